@@ -1,0 +1,168 @@
+#include "api/api_client.h"
+
+const QString ApiClient::unexpectedFormat = QStringLiteral("Unexpected response format");
+
+namespace {
+
+template <typename T>
+ApiResult<T> failureOf(const RequestResult &result)
+{
+    return ApiResult<T>::failure(result.error);
+}
+
+ApiResult<QJsonObject> objectOf(const RequestResult &result)
+{
+    if (!result.ok())
+        return failureOf<QJsonObject>(result);
+    if (!result.json.isObject())
+        return ApiResult<QJsonObject>::failure(ApiClient::unexpectedFormat);
+    return ApiResult<QJsonObject>::success(result.json.toObject());
+}
+
+// A list answer, or the list inside the named member; a missing or null member is an empty list.
+ApiResult<QList<QJsonObject>> readList(const QJsonValue &answer, const QString &member)
+{
+    QJsonArray array;
+    if (answer.isArray())
+        array = answer.toArray();
+    else if (answer.isObject() && answer[member].isArray())
+        array = answer[member].toArray();
+    else if (!answer.isObject() || !(answer[member].isNull() || answer[member].isUndefined()))
+        return ApiResult<QList<QJsonObject>>::failure(ApiClient::unexpectedFormat);
+
+    QList<QJsonObject> objects;
+    objects.reserve(array.size());
+    for (const QJsonValue &element : std::as_const(array)) {
+        if (!element.isObject())
+            return ApiResult<QList<QJsonObject>>::failure(ApiClient::unexpectedFormat);
+        objects.append(element.toObject());
+    }
+    return ApiResult<QList<QJsonObject>>::success(objects);
+}
+
+} // namespace
+
+ApiClient::ApiClient(QNetworkAccessManager &network, const QString &serverBaseUrl)
+    : m_requests(network, nullptr), m_baseUrl(serverBaseUrl + QStringLiteral("/api"))
+{
+}
+
+QCoro::Task<RequestResult> ApiClient::request(QByteArray method, QString encodedPath, QueryItems query,
+                                              std::optional<QJsonObject> body)
+{
+    RequestOptions options;
+    options.method = method;
+    options.url = buildUrl(m_baseUrl, encodedPath, query);
+    if (body)
+        options.body = *body;
+    options.authenticated = false;
+    options.deadline = 0ms;
+    options.connectTimeout = connectTimeout;
+    options.answerTimeout = answerTimeout;
+    options.headers = {{"Accept", "application/json"}};
+    co_return co_await m_requests.send(options);
+}
+
+QCoro::Task<ApiResult<QJsonObject>> ApiClient::getObject(QString encodedPath)
+{
+    co_return objectOf(co_await request("GET", encodedPath));
+}
+
+QCoro::Task<ApiResult<QList<QJsonObject>>> ApiClient::getList(QString encodedPath, QueryItems query,
+                                                              QString member)
+{
+    const RequestResult result = co_await request("GET", encodedPath, query);
+    if (!result.ok())
+        co_return failureOf<QList<QJsonObject>>(result);
+    co_return readList(result.json, member);
+}
+
+QCoro::Task<ApiResult<QList<QJsonObject>>> ApiClient::getEvents(QString from, std::optional<QString> to)
+{
+    QueryItems query{{QStringLiteral("from"), from}};
+    if (to)
+        query.append({QStringLiteral("to"), *to});
+    co_return co_await getList(QStringLiteral("/events"), query, QStringLiteral("events"));
+}
+
+QCoro::Task<ApiResult<QJsonObject>> ApiClient::getEvent(QString slug)
+{
+    ApiResult<QJsonObject> answer = co_await getObject(QStringLiteral("/events/") + encodePathSegment(slug));
+    if (!answer.ok())
+        co_return answer;
+    const QJsonValue event = answer.value().value(QStringLiteral("event"));
+    if (event.isUndefined())
+        co_return answer;
+    if (!event.isObject())
+        co_return ApiResult<QJsonObject>::failure(unexpectedFormat);
+    co_return ApiResult<QJsonObject>::success(event.toObject());
+}
+
+QCoro::Task<ApiResult<QList<QJsonObject>>> ApiClient::getBands(QString search)
+{
+    QueryItems query;
+    if (!search.isEmpty())
+        query.append({QStringLiteral("search"), search});
+    co_return co_await getList(QStringLiteral("/bands"), query, QStringLiteral("bands"));
+}
+
+QCoro::Task<ApiResult<QJsonObject>> ApiClient::getBandDetail(QString slug)
+{
+    co_return co_await getObject(QStringLiteral("/bands/") + encodePathSegment(slug));
+}
+
+QCoro::Task<ApiResult<QJsonObject>> ApiClient::getLocationDetail(QString slug)
+{
+    co_return co_await getObject(QStringLiteral("/locations/") + encodePathSegment(slug));
+}
+
+QCoro::Task<ApiResult<QJsonObject>> ApiClient::getNowPlaying(QUrl url)
+{
+    // A plain request of its own: no base URL, no limits, no extra headers, no log.
+    RequestOptions options;
+    options.url = url;
+    options.authenticated = false;
+    options.deadline = 0ms;
+    options.log = false;
+    const RequestResult result = co_await m_requests.send(options);
+    if (!result.ok())
+        co_return failureOf<QJsonObject>(result);
+    QJsonValue station = result.json;
+    if (station.isArray()) {
+        const QJsonArray list = station.toArray();
+        if (list.isEmpty())
+            co_return ApiResult<QJsonObject>::failure(QStringLiteral("Keine Sendedaten"));
+        station = list.first();
+    }
+    if (!station.isObject())
+        co_return ApiResult<QJsonObject>::failure(unexpectedFormat);
+    co_return ApiResult<QJsonObject>::success(station.toObject());
+}
+
+QCoro::Task<ApiResult<QJsonObject>> ApiClient::sendWunsch(WunschRequest wunsch)
+{
+    QJsonObject body{{QStringLiteral("stationId"), wunsch.stationId},
+                     {QStringLiteral("name"), wunsch.name},
+                     {QStringLiteral("w1"), wunsch.w1}};
+    if (wunsch.message)
+        body.insert(QStringLiteral("message"), *wunsch.message);
+    if (!wunsch.w1Artist.isEmpty())
+        body.insert(QStringLiteral("w1Artist"), wunsch.w1Artist);
+    if (!wunsch.w1Title.isEmpty())
+        body.insert(QStringLiteral("w1Title"), wunsch.w1Title);
+    co_return objectOf(co_await request("POST", QStringLiteral("/wunschbox"), {}, body));
+}
+
+QCoro::Task<ApiResult<QJsonObject>> ApiClient::login(QString username, QString password)
+{
+    const QJsonObject body{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
+    co_return objectOf(co_await request("POST", QStringLiteral("/auth/login"), {}, body));
+}
+
+QCoro::Task<std::optional<QJsonObject>> ApiClient::checkSession()
+{
+    const RequestResult result = co_await request("GET", QStringLiteral("/auth/session"));
+    if (!result.ok() || !result.json.isObject())
+        co_return std::nullopt;
+    co_return result.json.toObject();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "api/api_result.h"
+#include "api/request_helper.h"
+#include "api/url_encoding.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct WunschRequest
+{
+    std::optional<QString> message;
+    QString name;
+    QString stationId;
+    QString w1;
+    QString w1Artist;
+    QString w1Title;
+};
+
+// The REST client of the app server's public content and of the stations' now-playing services.
+// It sends no session token. Failures (no connection within 15 s, no answer within 30 s, a status
+// outside 2xx, an answer of the wrong shape) reach the caller as the result's error.
+class ApiClient
+{
+public:
+    static constexpr auto connectTimeout = 15s;
+    static constexpr auto answerTimeout = 30s;
+
+    // `serverBaseUrl` is the app server's root; the client talks to its "/api".
+    ApiClient(QNetworkAccessManager &network, const QString &serverBaseUrl);
+
+    QCoro::Task<ApiResult<QList<QJsonObject>>> getEvents(QString from, std::optional<QString> to = {});
+    QCoro::Task<ApiResult<QJsonObject>> getEvent(QString slug);
+    QCoro::Task<ApiResult<QList<QJsonObject>>> getBands(QString search = {});
+    QCoro::Task<ApiResult<QJsonObject>> getBandDetail(QString slug);
+    QCoro::Task<ApiResult<QJsonObject>> getLocationDetail(QString slug);
+    QCoro::Task<ApiResult<QJsonObject>> getNowPlaying(QUrl url);
+    QCoro::Task<ApiResult<QJsonObject>> sendWunsch(WunschRequest request);
+    QCoro::Task<ApiResult<QJsonObject>> login(QString username, QString password);
+    // Never fails: every failure gives no value.
+    QCoro::Task<std::optional<QJsonObject>> checkSession();
+
+    static const QString unexpectedFormat;
+
+private:
+    QCoro::Task<RequestResult> request(QByteArray method, QString encodedPath, QueryItems query = {},
+                                       std::optional<QJsonObject> body = {});
+    QCoro::Task<ApiResult<QJsonObject>> getObject(QString encodedPath);
+    QCoro::Task<ApiResult<QList<QJsonObject>>> getList(QString encodedPath, QueryItems query, QString member);
+
+    RequestHelper m_requests;
+    QString m_baseUrl;
+};

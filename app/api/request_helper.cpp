@@ -1,0 +1,137 @@
+#include "api/request_helper.h"
+
+#include "platform/preferences.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The sign-in calls carry passwords and tokens: their URLs are logged, never more.
+QString describe(const QByteArray &method, const QUrl &url)
+{
+    return QString::fromLatin1(method) + QLatin1Char(' ') + url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+QString networkErrorText(QNetworkReply::NetworkError error, const QString &detail)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return QStringLiteral("Keine Verbindung zum Server (%1)").arg(detail);
+    default:
+        return QStringLiteral("Netzwerkfehler (%1)").arg(detail);
+    }
+}
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+RequestHelper::RequestHelper(QNetworkAccessManager &network, QPointer<Preferences> preferences)
+    : m_network(network), m_preferences(std::move(preferences))
+{
+}
+
+QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
+{
+    RequestResult result;
+    QNetworkRequest request(options.url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    if (options.authenticated) {
+        const std::optional<QString> token =
+            m_preferences ? m_preferences->getString(QString::fromLatin1(tokenKey)) : std::nullopt;
+        if (!token || token->isEmpty()) {
+            result.skipped = true;
+            result.error = QStringLiteral("Nicht angemeldet");
+            co_return result;
+        }
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    }
+    if (options.body || options.authenticated)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    for (const auto &[name, value] : options.headers)
+        request.setRawHeader(name, value);
+    if (options.answerTimeout > 0ms)
+        request.setTransferTimeout(int(options.answerTimeout.count()));
+
+    QByteArray payload;
+    if (options.body) {
+        const QJsonDocument document = options.body->isArray() ? QJsonDocument(options.body->toArray())
+                                                               : QJsonDocument(options.body->toObject());
+        payload = document.toJson(QJsonDocument::Compact);
+    }
+
+    const QString what = describe(options.method, options.url);
+    if (options.log)
+        qDebug().noquote() << "[HTTP] -->" << what;
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        options.body ? m_network.sendCustomRequest(request, options.method, payload)
+                     : m_network.sendCustomRequest(request, options.method));
+
+    // Limits abort the reply; the flag tells a limit apart from other aborts.
+    bool timedOut = false;
+    QTimer deadline;
+    QTimer connectLimit;
+    auto expire = [&timedOut, raw = reply.get()] {
+        timedOut = true;
+        raw->abort();
+    };
+    if (options.deadline > 0ms) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, reply.get(), expire);
+        deadline.start(options.deadline);
+    }
+    if (options.connectTimeout > 0ms) {
+        connectLimit.setSingleShot(true);
+        QObject::connect(&connectLimit, &QTimer::timeout, reply.get(), expire);
+        QObject::connect(reply.get(), &QNetworkReply::requestSent, &connectLimit, &QTimer::stop);
+        connectLimit.start(options.connectTimeout);
+    }
+
+    co_await reply.get();
+
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    const QNetworkReply::NetworkError networkError = reply->error();
+
+    if (timedOut || networkError == QNetworkReply::OperationCanceledError ||
+        networkError == QNetworkReply::TimeoutError) {
+        result.error = QStringLiteral("Zeitüberschreitung der Anfrage");
+    } else if (result.status == 0) {
+        result.error = networkErrorText(networkError, reply->errorString());
+    } else if (result.status < 200 || result.status > 299) {
+        result.error = QStringLiteral("Serverfehler %1").arg(result.status);
+    }
+
+    if (!body.trimmed().isEmpty()) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error == QJsonParseError::NoError)
+            result.json = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+        else if (result.error.isEmpty())
+            result.error = QStringLiteral("Ungültige Antwort des Servers");
+    }
+
+    if (options.log) {
+        if (result.error.isEmpty())
+            qDebug().noquote() << "[HTTP] <--" << result.status << what;
+        else
+            qDebug().noquote() << "[HTTP] <-- error" << result.status << what << result.error;
+    }
+    co_return result;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/preferences.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+using namespace std::chrono_literals;
+
+struct RequestOptions
+{
+    QByteArray method = "GET";
+    QUrl url;
+    // Sent as JSON with "Content-Type: application/json" when present.
+    std::optional<QJsonValue> body;
+    // Sends "Authorization: Bearer" with "chat_jwt" as stored at the moment of the call;
+    // without a stored token the request is skipped.
+    bool authenticated = true;
+    // Whole-call limit; zero means none.
+    std::chrono::milliseconds deadline = 10s;
+    // Limits for reaching the server and for silence while the answer arrives; zero means none.
+    std::chrono::milliseconds connectTimeout = 0ms;
+    std::chrono::milliseconds answerTimeout = 0ms;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // Writes the request, answer and error lines to the debug log.
+    bool log = true;
+};
+
+struct RequestResult
+{
+    // HTTP status; 0 when no answer arrived.
+    int status = 0;
+    // The decoded answer; undefined when the answer was empty.
+    QJsonValue json;
+    // Empty on success: a 2xx status with an empty or decodable body.
+    QString error;
+    // True when the call was not sent because no session token is stored.
+    bool skipped = false;
+
+    bool ok() const { return !skipped && error.isEmpty(); }
+};
+
+// The one way the program sends its own HTTP requests: JSON in and out, a bearer token read at
+// call time, limits per call, and a result value instead of exceptions.
+class RequestHelper
+{
+public:
+    static constexpr const char *tokenKey = "chat_jwt";
+
+    RequestHelper(QNetworkAccessManager &network, QPointer<Preferences> preferences);
+
+    QCoro::Task<RequestResult> send(RequestOptions options) const;
+
+private:
+    QNetworkAccessManager &m_network;
+    QPointer<Preferences> m_preferences;
+};

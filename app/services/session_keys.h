@@ -1,0 +1,19 @@
+#pragma once
+
+class Preferences;
+
+// The preference keys of the signed-in session.
+namespace SessionKeys {
+inline constexpr const char *token = "chat_jwt";
+inline constexpr const char *userId = "chat_user_id";
+inline constexpr const char *beerClientId = "beer_client_id";
+inline constexpr const char *beerDisplayName = "beer_display_name";
+inline constexpr const char *avatarUrl = "chat_avatar_url";
+inline constexpr const char *deviceId = "device_id";
+inline constexpr const char *chatDisplayName = "chat_display_name";
+inline constexpr const char *draftPrefix = "chat_draft_";
+
+// Removes the five session keys and every composer draft; "device_id" and
+// "chat_display_name" outlive sessions.
+void clearSession(Preferences &preferences);
+} // namespace SessionKeys

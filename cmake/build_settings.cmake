@@ -1,0 +1,14 @@
+# Deployment addresses, fixed at build time. Defaults point at the local test double (scripts/run).
+set(LUMTRA_CHAT_SERVER_URL "http://127.0.0.1:8787" CACHE STRING "App server base URL (REST under /api, Socket.IO at the root)")
+set(LUMTRA_WEB_APP_URL "http://127.0.0.1:8787/web" CACHE STRING "Web app base URL")
+set(LUMTRA_STATION_WEBSITE_URL "http://127.0.0.1:8787/site" CACHE STRING "Home station web site base URL")
+set(LUMTRA_CALL_SERVER_URL "ws://127.0.0.1:8787/rtc" CACHE STRING "Call server URL")
+set(LUMTRA_GEOCODER_URL "http://127.0.0.1:8787/geocoder" CACHE STRING "Geocoder base URL")
+set(LUMTRA_MAPS_SEARCH_URL "http://127.0.0.1:8787/maps" CACHE STRING "Public maps web search URL")
+set(LUMTRA_SUPER_ADMIN_USER_ID "6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33" CACHE STRING "User id of the super administrator")
+set(LUMTRA_STATION_HOME_URL "http://127.0.0.1:8787" CACHE STRING "Home station now-playing and stream host")
+set(LUMTRA_STATION_KELLERFUNK_URL "http://127.0.0.1:8787/kellerfunk" CACHE STRING "Kellerfunk now-playing and stream host")
+set(LUMTRA_STATION_BRUCHWELLE_URL "http://127.0.0.1:8787/bruchwelle" CACHE STRING "Bruchwelle now-playing and stream host")
+
+configure_file("${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in"
+               "${CMAKE_BINARY_DIR}/generated/build_settings.h" @ONLY)

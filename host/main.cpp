@@ -1,0 +1,25 @@
+#include "app/app_entry.h"
+#include "main_window.h"
+#include "services/host_services.h"
+
+#include <QGuiApplication>
+#include <QtWebEngineQuick>
+
+int main(int argc, char *argv[])
+{
+    // Web views need their engine set up before the application object exists.
+    QtWebEngineQuick::initialize();
+
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("vardel"));
+    QGuiApplication::setOrganizationDomain(QStringLiteral("de.vardel.lumtra"));
+    QGuiApplication::setApplicationName(QStringLiteral("lumtra"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(LUMTRA_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.vardel.lumtra"));
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+
+    MainWindow window;
+    HostServices services(&window);
+    lumtraStartApp(&window, &services.registry());
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QQuickView>
+
+// The one main window; the library sets its size, title, flags and content when it starts.
+class MainWindow : public QQuickView
+{
+    Q_OBJECT
+public:
+    MainWindow();
+};

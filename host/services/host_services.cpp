@@ -1,0 +1,55 @@
+#include "services/host_services.h"
+
+#include "services/app_folders_service.h"
+#include "services/app_version_service.h"
+#include "services/connectivity_service.h"
+#include "services/preferences_store.h"
+#include "services/qt_keychain_keyring.h"
+#include "services/session_secret_store.h"
+#include "services/url_opener_service.h"
+#include "services/window_control_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+QString configFolder()
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+HostServices::HostServices(QQuickWindow *window)
+{
+    const QDir config(configFolder());
+    m_keyring = std::make_unique<QtKeychainKeyring>(QCoreApplication::organizationDomain());
+    m_secrets = std::make_unique<SessionSecretStore>(m_keyring.get(), config.filePath(QStringLiteral("session.json")));
+    m_preferences = std::make_unique<PreferencesStore>(PreferencesStore::Options{
+        .filePath = config.filePath(QStringLiteral("preferences.json")),
+        .secrets = m_secrets.get(),
+        .secretKeys = {QStringLiteral("chat_jwt")},
+    });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_preferences.get(),
+                     &PreferencesStore::flushNow);
+    m_windowControl = std::make_unique<WindowControlService>(window);
+    m_folders = std::make_unique<AppFoldersService>();
+    m_version = std::make_unique<AppVersionService>(QCoreApplication::applicationVersion());
+    m_urlOpener = std::make_unique<UrlOpenerService>();
+    m_connectivity = std::make_unique<ConnectivityService>();
+
+    m_registry.add<Connectivity>(m_connectivity.get());
+    m_registry.add<AppVersion>(m_version.get());
+    m_registry.add<AppFolders>(m_folders.get());
+    m_registry.add<Preferences>(m_preferences.get());
+    m_registry.add<UrlOpener>(m_urlOpener.get());
+    m_registry.add<WindowControl>(m_windowControl.get());
+}
+
+HostServices::~HostServices() = default;

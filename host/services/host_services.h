@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/platform_registry.h"
+
+#include <memory>
+
+class QQuickWindow;
+class Keyring;
+class SessionSecretStore;
+class PreferencesStore;
+class WindowControlService;
+class AppFoldersService;
+class AppVersionService;
+class UrlOpenerService;
+class ConnectivityService;
+
+// Creates every platform service of the desktop and registers it. Lives as long as the process.
+class HostServices
+{
+public:
+    explicit HostServices(QQuickWindow *window);
+    ~HostServices();
+
+    PlatformRegistry &registry() { return m_registry; }
+
+private:
+    PlatformRegistry m_registry;
+    std::unique_ptr<Keyring> m_keyring;
+    std::unique_ptr<SessionSecretStore> m_secrets;
+    std::unique_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<WindowControlService> m_windowControl;
+    std::unique_ptr<AppFoldersService> m_folders;
+    std::unique_ptr<AppVersionService> m_version;
+    std::unique_ptr<UrlOpenerService> m_urlOpener;
+    std::unique_ptr<ConnectivityService> m_connectivity;
+};

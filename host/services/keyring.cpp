@@ -1,0 +1,3 @@
+#include "services/keyring.h"
+
+Keyring::~Keyring() = default;

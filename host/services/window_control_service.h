@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/window_control.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+
+class WindowControlService : public WindowControl
+{
+    Q_OBJECT
+public:
+    explicit WindowControlService(QQuickWindow *window, QObject *parent = nullptr);
+
+    void setFrameless(bool frameless) override;
+    void setTitle(const QString &title) override;
+    void setSize(const QSize &size) override;
+    void setMinimumSize(const QSize &size) override;
+    void setBackgroundColor(const QColor &color) override;
+    void centerOnScreen() override;
+    void showAndFocus() override;
+    void minimize() override;
+    void toggleMaximized() override;
+    bool isMaximized() const override;
+    void close() override;
+    void startMove() override;
+    void startResize(int edges) override;
+
+private:
+    QPointer<QQuickWindow> m_window;
+};
