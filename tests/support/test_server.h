@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QString>
+
+// Drives the app-server test double: starts it on a free loopback port and talks to its
+// control routes. Every call waits for the double's answer.
+class TestServer
+{
+public:
+    TestServer();
+    ~TestServer();
+
+    // False when the double did not come up; `errorText()` says why.
+    bool start();
+    QString errorText() const { return m_error; }
+
+    // The server root, e.g. "http://127.0.0.1:40123".
+    QString baseUrl() const;
+
+    void reset();
+    // Requests the app sent, oldest first; `path` filters by exact path when given.
+    QJsonArray requests(const QString &path = {});
+    QJsonArray contractFailures();
+
+    struct Answer
+    {
+        QString method = QStringLiteral("GET");
+        QString path;
+        int status = 200;
+        QJsonValue body;
+        // A raw body instead of JSON, e.g. broken JSON.
+        QString raw;
+        int delayMs = 0;
+        int times = 1;
+    };
+    void setNextAnswer(const Answer &answer);
+    void addToken(const QString &token, const QString &userId);
+    int emitEvent(const QString &event, const QJsonValue &data, const QString &userId = {});
+    void dropSockets();
+    QJsonArray sockets();
+
+    QJsonValue control(const QByteArray &method, const QString &path, const QJsonValue &body = {});
+
+private:
+    QProcess m_process;
+    QNetworkAccessManager m_network;
+    int m_port = 0;
+    QString m_error;
+};
