@@ -18,15 +18,15 @@ function runsOn(event, day) {
   return dayOf(event.start_date) <= day && day <= dayOf(event.end_date ?? event.start_date);
 }
 
-function eventJson(spec, venue, bands) {
+function eventJson(seed, venue, bands) {
   return {
-    id: spec.id,
-    title: spec.title,
-    slug: spec.slug,
-    start_date: spec.start_date,
-    end_date: spec.end_date ?? null,
-    start_time: spec.start_time ?? null,
-    end_time: spec.end_time ?? null,
+    id: seed.id,
+    title: seed.title,
+    slug: seed.slug,
+    start_date: seed.start_date,
+    end_date: seed.end_date ?? null,
+    start_time: seed.start_time ?? null,
+    end_time: seed.end_time ?? null,
     location_id: venue.id,
     location_name: venue.name,
     location_slug: venue.slug,
@@ -35,52 +35,52 @@ function eventJson(spec, venue, bands) {
     location_road: venue.street ?? null,
     location_lat: venue.lat === undefined ? null : String(venue.lat),
     location_lon: venue.lng === undefined ? null : String(venue.lng),
-    flyer_path: spec.flyer_path ?? null,
-    description: spec.description ?? '',
+    flyer_path: seed.flyer_path ?? null,
+    description: seed.description ?? '',
     bands: bands.map((band) => ({ id: band.id, name: band.name, slug: band.slug })),
-    ticket_url: spec.ticket_url ?? null,
-    price: spec.price ?? null,
-    currency: spec.currency ?? null,
+    ticket_url: seed.ticket_url ?? null,
+    price: seed.price ?? null,
+    currency: seed.currency ?? null,
   };
 }
 
-function bandJson(spec, events) {
-  const own = events.filter((event) => event.bands.some((band) => band.id === spec.id));
+function bandJson(seed, events) {
+  const own = events.filter((event) => event.bands.some((band) => band.id === seed.id));
   return {
-    id: spec.id,
-    name: spec.name,
-    slug: spec.slug,
-    image_url: spec.image_url ?? null,
-    description: spec.description ?? '',
-    genres: spec.genres ?? [],
-    website: spec.website ?? null,
-    facebook_url: spec.facebook_url ?? null,
-    instagram_url: spec.instagram_url ?? null,
-    bandcamp_url: spec.bandcamp_url ?? null,
-    spotify_url: spec.spotify_url ?? null,
-    youtube_url: spec.youtube_url ?? null,
-    discogs_url: spec.discogs_url ?? null,
+    id: seed.id,
+    name: seed.name,
+    slug: seed.slug,
+    image_url: seed.image_url ?? null,
+    description: seed.description ?? '',
+    genres: seed.genres ?? [],
+    website: seed.website ?? null,
+    facebook_url: seed.facebook_url ?? null,
+    instagram_url: seed.instagram_url ?? null,
+    bandcamp_url: seed.bandcamp_url ?? null,
+    spotify_url: seed.spotify_url ?? null,
+    youtube_url: seed.youtube_url ?? null,
+    discogs_url: seed.discogs_url ?? null,
     event_count: own.length,
     location_count: new Set(own.map((event) => event.location_id)).size,
   };
 }
 
-function locationJson(spec, events, today) {
-  const own = events.filter((event) => event.location_id === spec.id);
+function locationJson(seed, events, today) {
+  const own = events.filter((event) => event.location_id === seed.id);
   const week = Array.from({ length: 7 }, (_, i) => addDays(today, i));
   return {
-    id: spec.id,
-    name: spec.name,
-    slug: spec.slug,
-    image_url: spec.image_url ?? null,
-    description: spec.description ?? null,
-    street: spec.street ?? null,
-    city: spec.city ?? null,
-    zip: spec.zip ?? null,
-    lat: spec.lat ?? null,
-    lng: spec.lng ?? null,
-    google_maps_url: spec.google_maps_url ?? null,
-    is_active: spec.is_active ?? null,
+    id: seed.id,
+    name: seed.name,
+    slug: seed.slug,
+    image_url: seed.image_url ?? null,
+    description: seed.description ?? null,
+    street: seed.street ?? null,
+    city: seed.city ?? null,
+    zip: seed.zip ?? null,
+    lat: seed.lat ?? null,
+    lng: seed.lng ?? null,
+    google_maps_url: seed.google_maps_url ?? null,
+    is_active: seed.is_active ?? null,
     event_count: own.length,
     events_today: own.filter((event) => runsOn(event, today)).length,
     events_this_week: own.filter((event) => week.some((day) => runsOn(event, day))).length,
@@ -88,27 +88,27 @@ function locationJson(spec, events, today) {
 }
 
 // One station in the AzuraCast now-playing layout.
-function nowPlayingJson(spec, nowSeconds) {
-  const listenUrl = `${BASE}/listen/${spec.shortcode}/radio.mp3`;
-  const listeners = { total: spec.listeners, unique: spec.listeners, current: spec.listeners };
-  const live = spec.live ?? null;
+function nowPlayingJson(seed, nowSeconds) {
+  const listenUrl = `${BASE}/listen/${seed.shortcode}/radio.mp3`;
+  const listeners = { total: seed.listeners, unique: seed.listeners, current: seed.listeners };
+  const live = seed.live ?? null;
   return {
     station: {
-      id: spec.id,
-      name: spec.name,
-      shortcode: spec.shortcode,
-      description: spec.description,
+      id: seed.id,
+      name: seed.name,
+      shortcode: seed.shortcode,
+      description: seed.description,
       frontend: 'icecast',
       backend: 'liquidsoap',
       listen_url: listenUrl,
       url: BASE,
-      public_player_url: `${BASE}/public/${spec.shortcode}`,
-      playlist_pls_url: `${BASE}/public/${spec.shortcode}/playlist.pls`,
-      playlist_m3u_url: `${BASE}/public/${spec.shortcode}/playlist.m3u`,
+      public_player_url: `${BASE}/public/${seed.shortcode}`,
+      playlist_pls_url: `${BASE}/public/${seed.shortcode}/playlist.pls`,
+      playlist_m3u_url: `${BASE}/public/${seed.shortcode}/playlist.m3u`,
       is_public: true,
       mounts: [
         {
-          id: spec.id,
+          id: seed.id,
           name: '/radio.mp3 (128kbps MP3)',
           url: listenUrl,
           bitrate: 128,
@@ -130,26 +130,26 @@ function nowPlayingJson(spec, nowSeconds) {
       art: null,
     },
     now_playing: {
-      sh_id: spec.id * 1000 + 1,
-      played_at: nowSeconds - spec.elapsed,
-      duration: spec.duration,
+      sh_id: seed.id * 1000 + 1,
+      played_at: nowSeconds - seed.elapsed,
+      duration: seed.duration,
       playlist: live ? '' : 'Rotation',
       streamer: live?.streamer_name ?? '',
       is_request: false,
       song: {
-        id: `${spec.shortcode}-${spec.song.title}`.toLowerCase().replace(/[^a-z0-9]+/g, '-'),
-        text: `${spec.song.artist} - ${spec.song.title}`,
-        artist: spec.song.artist,
-        title: spec.song.title,
-        album: spec.song.album ?? '',
+        id: `${seed.shortcode}-${seed.song.title}`.toLowerCase().replace(/[^a-z0-9]+/g, '-'),
+        text: `${seed.song.artist} - ${seed.song.title}`,
+        artist: seed.song.artist,
+        title: seed.song.title,
+        album: seed.song.album ?? '',
         genre: '',
         isrc: '',
         lyrics: '',
-        art: `${BASE}/images/cover-${spec.shortcode}.png`,
+        art: `${BASE}/images/cover-${seed.shortcode}.png`,
         custom_fields: [],
       },
-      elapsed: spec.elapsed,
-      remaining: spec.duration - spec.elapsed,
+      elapsed: seed.elapsed,
+      remaining: seed.duration - seed.elapsed,
     },
     playing_next: null,
     song_history: [],
@@ -159,25 +159,25 @@ function nowPlayingJson(spec, nowSeconds) {
 }
 
 // content: { users, tokens, accounts, bands, locations, events, stations }, where
-// stations maps a now-playing key to one spec or to a list of specs.
+// stations maps a now-playing key to one station or to a list of stations.
 function buildSeed(content, today, nowSeconds) {
   const venues = new Map(content.locations.map((venue) => [venue.id, venue]));
-  const bandSpecs = new Map(content.bands.map((band) => [band.id, band]));
+  const bandsById = new Map(content.bands.map((band) => [band.id, band]));
   const events = content.events
-    .map((spec) => eventJson(spec, venues.get(spec.venue), spec.bands.map((id) => bandSpecs.get(id))))
+    .map((seed) => eventJson(seed, venues.get(seed.venue), seed.bands.map((id) => bandsById.get(id))))
     .sort((a, b) => `${a.start_date} ${a.start_time}`.localeCompare(`${b.start_date} ${b.start_time}`));
-  const toNowPlaying = (spec) => nowPlayingJson(spec, nowSeconds);
+  const toNowPlaying = (seed) => nowPlayingJson(seed, nowSeconds);
   return {
     users: content.users,
     tokens: content.tokens,
     accounts: content.accounts,
     events,
-    bands: content.bands.map((spec) => bandJson(spec, events)),
-    locations: content.locations.map((spec) => locationJson(spec, events, today)),
+    bands: content.bands.map((seed) => bandJson(seed, events)),
+    locations: content.locations.map((seed) => locationJson(seed, events, today)),
     nowPlaying: Object.fromEntries(
-      Object.entries(content.stations).map(([key, spec]) => [
+      Object.entries(content.stations).map(([key, seed]) => [
         key,
-        Array.isArray(spec) ? spec.map(toNowPlaying) : toNowPlaying(spec),
+        Array.isArray(seed) ? seed.map(toNowPlaying) : toNowPlaying(seed),
       ]),
     ),
   };
