@@ -1,0 +1,325 @@
+'use strict';
+
+const { test, before, after, beforeEach } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn } = require('node:child_process');
+const { once } = require('node:events');
+const http = require('node:http');
+const path = require('node:path');
+const { io: connectSocket } = require('socket.io-client');
+const { TOKENS, TEST_USER_ID, SUPER_ADMIN_USER_ID } = require('./seed');
+
+function startDouble(args = [], stdin = 'pipe') {
+  const child = spawn(process.execPath, [path.join(__dirname, 'server.js'), '--port', '0', ...args], {
+    stdio: [stdin, 'pipe', 'pipe'],
+  });
+  const output = { stdout: '', stderr: '' };
+  child.stdout.on('data', (chunk) => (output.stdout += chunk));
+  child.stderr.on('data', (chunk) => (output.stderr += chunk));
+  const exited = once(child, 'exit');
+  return new Promise((resolve, reject) => {
+    child.stdout.on('data', () => {
+      const match = /^PORT=(\d+)\n/.exec(output.stdout);
+      if (match) {
+        resolve({ child, exited, output, base: `http://127.0.0.1:${match[1]}` });
+      }
+    });
+    exited.then(([code]) => reject(new Error(`double exited with ${code}: ${output.stderr}`)));
+  });
+}
+
+// Plain node:http, so a test can send what fetch refuses (a GET with a body).
+function call(base, method, urlPath, { body, raw, headers = {} } = {}) {
+  const allHeaders = { ...headers };
+  let payload = raw;
+  if (body !== undefined) {
+    payload = JSON.stringify(body);
+    allHeaders['content-type'] ??= 'application/json';
+  }
+  if (payload !== undefined) {
+    allHeaders['content-length'] = Buffer.byteLength(payload);
+  }
+  return new Promise((resolve, reject) => {
+    const request = http.request(new URL(urlPath, base), { method, headers: allHeaders }, (response) => {
+      let text = '';
+      response.setEncoding('utf8');
+      response.on('data', (chunk) => (text += chunk));
+      response.on('end', () => {
+        let json = null;
+        try {
+          json = JSON.parse(text);
+        } catch {
+          json = null;
+        }
+        resolve({ status: response.statusCode, headers: response.headers, text, json });
+      });
+    });
+    request.on('error', reject);
+    request.end(payload);
+  });
+}
+
+let double;
+const api = (method, urlPath, options) => call(double.base, method, urlPath, options);
+const control = async (method, name, body) => (await api(method, `/__test/${name}`, { body })).json;
+
+before(async () => {
+  double = await startDouble(['--exit-on-stdin-close']);
+});
+
+after(async () => {
+  double.child.kill('SIGTERM');
+  await double.exited;
+});
+
+beforeEach(async () => {
+  await control('POST', 'reset');
+});
+
+test('a request that breaks its contract is refused and listed as a contract failure', async () => {
+  const wish = { stationId: 'kellerfunk', name: 'Alice', w1: 'Stahlkappe - Malocher' };
+  const cases = [
+    ['POST', '/api/wunschbox', { body: { stationId: 'kellerfunk', name: 'Alice' } }, 400, 'missing body key(s): w1'],
+    ['POST', '/api/wunschbox', { body: { ...wish, station: 'x' } }, 400, 'unknown body key(s): station'],
+    ['POST', '/api/wunschbox', { raw: JSON.stringify(wish), headers: { 'content-type': 'text/plain' } }, 400, 'expected application/json'],
+    ['POST', '/api/wunschbox', { raw: '[1]', headers: { 'content-type': 'application/json' } }, 400, 'not a JSON object'],
+    ['POST', '/api/wunschbox', { raw: '{"stationId":', headers: { 'content-type': 'application/json' } }, 400, 'not valid JSON'],
+    ['POST', '/api/wunschbox', { body: { ...wish, w1Title: '' } }, 400, 'an empty "w1Title" must be left out'],
+    ['GET', '/api/events', {}, 400, 'missing query key(s): from'],
+    ['GET', '/api/events?from=2030-01-01&limit=5', {}, 400, 'unknown query key(s): limit'],
+    ['GET', '/api/events?from=1.1.2030', {}, 400, 'yyyy-MM-dd'],
+    ['GET', '/api/bands?search=', {}, 400, 'an empty "search" must be left out'],
+    ['GET', '/api/bands', { headers: { authorization: `Bearer ${TOKENS.alice}` } }, 400, 'Authorization header sent'],
+    ['GET', '/api/bands/stahlkappe', { raw: '{}', headers: { 'content-type': 'application/json' } }, 400, 'body sent to a route that takes none'],
+    ['GET', '/api/nothing', {}, 404, 'no route for GET /api/nothing'],
+    ['DELETE', '/api/events/winterpogo-2024', {}, 404, 'this path takes GET'],
+  ];
+  for (const [method, urlPath, options, status, reason] of cases) {
+    const answer = await api(method, urlPath, options);
+    assert.equal(answer.status, status, `${method} ${urlPath}`);
+    assert.match(answer.json.error, new RegExp(reason.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')));
+  }
+
+  const failures = await control('GET', 'contract-failures');
+  assert.equal(failures.length, cases.length);
+  cases.forEach(([method, urlPath, , status, reason], i) => {
+    assert.equal(failures[i].method, method);
+    assert.equal(failures[i].path, urlPath.split('?')[0]);
+    assert.equal(failures[i].status, status);
+    assert.ok(failures[i].reason.includes(reason), failures[i].reason);
+  });
+
+  // Key order does not matter; optional keys may come.
+  const good = await api('POST', '/api/wunschbox', { body: { w1: wish.w1, name: 'Alice', message: 'Danke!', stationId: 'bruchwelle' } });
+  assert.deepEqual([good.status, good.json], [200, { success: true }]);
+  assert.equal((await control('GET', 'contract-failures')).length, cases.length);
+
+  await control('POST', 'contract-failures/clear');
+  assert.deepEqual(await control('GET', 'contract-failures'), []);
+});
+
+test('requests are recorded in order with headers, query and body', async () => {
+  await api('GET', '/api/events?from=2030-07-05', { headers: { accept: 'application/json', 'user-agent': 'lumtra-test' } });
+  await api('POST', '/api/auth/login', { body: { username: 'demo', password: 'wrong' } });
+
+  const all = await control('GET', 'requests');
+  assert.deepEqual(all.map((entry) => [entry.method, entry.path, entry.status]), [
+    ['GET', '/api/events', 200],
+    ['POST', '/api/auth/login', 200],
+  ]);
+  assert.deepEqual(all[0].query, { from: '2030-07-05' });
+  assert.equal(all[0].headers.accept, 'application/json');
+  assert.equal(all[0].headers['user-agent'], 'lumtra-test');
+  assert.equal(all[0].body, null);
+  assert.deepEqual(all[1].body, { username: 'demo', password: 'wrong' });
+  assert.equal(all[1].rawBody, '{"username":"demo","password":"wrong"}');
+  assert.equal(all[1].headers['content-type'], 'application/json');
+
+  const logins = await control('GET', 'requests?path=/api/auth/login');
+  assert.equal(logins.length, 1);
+});
+
+test('events are filtered by day range and found by slug or id', async () => {
+  const ids = async (query) => (await api('GET', `/api/events?${query}`)).json.events.map((event) => event.id);
+  assert.deepEqual(await ids('from=2030-07-05'), [102, 103]);
+  assert.deepEqual(await ids('from=2030-06-01&to=2030-07-04'), [101, 102]);
+  assert.deepEqual(await ids('from=2020-01-01&to=2024-12-07'), [104]);
+
+  assert.equal((await api('GET', '/api/events/punk-im-park-2030')).json.event.id, 102);
+  assert.equal((await api('GET', '/api/events/104')).json.event.slug, 'winterpogo-2024');
+  const missing = await api('GET', '/api/events/gibt-es-nicht');
+  assert.equal(missing.status, 404);
+  // A missing record is an answer, not a broken request.
+  assert.deepEqual(await control('GET', 'contract-failures'), []);
+});
+
+test('password sign-in knows only the seeded account', async () => {
+  const good = await api('POST', '/api/auth/login', { body: { password: 'demo123', username: 'demo' } });
+  assert.deepEqual(good.json, { success: true, username: 'demo', role: 'user' });
+  const bad = await api('POST', '/api/auth/login', { body: { username: 'demo', password: 'demo12' } });
+  assert.deepEqual([bad.status, bad.json], [200, { success: false, message: 'Ungültige Zugangsdaten' }]);
+  assert.deepEqual((await api('GET', '/api/auth/session')).json, { loggedIn: false });
+});
+
+test('now-playing answers point their streams at the double', async () => {
+  const home = (await api('GET', '/api/nowplaying/radio-kalvory')).json;
+  assert.equal(home.station.listen_url, `${double.base}/listen/radio-kalvory/radio.mp3`);
+  assert.equal(home.now_playing.song.title, 'Schicht im Schacht');
+  assert.equal(home.live.is_live, false);
+
+  const partner = (await api('GET', '/bruchwelle/api/nowplaying')).json;
+  assert.ok(Array.isArray(partner));
+  assert.equal(partner[0].live.streamer_name, 'DJ Testpogo');
+  assert.ok(Number.isInteger(partner[0].live.broadcast_start));
+
+  const stream = await api('GET', '/listen/radio-kalvory/radio.mp3?t=1700000000000');
+  assert.equal(stream.status, 200);
+  assert.equal(stream.headers['content-type'], 'audio/mpeg');
+  assert.ok(stream.text.length > 0);
+});
+
+test('bearer routes refuse a missing, malformed or unknown token', async () => {
+  const cases = [
+    [{}, 401, 'missing Authorization header'],
+    [{ authorization: 'Bearer nope' }, 401, 'unknown bearer token'],
+    [{ authorization: `Token ${TOKENS.alice}` }, 401, 'is not "Bearer <token>"'],
+  ];
+  for (const [headers, status, reason] of cases) {
+    const answer = await api('GET', '/api/me', { headers });
+    assert.equal(answer.status, status);
+    assert.equal(answer.json.error, reason.startsWith('is not') ? `Authorization header ${reason}` : reason);
+  }
+  assert.deepEqual((await control('GET', 'contract-failures')).map((failure) => failure.status), [401, 401, 401]);
+
+  const alice = await api('GET', '/api/me', { headers: { authorization: `Bearer ${TOKENS.alice}` } });
+  assert.deepEqual([alice.status, alice.json.id, alice.json.role], [200, TEST_USER_ID, 'user']);
+  const admin = await api('GET', '/api/me', { headers: { authorization: `Bearer ${TOKENS.admin}` } });
+  assert.deepEqual([admin.json.id, admin.json.role], [SUPER_ADMIN_USER_ID, 'admin']);
+
+  await control('POST', 'tokens', { token: 'fresh-token', userId: SUPER_ADMIN_USER_ID });
+  const fresh = await api('GET', '/api/me', { headers: { authorization: 'Bearer fresh-token' } });
+  assert.equal(fresh.json.id, SUPER_ADMIN_USER_ID);
+});
+
+test('a queued answer replaces the handler for matching requests only', async () => {
+  const queued = await control('POST', 'next-answer', {
+    method: 'GET',
+    path: '/api/events/winterpogo-2024',
+    status: 503,
+    raw: '{"event": ',
+    times: 2,
+  });
+  assert.deepEqual(queued, { queued: 1 });
+
+  // Another path and another method are not touched.
+  assert.equal((await api('GET', '/api/events/101')).status, 200);
+  assert.equal((await api('POST', '/api/events/winterpogo-2024')).status, 404);
+
+  for (let i = 0; i < 2; i += 1) {
+    const answer = await api('GET', '/api/events/winterpogo-2024');
+    assert.deepEqual([answer.status, answer.text], [503, '{"event": ']);
+  }
+  assert.equal((await api('GET', '/api/events/winterpogo-2024')).json.event.id, 104);
+
+  // A request that breaks the contract is refused and leaves the queued answer in place.
+  await control('POST', 'next-answer', { path: '/api/me', body: { id: 'someone-else' }, delayMs: 150 });
+  assert.equal((await api('GET', '/api/me')).status, 401);
+  const started = Date.now();
+  const overridden = await api('GET', '/api/me', { headers: { authorization: `Bearer ${TOKENS.alice}` } });
+  assert.ok(Date.now() - started >= 140, 'the answer was delayed');
+  assert.deepEqual([overridden.status, overridden.json], [200, { id: 'someone-else' }]);
+
+  const recorded = await control('GET', 'requests?path=/api/events/winterpogo-2024');
+  assert.deepEqual(recorded.map((entry) => entry.status), [404, 503, 503, 200]);
+
+  const refused = await api('POST', '/__test/next-answer', { body: { path: '/api/me', stauts: 500 } });
+  assert.equal(refused.status, 400);
+});
+
+test('reset reseeds and forgets recordings, tokens and queued answers', async () => {
+  await control('POST', 'tokens', { token: 'fresh-token', userId: TEST_USER_ID });
+  await control('POST', 'next-answer', { path: '/api/bands', status: 500 });
+  await api('GET', '/api/nothing');
+
+  await control('POST', 'reset');
+  assert.deepEqual(await control('GET', 'requests'), []);
+  assert.deepEqual(await control('GET', 'contract-failures'), []);
+  assert.equal((await api('GET', '/api/bands')).status, 200);
+  assert.equal((await api('GET', '/api/me', { headers: { authorization: 'Bearer fresh-token' } })).status, 401);
+});
+
+function connect(auth) {
+  return connectSocket(double.base, { auth, transports: ['websocket'], reconnection: false, forceNew: true });
+}
+
+test('sockets: a known token joins its user room and receives pushed events', async (t) => {
+  const socket = connect({ token: TOKENS.alice, clientVersion: 'test' });
+  t.after(() => socket.close());
+  await once(socket, 'connect');
+
+  const listed = await control('GET', 'sockets');
+  assert.deepEqual(listed, [{ id: socket.id, userId: TEST_USER_ID, auth: { token: TOKENS.alice, clientVersion: 'test' } }]);
+
+  const received = once(socket, 'message:new');
+  assert.deepEqual(await control('POST', 'emit', { event: 'message:new', data: { id: 'm1' }, userId: TEST_USER_ID }), {
+    delivered: 1,
+  });
+  assert.deepEqual(await received, [{ id: 'm1' }]);
+
+  assert.deepEqual(await control('POST', 'emit', { event: 'message:new', data: {}, userId: SUPER_ADMIN_USER_ID }), {
+    delivered: 0,
+  });
+  const broadcast = once(socket, 'rooms:update');
+  assert.deepEqual(await control('POST', 'emit', { event: 'rooms:update', data: [1, 2] }), { delivered: 1 });
+  assert.deepEqual(await broadcast, [[1, 2]]);
+
+  const dropped = once(socket, 'disconnect');
+  assert.deepEqual(await control('POST', 'drop-sockets'), { dropped: 1 });
+  assert.equal((await dropped)[0], 'io server disconnect');
+  assert.deepEqual(await control('GET', 'sockets'), []);
+});
+
+test('sockets: an unknown or missing token is refused and listed', async (t) => {
+  for (const auth of [{ token: 'nope' }, {}]) {
+    const socket = connect(auth);
+    t.after(() => socket.close());
+    const [error] = await once(socket, 'connect_error');
+    assert.equal(error.message, 'unauthorized');
+  }
+  const failures = await control('GET', 'contract-failures');
+  assert.deepEqual(failures.map((failure) => [failure.method, failure.status]), [
+    ['SOCKET', 401],
+    ['SOCKET', 401],
+  ]);
+  assert.match(failures[0].reason, /unknown token/);
+  assert.match(failures[1].reason, /no "token"/);
+});
+
+test('the double stops when its stdin closes and prints only its port', async () => {
+  const other = await startDouble(['--exit-on-stdin-close']);
+  other.child.stdin.end();
+  const [code] = await other.exited;
+  assert.equal(code, 0);
+  assert.match(other.output.stdout, /^PORT=\d+\n$/);
+});
+
+test('without a pipe on stdin the double keeps running until SIGTERM', async () => {
+  const other = await startDouble(['--exit-on-stdin-close'], 'ignore');
+  assert.equal((await call(other.base, 'GET', '/api/auth/session')).status, 200);
+  other.child.kill('SIGTERM');
+  const [code] = await other.exited;
+  assert.equal(code, 0);
+});
+
+test('the demo seed has events around today', async () => {
+  const demo = await startDouble(['--demo', '--exit-on-stdin-close']);
+  const now = new Date();
+  const pad = (n) => String(n).padStart(2, '0');
+  const today = `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+  const { json } = await call(demo.base, 'GET', `/api/events?from=${today}&to=${today}`);
+  assert.ok(json.events.length >= 1);
+  const home = (await call(demo.base, 'GET', '/api/nowplaying/radio-kalvory')).json;
+  assert.equal(home.live.is_live, true);
+  demo.child.stdin.end();
+  await demo.exited;
+});
