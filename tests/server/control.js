@@ -70,8 +70,11 @@ async function emit({ io, body }) {
 }
 
 const HANDLERS = {
-  'POST /__test/reset': ({ state }) => {
-    state.reset();
+  'POST /__test/reset': async (ctx) => {
+    ctx.state.reset();
+    for (const area of ctx.areas) {
+      await area.reset?.(ctx);
+    }
     return { ok: true };
   },
   'GET /__test/requests': ({ state, url }) => {
@@ -103,7 +106,8 @@ const HANDLERS = {
 
 async function handleControl(req, res, ctx) {
   const url = new URL(req.url, 'http://double.invalid');
-  const handler = HANDLERS[`${req.method} ${url.pathname}`];
+  const key = `${req.method} ${url.pathname}`;
+  const handler = HANDLERS[key] ?? ctx.areas.find((area) => area.control[key])?.control[key];
   if (!handler) {
     send(res, { status: 404, body: { error: `no control route ${req.method} ${url.pathname}` } });
     return;
@@ -125,4 +129,4 @@ async function handleControl(req, res, ctx) {
   }
 }
 
-module.exports = { handleControl };
+module.exports = { handleControl, BadControlRequest, expectKeys, expectText, expectWhole };

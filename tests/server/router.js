@@ -55,6 +55,8 @@ function loadAreas(routesDir) {
         name: path.basename(file, '.js'),
         routes: area.routes.map((route) => compileRoute(route, `routes/${file}`)),
         socket: area.socket ?? null,
+        control: area.control ?? {},
+        reset: area.reset ?? null,
       };
     });
 }
