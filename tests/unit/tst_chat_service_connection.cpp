@@ -1,0 +1,702 @@
+#include "services/chat_service.h"
+#include "support/fake_connectivity.h"
+#include "support/memory_preferences.h"
+#include "support/socket_double.h"
+#include "support/test_server.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString aliceToken = QStringLiteral("test-token-alice");
+const QString aliceId = QStringLiteral("3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f");
+const QString adminToken = QStringLiteral("test-token-admin");
+const QString adminId = QStringLiteral("6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33");
+
+QString compact(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return value.toString();
+}
+
+// A clock that stands still until the test moves it, or follows real time.
+struct TestClock
+{
+    bool manual = false;
+    QDateTime current = QDateTime::fromMSecsSinceEpoch(1'750'000'000'000);
+
+    void advance(std::chrono::milliseconds by) { current = current.addMSecs(by.count()); }
+};
+
+// Every broadcast signal of a service in arrival order, as "stream value" texts.
+class StreamRecorder : public QObject
+{
+public:
+    explicit StreamRecorder(ChatService &service)
+    {
+        const auto object = [this](const char *name) {
+            return [this, name](const QJsonObject &value) { add(name, value); };
+        };
+        connect(&service, &ChatService::onMessage, this, object("message"));
+        connect(&service, &ChatService::onPresence, this, object("presence"));
+        connect(&service, &ChatService::onTyping, this, object("typing"));
+        connect(&service, &ChatService::onReaction, this, object("reaction"));
+        connect(&service, &ChatService::onMessageDeleted, this, object("deleted"));
+        connect(&service, &ChatService::onStreamerUpdate, this, object("streamer"));
+        connect(&service, &ChatService::onVoiceParticipants, this, object("voice"));
+        connect(&service, &ChatService::onMessageEdited, this, object("edited"));
+        connect(&service, &ChatService::onBeerUpdate, this, [this] { add("beer", {}); });
+        connect(&service, &ChatService::onSocketConnect, this, [this] { add("socketConnect", {}); });
+        connect(&service, &ChatService::onConnectionChange, this, [this](bool up) { add("connection", up); });
+        connect(&service, &ChatService::onReadAck, this, [this](const QString &id) { add("readAck", id); });
+    }
+
+    void add(const char *stream, const QJsonValue &value)
+    {
+        entries.append((QString::fromLatin1(stream) + QLatin1Char(' ') + compact(value)).trimmed());
+    }
+    bool has(const QString &entry) const { return entries.contains(entry); }
+
+    QStringList entries;
+};
+
+} // namespace
+
+class TestChatServiceConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void initWithoutTokenBuildsNothing();
+    void secondInitBuildsNoSecondSocket();
+    void initWithoutTokenLeavesTheSocketAlone();
+    void changedSessionRebuildsTheSocket_data();
+    void changedSessionRebuildsTheSocket();
+    void serverOutageEndsWithinOneWatchdogPeriod_data();
+    void serverOutageEndsWithinOneWatchdogPeriod();
+    void stepsActAtMostOncePerSpacing();
+    void longSilenceRebuildsTheSocket_data();
+    void longSilenceRebuildsTheSocket();
+    void connectPublishesInOrder();
+    void incomingEvents_data();
+    void incomingEvents();
+    void outgoingEmits();
+    void textAndMediaNeedAConnection();
+    void presencePingRunsUntilDisconnect();
+    void clearSessionLeavesNothingToReconnect();
+    void givingUpRetriesAfterADelay();
+
+private:
+    std::unique_ptr<ChatService> makeService(const QString &url, ChatService::Timing timing);
+    std::unique_ptr<ChatService> makeService(const QString &url) { return makeService(url, fastTiming()); }
+    ChatService::Timing fastTiming();
+    void signIn(const QString &token, const QString &userId);
+    bool initService(ChatService &service) { return QCoro::waitFor(service.init()); }
+    int refusedAttempts();
+
+    TestServer m_server;
+    SocketDouble m_sockets{m_server};
+    MemoryPreferences m_preferences;
+    FakeConnectivity m_connectivity;
+    TestClock m_clock;
+};
+
+void TestChatServiceConnection::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+}
+
+void TestChatServiceConnection::init()
+{
+    m_server.reset();
+    m_preferences.clear();
+    m_connectivity.setOnline(true);
+    m_clock = TestClock{};
+}
+
+// The real rules scaled down twenty times.
+ChatService::Timing TestChatServiceConnection::fastTiming()
+{
+    return {
+        .watchdogInterval = 400ms,
+        .attemptSpacing = 150ms,
+        .rebuildAfter = 1250ms,
+        .presenceInterval = 1500ms,
+        .reconnectFailedDelay = 150ms,
+        .reconnectionDelay = 100ms,
+        .reconnectionDelayMax = 1500ms,
+        .connectTimeout = 1000ms,
+        .random = [] { return 0.0; },
+        .now = [this] { return m_clock.manual ? m_clock.current : QDateTime::currentDateTime(); },
+    };
+}
+
+std::unique_ptr<ChatService> TestChatServiceConnection::makeService(const QString &url,
+                                                                    ChatService::Timing timing)
+{
+    return std::make_unique<ChatService>(&m_preferences, &m_connectivity, url, std::move(timing));
+}
+
+void TestChatServiceConnection::signIn(const QString &token, const QString &userId)
+{
+    m_preferences.setString(QStringLiteral("chat_jwt"), token);
+    m_preferences.setString(QStringLiteral("chat_user_id"), userId);
+}
+
+int TestChatServiceConnection::refusedAttempts()
+{
+    int count = 0;
+    for (const QJsonValue &failure : m_server.contractFailures())
+        count += failure.toObject().value(QStringLiteral("method")).toString() == QLatin1String("SOCKET");
+    return count;
+}
+
+void TestChatServiceConnection::initWithoutTokenBuildsNothing()
+{
+    auto service = makeService(m_server.baseUrl());
+    QVERIFY(!initService(*service));
+    QVERIFY(!service->token());
+    m_connectivity.setOnline(false);
+    m_connectivity.setOnline(true);
+    service->reconnect();
+    // The watchdog would tick every 400 ms if it had been started.
+    QVERIFY(!QTest::qWaitFor([&] { return !m_sockets.connections().isEmpty(); }, 1000));
+    QVERIFY(!service->isConnected());
+}
+
+void TestChatServiceConnection::secondInitBuildsNoSecondSocket()
+{
+    signIn(aliceToken, aliceId);
+    auto service = makeService(m_server.baseUrl());
+    QSignalSpy changed(service.get(), &ChatService::isConnectedChanged);
+    QVERIFY(initService(*service));
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(initService(*service));
+    QCOMPARE(service->token(), aliceToken);
+    QCOMPARE(service->currentUserId(), aliceId);
+
+    const QJsonArray connections = m_sockets.connections();
+    QCOMPARE(connections.size(), 1);
+    QCOMPARE(connections.first().toObject().value(QStringLiteral("auth")).toObject(),
+             (QJsonObject{{QStringLiteral("token"), aliceToken}}));
+    QVERIFY(connections.first().toObject().value(QStringLiteral("disconnectReason")).isNull());
+
+    // A socket that the server sent away is only asked to connect again by the next init.
+    m_sockets.disconnectSockets(false);
+    QTRY_VERIFY(!service->isConnected());
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+    QCOMPARE(m_sockets.connections().size(), 2);
+}
+
+void TestChatServiceConnection::initWithoutTokenLeavesTheSocketAlone()
+{
+    signIn(aliceToken, aliceId);
+    auto service = makeService(m_server.baseUrl());
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+
+    m_preferences.remove(QStringLiteral("chat_jwt"));
+    QVERIFY(!initService(*service));
+    QVERIFY(!service->token());
+    QVERIFY(service->isConnected());
+    QVERIFY(!QTest::qWaitFor([&] { return m_sockets.socketIds().isEmpty(); }, 500));
+}
+
+void TestChatServiceConnection::changedSessionRebuildsTheSocket_data()
+{
+    QTest::addColumn<QString>("newToken");
+    QTest::addColumn<QString>("newUserId");
+    QTest::newRow("another account") << adminToken << adminId;
+    QTest::newRow("same token, another user id") << aliceToken << adminId;
+}
+
+void TestChatServiceConnection::changedSessionRebuildsTheSocket()
+{
+    QFETCH(QString, newToken);
+    QFETCH(QString, newUserId);
+    signIn(aliceToken, aliceId);
+    auto service = makeService(m_server.baseUrl());
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+    StreamRecorder streams(*service);
+
+    signIn(newToken, newUserId);
+    QVERIFY(initService(*service));
+    QCOMPARE(service->token(), newToken);
+    QCOMPARE(service->currentUserId(), newUserId);
+    QTRY_COMPARE(m_sockets.connections().size(), 2);
+    const QJsonArray connections = m_sockets.connections();
+    QCOMPARE(connections.at(1).toObject().value(QStringLiteral("auth")).toObject(),
+             (QJsonObject{{QStringLiteral("token"), newToken}}));
+    QTRY_COMPARE(
+        m_sockets.connections().first().toObject().value(QStringLiteral("disconnectReason")).toString(),
+        QStringLiteral("client namespace disconnect"));
+    QTRY_VERIFY(streams.has(QStringLiteral("connection true")));
+    // The old socket's goodbye reports the loss, then the new socket its connect.
+    QCOMPARE(streams.entries,
+             (QStringList{QStringLiteral("connection false"), QStringLiteral("socketConnect"),
+                          QStringLiteral("connection true")}));
+    QCOMPARE(m_sockets.socketIds().size(), 1);
+}
+
+void TestChatServiceConnection::serverOutageEndsWithinOneWatchdogPeriod_data()
+{
+    QTest::addColumn<int>("outageMs");
+    QTest::addColumn<bool>("socketKept");
+    // Twenty times shorter than the 10 s and 40 s outages they stand for.
+    QTest::newRow("10 s") << 500 << true;
+    QTest::newRow("40 s") << 2000 << false;
+}
+
+void TestChatServiceConnection::serverOutageEndsWithinOneWatchdogPeriod()
+{
+    QFETCH(int, outageMs);
+    QFETCH(bool, socketKept);
+    signIn(aliceToken, aliceId);
+    const int port = m_sockets.openRelay();
+    const ChatService::Timing timing = fastTiming();
+    auto service = makeService(m_sockets.relayUrl(port), timing);
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+
+    QCOMPARE(m_sockets.closeRelay(), 1);
+    QTRY_VERIFY(!service->isConnected());
+    // Held by the socket of the moment: it reaches the server only if that socket survives.
+    service->sendTypingStart(QStringLiteral("held"));
+
+    QElapsedTimer sinceReturn;
+    QTimer::singleShot(outageMs, this, [&] {
+        m_sockets.openRelay(port);
+        sinceReturn.start();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(sinceReturn.isValid() && service->isConnected(), outageMs + 5000);
+    const qint64 handshakeAllowance = 250;
+    QVERIFY2(sinceReturn.elapsed() <= timing.watchdogInterval.count() + handshakeAllowance,
+             qPrintable(QStringLiteral("connected %1 ms after the return").arg(sinceReturn.elapsed())));
+
+    if (socketKept) {
+        QTRY_COMPARE(m_sockets.events(QStringLiteral("typing:start")).size(), 1);
+    } else {
+        // The rebuilt socket never held the emit; a later one proves the line works.
+        service->sendTypingStop(QStringLiteral("after"));
+        QTRY_COMPARE(m_sockets.events(QStringLiteral("typing:stop")).size(), 1);
+        QVERIFY(m_sockets.events(QStringLiteral("typing:start")).isEmpty());
+    }
+    QVERIFY(m_server.contractFailures().isEmpty());
+}
+
+void TestChatServiceConnection::stepsActAtMostOncePerSpacing()
+{
+    m_clock.manual = true;
+    signIn(QStringLiteral("refused-token"), aliceId);
+    // The real spacing and threshold on the test's clock; the watchdog ticks all the time.
+    ChatService::Timing timing = fastTiming();
+    timing.attemptSpacing = 3s;
+    timing.rebuildAfter = 25s;
+    timing.watchdogInterval = 20ms;
+    auto service = makeService(m_server.baseUrl(), timing);
+    QVERIFY(initService(*service));
+    // The built socket is refused; its error runs one acting step, which asks it once more.
+    QTRY_COMPARE(refusedAttempts(), 2);
+
+    // Watchdog ticks and network news within the spacing do nothing.
+    m_connectivity.setOnline(false);
+    m_connectivity.setOnline(true);
+    m_clock.advance(2999ms);
+    m_connectivity.setOnline(false);
+    m_connectivity.setOnline(true);
+    QVERIFY(!QTest::qWaitFor([&] { return refusedAttempts() > 2; }, 300));
+
+    // Once the spacing has passed, the next trigger acts, once.
+    m_clock.advance(1ms);
+    QTRY_COMPARE(refusedAttempts(), 3);
+    m_connectivity.setOnline(false);
+    m_connectivity.setOnline(true);
+    QVERIFY(!QTest::qWaitFor([&] { return refusedAttempts() > 3; }, 300));
+
+    // Without a network no step acts, however long ago the last one was.
+    m_clock.advance(10s);
+    m_connectivity.setOnline(false);
+    QVERIFY(!QTest::qWaitFor([&] { return refusedAttempts() > 3; }, 300));
+    m_connectivity.setOnline(true);
+    QTRY_COMPARE(refusedAttempts(), 4);
+    QVERIFY(!service->isConnected());
+}
+
+void TestChatServiceConnection::longSilenceRebuildsTheSocket_data()
+{
+    QTest::addColumn<int>("silenceSeconds");
+    QTest::addColumn<bool>("socketKept");
+    QTest::newRow("25 s since the last connect") << 25 << true;
+    QTest::newRow("26 s since the last connect") << 26 << false;
+}
+
+void TestChatServiceConnection::longSilenceRebuildsTheSocket()
+{
+    QFETCH(int, silenceSeconds);
+    QFETCH(bool, socketKept);
+    m_clock.manual = true;
+    signIn(aliceToken, aliceId);
+    const int port = m_sockets.openRelay();
+    // The real spacing and threshold on the test's clock; the timers are out of the way.
+    ChatService::Timing timing = fastTiming();
+    timing.attemptSpacing = 3s;
+    timing.rebuildAfter = 25s;
+    timing.watchdogInterval = 10h;
+    timing.reconnectionDelay = 10h;
+    timing.reconnectionDelayMax = 10h;
+    auto service = makeService(m_sockets.relayUrl(port), timing);
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+
+    m_sockets.closeRelay();
+    QTRY_VERIFY(!service->isConnected());
+    service->sendTypingStart(QStringLiteral("held"));
+    m_sockets.openRelay(port);
+
+    m_clock.advance(std::chrono::seconds(silenceSeconds));
+    m_connectivity.setOnline(false);
+    m_connectivity.setOnline(true);
+    QTRY_VERIFY(service->isConnected());
+    service->sendTypingStop(QStringLiteral("after"));
+    QTRY_COMPARE(m_sockets.events(QStringLiteral("typing:stop")).size(), 1);
+    QCOMPARE(m_sockets.events(QStringLiteral("typing:start")).size(), socketKept ? 1 : 0);
+}
+
+void TestChatServiceConnection::connectPublishesInOrder()
+{
+    signIn(aliceToken, aliceId);
+    auto service = makeService(m_server.baseUrl());
+    StreamRecorder streams(*service);
+    bool connectedWhenHeard = false;
+    connect(service.get(), &ChatService::onSocketConnect, this,
+            [&] { connectedWhenHeard = service->isConnected(); });
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(streams.has(QStringLiteral("connection true")));
+    QCOMPARE(streams.entries,
+             (QStringList{QStringLiteral("socketConnect"), QStringLiteral("connection true")}));
+    QVERIFY(connectedWhenHeard);
+
+    m_sockets.disconnectSockets(true);
+    QTRY_VERIFY(streams.entries.size() >= 5);
+    QCOMPARE(streams.entries.mid(2, 3),
+             (QStringList{QStringLiteral("connection false"), QStringLiteral("socketConnect"),
+                          QStringLiteral("connection true")}));
+}
+
+void TestChatServiceConnection::incomingEvents_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QJsonArray>("args");
+    QTest::addColumn<QString>("published");
+
+    const QJsonObject message{{QStringLiteral("id"), QStringLiteral("m1")},
+                              {QStringLiteral("chatId"), QStringLiteral("c1")},
+                              {QStringLiteral("body"), QStringLiteral("Moin 🤘")}};
+    QTest::newRow("new message") << "message:new" << QJsonArray{message} << "message " + compact(message);
+    QTest::newRow("new message not an object") << "message:new" << QJsonArray{QStringLiteral("m1")} << "";
+
+    const QJsonObject reaction{{QStringLiteral("messageId"), QStringLiteral("m1")},
+                               {QStringLiteral("reactions"), QJsonObject{{QStringLiteral("🔥"), 2}}},
+                               {QStringLiteral("changedByUserId"), QStringLiteral("u2")},
+                               {QStringLiteral("changedToEmoji"), QStringLiteral("🔥")},
+                               {QStringLiteral("extra"), 1}};
+    QTest::newRow("reaction") << "reaction:update" << QJsonArray{reaction} << "reaction " + compact(reaction);
+    QTest::newRow("reaction as a list") << "reaction:update" << QJsonArray{QJsonArray{1}} << "";
+    const QJsonObject edit{{QStringLiteral("messageId"), QStringLiteral("m1")},
+                           {QStringLiteral("body"), QStringLiteral("neu")},
+                           {QStringLiteral("editedAt"), QStringLiteral("2030-01-01T10:00:00Z")}};
+    QTest::newRow("edited") << "message:edited" << QJsonArray{edit} << "edited " + compact(edit);
+    QTest::newRow("edited without payload") << "message:edited" << QJsonArray{} << "";
+    const QJsonObject streamer{{QStringLiteral("id"), 4}, {QStringLiteral("live"), true}};
+    QTest::newRow("streamer") << "streamer:update" << QJsonArray{streamer} << "streamer " + compact(streamer);
+    const QJsonObject voice{{QStringLiteral("chatId"), QStringLiteral("c1")},
+                            {QStringLiteral("participants"),
+                             QJsonArray{QJsonObject{{QStringLiteral("identity"), QStringLiteral("u1")},
+                                                    {QStringLiteral("name"), "A"}}}}};
+    QTest::newRow("voice participants")
+        << "voice:participants:update" << QJsonArray{voice} << "voice " + compact(voice);
+
+    QTest::newRow("deleted without state")
+        << "message:deleted" << QJsonArray{QJsonObject{{QStringLiteral("messageId"), QStringLiteral("m1")}}}
+        << "deleted {\"deletedState\":\"user_deleted\",\"id\":\"m1\"}";
+    QTest::newRow("deleted with state")
+        << "message:deleted"
+        << QJsonArray{QJsonObject{{QStringLiteral("messageId"), QStringLiteral("m1")},
+                                  {QStringLiteral("deletedState"), "admin_deleted"}}}
+        << "deleted {\"deletedState\":\"admin_deleted\",\"id\":\"m1\"}";
+    QTest::newRow("deleted with null state")
+        << "message:deleted"
+        << QJsonArray{QJsonObject{{QStringLiteral("messageId"), "m1"},
+                                  {QStringLiteral("deletedState"), QJsonValue()}}}
+        << "deleted {\"deletedState\":\"user_deleted\",\"id\":\"m1\"}";
+    QTest::newRow("deleted with empty id")
+        << "message:deleted" << QJsonArray{QJsonObject{{QStringLiteral("messageId"), QString()}}} << "";
+    QTest::newRow("deleted without id")
+        << "message:deleted" << QJsonArray{QJsonObject{{QStringLiteral("deletedState"), "admin_deleted"}}}
+        << "";
+    QTest::newRow("deleted with a numeric id")
+        << "message:deleted" << QJsonArray{QJsonObject{{QStringLiteral("messageId"), 5}}} << "";
+    QTest::newRow("deleted with a numeric state")
+        << "message:deleted"
+        << QJsonArray{QJsonObject{{QStringLiteral("messageId"), "m1"}, {QStringLiteral("deletedState"), 3}}}
+        << "";
+
+    const QJsonObject typing{{QStringLiteral("chatId"), QStringLiteral("c1")},
+                             {QStringLiteral("userId"), QStringLiteral("u2")},
+                             {QStringLiteral("name"), QStringLiteral("Bea")}};
+    QTest::newRow("typing start") << "typing:start" << QJsonArray{typing}
+                                  << "typing {\"chatId\":\"c1\",\"state\":\"start\",\"userId\":\"u2\"}";
+    QTest::newRow("typing stop") << "typing:stop" << QJsonArray{typing}
+                                 << "typing {\"chatId\":\"c1\",\"state\":\"stop\",\"userId\":\"u2\"}";
+    QTest::newRow("typing without user")
+        << "typing:start" << QJsonArray{QJsonObject{{QStringLiteral("chatId"), QStringLiteral("c1")}}} << "";
+    QTest::newRow("typing with a numeric chat")
+        << "typing:stop"
+        << QJsonArray{QJsonObject{{QStringLiteral("chatId"), 1}, {QStringLiteral("userId"), "u"}}} << "";
+    QTest::newRow("typing not an object") << "typing:start" << QJsonArray{QStringLiteral("c1")} << "";
+
+    QTest::newRow("presence online") << "presence"
+                                     << QJsonArray{QJsonObject{{QStringLiteral("userId"), "u2"},
+                                                               {QStringLiteral("online"), true}}}
+                                     << "presence {\"online\":true,\"userId\":\"u2\"}";
+    QTest::newRow("presence online as text")
+        << "presence"
+        << QJsonArray{QJsonObject{{QStringLiteral("userId"), "u2"}, {QStringLiteral("online"), "true"}}}
+        << "presence {\"online\":false,\"userId\":\"u2\"}";
+    QTest::newRow("presence as received")
+        << "presence" << QJsonArray{QJsonObject{{QStringLiteral("userId"), 42}}}
+        << "presence {\"online\":false,\"userId\":42}";
+    QTest::newRow("presence without user")
+        << "presence" << QJsonArray{QJsonObject{{QStringLiteral("online"), true}}}
+        << "presence {\"online\":true,\"userId\":null}";
+    QTest::newRow("presence not an object") << "presence" << QJsonArray{true} << "";
+
+    QTest::newRow("drink check-in") << "checkin:update" << QJsonArray{} << "beer";
+    QTest::newRow("unknown event") << "rooms:update" << QJsonArray{QJsonObject{}} << "";
+}
+
+void TestChatServiceConnection::incomingEvents()
+{
+    QFETCH(QString, event);
+    QFETCH(QJsonArray, args);
+    QFETCH(QString, published);
+    signIn(aliceToken, aliceId);
+    auto service = makeService(m_server.baseUrl());
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+    StreamRecorder streams(*service);
+
+    m_sockets.push({.event = event, .args = args});
+    // Events are published in arrival order, so this marker closes what the first one caused.
+    m_sockets.push(
+        {.event = QStringLiteral("reaction:update"), .args = {QJsonObject{{QStringLiteral("end"), 1}}}});
+    QTRY_VERIFY(streams.has(QStringLiteral("reaction {\"end\":1}")));
+    QStringList expected;
+    if (!published.isEmpty())
+        expected.append(published);
+    expected.append(QStringLiteral("reaction {\"end\":1}"));
+    QCOMPARE(streams.entries, expected);
+    QVERIFY(service->isConnected());
+}
+
+void TestChatServiceConnection::outgoingEmits()
+{
+    signIn(aliceToken, aliceId);
+    auto service = makeService(m_server.baseUrl());
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+
+    service->emitMessageDirect("c1", "Hallo 👋", "local-1");
+    service->emitMessageDirect("c1", "Antwort", "local-2", QStringLiteral("m9"));
+    service->sendTypingStart("c1");
+    service->sendTypingStop("c1");
+    service->sendReaction("m9", "🔥");
+    service->requestVoiceParticipants(QString());
+    service->requestVoiceParticipants("c1");
+    service->requestVoiceParticipantsBatch({"c2", QString(), "c3"});
+    QVERIFY(service->sendMediaMessage({.chatId = "c1",
+                                       .fileName = QStringLiteral("foto.jpg"),
+                                       .fileSize = 123456,
+                                       .localId = "local-3",
+                                       .mediaUrl = "/media/foto.jpg",
+                                       .type = "image",
+                                       .body = QStringLiteral("Bild"),
+                                       .mediaWidth = 800,
+                                       .mediaHeight = 600,
+                                       .mediaPreviewBase64 = QStringLiteral("AAAA")}));
+    QVERIFY(service->sendMediaMessage({.chatId = "c1",
+                                       .localId = "local-4",
+                                       .mediaUrl = "/media/sprache.m4a",
+                                       .type = "voice",
+                                       .mediaPreviewBase64 = QString()}));
+
+    const QStringList expected{
+        R"(message:send {"body":"Hallo 👋","chatId":"c1","localId":"local-1"})",
+        R"(message:send {"body":"Antwort","chatId":"c1","localId":"local-2","replyToId":"m9"})",
+        R"(typing:start {"chatId":"c1"})",
+        R"(typing:stop {"chatId":"c1"})",
+        R"(reaction:toggle {"emoji":"🔥","messageId":"m9"})",
+        R"(voice:participants:refresh {"chatId":"c1"})",
+        R"(voice:participants:refresh {"chatId":"c2"})",
+        R"(voice:participants:refresh {"chatId":"c3"})",
+        R"(message:send {"body":"Bild","chatId":"c1","fileName":"foto.jpg","fileSize":123456,"localId":"local-3",)"
+        R"("mediaHeight":600,"mediaPreviewBase64":"AAAA","mediaUrl":"/media/foto.jpg","mediaWidth":800,"type":"image"})",
+        R"(message:send {"body":"","chatId":"c1","localId":"local-4","mediaUrl":"/media/sprache.m4a","type":"voice"})",
+    };
+    QTRY_COMPARE(m_sockets.events().size(), expected.size());
+    QStringList received;
+    for (const QJsonValue &record : m_sockets.events()) {
+        const QJsonObject entry = record.toObject();
+        received.append(entry.value(QStringLiteral("event")).toString() + QLatin1Char(' ') +
+                        compact(entry.value(QStringLiteral("args")).toArray().first()));
+    }
+    QCOMPARE(received, expected);
+    QVERIFY(m_server.contractFailures().isEmpty());
+}
+
+void TestChatServiceConnection::textAndMediaNeedAConnection()
+{
+    signIn(aliceToken, aliceId);
+    const int port = m_sockets.openRelay();
+    auto service = makeService(m_sockets.relayUrl(port));
+    QVERIFY(!service->sendMessage("c1", "zu früh", "l0"));
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+    m_sockets.closeRelay();
+    QTRY_VERIFY(!service->isConnected());
+
+    QVERIFY(!service->sendMessage("c1", "offline", "l1"));
+    QVERIFY(
+        !service->sendMediaMessage({.chatId = "c1", .localId = "l2", .mediaUrl = "/m.jpg", .type = "image"}));
+    service->sendTypingStart("c1");
+
+    m_sockets.openRelay(port);
+    QTRY_VERIFY(service->isConnected());
+    QVERIFY(service->sendMessage("c1", "wieder da", "l3"));
+    QTRY_COMPARE(m_sockets.events(QStringLiteral("message:send")).size(), 1);
+    const QJsonArray events = m_sockets.events();
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(events.at(0).toObject().value(QStringLiteral("event")).toString(),
+             QStringLiteral("typing:start"));
+    QCOMPARE(events.at(1)
+                 .toObject()
+                 .value(QStringLiteral("args"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("localId")),
+             QJsonValue(QStringLiteral("l3")));
+}
+
+void TestChatServiceConnection::presencePingRunsUntilDisconnect()
+{
+    signIn(aliceToken, aliceId);
+    const int port = m_sockets.openRelay();
+    ChatService::Timing timing = fastTiming();
+    timing.presenceInterval = 100ms;
+    auto service = makeService(m_sockets.relayUrl(port), timing);
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(m_sockets.events(QStringLiteral("ping:online")).size() >= 2);
+    const QJsonObject ping = m_sockets.events(QStringLiteral("ping:online")).first().toObject();
+    QCOMPARE(ping.value(QStringLiteral("args")).toArray(), QJsonArray{});
+
+    // While the server is away the pings pile up in the socket and arrive at the reconnect.
+    m_sockets.closeRelay();
+    QTRY_VERIFY(!service->isConnected());
+    const int before = m_sockets.events(QStringLiteral("ping:online")).size();
+    QElapsedTimer away;
+    away.start();
+    QTRY_VERIFY(away.elapsed() > 450);
+    m_sockets.openRelay(port);
+    QTRY_VERIFY(m_sockets.events(QStringLiteral("ping:online")).size() >= before + 3);
+
+    service->disconnectSocket();
+    QVERIFY(!service->isConnected());
+    const int after = m_sockets.events(QStringLiteral("ping:online")).size();
+    QVERIFY(!QTest::qWaitFor([&] { return m_sockets.events(QStringLiteral("ping:online")).size() > after; },
+                             500));
+    // The watchdog went with it: nothing builds a new socket.
+    QVERIFY(m_sockets.socketIds().isEmpty());
+}
+
+void TestChatServiceConnection::clearSessionLeavesNothingToReconnect()
+{
+    signIn(aliceToken, aliceId);
+    auto service = makeService(m_server.baseUrl());
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+    service->setActiveChatId(QStringLiteral("c1"));
+    const quint64 epoch = service->sessionEpoch();
+    StreamRecorder streams(*service);
+
+    service->clearSession();
+    QVERIFY(service->sessionEpoch() > epoch);
+    QVERIFY(!service->token());
+    QVERIFY(!service->currentUserId());
+    QVERIFY(!service->activeChatId());
+    QVERIFY(!service->isConnected());
+    QTRY_VERIFY(streams.has(QStringLiteral("connection false")));
+    QTRY_COMPARE(
+        m_sockets.connections().first().toObject().value(QStringLiteral("disconnectReason")).toString(),
+        QStringLiteral("client namespace disconnect"));
+
+    m_connectivity.setOnline(false);
+    m_connectivity.setOnline(true);
+    service->reconnect();
+    QVERIFY(!QTest::qWaitFor([&] { return m_sockets.connections().size() > 1; }, 1000));
+
+    // The next sign-in starts from scratch.
+    signIn(adminToken, adminId);
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+    QCOMPARE(m_sockets.connections().size(), 2);
+}
+
+void TestChatServiceConnection::givingUpRetriesAfterADelay()
+{
+    signIn(aliceToken, aliceId);
+    const int port = m_sockets.openRelay();
+    ChatService::Timing timing = fastTiming();
+    timing.reconnectionAttempts = 1;
+    timing.watchdogInterval = 10h;
+    timing.reconnectFailedDelay = 300ms;
+    auto service = makeService(m_sockets.relayUrl(port), timing);
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+    StreamRecorder streams(*service);
+
+    // The drop and the one retry it allows fail; the socket gives up, and only the delayed step
+    // after its "reconnect_failed" tries once more.
+    m_sockets.closeRelay();
+    QTRY_COMPARE(streams.entries.count(QStringLiteral("connection false")), 3);
+    m_sockets.openRelay(port);
+    QTRY_VERIFY_WITH_TIMEOUT(service->isConnected(), 3000);
+
+    // Cleared while the delayed step waits, it builds nothing.
+    m_sockets.closeRelay();
+    QTRY_COMPARE(streams.entries.count(QStringLiteral("connection false")), 5);
+    service->clearSession();
+    m_sockets.openRelay(port);
+    QVERIFY(!QTest::qWaitFor([&] { return m_sockets.connections().size() > 2; }, 800));
+}
+
+QTEST_GUILESS_MAIN(TestChatServiceConnection)
+#include "tst_chat_service_connection.moc"
