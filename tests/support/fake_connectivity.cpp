@@ -1,4 +1,4 @@
-#include "support/fake_connectivity.h"
+#include "fake_connectivity.h"
 
 void FakeConnectivity::setOnline(bool online)
 {

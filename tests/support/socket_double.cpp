@@ -1,4 +1,4 @@
-#include "support/socket_double.h"
+#include "socket_double.h"
 
 #include <QJsonObject>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/test_server.h"
+#include "test_server.h"
 
 #include <QJsonArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "services/chat_service.h"
-#include "support/fake_connectivity.h"
-#include "support/memory_preferences.h"
-#include "support/socket_double.h"
-#include "support/test_server.h"
+#include "fake_connectivity.h"
+#include "memory_preferences.h"
+#include "socket_double.h"
+#include "test_server.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "services/socket_io/socket_io_backoff.h"
 #include "services/socket_io/socket_io_client.h"
 #include "services/socket_io/socket_io_packet.h"
-#include "support/socket_double.h"
-#include "support/test_server.h"
+#include "socket_double.h"
+#include "test_server.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
