@@ -133,12 +133,14 @@ void SocketIoClient::onTextMessage(const QString &message)
     const QString data = message.mid(1);
     if (type == QLatin1Char('0')) {
         onEngineOpen(data);
+    } else if (!m_engineOpen) {
+        loseTransport(QStringLiteral("parse error: packet before the handshake"), true);
     } else if (type == QLatin1Char('1')) {
         loseTransport(QStringLiteral("transport close"));
     } else if (type == QLatin1Char('2')) {
         sendEngine(QLatin1Char('3'), data);
         m_pingTimer.start();
-    } else if (type == QLatin1Char('4') && m_engineOpen) {
+    } else if (type == QLatin1Char('4')) {
         QString error;
         const std::optional<SocketIoPacket> packet = SocketIoPacket::decode(data, &error);
         if (packet)
