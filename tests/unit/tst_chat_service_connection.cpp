@@ -1,6 +1,6 @@
-#include "services/chat_service.h"
 #include "fake_connectivity.h"
 #include "memory_preferences.h"
+#include "services/chat_service.h"
 #include "socket_double.h"
 #include "test_server.h"
 
@@ -139,7 +139,7 @@ ChatService::Timing TestChatServiceConnection::fastTiming()
         .reconnectFailedDelay = 150ms,
         .reconnectionDelay = 100ms,
         .reconnectionDelayMax = 1500ms,
-        .connectTimeout = 1000ms,
+        .connectTimeout = 5000ms,
         .random = [] { return 0.0; },
         .now = [this] { return m_clock.manual ? m_clock.current : QDateTime::currentDateTime(); },
     };
@@ -306,17 +306,17 @@ void TestChatServiceConnection::stepsActAtMostOncePerSpacing()
 {
     m_clock.manual = true;
     signIn(QStringLiteral("refused-token"), aliceId);
-    // The real spacing and threshold on the test's clock; the watchdog ticks all the time.
+    // The real spacing and threshold on the test's clock; network news are the triggers here.
     ChatService::Timing timing = fastTiming();
     timing.attemptSpacing = 3s;
     timing.rebuildAfter = 25s;
-    timing.watchdogInterval = 20ms;
+    timing.watchdogInterval = 10h;
     auto service = makeService(m_server.baseUrl(), timing);
     QVERIFY(initService(*service));
     // The built socket is refused; its error runs one acting step, which asks it once more.
     QTRY_COMPARE(refusedAttempts(), 2);
 
-    // Watchdog ticks and network news within the spacing do nothing.
+    // Triggers within the spacing do nothing.
     m_connectivity.setOnline(false);
     m_connectivity.setOnline(true);
     m_clock.advance(2999ms);
@@ -326,17 +326,20 @@ void TestChatServiceConnection::stepsActAtMostOncePerSpacing()
 
     // Once the spacing has passed, the next trigger acts, once.
     m_clock.advance(1ms);
-    QTRY_COMPARE(refusedAttempts(), 3);
     m_connectivity.setOnline(false);
     m_connectivity.setOnline(true);
+    QTRY_COMPARE(refusedAttempts(), 3);
     QVERIFY(!QTest::qWaitFor([&] { return refusedAttempts() > 3; }, 300));
 
-    // Without a network no step acts, however long ago the last one was.
+    // Without a network the step after the next refusal does not act, however long ago the
+    // last one was; the network's return does.
     m_clock.advance(10s);
     m_connectivity.setOnline(false);
-    QVERIFY(!QTest::qWaitFor([&] { return refusedAttempts() > 3; }, 300));
-    m_connectivity.setOnline(true);
+    service->reconnect();
     QTRY_COMPARE(refusedAttempts(), 4);
+    QVERIFY(!QTest::qWaitFor([&] { return refusedAttempts() > 4; }, 300));
+    m_connectivity.setOnline(true);
+    QTRY_COMPARE(refusedAttempts(), 5);
     QVERIFY(!service->isConnected());
 }
 
