@@ -2,8 +2,6 @@
 
 #include "fake_sound_effects.h"
 
-#include <QCoroSignal>
-
 FakeSoundEffectPlayer::FakeSoundEffectPlayer(FakeSoundEffects *effects, int number)
     : m_effects(effects), m_number(number)
 {}
@@ -11,8 +9,8 @@ FakeSoundEffectPlayer::FakeSoundEffectPlayer(FakeSoundEffects *effects, int numb
 QCoro::Task<QString> FakeSoundEffectPlayer::load(QString assetPath)
 {
     record(u"load"_qs, assetPath);
-    if (m_effects && m_effects->holdLoads)
-        co_await qCoro(m_effects.data(), &FakeSoundEffects::loadsReleased);
+    if (m_effects)
+        co_await m_effects->loadGate();
     if (m_effects && m_effects->failingAssets.contains(assetPath))
         co_return u"cannot open "_qs + assetPath;
     co_return QString();

@@ -2,6 +2,8 @@
 
 #include "fake_sound_effect_player.h"
 
+#include <utility>
+
 std::unique_ptr<SoundEffectPlayer> FakeSoundEffects::createPlayer()
 {
     return std::make_unique<FakeSoundEffectPlayer>(this, ++playersCreated);
@@ -10,7 +12,9 @@ std::unique_ptr<SoundEffectPlayer> FakeSoundEffects::createPlayer()
 void FakeSoundEffects::releaseLoads()
 {
     holdLoads = false;
-    emit loadsReleased();
+    const std::vector<std::coroutine_handle<>> held = std::exchange(m_heldLoads, {});
+    for (const std::coroutine_handle<> waiting : held)
+        waiting.resume();
 }
 
 QStringList FakeSoundEffects::calls(const QString &call) const

@@ -147,6 +147,19 @@ private slots:
         QCOMPARE(f.sounds.calls(u"load"_qs), QStringList());
     }
 
+    // The contrast to the two silencing cases below: slow loads still end in a sound.
+    void slowLoadsPlayOnceLoaded()
+    {
+        Fixture f;
+        f.sounds.holdLoads = true;
+        f.service->playTyping();
+        f.service->onBackspace();
+        f.timer->advance(200ms);
+        QCOMPARE(f.sounds.calls(u"play"_qs), QStringList());
+        f.sounds.releaseLoads();
+        QCOMPARE(f.sounds.calls(u"play"_qs), (QStringList{u"1 play"_qs, u"7 play"_qs}));
+    }
+
     void switchingOffSilencesLoadingClicks()
     {
         Fixture f;
