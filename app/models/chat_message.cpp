@@ -27,8 +27,7 @@ std::optional<ChatMessage> ChatMessage::fromJson(const QJsonObject &json, QStrin
     message.chatId = fields.string({"chatId", "chat_id"});
     message.senderId = fields.string({"senderId", "sender_id"});
     message.senderName = sanitizeUtf16(fields.optionalTextForm({"senderName", "sender_name"}));
-    if (const std::optional<QString> avatar = fields.optionalTextForm({"senderAvatarUrl"}))
-        message.senderAvatarUrl = normalizeRemoteImageUrl(avatar);
+    message.senderAvatarUrl = normalizeRemoteImageUrl(fields.optionalTextForm({"senderAvatarUrl"}));
     message.body = sanitizeUtf16(fields.optionalTextForm({"body"}));
     message.type = sanitizeUtf16(fields.textForm({"type"}, MessageType::text));
     const std::optional<UtcTime> createdAt = readChatTime(fields, {"createdAt", "created_at"});

@@ -22,7 +22,6 @@ public:
 
     const QList<Entry> &entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }
-    qsizetype size() const { return m_entries.size(); }
 
     bool operator==(const ReactionCounts &) const = default;
 

@@ -104,11 +104,6 @@ UtcTime UtcTime::fromMSecsSinceEpoch(qint64 milliseconds)
     return UtcTime(microseconds);
 }
 
-UtcTime UtcTime::fromDateTime(const QDateTime &dateTime)
-{
-    return fromMSecsSinceEpoch(dateTime.toMSecsSinceEpoch());
-}
-
 UtcTime UtcTime::now()
 {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
@@ -123,11 +118,6 @@ qint64 UtcTime::toMSecsSinceEpoch() const
 QDateTime UtcTime::toLocalTime() const
 {
     return QDateTime::fromMSecsSinceEpoch(toMSecsSinceEpoch(), Qt::LocalTime);
-}
-
-QDateTime UtcTime::toUtc() const
-{
-    return QDateTime::fromMSecsSinceEpoch(toMSecsSinceEpoch(), Qt::UTC);
 }
 
 QString UtcTime::toIsoString() const

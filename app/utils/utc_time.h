@@ -25,14 +25,12 @@ public:
 
     static UtcTime fromMicrosecondsSinceEpoch(qint64 microseconds);
     static UtcTime fromMSecsSinceEpoch(qint64 milliseconds);
-    static UtcTime fromDateTime(const QDateTime &dateTime);
     static UtcTime now();
 
     qint64 microsecondsSinceEpoch() const { return m_microseconds; }
     // Rounded down to the millisecond.
     qint64 toMSecsSinceEpoch() const;
     QDateTime toLocalTime() const;
-    QDateTime toUtc() const;
 
     // "YYYY-MM-DDTHH:MM:SS.mmmZ", with three more digits when the microseconds are not zero.
     QString toIsoString() const;

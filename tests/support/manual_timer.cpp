@@ -5,7 +5,6 @@ void ManualTimer::start(std::chrono::milliseconds interval)
     m_active = true;
     m_interval = interval;
     m_remaining = interval;
-    ++m_starts;
 }
 
 void ManualTimer::stop()

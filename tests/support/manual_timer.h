@@ -17,11 +17,9 @@ public:
     void advance(std::chrono::milliseconds elapsed);
 
     std::chrono::milliseconds interval() const { return m_interval; }
-    int starts() const { return m_starts; }
 
 private:
     bool m_active = false;
     std::chrono::milliseconds m_interval{0};
     std::chrono::milliseconds m_remaining{0};
-    int m_starts = 0;
 };

@@ -80,8 +80,8 @@ private slots:
         QCOMPARE(time->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
         QCOMPARE(time->toLocalTime(), expected.toLocalTime());
         QCOMPARE(time->toLocalTime().timeSpec(), Qt::LocalTime);
-        QCOMPARE(time->toUtc().timeSpec(), Qt::UTC);
-        QCOMPARE(UtcTime::fromDateTime(expected).toIsoString(), u"2024-05-01T10:34:56.789Z"_qs);
+        QCOMPARE(UtcTime::fromMSecsSinceEpoch(expected.toMSecsSinceEpoch()).toIsoString(),
+                 u"2024-05-01T10:34:56.789Z"_qs);
         // Milliseconds round down, also before the epoch.
         QCOMPARE(UtcTime::fromMicrosecondsSinceEpoch(-1).toMSecsSinceEpoch(), -1);
     }
