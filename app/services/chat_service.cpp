@@ -135,7 +135,22 @@ void ChatService::clearSession()
     m_currentUserId.reset();
     m_activeChatId.reset();
     m_versionReported = false;
+    publishRooms({});
     qDebug() << "[ChatService] session cleared";
+}
+
+void ChatService::markRead(const QString &chatId)
+{
+    emitOnSocket(QStringLiteral("message:read"), {{keyChatId, chatId}});
+    if (!m_rooms.isEmpty()) {
+        QList<ChatRoom> rooms = m_rooms;
+        for (ChatRoom &room : rooms) {
+            if (room.id == chatId && room.unreadCount > 0)
+                room.unreadCount = 0;
+        }
+        publishRooms(std::move(rooms));
+    }
+    publish([this, chatId] { emit onReadAck(chatId); });
 }
 
 bool ChatService::isConnected() const
@@ -343,6 +358,12 @@ void ChatService::publish(std::function<void()> deliver)
         Qt::QueuedConnection);
 }
 
+void ChatService::publishRooms(QList<ChatRoom> rooms)
+{
+    m_rooms = std::move(rooms);
+    publish([this, rooms = m_rooms] { emit onRooms(rooms); });
+}
+
 void ChatService::handleSocketEvent(SocketIoClient *socket, const QString &event, const QJsonValue &payload)
 {
     if (socket != m_socket)
@@ -353,7 +374,7 @@ void ChatService::handleSocketEvent(SocketIoClient *socket, const QString &event
         publish([this, signal, object = payload.toObject()] { emit(this->*signal)(object); });
     };
     if (event == QLatin1String("message:new"))
-        publishObject(&ChatService::onMessage);
+        handleNewMessage(payload);
     else if (event == QLatin1String("reaction:update"))
         publishObject(&ChatService::onReaction);
     else if (event == QLatin1String("message:edited"))
@@ -374,6 +395,16 @@ void ChatService::handleSocketEvent(SocketIoClient *socket, const QString &event
         startFetchChats();
     else if (event == QLatin1String("checkin:update"))
         publish([this] { emit onBeerUpdate(); });
+}
+
+void ChatService::handleNewMessage(const QJsonValue &payload)
+{
+    if (!payload.isObject())
+        return;
+    std::optional<ChatMessage> message = ChatMessage::fromJson(payload.toObject());
+    if (!message)
+        return;
+    publish([this, message = std::move(*message)] { emit onMessage(message); });
 }
 
 void ChatService::handleMessageDeleted(const QJsonValue &payload)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "models/chat_message.h"
+#include "models/chat_room.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -78,6 +82,8 @@ public:
     void disconnectSocket();
     // Ends the session: no socket, token, user, open chat or rooms; an empty room list is published.
     void clearSession();
+    // Tells the server, zeroes the chat's unread count in the room list and publishes both.
+    void markRead(const QString &chatId);
 
     bool isConnected() const;
     // Bumped by `clearSession`: work started under an older value belongs to an ended session.
@@ -85,6 +91,8 @@ public:
     const std::optional<QString> &token() const { return m_token; }
     const std::optional<QString> &currentUserId() const { return m_currentUserId; }
     const std::optional<QString> &activeChatId() const { return m_activeChatId; }
+    // The last room list; the very list the last `onRooms` carried.
+    const QList<ChatRoom> &rooms() const { return m_rooms; }
     void setActiveChatId(std::optional<QString> chatId) { m_activeChatId = std::move(chatId); }
 
     // True when the socket is connected and the text went out; otherwise the caller queues it.
@@ -102,8 +110,8 @@ public:
     void requestVoiceParticipantsBatch(const QStringList &chatIds);
 
 signals:
-    // A "message:new" payload as the server sent it.
-    void onMessage(const QJsonObject &message);
+    void onMessage(const ChatMessage &message);
+    void onRooms(const QList<ChatRoom> &rooms);
     // {"userId": as received, "online": bool}
     void onPresence(const QJsonObject &presence);
     // {"chatId", "userId", "state": "start" | "stop"}
@@ -121,6 +129,9 @@ signals:
     void isConnectedChanged();
 
 private:
+    // Stands in for the room-list fetch until the chat REST calls exist.
+    friend class TestChatServiceConnection;
+
     void connectSocket();
     void wireSocket(SocketIoClient *socket);
     void releaseSocket();
@@ -130,8 +141,11 @@ private:
     void emitOnSocket(const QString &event, const QJsonObject &payload);
     // Delivers through the event loop unless the session ended meanwhile.
     void publish(std::function<void()> deliver);
+    // Holds the list as `rooms` and publishes that very list.
+    void publishRooms(QList<ChatRoom> rooms);
 
     void handleSocketEvent(SocketIoClient *socket, const QString &event, const QJsonValue &payload);
+    void handleNewMessage(const QJsonValue &payload);
     void handleMessageDeleted(const QJsonValue &payload);
     void handleTyping(const QJsonValue &payload, const QString &state);
     void handlePresence(const QJsonValue &payload);
@@ -154,6 +168,7 @@ private:
     std::optional<QString> m_token;
     std::optional<QString> m_currentUserId;
     bool m_versionReported = false;
+    QList<ChatRoom> m_rooms;
     std::optional<QString> m_activeChatId;
     QTimer m_presencePing;
     quint64 m_sessionEpoch = 0;

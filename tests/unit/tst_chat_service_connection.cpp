@@ -48,7 +48,15 @@ public:
         const auto object = [this](const char *name) {
             return [this, name](const QJsonObject &value) { add(name, value); };
         };
-        connect(&service, &ChatService::onMessage, this, object("message"));
+        connect(&service, &ChatService::onMessage, this, [this](const ChatMessage &message) {
+            add("message", QStringList{message.id, message.chatId, message.body}.join(QLatin1Char(' ')));
+        });
+        connect(&service, &ChatService::onRooms, this, [this](const QList<ChatRoom> &rooms) {
+            QStringList texts;
+            for (const ChatRoom &room : rooms)
+                texts.append(room.id + QLatin1Char(':') + QString::number(room.unreadCount));
+            add("rooms", QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']'));
+        });
         connect(&service, &ChatService::onPresence, this, object("presence"));
         connect(&service, &ChatService::onTyping, this, object("typing"));
         connect(&service, &ChatService::onReaction, this, object("reaction"));
@@ -98,6 +106,9 @@ private slots:
     void textAndMediaNeedAConnection();
     void presencePingRunsUntilDisconnect();
     void clearSessionLeavesNothingToReconnect();
+    void markReadOnADisconnectedSocket();
+    void markReadWithoutRooms();
+    void clearSessionDropsWhatItsSessionPublished();
     void givingUpRetriesAfterADelay();
 
 private:
@@ -107,6 +118,10 @@ private:
     void signIn(const QString &token, const QString &userId);
     bool initService(ChatService &service) { return QCoro::waitFor(service.init()); }
     int refusedAttempts();
+    static void seedRooms(ChatService &service, QList<ChatRoom> rooms)
+    {
+        service.publishRooms(std::move(rooms));
+    }
 
     TestServer m_server;
     SocketDouble m_sockets{m_server};
@@ -413,7 +428,12 @@ void TestChatServiceConnection::incomingEvents_data()
     const QJsonObject message{{QStringLiteral("id"), QStringLiteral("m1")},
                               {QStringLiteral("chatId"), QStringLiteral("c1")},
                               {QStringLiteral("body"), QStringLiteral("Moin 🤘")}};
-    QTest::newRow("new message") << "message:new" << QJsonArray{message} << "message " + compact(message);
+    QTest::newRow("new message") << "message:new" << QJsonArray{message} << "message m1 c1 Moin 🤘";
+    QJsonObject unreadable = message;
+    unreadable.insert(
+        QStringLiteral("reactions"),
+        QJsonArray{QJsonObject{{QStringLiteral("emoji"), "🔥"}, {QStringLiteral("count"), "viele"}}});
+    QTest::newRow("new message unreadable") << "message:new" << QJsonArray{unreadable} << "";
     QTest::newRow("new message not an object") << "message:new" << QJsonArray{QStringLiteral("m1")} << "";
 
     const QJsonObject reaction{{QStringLiteral("messageId"), QStringLiteral("m1")},
@@ -671,6 +691,68 @@ void TestChatServiceConnection::clearSessionLeavesNothingToReconnect()
     QVERIFY(initService(*service));
     QTRY_VERIFY(service->isConnected());
     QCOMPARE(m_sockets.connections().size(), 2);
+}
+
+void TestChatServiceConnection::markReadOnADisconnectedSocket()
+{
+    signIn(aliceToken, aliceId);
+    const int port = m_sockets.openRelay();
+    auto service = makeService(m_sockets.relayUrl(port));
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+    seedRooms(*service, {ChatRoom{.id = "c1", .unreadCount = 3}, ChatRoom{.id = "c2", .unreadCount = 0},
+                         ChatRoom{.id = "c3", .unreadCount = 7}});
+    m_sockets.closeRelay();
+    QTRY_VERIFY(!service->isConnected());
+    StreamRecorder streams(*service);
+    QList<ChatRoom> heard;
+    connect(service.get(), &ChatService::onRooms, this, [&](const QList<ChatRoom> &rooms) {
+        heard = rooms;
+        // Published after the list was replaced: a listener reads the new one from the service too.
+        QCOMPARE(service->rooms(), rooms);
+    });
+
+    service->markRead("c1");
+    QCOMPARE(service->rooms().at(0).unreadCount, 0);
+    QCOMPARE(service->rooms().at(2).unreadCount, 7);
+    service->markRead("c2");
+    QTRY_COMPARE(streams.entries.size(), 4);
+    QCOMPARE(streams.entries,
+             (QStringList{QStringLiteral("rooms [c1:0,c2:0,c3:7]"), QStringLiteral("readAck c1"),
+                          QStringLiteral("rooms [c1:0,c2:0,c3:7]"), QStringLiteral("readAck c2")}));
+    QCOMPARE(heard.size(), 3);
+
+    // The socket held both reads and sends them at its next connect.
+    QVERIFY(m_sockets.events().isEmpty());
+    m_sockets.openRelay(port);
+    QTRY_COMPARE(m_sockets.events(QStringLiteral("message:read")).size(), 2);
+    const QJsonArray reads = m_sockets.events(QStringLiteral("message:read"));
+    QCOMPARE(reads.at(0).toObject().value(QStringLiteral("args")).toArray(),
+             (QJsonArray{QJsonObject{{QStringLiteral("chatId"), "c1"}}}));
+    QCOMPARE(reads.at(1).toObject().value(QStringLiteral("args")).toArray(),
+             (QJsonArray{QJsonObject{{QStringLiteral("chatId"), "c2"}}}));
+    QVERIFY(m_server.contractFailures().isEmpty());
+}
+
+void TestChatServiceConnection::markReadWithoutRooms()
+{
+    auto service = makeService(m_server.baseUrl());
+    StreamRecorder streams(*service);
+    // No socket and no rooms: nothing to tell the server, yet the read is acknowledged.
+    service->markRead("c1");
+    QTRY_COMPARE(streams.entries, QStringList{QStringLiteral("readAck c1")});
+    QVERIFY(service->rooms().isEmpty());
+}
+
+void TestChatServiceConnection::clearSessionDropsWhatItsSessionPublished()
+{
+    auto service = makeService(m_server.baseUrl());
+    seedRooms(*service, {ChatRoom{.id = "c1", .unreadCount = 2}});
+    StreamRecorder streams(*service);
+    service->markRead("c1");
+    service->clearSession();
+    QTRY_VERIFY(streams.has(QStringLiteral("rooms []")));
+    QCOMPARE(streams.entries, (QStringList{QStringLiteral("connection false"), QStringLiteral("rooms []")}));
 }
 
 void TestChatServiceConnection::givingUpRetriesAfterADelay()
