@@ -30,7 +30,8 @@ HostServices::HostServices(QQuickWindow *window)
 {
     const QDir config(configFolder());
     m_keyring = std::make_unique<QtKeychainKeyring>(QCoreApplication::organizationDomain());
-    m_secrets = std::make_unique<SessionSecretStore>(m_keyring.get(), config.filePath(QStringLiteral("session.json")));
+    m_secrets = std::make_unique<SessionSecretStore>(m_keyring.get(),
+                                                     config.filePath(QStringLiteral("session.json")));
     m_preferences = std::make_unique<PreferencesStore>(PreferencesStore::Options{
         .filePath = config.filePath(QStringLiteral("preferences.json")),
         .secrets = m_secrets.get(),
