@@ -22,11 +22,15 @@ Item {
         color: AppTheme.pageBackground
     }
 
-    Loader {
-        anchors.fill: parent
-        active: root.app.shell !== null
-        sourceComponent: DesktopShell {
-            state: root.app.shell
+    // The shell exists while shell pages are shown; a new shell state makes a new shell.
+    Repeater {
+        model: root.app.shell ? [root.app.shell] : []
+        delegate: DesktopShell {
+            required property DesktopShellState modelData
+
+            width: root.width
+            height: root.height
+            state: modelData
             router: root.app.router
             windowFrame: root.app.windowFrame
         }

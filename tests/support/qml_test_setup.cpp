@@ -3,6 +3,9 @@
 #include "theme/app_style.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 extern void qml_register_types_Lumtra();
 
@@ -15,6 +18,33 @@ void setUpQml(QQmlEngine &engine)
     }();
     Q_UNUSED(registered);
     engine.addImportPath(QStringLiteral("qrc:/"));
+}
+
+namespace {
+
+QQuickItem *findIn(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findIn(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *findItem(QQuickWindow &window, const QString &objectName)
+{
+    return findIn(window.contentItem(), objectName);
+}
+
+void clickItem(QQuickWindow &window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
 }
 
 QmlWarnings::QmlWarnings(QQmlEngine &engine)

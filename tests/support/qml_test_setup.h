@@ -5,9 +5,17 @@
 #include <QQmlError>
 
 class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
 
 // Makes the library's QML module and style available to an engine, as the program's start does.
 void setUpQml(QQmlEngine &engine);
+
+// The item named `objectName` anywhere in the window's item tree, popups included.
+QQuickItem *findItem(QQuickWindow &window, const QString &objectName);
+
+// Clicks the middle of an item.
+void clickItem(QQuickWindow &window, QQuickItem *item);
 
 // Collects every warning an engine reports (binding errors, type errors, failed loads), so a
 // view test can fail on any of them.

@@ -36,18 +36,24 @@ void TestRouter::guard_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QStringList>("log");
 
-    QTest::newRow("signed out: sign-in page opens") << false << "/qr-login" << "/qr-login" << QStringList{};
-    QTest::newRow("signed out: pseudonym opens")
-        << false << "/choose-pseudonym" << "/choose-pseudonym" << QStringList{};
+    QTest::newRow("signed out: sign-in page opens") << false << "/qr-login"
+                                                    << "/qr-login" << QStringList{};
+    QTest::newRow("signed out: pseudonym opens") << false << "/choose-pseudonym"
+                                                 << "/choose-pseudonym" << QStringList{};
     QTest::newRow("signed out: settings redirected")
-        << false << "/settings" << "/qr-login" << QStringList{"[Router] desktop path=/settings loggedIn=false"};
-    QTest::newRow("signed out: start") << false << "/" << "/qr-login"
-                                       << QStringList{"[Router] desktop path=/ loggedIn=false"};
+        << false << "/settings"
+        << "/qr-login" << QStringList{"[Router] desktop path=/settings loggedIn=false"};
+    QTest::newRow("signed out: start")
+        << false << "/"
+        << "/qr-login" << QStringList{"[Router] desktop path=/ loggedIn=false"};
     QTest::newRow("signed out: path logged without query")
-        << false << "/chat/c1?title=x" << "/qr-login" << QStringList{"[Router] desktop path=/chat/c1 loggedIn=false"};
-    QTest::newRow("signed in: chats") << true << "/chats" << "/chats"
-                                      << QStringList{"[Router] desktop path=/chats loggedIn=true"};
-    QTest::newRow("signed in: sign-in page stays") << true << "/qr-login" << "/qr-login" << QStringList{};
+        << false << "/chat/c1?title=x"
+        << "/qr-login" << QStringList{"[Router] desktop path=/chat/c1 loggedIn=false"};
+    QTest::newRow("signed in: chats")
+        << true << "/chats"
+        << "/chats" << QStringList{"[Router] desktop path=/chats loggedIn=true"};
+    QTest::newRow("signed in: sign-in page stays") << true << "/qr-login"
+                                                   << "/qr-login" << QStringList{};
 }
 
 void TestRouter::guard()
@@ -119,29 +125,28 @@ void TestRouter::routeInputs_data()
     QTest::newRow("conversation with every key, decoded")
         << "/chat/a%2Fb?title=Punk%20%26%20Bier+live&chatType=group&avatarUrl=https%3A%2F%2Fx.example%2Fa.png"
            "&returnTo=%2Fchats"
-        << QVariant()
-        << QVariantMap{{"chatId", "a/b"},
-                       {"title", "Punk & Bier live"},
-                       {"chatType", "group"},
-                       {"avatarUrl", "https://x.example/a.png"},
-                       {"returnTo", "/chats"},
-                       {"showBack", true}};
+        << QVariant() << QVariantMap{{"chatId", "a/b"},      {"title", "Punk & Bier live"},
+                                     {"chatType", "group"},  {"avatarUrl", "https://x.example/a.png"},
+                                     {"returnTo", "/chats"}, {"showBack", true}};
     QTest::newRow("chat details without query")
-        << "/chat/c1/detail" << QVariant() << QVariantMap{{"chatId", "c1"}, {"title", ""}, {"chatType", "direct"}};
+        << "/chat/c1/detail" << QVariant()
+        << QVariantMap{{"chatId", "c1"}, {"title", ""}, {"chatType", "direct"}};
     QTest::newRow("chat details with event")
         << "/chat/c1/detail?title=T&eventId=7&chatType=event" << QVariant()
         << QVariantMap{{"chatId", "c1"}, {"title", "T"}, {"chatType", "event"}, {"eventId", "7"}};
-    QTest::newRow("event slug decoded") << "/events/s%C3%BC%C3%9F" << QVariant()
-                                        << QVariantMap{{"slug", QString::fromUtf8("süß")}};
+    QTest::newRow("event slug decoded")
+        << "/events/s%C3%BC%C3%9F" << QVariant() << QVariantMap{{"slug", QString::fromUtf8("süß")}};
     QTest::newRow("band slug") << "/bands/stahlkappe" << QVariant() << QVariantMap{{"slug", "stahlkappe"}};
     QTest::newRow("venue slug") << "/locations/21" << QVariant() << QVariantMap{{"slug", "21"}};
-    QTest::newRow("oauth next from query") << "/oauth-login?next=%2Ffriends" << QVariant()
-                                           << QVariantMap{{"next", "/friends"}};
+    QTest::newRow("oauth next from query")
+        << "/oauth-login?next=%2Ffriends" << QVariant() << QVariantMap{{"next", "/friends"}};
     QTest::newRow("oauth extra wins over query")
-        << "/oauth-login?next=%2Ffriends" << QVariant(QStringLiteral("/events")) << QVariantMap{{"next", "/events"}};
+        << "/oauth-login?next=%2Ffriends" << QVariant(QStringLiteral("/events"))
+        << QVariantMap{{"next", "/events"}};
     QTest::newRow("oauth extra that is no text") << "/oauth-login" << QVariant(42) << QVariantMap{};
     QTest::newRow("qr sign-in next from extra only")
-        << "/qr-login?next=%2Ffriends" << QVariant(QStringLiteral("/chats")) << QVariantMap{{"next", "/chats"}};
+        << "/qr-login?next=%2Ffriends" << QVariant(QStringLiteral("/chats"))
+        << QVariantMap{{"next", "/chats"}};
     QTest::newRow("pseudonym without extra") << "/choose-pseudonym?next=x" << QVariant() << QVariantMap{};
 }
 
