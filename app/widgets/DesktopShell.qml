@@ -52,6 +52,7 @@ Rectangle {
 
             ColumnLayout {
                 objectName: "leftColumn"
+                Layout.fillWidth: false
                 Layout.preferredWidth: 360
                 Layout.fillHeight: true
                 spacing: 0
