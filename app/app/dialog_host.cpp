@@ -2,24 +2,39 @@
 
 #include <QCoroSignal>
 
+namespace {
+
+// One dialog's answer; each dialog has its own, so exactly one `confirm` waits on it.
+class DialogAnswer : public QObject
+{
+    Q_OBJECT
+signals:
+    void given(bool confirmed);
+};
+
+} // namespace
+
 QCoro::Task<bool> DialogHost::confirm(ConfirmDialog dialog)
 {
-    const int id = ++m_lastId;
-    m_queue.append({id, std::move(dialog)});
+    auto *answer = new DialogAnswer;
+    QPointer<DialogAnswer> guard(answer);
+    m_queue.append({++m_lastId, std::move(dialog), answer});
     if (m_queue.size() == 1)
         emit currentChanged();
-    for (;;) {
-        const auto [answeredId, confirmed] = co_await qCoro(this, &DialogHost::answered);
-        if (answeredId == id)
-            co_return confirmed;
-    }
+    const bool confirmed = co_await qCoro(answer, &DialogAnswer::given);
+    if (guard)
+        guard->deleteLater();
+    co_return confirmed;
 }
 
 void DialogHost::answer(int id, bool confirmed)
 {
     if (!open() || m_queue.first().id != id)
         return;
-    m_queue.removeFirst();
+    const QPointer<QObject> answer = m_queue.takeFirst().answer;
     emit currentChanged();
-    emit answered(id, confirmed);
+    if (auto *given = qobject_cast<DialogAnswer *>(answer.data()))
+        emit given->given(confirmed);
 }
+
+#include "dialog_host.moc"

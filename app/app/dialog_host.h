@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 
@@ -50,13 +51,14 @@ public:
 
 signals:
     void currentChanged();
-    void answered(int id, bool confirmed);
 
 private:
     struct Pending
     {
         int id;
         ConfirmDialog dialog;
+        // Tells the one waiting `confirm` the answer.
+        QPointer<QObject> answer;
     };
     QList<Pending> m_queue;
     int m_lastId = 0;

@@ -3,6 +3,7 @@
 #include "root_view_fixture.h"
 #include "screens/placeholder_screen.h"
 
+#include <QAbstractItemModelTester>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +25,7 @@ private slots:
     void topLevelPageOverShellAndBack();
     void shellLocationsShareOneShell();
     void unknownLocationIsIgnored();
+    void pageModelsStayConsistent();
     void notificationTaps_data();
     void notificationTaps();
     void streamerTapKeepsCurrentPageBelow();
@@ -237,6 +239,31 @@ void TestRouter::unknownLocationIsIgnored()
     QTest::ignoreMessage(QtWarningMsg, "[Router] no page for /nirgendwo");
     fixture.router.go(QStringLiteral("/nirgendwo"));
     QCOMPARE(fixture.router.location(), QStringLiteral("/friends"));
+}
+
+void TestRouter::pageModelsStayConsistent()
+{
+    RootViewFixture fixture;
+    QAbstractItemModelTester shellTester(fixture.router.shellPages(),
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester topTester(fixture.router.topPages(),
+                                       QAbstractItemModelTester::FailureReportingMode::QtTest);
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/"));
+    fixture.router.push(QStringLiteral("/chat/c1"));
+    fixture.router.push(QStringLiteral("/settings"));
+    fixture.router.push(QStringLiteral("/moderatoren"));
+    QCOMPARE(fixture.router.topPages()->count(), 2);
+    QCOMPARE(fixture.router.shellPages()->count(), 2);
+    const QModelIndex last = fixture.router.topPages()->index(1);
+    QCOMPARE(last.data(RoutePageModel::PageRole).value<RoutePage *>()->path(),
+             QStringLiteral("/moderatoren"));
+    fixture.router.pop();
+    fixture.router.push(QStringLiteral("/events"));
+    QCOMPARE(fixture.router.topPages()->count(), 0);
+    QCOMPARE(fixture.router.shellPages()->count(), 3);
+    fixture.router.go(QStringLiteral("/qr-login"));
+    QCOMPARE(fixture.router.shellPages()->count(), 0);
 }
 
 void TestRouter::notificationTaps_data()

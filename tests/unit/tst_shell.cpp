@@ -35,6 +35,8 @@ private slots:
     void signOutCancelled();
     void signOutConfirmed();
     void titleBarFollowsTheWindow();
+    void snackBarsOneAfterAnother();
+    void confirmDialogsOneAfterAnother();
     void viewLayout();
     void viewSignOutDialogClosedByEscape();
     void viewSplashSwallowsClicksUntilItFades();
@@ -284,6 +286,40 @@ void TestShell::titleBarFollowsTheWindow()
     QCOMPARE(control.calls,
              (QStringList{"toggleMaximized", "toggleMaximized",
                           QStringLiteral("startResize(%1)").arg(int(Qt::LeftEdge)), "minimize", "close"}));
+}
+
+void TestShell::snackBarsOneAfterAnother()
+{
+    SnackBarHost host;
+    QSignalSpy changed(&host, &SnackBarHost::currentChanged);
+    host.show(QStringLiteral("Gespeichert"), false, std::chrono::milliseconds(50));
+    host.show(QStringLiteral("Fehler 500"), true, std::chrono::milliseconds(400));
+    QVERIFY(host.visible());
+    QCOMPARE(host.text(), QStringLiteral("Gespeichert"));
+    QVERIFY(!host.error());
+    QTRY_COMPARE(host.text(), QStringLiteral("Fehler 500"));
+    QVERIFY(host.error());
+    QTRY_VERIFY(!host.visible());
+    QCOMPARE(changed.count(), 3);
+}
+
+void TestShell::confirmDialogsOneAfterAnother()
+{
+    DialogHost host;
+    std::optional<bool> first;
+    std::optional<bool> second;
+    host.confirm({.title = QStringLiteral("Eins")}).then([&first](bool answer) { first = answer; });
+    host.confirm({.title = QStringLiteral("Zwei")}).then([&second](bool answer) { second = answer; });
+    QCOMPARE(host.title(), QStringLiteral("Eins"));
+    const int firstId = host.currentId();
+    host.answer(firstId, true);
+    QCOMPARE(host.title(), QStringLiteral("Zwei"));
+    host.answer(firstId, true); // a late answer to the closed dialog
+    QCOMPARE(host.title(), QStringLiteral("Zwei"));
+    host.answer(host.currentId(), false);
+    QVERIFY(!host.open());
+    QTRY_COMPARE(first, std::optional(true));
+    QTRY_COMPARE(second, std::optional(false));
 }
 
 void TestShell::viewLayout()
