@@ -6,6 +6,7 @@
 #include "services/preferences_store.h"
 #include "services/qt_keychain_keyring.h"
 #include "services/session_secret_store.h"
+#include "services/sound_effects_service.h"
 #include "services/url_opener_service.h"
 #include "services/window_control_service.h"
 
@@ -44,6 +45,7 @@ HostServices::HostServices(QQuickWindow *window)
     m_version = std::make_unique<AppVersionService>(QCoreApplication::applicationVersion());
     m_urlOpener = std::make_unique<UrlOpenerService>();
     m_connectivity = std::make_unique<ConnectivityService>();
+    m_soundEffects = std::make_unique<SoundEffectsService>();
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());
@@ -51,6 +53,7 @@ HostServices::HostServices(QQuickWindow *window)
     m_registry.add<Preferences>(m_preferences.get());
     m_registry.add<UrlOpener>(m_urlOpener.get());
     m_registry.add<WindowControl>(m_windowControl.get());
+    m_registry.add<SoundEffects>(m_soundEffects.get());
 }
 
 HostServices::~HostServices() = default;

@@ -13,6 +13,7 @@ class AppFoldersService;
 class AppVersionService;
 class UrlOpenerService;
 class ConnectivityService;
+class SoundEffectsService;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
@@ -33,4 +34,5 @@ private:
     std::unique_ptr<AppVersionService> m_version;
     std::unique_ptr<UrlOpenerService> m_urlOpener;
     std::unique_ptr<ConnectivityService> m_connectivity;
+    std::unique_ptr<SoundEffectsService> m_soundEffects;
 };
