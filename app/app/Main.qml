@@ -1,5 +1,74 @@
-import QtQuick
+pragma ComponentBehavior: Bound
 
-Rectangle {
-    color: "#121212"
+import QtQuick
+import QtQuick.Controls.Material
+import Lumtra
+
+// The root view: the router's pages (the desktop shell and full-window pages above it), the
+// window's edges, the dialogs and snack bars, and the splash over everything.
+Item {
+    id: root
+
+    required property RootViewState app
+
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
+    Material.background: AppTheme.surface
+    Material.foreground: AppTheme.onSurface
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.pageBackground
+    }
+
+    // The shell exists while shell pages are shown; a new shell state makes a new shell.
+    Repeater {
+        model: root.app.shell ? [root.app.shell] : []
+        delegate: DesktopShell {
+            required property DesktopShellState modelData
+
+            width: root.width
+            height: root.height
+            state: modelData
+            router: root.app.router
+            windowFrame: root.app.windowFrame
+        }
+    }
+
+    Repeater {
+        model: root.app.router.topPages
+        delegate: TopLevelFrame {
+            windowFrame: root.app.windowFrame
+            width: root.width
+            height: root.height
+        }
+    }
+
+    WindowResizeFrame {
+        anchors.fill: parent
+        windowFrame: root.app.windowFrame
+    }
+
+    DepartureDialog {
+        state: root.app.departureDialog
+    }
+
+    ConfirmDialog {
+        host: root.app.dialogs
+    }
+
+    SnackBar {
+        host: root.app.snackBars
+    }
+
+    SplashScreen {
+        anchors.fill: parent
+        shown: root.app.splashShown
+        fadeMs: root.app.splashFadeMs
+    }
+
+    FirstFrame {
+        onDrawn: root.app.afterFirstFrame()
+    }
 }

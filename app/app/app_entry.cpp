@@ -1,6 +1,15 @@
 #include "app/app_entry.h"
 
 #include "app/app_context.h"
+#include "app/router.h"
+#include "app/startup_sequence.h"
+#include "platform/app_version.h"
+#include "platform/preferences.h"
+#include "platform/window_control.h"
+#include "services/desktop_auth.h"
+#include "services/event_travel_service.h"
+#include "services/notification_service.h"
+#include "theme/app_style.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -11,9 +20,17 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
 {
     AppContext::install(registry);
     qml_register_types_Lumtra();
+    installAppStyle();
 
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
-    window->setSource(QUrl(QStringLiteral("qrc:/Lumtra/app/Main.qml")));
-    window->show();
+    StartupSequence::run({.window = window,
+                          .windowControl = registry->lookup<WindowControl>().service,
+                          .version = registry->lookup<AppVersion>().service,
+                          .preferences = registry->lookup<Preferences>().service,
+                          .auth = DesktopAuth::instance(),
+                          .router = Router::instance(),
+                          .travel = EventTravelService::instance(),
+                          .notifications = NotificationService::instance(),
+                          .timing = {}});
 }

@@ -20,6 +20,8 @@ public:
     virtual void setSize(const QSize &size) = 0;
     virtual void setMinimumSize(const QSize &size) = 0;
     virtual void setBackgroundColor(const QColor &color) = 0;
+    // Leaves full screen, maximised and minimised state without showing the window.
+    virtual void restoreNormal() = 0;
     // Centres on the screen under the pointer where the window system lets programs place windows.
     virtual void centerOnScreen() = 0;
     virtual void showAndFocus() = 0;

@@ -4,7 +4,10 @@
 
 class ApiClient;
 class AuthNotifier;
+class RsvpNotifier;
 
 // The state holders of the whole program.
 extern const Provider<ApiClient> apiClientProvider;
 extern const Provider<AuthNotifier> authProvider;
+// The events the signed-in user attends; kept for the whole run.
+extern const Provider<RsvpNotifier> rsvpProvider;

@@ -36,6 +36,11 @@ void WindowControlService::setBackgroundColor(const QColor &color)
     m_window->setColor(color);
 }
 
+void WindowControlService::restoreNormal()
+{
+    m_window->setWindowStates(Qt::WindowNoState);
+}
+
 void WindowControlService::centerOnScreen()
 {
     // Compositors that place windows themselves (Wayland) ignore positions; leave it to them.

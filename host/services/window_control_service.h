@@ -16,6 +16,7 @@ public:
     void setSize(const QSize &size) override;
     void setMinimumSize(const QSize &size) override;
     void setBackgroundColor(const QColor &color) override;
+    void restoreNormal() override;
     void centerOnScreen() override;
     void showAndFocus() override;
     void minimize() override;

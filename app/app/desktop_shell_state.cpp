@@ -1,0 +1,189 @@
+#include "app/desktop_shell_state.h"
+
+#include "api/url_encoding.h"
+#include "app/dialog_host.h"
+#include "app/router.h"
+#include "platform/preferences.h"
+#include "providers/app_providers.h"
+#include "providers/rsvp_notifier.h"
+#include "services/desktop_auth.h"
+#include "services/session_keys.h"
+#include "theme/app_icons.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace {
+
+std::optional<QString> firstGroup(const QRegularExpression &pattern, const QString &path)
+{
+    const QRegularExpressionMatch match = pattern.match(path);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+} // namespace
+
+DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies))
+{
+    connect(&m_deps.router, &Router::changed, this, [this] {
+        if (m_deps.router.shellActive())
+            emit pathChanged();
+    });
+}
+
+int DesktopShellState::selectedIndexFor(const QString &path)
+{
+    if (path.startsWith(QLatin1String("/events")) || path.startsWith(QLatin1String("/bands")))
+        return 1;
+    if (path.startsWith(QLatin1String("/locations")))
+        return 2;
+    if (path.startsWith(QLatin1String("/chats")) || path.startsWith(QLatin1String("/chat/")))
+        return 3;
+    return 0;
+}
+
+std::optional<QString> DesktopShellState::activeChatIdFromPath(const QString &path)
+{
+    static const QRegularExpression pattern(QStringLiteral("^/chat/([^/]+)"));
+    return firstGroup(pattern, path);
+}
+
+bool DesktopShellState::showEventsListFor(const QString &path)
+{
+    return path.startsWith(QLatin1String("/events")) || path.startsWith(QLatin1String("/bands"));
+}
+
+std::optional<QString> DesktopShellState::selectedEventSlugFor(const QString &path)
+{
+    static const QRegularExpression pattern(QStringLiteral("^/events/([^/]+)"));
+    return firstGroup(pattern, path);
+}
+
+DesktopShellState::RightPanelMode DesktopShellState::rightPanelModeFor(const QString &path)
+{
+    if (activeChatIdFromPath(path))
+        return RightPanelMode::ActiveChat;
+    if (path == QLatin1String("/"))
+        return RightPanelMode::RunningCalls;
+    return RightPanelMode::Context;
+}
+
+QString DesktopShellState::destinationLocation(int index)
+{
+    static const QStringList locations{QStringLiteral("/"), QStringLiteral("/events"),
+                                       QStringLiteral("/locations"), QStringLiteral("/chats")};
+    return locations.value(index);
+}
+
+QString DesktopShellState::openChatLocation(const OpenChatArgs &args)
+{
+    QStringList parts{QStringLiteral("title=") + encodeQueryValue(args.title),
+                      QStringLiteral("chatType=") + encodeQueryValue(args.chatType)};
+    if (args.avatarUrl)
+        parts.append(QStringLiteral("avatarUrl=") + encodeQueryValue(*args.avatarUrl));
+    return QStringLiteral("/chat/") + encodePathSegment(args.chatId) + QLatin1Char('?') +
+           parts.join(QLatin1Char('&'));
+}
+
+QString DesktopShellState::eventLocation(const QString &slugOrId)
+{
+    return QStringLiteral("/events/") + encodePathSegment(slugOrId);
+}
+
+QString DesktopShellState::path() const
+{
+    return m_deps.router.shellPath();
+}
+
+QVariantList DesktopShellState::destinations()
+{
+    auto entry = [](const QString &label, const QString &icon, const QString &outlinedIcon) {
+        return QVariantMap{{QStringLiteral("label"), label},
+                           {QStringLiteral("icon"), icon},
+                           {QStringLiteral("outlinedIcon"), outlinedIcon}};
+    };
+    return {entry(QStringLiteral("Home"), AppIcons::home(), {}),
+            entry(QStringLiteral("Events"), AppIcons::calendar(), {}),
+            entry(QStringLiteral("Orte"), AppIcons::mapMarker(), {}),
+            entry(QStringLiteral("Chats"), AppIcons::message(), AppIcons::messageOutline())};
+}
+
+void DesktopShellState::selectDestination(int index)
+{
+    const QString location = destinationLocation(index);
+    if (!location.isEmpty())
+        m_deps.router.go(location);
+}
+
+void DesktopShellState::openSettings()
+{
+    m_deps.router.push(QStringLiteral("/settings"));
+}
+
+void DesktopShellState::openChat(const OpenChatArgs &args)
+{
+    m_deps.router.go(openChatLocation(args));
+}
+
+void DesktopShellState::selectEvent(const QString &slugOrId)
+{
+    m_deps.router.go(eventLocation(slugOrId));
+}
+
+void DesktopShellState::confirmLogout()
+{
+    runLogout();
+}
+
+QCoro::Task<> DesktopShellState::runLogout()
+{
+    QPointer<DesktopShellState> self(this);
+    // A named local: g++ 12 mishandles temporaries inside a co_await expression.
+    ConfirmDialog dialog{.title = QStringLiteral("Abmelden?"),
+                         .text = QStringLiteral("Von diesem Computer ausloggen?"),
+                         .cancelLabel = QStringLiteral("Abbrechen"),
+                         .confirmLabel = QStringLiteral("Abmelden"),
+                         .destructive = true};
+    const bool confirmed = co_await m_deps.dialogs.confirm(std::move(dialog));
+    if (!self || !confirmed)
+        co_return;
+    signOut();
+    if (self)
+        m_deps.router.go(QStringLiteral("/qr-login"));
+}
+
+// Until the full sign-out exists: forget the session on this computer and drop the flag.
+void DesktopShellState::signOut()
+{
+    if (m_deps.preferences)
+        SessionKeys::clearSession(*m_deps.preferences);
+    m_deps.auth.setLoggedIn(false);
+}
+
+void DesktopShellState::afterFirstFrame()
+{
+    if (!m_deps.preferences)
+        return;
+    const std::optional<QString> token =
+        m_deps.preferences->getString(QString::fromLatin1(SessionKeys::token));
+    const QString displayName =
+        m_deps.preferences->getString(QString::fromLatin1(SessionKeys::beerDisplayName)).value_or(QString());
+    const QString ownName = displayName.toLower().trimmed();
+    if (ownName != m_ownName) {
+        m_ownName = ownName;
+        emit ownNameChanged();
+    }
+    if (!token)
+        return;
+    startChatService();
+    if (!token->isEmpty())
+        m_deps.container.read(rsvpProvider).loadAll(*token);
+}
+
+void DesktopShellState::startChatService()
+{
+    qDebug() << "[Shell] chat service start: not wired yet";
+}

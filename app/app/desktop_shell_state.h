@@ -1,0 +1,113 @@
+#pragma once
+
+#include "models/open_chat_args.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+
+#include <optional>
+
+class DesktopAuth;
+class DialogHost;
+class Preferences;
+class ProviderContainer;
+class Router;
+
+// The rules of the desktop shell around the shell pages: the rail's selection, the left panel's
+// mode and the locations it opens, the right panel's mode, sign-out, and what starts once the
+// shell has been drawn. Lives while shell pages are shown.
+class DesktopShellState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the root view while the shell is shown")
+    Q_PROPERTY(QString path READ path NOTIFY pathChanged)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY pathChanged)
+    // Each {label, icon, outlinedIcon}; an empty outlinedIcon means the icon drawn as an outline.
+    Q_PROPERTY(QVariantList destinations READ destinations CONSTANT)
+    Q_PROPERTY(QString activeChatId READ activeChatIdText NOTIFY pathChanged)
+    Q_PROPERTY(bool showEventsList READ showEventsList NOTIFY pathChanged)
+    Q_PROPERTY(QString selectedEventSlug READ selectedEventSlugText NOTIFY pathChanged)
+    Q_PROPERTY(RightPanelMode rightPanelMode READ rightPanelMode NOTIFY pathChanged)
+    Q_PROPERTY(QString ownName READ ownName NOTIFY ownNameChanged)
+    Q_PROPERTY(QString settingsTooltip READ settingsTooltip CONSTANT)
+    Q_PROPERTY(QString logoutTooltip READ logoutTooltip CONSTANT)
+    Q_PROPERTY(QString runningCallsTitle READ runningCallsTitle CONSTANT)
+    Q_PROPERTY(QString noRunningCallsText READ noRunningCallsText CONSTANT)
+    Q_PROPERTY(QString contextText READ contextText CONSTANT)
+
+public:
+    enum class RightPanelMode {
+        // "/" without an active chat: the running calls of the user's chats.
+        RunningCalls,
+        // The active chat's call card and members.
+        ActiveChat,
+        // Anything else.
+        Context,
+    };
+    Q_ENUM(RightPanelMode)
+
+    struct Dependencies
+    {
+        Router &router;
+        DialogHost &dialogs;
+        DesktopAuth &auth;
+        QPointer<Preferences> preferences;
+        ProviderContainer &container;
+    };
+
+    explicit DesktopShellState(Dependencies dependencies, QObject *parent = nullptr);
+
+    // The rules, by path.
+    static int selectedIndexFor(const QString &path);
+    static std::optional<QString> activeChatIdFromPath(const QString &path);
+    static bool showEventsListFor(const QString &path);
+    static std::optional<QString> selectedEventSlugFor(const QString &path);
+    static RightPanelMode rightPanelModeFor(const QString &path);
+    static QString destinationLocation(int index);
+    static QString openChatLocation(const OpenChatArgs &args);
+    static QString eventLocation(const QString &slugOrId);
+
+    QString path() const;
+    int selectedIndex() const { return selectedIndexFor(path()); }
+    static QVariantList destinations();
+    QString activeChatIdText() const { return activeChatIdFromPath(path()).value_or(QString()); }
+    bool showEventsList() const { return showEventsListFor(path()); }
+    QString selectedEventSlugText() const { return selectedEventSlugFor(path()).value_or(QString()); }
+    RightPanelMode rightPanelMode() const { return rightPanelModeFor(path()); }
+    QString ownName() const { return m_ownName; }
+    static QString settingsTooltip() { return QStringLiteral("Einstellungen"); }
+    static QString logoutTooltip() { return QStringLiteral("Abmelden"); }
+    static QString runningCallsTitle() { return QStringLiteral("Laufende Gespräche"); }
+    static QString noRunningCallsText()
+    {
+        return QStringLiteral("Aktuell laufen keine Gespräche in deinen Kanälen.");
+    }
+    static QString contextText() { return QStringLiteral("Kontextbereich"); }
+
+    Q_INVOKABLE void selectDestination(int index);
+    Q_INVOKABLE void openSettings();
+    // The chat list's `onOpenChat`.
+    void openChat(const OpenChatArgs &args);
+    // The events list's `onSelect`.
+    Q_INVOKABLE void selectEvent(const QString &slugOrId);
+    Q_INVOKABLE void confirmLogout();
+    // Reads the session once the shell has been drawn and starts what needs it.
+    Q_INVOKABLE void afterFirstFrame();
+
+    QCoro::Task<> runLogout();
+
+signals:
+    void pathChanged();
+    void ownNameChanged();
+
+private:
+    void startChatService();
+    void signOut();
+
+    Dependencies m_deps;
+    QString m_ownName;
+};

@@ -1,0 +1,40 @@
+#include "app/dialog_host.h"
+
+#include <QCoroSignal>
+
+namespace {
+
+// One dialog's answer; each dialog has its own, so exactly one `confirm` waits on it.
+class DialogAnswer : public QObject
+{
+    Q_OBJECT
+signals:
+    void given(bool confirmed);
+};
+
+} // namespace
+
+QCoro::Task<bool> DialogHost::confirm(ConfirmDialog dialog)
+{
+    auto *answer = new DialogAnswer;
+    QPointer<DialogAnswer> guard(answer);
+    m_queue.append({++m_lastId, std::move(dialog), answer});
+    if (m_queue.size() == 1)
+        emit currentChanged();
+    const bool confirmed = co_await qCoro(answer, &DialogAnswer::given);
+    if (guard)
+        guard->deleteLater();
+    co_return confirmed;
+}
+
+void DialogHost::answer(int id, bool confirmed)
+{
+    if (!open() || m_queue.first().id != id)
+        return;
+    const QPointer<QObject> answer = m_queue.takeFirst().answer;
+    emit currentChanged();
+    if (auto *given = qobject_cast<DialogAnswer *>(answer.data()))
+        emit given->given(confirmed);
+}
+
+#include "dialog_host.moc"

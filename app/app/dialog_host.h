@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+
+struct ConfirmDialog
+{
+    QString title;
+    QString text;
+    QString cancelLabel;
+    QString confirmLabel;
+    // The confirm button in the accent red.
+    bool destructive = false;
+};
+
+// The one place that shows confirmation dialogs over the whole window, one at a time. Page states
+// ask; the root view shows the current dialog and reports the answer.
+class DialogHost : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the root view")
+    Q_PROPERTY(bool open READ open NOTIFY currentChanged)
+    Q_PROPERTY(int currentId READ currentId NOTIFY currentChanged)
+    Q_PROPERTY(QString title READ title NOTIFY currentChanged)
+    Q_PROPERTY(QString text READ text NOTIFY currentChanged)
+    Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY currentChanged)
+    Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY currentChanged)
+    Q_PROPERTY(bool destructive READ destructive NOTIFY currentChanged)
+
+public:
+    using QObject::QObject;
+
+    // True when the user confirms; false for cancel and any other way of closing.
+    QCoro::Task<bool> confirm(ConfirmDialog dialog);
+
+    // The answer to the dialog `id`; answers to a dialog no longer shown are ignored.
+    Q_INVOKABLE void answer(int id, bool confirmed);
+
+    bool open() const { return !m_queue.isEmpty(); }
+    int currentId() const { return open() ? m_queue.first().id : 0; }
+    QString title() const { return open() ? m_queue.first().dialog.title : QString(); }
+    QString text() const { return open() ? m_queue.first().dialog.text : QString(); }
+    QString cancelLabel() const { return open() ? m_queue.first().dialog.cancelLabel : QString(); }
+    QString confirmLabel() const { return open() ? m_queue.first().dialog.confirmLabel : QString(); }
+    bool destructive() const { return open() && m_queue.first().dialog.destructive; }
+
+signals:
+    void currentChanged();
+
+private:
+    struct Pending
+    {
+        int id;
+        ConfirmDialog dialog;
+        // Tells the one waiting `confirm` the answer.
+        QPointer<QObject> answer;
+    };
+    QList<Pending> m_queue;
+    int m_lastId = 0;
+};

@@ -1,0 +1,113 @@
+#include "app/root_view_state.h"
+
+#include "api/url_encoding.h"
+#include "app/desktop_shell_state.h"
+#include "app/router.h"
+#include "services/event_travel_service.h"
+#include "services/notification_service.h"
+#include "widgets/departure_dialog.h"
+
+#include <QCoroSignal>
+
+RootViewState::RootViewState(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies))
+{
+    m_splashTimer.setSingleShot(true);
+    connect(&m_splashTimer, &QTimer::timeout, this, [this] {
+        m_splashShown = false;
+        emit splashShownChanged();
+    });
+    m_splashTimer.start(m_deps.timing.splash);
+
+    connect(&m_deps.notifications, &NotificationService::onTap, this, &RootViewState::handleNotifTap);
+
+    connect(&m_departureTimer, &QTimer::timeout, this, [this] { checkPendingDepartures(); });
+    m_departureTimer.start(m_deps.timing.departureInterval);
+
+    connect(&m_deps.router, &Router::changed, this, &RootViewState::followShell);
+    followShell();
+}
+
+RootViewState::~RootViewState()
+{
+    delete m_shell;
+}
+
+void RootViewState::afterFirstFrame()
+{
+    checkPendingDepartures();
+}
+
+// Shell pages bring a shell with a fresh set-up; leaving them for a full-window location ends it.
+void RootViewState::followShell()
+{
+    const bool active = m_deps.router.shellActive();
+    if (active == bool(m_shell))
+        return;
+    if (active) {
+        m_shell = m_deps.makeShell(*this);
+        m_shell->setParent(this);
+    } else {
+        m_shell->deleteLater();
+        m_shell = nullptr;
+    }
+    emit shellChanged();
+}
+
+void RootViewState::handleNotifTap(const QVariantMap &data)
+{
+    const QString action = data.value(QStringLiteral("action")).toString();
+    if (action == QLatin1String("beer_map")) {
+        m_deps.router.go(QStringLiteral("/locations"));
+    } else if (action == QLatin1String("beer_friends") || action == QLatin1String("friends")) {
+        m_deps.router.go(QStringLiteral("/"));
+    } else if (action == QLatin1String("streamer_live")) {
+        m_deps.router.push(QStringLiteral("/moderatoren"));
+    } else if (action == QLatin1String("chat")) {
+        const QString chatId = data.value(QStringLiteral("chatId")).toString();
+        if (chatId.isEmpty()) {
+            m_deps.router.go(QStringLiteral("/chats"));
+            return;
+        }
+        const QString chatType = data.value(QStringLiteral("chatType"), QStringLiteral("direct")).toString();
+        const QString chatName = data.value(QStringLiteral("chatName")).toString();
+        QString location = QStringLiteral("/chat/") + encodePathSegment(chatId) +
+                           QStringLiteral("?chatType=") + encodeQueryValue(chatType);
+        if (!chatName.isEmpty())
+            location += QStringLiteral("&title=") + encodeQueryValue(chatName);
+        location += QStringLiteral("&returnTo=") + encodeQueryValue(QStringLiteral("/chats"));
+        m_deps.router.go(location);
+    }
+}
+
+QCoro::Task<> RootViewState::checkPendingDepartures()
+{
+    // One check at a time, from the question to the server until its last dialog has closed.
+    if (m_departureCheckRunning)
+        co_return;
+    QPointer<RootViewState> self(this);
+    m_departureCheckRunning = true;
+    const QList<EventTravelStatus> pending = co_await m_deps.travel.fetchPendingToday();
+    if (!self)
+        co_return;
+    for (const EventTravelStatus &status : pending) {
+        co_await showPendingDepartureDialog(status);
+        if (!self)
+            co_return;
+    }
+    m_departureCheckRunning = false;
+}
+
+QCoro::Task<> RootViewState::showPendingDepartureDialog(EventTravelStatus status)
+{
+    QPointer<RootViewState> self(this);
+    QPointer<DepartureDialogState> dialog = new DepartureDialogState(std::move(status), m_deps.travel, this);
+    m_departureDialog = dialog;
+    emit departureDialogChanged();
+    co_await qCoro(dialog.data(), &DepartureDialogState::finished);
+    if (!self)
+        co_return;
+    m_departureDialog = nullptr;
+    emit departureDialogChanged();
+    dialog->deleteLater();
+}

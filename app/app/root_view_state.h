@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/desktop_shell_state.h"
+#include "app/dialog_host.h"
+#include "app/router.h"
+#include "app/snack_bar_host.h"
+#include "models/event_travel_status.h"
+#include "widgets/departure_dialog.h"
+#include "widgets/window_frame.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+
+class EventTravelService;
+class NotificationService;
+
+// The root view's state: the splash over the first moments, the routing of notification taps,
+// the recurring check for departures to confirm, the desktop shell while shell pages are shown,
+// and the hosts of dialogs and snack bars.
+class RootViewState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made at start")
+    Q_PROPERTY(Router *router READ router CONSTANT)
+    Q_PROPERTY(WindowFrameState *windowFrame READ windowFrame CONSTANT)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(SnackBarHost *snackBars READ snackBars CONSTANT)
+    Q_PROPERTY(DesktopShellState *shell READ shell NOTIFY shellChanged)
+    Q_PROPERTY(bool splashShown READ splashShown NOTIFY splashShownChanged)
+    Q_PROPERTY(int splashFadeMs READ splashFadeMs CONSTANT)
+    Q_PROPERTY(DepartureDialogState *departureDialog READ departureDialog NOTIFY departureDialogChanged)
+
+public:
+    struct Timing
+    {
+        std::chrono::milliseconds splash{1600};
+        std::chrono::milliseconds splashFade{400};
+        std::chrono::milliseconds departureInterval{60000};
+    };
+
+    struct Dependencies
+    {
+        Router &router;
+        WindowFrameState &windowFrame;
+        EventTravelService &travel;
+        NotificationService &notifications;
+        // Makes the shell's state when shell pages appear.
+        std::function<DesktopShellState *(RootViewState &root)> makeShell;
+        Timing timing;
+    };
+
+    explicit RootViewState(Dependencies dependencies, QObject *parent = nullptr);
+    ~RootViewState() override;
+
+    Router *router() const { return &m_deps.router; }
+    WindowFrameState *windowFrame() const { return &m_deps.windowFrame; }
+    DialogHost *dialogs() { return &m_dialogs; }
+    SnackBarHost *snackBars() { return &m_snackBars; }
+    DesktopShellState *shell() const { return m_shell; }
+    bool splashShown() const { return m_splashShown; }
+    int splashFadeMs() const { return int(m_deps.timing.splashFade.count()); }
+    DepartureDialogState *departureDialog() const { return m_departureDialog; }
+
+    // The root view calls this once its first frame is on screen.
+    Q_INVOKABLE void afterFirstFrame();
+
+    void handleNotifTap(const QVariantMap &data);
+    QCoro::Task<> checkPendingDepartures();
+
+signals:
+    void shellChanged();
+    void splashShownChanged();
+    void departureDialogChanged();
+
+private:
+    QCoro::Task<> showPendingDepartureDialog(EventTravelStatus status);
+    void followShell();
+
+    Dependencies m_deps;
+    DialogHost m_dialogs;
+    SnackBarHost m_snackBars;
+    QPointer<DesktopShellState> m_shell;
+    QTimer m_splashTimer;
+    QTimer m_departureTimer;
+    bool m_splashShown = true;
+    bool m_departureCheckRunning = false;
+    QPointer<DepartureDialogState> m_departureDialog;
+};

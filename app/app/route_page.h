@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QUrl>
+#include <QVariantMap>
+
+// One page that the router built for a location: the view to show, the page's state handed to
+// that view, and the inputs the location gave. Pages with the same path are the same page.
+class RoutePage : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Pages are built by the router")
+    Q_PROPERTY(QString location READ location NOTIFY locationChanged)
+    Q_PROPERTY(QString path READ path CONSTANT)
+    Q_PROPERTY(QUrl view READ view CONSTANT)
+    Q_PROPERTY(QObject *state READ state CONSTANT)
+    Q_PROPERTY(QVariantMap inputs READ inputs NOTIFY locationChanged)
+    Q_PROPERTY(bool topLevel READ topLevel CONSTANT)
+
+public:
+    struct Spec
+    {
+        QString location;
+        QString path;
+        QUrl view;
+        bool topLevel = false;
+        QVariantMap inputs;
+    };
+
+    explicit RoutePage(Spec spec, QObject *parent = nullptr);
+
+    QString location() const { return m_spec.location; }
+    QString path() const { return m_spec.path; }
+    QUrl view() const { return m_spec.view; }
+    QObject *state() const { return m_state; }
+    QVariantMap inputs() const { return m_spec.inputs; }
+    bool topLevel() const { return m_spec.topLevel; }
+
+    // Takes ownership of the page's state.
+    void setState(QObject *state);
+    // A navigation to the same path with another query keeps the page and its state.
+    void update(const QString &location, const QVariantMap &inputs);
+
+signals:
+    void locationChanged();
+
+private:
+    Spec m_spec;
+    QObject *m_state = nullptr;
+};

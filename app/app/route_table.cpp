@@ -1,0 +1,150 @@
+#include "app/route_table.h"
+
+#include "screens/placeholder_screen.h"
+
+namespace {
+
+const QUrl placeholderView(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml"));
+
+QVariantMap noInputs(const RouteParams &)
+{
+    return {};
+}
+
+void putOptional(QVariantMap &inputs, const QString &name, const std::optional<QString> &value)
+{
+    if (value)
+        inputs.insert(name, *value);
+}
+
+QVariantMap chatInputs(const RouteParams &params)
+{
+    QVariantMap inputs{{QStringLiteral("chatId"), params.path.value(QStringLiteral("chatId"))},
+                       {QStringLiteral("chatType"),
+                        params.queryValue(QStringLiteral("chatType")).value_or(QStringLiteral("direct"))},
+                       {QStringLiteral("showBack"), true}};
+    putOptional(inputs, QStringLiteral("title"), params.queryValue(QStringLiteral("title")));
+    putOptional(inputs, QStringLiteral("avatarUrl"), params.queryValue(QStringLiteral("avatarUrl")));
+    putOptional(inputs, QStringLiteral("returnTo"), params.queryValue(QStringLiteral("returnTo")));
+    return inputs;
+}
+
+QVariantMap chatDetailInputs(const RouteParams &params)
+{
+    QVariantMap inputs{
+        {QStringLiteral("chatId"), params.path.value(QStringLiteral("chatId"))},
+        {QStringLiteral("title"), params.queryValue(QStringLiteral("title")).value_or(QString())},
+        {QStringLiteral("chatType"),
+         params.queryValue(QStringLiteral("chatType")).value_or(QStringLiteral("direct"))}};
+    putOptional(inputs, QStringLiteral("avatarUrl"), params.queryValue(QStringLiteral("avatarUrl")));
+    putOptional(inputs, QStringLiteral("eventId"), params.queryValue(QStringLiteral("eventId")));
+    return inputs;
+}
+
+QVariantMap slugInputs(const RouteParams &params)
+{
+    return {{QStringLiteral("slug"), params.path.value(QStringLiteral("slug"))}};
+}
+
+QVariantMap nextFromExtra(const RouteParams &params)
+{
+    QVariantMap inputs;
+    putOptional(inputs, QStringLiteral("next"), params.extra);
+    return inputs;
+}
+
+QVariantMap nextFromExtraOrQuery(const RouteParams &params)
+{
+    QVariantMap inputs;
+    putOptional(inputs, QStringLiteral("next"),
+                params.extra ? params.extra : params.queryValue(QStringLiteral("next")));
+    return inputs;
+}
+
+// A page whose view comes with a later part of the program: named, empty, or with its hint.
+RouteDefinition placeholder(QString pattern, RouteKind kind, QString name,
+                            std::function<QVariantMap(const RouteParams &)> inputs = noInputs,
+                            QString hint = {})
+{
+    const bool topLevel = kind == RouteKind::TopLevel;
+    return {.pattern = std::move(pattern),
+            .kind = kind,
+            .view = placeholderView,
+            .inputs = std::move(inputs),
+            .makeState = [name = std::move(name), hint = std::move(hint),
+                          topLevel](const QVariantMap &inputs, Router &router) -> QObject * {
+                return new PlaceholderScreenState(
+                    {.name = name, .hint = hint, .topLevel = topLevel, .inputs = inputs}, router);
+            }};
+}
+
+} // namespace
+
+std::optional<QString> RouteParams::queryValue(const QString &key) const
+{
+    const auto found = query.constFind(key);
+    if (found == query.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+RouteTable::RouteTable(QList<RouteDefinition> routes) : m_routes(std::move(routes)) {}
+
+RouteTable RouteTable::appRoutes()
+{
+    constexpr auto shell = RouteKind::Shell;
+    constexpr auto top = RouteKind::TopLevel;
+    return RouteTable({
+        placeholder(QStringLiteral("/"), shell, QStringLiteral("HomeScreen")),
+        placeholder(QStringLiteral("/events"), shell, QStringLiteral("DesktopEventsCenterScreen"), noInputs,
+                    QStringLiteral("Event aus der linken Liste auswählen")),
+        placeholder(QStringLiteral("/locations"), shell, QStringLiteral("LocationsScreen")),
+        placeholder(QStringLiteral("/chats"), shell, QStringLiteral("DesktopChatsCenterScreen"), noInputs,
+                    QStringLiteral("Chat aus der linken Liste auswählen")),
+        placeholder(QStringLiteral("/friends"), shell, QStringLiteral("FriendsScreen")),
+        placeholder(QStringLiteral("/chat/:chatId"), shell, QStringLiteral("ChatScreen"), chatInputs),
+        placeholder(QStringLiteral("/chat/:chatId/detail"), shell, QStringLiteral("ChatDetailScreen"),
+                    chatDetailInputs),
+        placeholder(QStringLiteral("/events/:slug"), shell, QStringLiteral("EventDetailScreen"), slugInputs),
+        placeholder(QStringLiteral("/bands/:slug"), shell, QStringLiteral("BandDetailScreen"), slugInputs),
+        placeholder(QStringLiteral("/locations/:slug"), shell, QStringLiteral("LocationDetailScreen"),
+                    slugInputs),
+        placeholder(QStringLiteral("/wunschbox"), top, QStringLiteral("WunschboxScreen")),
+        placeholder(QStringLiteral("/moderatoren"), top, QStringLiteral("StreamersScreen")),
+        placeholder(QStringLiteral("/settings"), top, QStringLiteral("ProfileSettingsScreen")),
+        placeholder(QStringLiteral("/admin/streamers"), top, QStringLiteral("AdminStreamersScreen")),
+        placeholder(QStringLiteral("/admin/radio-webhooks"), top, QStringLiteral("AdminRadioWebhooksScreen")),
+        placeholder(QStringLiteral("/login"), top, QStringLiteral("LoginScreen")),
+        placeholder(QStringLiteral("/oauth-login"), top, QStringLiteral("OAuthLoginScreen"),
+                    nextFromExtraOrQuery),
+        placeholder(QStringLiteral("/choose-pseudonym"), top, QStringLiteral("PseudonymScreen"),
+                    nextFromExtra),
+        placeholder(QStringLiteral("/qr-login"), top, QStringLiteral("QrLoginScreen"), nextFromExtra),
+        placeholder(QStringLiteral("/qr-scan-login"), top, QStringLiteral("QrScanLoginScreen")),
+    });
+}
+
+std::optional<RouteMatch> RouteTable::match(const RouteLocation &location,
+                                            const std::optional<QString> &extra) const
+{
+    for (const RouteDefinition &route : m_routes) {
+        const QStringList pattern = route.pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (pattern.size() != location.segments.size())
+            continue;
+        RouteParams params{.query = location.query, .extra = extra};
+        bool matches = true;
+        for (qsizetype i = 0; i < pattern.size() && matches; ++i) {
+            const QString &expected = pattern.at(i);
+            const QString &actual = location.segments.at(i);
+            if (!expected.startsWith(QLatin1Char(':')))
+                matches = expected == actual;
+            else if (actual.isEmpty())
+                matches = false;
+            else
+                params.path.insert(expected.mid(1), actual);
+        }
+        if (matches)
+            return RouteMatch{&route, route.inputs(params)};
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/route_location.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class Router;
+
+enum class RouteKind {
+    // Shown in the desktop shell's centre; the shell stays.
+    Shell,
+    // A full-window page above the shell.
+    TopLevel,
+};
+
+// What a location offers a page: decoded path parameters and query values, and the navigation's
+// extra value when it is a text.
+struct RouteParams
+{
+    QHash<QString, QString> path;
+    QHash<QString, QString> query;
+    std::optional<QString> extra;
+
+    std::optional<QString> queryValue(const QString &key) const;
+};
+
+struct RouteDefinition
+{
+    // "/chat/:chatId/detail": ":name" segments are path parameters.
+    QString pattern;
+    RouteKind kind = RouteKind::Shell;
+    // The QML view; it declares `required property <State> state`.
+    QUrl view;
+    // The page's inputs, by name; an absent input is left out.
+    std::function<QVariantMap(const RouteParams &)> inputs;
+    // The page's state, made from its inputs; the page owns it.
+    std::function<QObject *(const QVariantMap &inputs, Router &router)> makeState;
+};
+
+struct RouteMatch
+{
+    const RouteDefinition *route = nullptr;
+    QVariantMap inputs;
+};
+
+// Every location of the program and the page each builds.
+class RouteTable
+{
+public:
+    explicit RouteTable(QList<RouteDefinition> routes);
+
+    // The program's table.
+    static RouteTable appRoutes();
+
+    std::optional<RouteMatch> match(const RouteLocation &location, const std::optional<QString> &extra) const;
+    const QList<RouteDefinition> &routes() const { return m_routes; }
+
+private:
+    QList<RouteDefinition> m_routes;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/route_page_model.h"
+#include "app/route_table.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariant>
+
+class DesktopAuth;
+class RoutePage;
+
+// The one router: locations in, pages out. Shell pages form the desktop shell's own stack (its
+// centre shows the top one); full-window pages lie above it. Every navigation and every change of
+// the signed-in flag passes the sign-in guard first.
+class Router : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The router is made at start")
+    // The location of the topmost page.
+    Q_PROPERTY(QString location READ location NOTIFY changed)
+    // The path of the shell's current page; empty while no shell is shown.
+    Q_PROPERTY(QString shellPath READ shellPath NOTIFY changed)
+    Q_PROPERTY(bool shellActive READ shellActive NOTIFY changed)
+    Q_PROPERTY(bool canPop READ canPop NOTIFY changed)
+    Q_PROPERTY(RoutePageModel *shellPages READ shellPages CONSTANT)
+    Q_PROPERTY(RoutePageModel *topPages READ topPages CONSTANT)
+
+public:
+    static constexpr int maxRedirects = 5;
+    static constexpr const char *initialLocation = "/";
+
+    Router(RouteTable routes, DesktopAuth &auth, QObject *parent = nullptr);
+    ~Router() override;
+
+    // The process's router, on the program's route table and session flag.
+    static Router &instance();
+
+    // Shows the initial location.
+    void start();
+
+    // Replaces every page with the location's page.
+    Q_INVOKABLE void go(const QString &location, const QVariant &extra = {});
+    // Opens the location on top: a full-window page above everything, a shell page on the
+    // shell's stack (closing full-window pages above the shell).
+    Q_INVOKABLE void push(const QString &location, const QVariant &extra = {});
+    // Closes the topmost page; the last page stays.
+    Q_INVOKABLE void pop();
+
+    QString location() const;
+    QString shellPath() const;
+    bool shellActive() const { return m_shellPages.count() > 0; }
+    bool canPop() const { return m_shellPages.count() + m_topPages.count() > 1; }
+    RoutePageModel *shellPages() { return &m_shellPages; }
+    RoutePageModel *topPages() { return &m_topPages; }
+    RoutePage *currentPage() const;
+
+signals:
+    void changed();
+
+private:
+    std::optional<QString> guard(const QString &path) const;
+    std::optional<QString> resolve(const QString &location) const;
+    RoutePage *build(const QString &location, const QVariant &extra, RouteKind *kind);
+    void setStacks(const QList<RoutePage *> &shell, const QList<RoutePage *> &top);
+    void reevaluate();
+
+    RouteTable m_routes;
+    DesktopAuth &m_auth;
+    RoutePageModel m_shellPages;
+    RoutePageModel m_topPages;
+};

@@ -1,0 +1,124 @@
+#include "app/startup_sequence.h"
+
+#include "app/desktop_shell_state.h"
+#include "app/radio_user_agent.h"
+#include "app/router.h"
+#include "platform/app_version.h"
+#include "platform/platform_registry.h"
+#include "platform/preferences.h"
+#include "platform/window_control.h"
+#include "providers/provider_container.h"
+#include "services/desktop_auth.h"
+#include "theme/app_theme.h"
+#include "widgets/window_frame.h"
+
+#include <QDebug>
+#include <QQmlEngine>
+#include <QQuickView>
+
+// Dates come from QLocale with the locale's own formats, and relative-time texts are written
+// by their helper, so there is no locale data to load or register before the window. SQLite is
+// linked directly; each store opens its database on its own worker.
+QCoro::Task<RootViewState *> StartupSequence::run(Dependencies deps)
+{
+    if (!prepareWindow(deps.windowControl)) {
+        showFailure(deps.window,
+                    PlatformRegistry::missingServiceError(QString::fromLatin1(WindowControl::serviceName)));
+        co_return nullptr;
+    }
+
+    const QString userAgent = radioUserAgent(deps.version);
+    createRadioAudioHandler(userAgent);
+    initFirebase();
+
+    if (!co_await deps.auth.load()) {
+        showFailure(deps.window, QStringLiteral("Die Einstellungen konnten nicht gelesen werden."));
+        co_return nullptr;
+    }
+    qDebug() << "[Startup] session loaded, loggedIn =" << deps.auth.loggedIn();
+    initOfflineQueue();
+    initMessageCache();
+    loadChatSoundPrefs();
+
+    auto *container = new ProviderContainer(deps.window);
+    co_return showRootView(deps, container);
+}
+
+bool StartupSequence::prepareWindow(WindowControl *control)
+{
+    if (!control)
+        return false;
+    qDebug() << "[Startup] preparing the window";
+    control->setFrameless(true);
+    control->restoreNormal();
+    control->setSize({1280, 720});
+    control->centerOnScreen();
+    control->setMinimumSize({900, 600});
+    control->setBackgroundColor(AppTheme::background());
+    control->setTitle(QString::fromLatin1(windowTitle));
+    control->showAndFocus();
+    return true;
+}
+
+void StartupSequence::createRadioAudioHandler(const QString &userAgent)
+{
+    qDebug().noquote() << "[Startup] radio audio handler: not wired yet; User-Agent" << userAgent;
+}
+
+void StartupSequence::initFirebase()
+{
+    qDebug() << "[Startup] Firebase: not wired yet";
+}
+
+void StartupSequence::initOfflineQueue()
+{
+    qDebug() << "[Startup] offline queue: not wired yet";
+}
+
+void StartupSequence::initMessageCache()
+{
+    qDebug() << "[Startup] message cache: not wired yet";
+}
+
+void StartupSequence::loadChatSoundPrefs()
+{
+    qDebug() << "[Startup] keystroke sounds: not wired yet";
+}
+
+RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderContainer *container)
+{
+    auto *frame = new WindowFrameState(deps.windowControl, deps.window);
+    auto makeShell = [&router = deps.router, &auth = deps.auth, preferences = deps.preferences,
+                      container](RootViewState &root) {
+        return new DesktopShellState({.router = router,
+                                      .dialogs = *root.dialogs(),
+                                      .auth = auth,
+                                      .preferences = preferences,
+                                      .container = *container});
+    };
+    auto *root = new RootViewState({.router = deps.router,
+                                    .windowFrame = *frame,
+                                    .travel = deps.travel,
+                                    .notifications = deps.notifications,
+                                    .makeShell = makeShell,
+                                    .timing = deps.timing},
+                                   deps.window);
+    deps.router.start();
+
+    deps.window->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(root)}});
+    deps.window->setSource(QUrl(QStringLiteral("qrc:/Lumtra/app/Main.qml")));
+    if (deps.window->status() == QQuickView::Error) {
+        for (const QQmlError &error : deps.window->errors())
+            qWarning().noquote() << "[Startup]" << error.toString();
+    }
+    return root;
+}
+
+void StartupSequence::showFailure(QQuickView *window, const QString &reason)
+{
+    qWarning().noquote() << "[Startup] start failed:" << reason;
+    window->setInitialProperties({{QStringLiteral("message"),
+                                   QStringLiteral("Lumtra konnte nicht gestartet werden. %1").arg(reason)}});
+    window->setSource(QUrl(QStringLiteral("qrc:/Lumtra/app/StartupFailure.qml")));
+    window->show();
+}

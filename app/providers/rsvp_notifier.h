@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <chrono>
+
+class Preferences;
+class QNetworkAccessManager;
+
+// The set of events the signed-in user attends, kept in insertion order under "rsvp_event_ids"
+// and refreshed from the server.
+class RsvpNotifier : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList eventIds READ eventIds NOTIFY eventIdsChanged)
+
+public:
+    static constexpr const char *storageKey = "rsvp_event_ids";
+    static constexpr std::chrono::milliseconds timeout{10000};
+
+    // Starts from the stored set and, with a stored token, refreshes it from the server.
+    RsvpNotifier(QNetworkAccessManager &network, QPointer<Preferences> preferences, QString serverBaseUrl,
+                 QObject *parent = nullptr);
+
+    QStringList eventIds() const { return m_eventIds; }
+
+    // Replaces the set with the server's list; an empty token sends nothing. Never fails: any
+    // other answer leaves the set as it was.
+    QCoro::Task<> loadAll(QString token);
+
+signals:
+    void eventIdsChanged();
+
+private:
+    QCoro::Task<> load();
+    void setEventIds(QStringList ids);
+
+    QNetworkAccessManager &m_network;
+    QPointer<Preferences> m_preferences;
+    QString m_baseUrl;
+    QStringList m_eventIds;
+};

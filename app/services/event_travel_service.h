@@ -1,0 +1,37 @@
+#pragma once
+
+#include "models/event_travel_status.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class Preferences;
+class QNetworkAccessManager;
+
+// Planned departures that wait for the user's confirmation, and the user's answer to one.
+// Keeps no state; neither call ever fails.
+class EventTravelService
+{
+public:
+    static constexpr std::chrono::milliseconds timeout{8000};
+
+    EventTravelService(QNetworkAccessManager &network, QPointer<Preferences> preferences,
+                       QString serverBaseUrl);
+
+    static EventTravelService &instance();
+
+    // Today's unconfirmed departures; empty without a stored token or on any failure.
+    QCoro::Task<QList<EventTravelStatus>> fetchPendingToday() const;
+    // "confirm", "cancel" or "snooze" (with minutes); true exactly when the server answered 200.
+    QCoro::Task<bool> departureAction(QString eventId, QString action, std::optional<int> minutes = {}) const;
+
+private:
+    QNetworkAccessManager &m_network;
+    QPointer<Preferences> m_preferences;
+    QString m_baseUrl;
+};

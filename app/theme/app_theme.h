@@ -1,0 +1,209 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QQmlEngine>
+#include <QRgb>
+
+// The values of the program's one theme, dark. Pages use the same colours directly as well.
+namespace ThemeValues {
+// Colour scheme
+inline constexpr QRgb primary = 0xFFDC0000;
+inline constexpr QRgb onPrimary = 0xFFFFFFFF;
+inline constexpr QRgb secondary = 0xFF990000;
+inline constexpr QRgb onSecondary = 0xFFFFFFFF;
+inline constexpr QRgb error = 0xFFCF6679;
+inline constexpr QRgb onError = 0xFF000000;
+inline constexpr QRgb surface = 0xFF1E1E1E;
+inline constexpr QRgb onSurface = 0xFFEEEEEE;
+inline constexpr QRgb background = 0xFF121212;
+inline constexpr QRgb onBackground = 0xFFFFFFFF;
+// Shared palette
+inline constexpr QRgb pageBackground = 0xFF121212;
+inline constexpr QRgb field = 0xFF2A2A2A;
+inline constexpr QRgb text = 0xFFEEEEEE;
+inline constexpr QRgb secondaryText = 0xFFCCCCCC;
+inline constexpr QRgb mutedText = 0xFF888888;
+inline constexpr QRgb divider = 0xFF333333;
+// App bar, cards, text fields, buttons, chips, navigation bar
+inline constexpr QRgb appBarBackground = 0xFF1E1E1E;
+inline constexpr QRgb appBarForeground = 0xFFEEEEEE;
+inline constexpr QRgb appBarTitleColor = 0xFFEEEEEE;
+inline constexpr QRgb cardColor = 0xFF1E1E1E;
+inline constexpr QRgb cardBorder = 0xFF2E2E2E;
+inline constexpr QRgb fieldFill = 0xFF2A2A2A;
+inline constexpr QRgb hintText = 0xFF888888;
+inline constexpr QRgb buttonBackground = 0xFFDC0000;
+inline constexpr QRgb buttonText = 0xFFFFFFFF;
+inline constexpr QRgb chipBackground = 0xFF2A2A2A;
+inline constexpr QRgb chipLabel = 0xFFCCCCCC;
+inline constexpr QRgb navigationBackground = 0xFF1E1E1E;
+inline constexpr QRgb navigationSelected = 0xFFDC0000;
+inline constexpr QRgb navigationUnselected = 0xFF888888;
+// Text style colours
+inline constexpr QRgb headlineLargeColor = 0xFFEEEEEE;
+inline constexpr QRgb headlineMediumColor = 0xFFEEEEEE;
+inline constexpr QRgb titleLargeColor = 0xFFEEEEEE;
+inline constexpr QRgb titleMediumColor = 0xFFEEEEEE;
+inline constexpr QRgb bodyLargeColor = 0xFFEEEEEE;
+inline constexpr QRgb bodyMediumColor = 0xFFCCCCCC;
+inline constexpr QRgb bodySmallColor = 0xFF888888;
+
+inline constexpr int cardRadius = 10;
+inline constexpr int cardMarginHorizontal = 12;
+inline constexpr int cardMarginVertical = 5;
+inline constexpr int cardBorderWidth = 1;
+inline constexpr int fieldRadius = 10;
+inline constexpr int fieldPaddingHorizontal = 16;
+inline constexpr int fieldPaddingVertical = 12;
+inline constexpr int buttonRadius = 8;
+inline constexpr int chipPaddingHorizontal = 8;
+inline constexpr int chipPaddingVertical = 2;
+inline constexpr int chipRadius = 20;
+inline constexpr int navigationElevation = 8;
+inline constexpr int themeAnimationMs = 200;
+inline constexpr const char *fontFamily = "Roboto";
+inline constexpr const char *condensedFontFamily = "Roboto Condensed";
+} // namespace ThemeValues
+
+// The theme as one QML singleton (`AppTheme.primary`, `AppTheme.bodyMedium`, ...).
+class AppTheme : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // Colour scheme
+    Q_PROPERTY(QColor primary READ primary CONSTANT)
+    Q_PROPERTY(QColor onPrimary READ onPrimary CONSTANT)
+    Q_PROPERTY(QColor secondary READ secondary CONSTANT)
+    Q_PROPERTY(QColor onSecondary READ onSecondary CONSTANT)
+    Q_PROPERTY(QColor error READ error CONSTANT)
+    Q_PROPERTY(QColor onError READ onError CONSTANT)
+    Q_PROPERTY(QColor surface READ surface CONSTANT)
+    Q_PROPERTY(QColor onSurface READ onSurface CONSTANT)
+    Q_PROPERTY(QColor background READ background CONSTANT)
+    Q_PROPERTY(QColor onBackground READ onBackground CONSTANT)
+    // Shared palette
+    Q_PROPERTY(QColor pageBackground READ pageBackground CONSTANT)
+    Q_PROPERTY(QColor field READ field CONSTANT)
+    Q_PROPERTY(QColor text READ text CONSTANT)
+    Q_PROPERTY(QColor secondaryText READ secondaryText CONSTANT)
+    Q_PROPERTY(QColor mutedText READ mutedText CONSTANT)
+    Q_PROPERTY(QColor divider READ divider CONSTANT)
+    // App bar, cards, text fields, buttons, chips, navigation bar
+    Q_PROPERTY(QColor appBarBackground READ appBarBackground CONSTANT)
+    Q_PROPERTY(QColor appBarForeground READ appBarForeground CONSTANT)
+    Q_PROPERTY(QColor appBarTitleColor READ appBarTitleColor CONSTANT)
+    Q_PROPERTY(QColor cardColor READ cardColor CONSTANT)
+    Q_PROPERTY(QColor cardBorder READ cardBorder CONSTANT)
+    Q_PROPERTY(QColor fieldFill READ fieldFill CONSTANT)
+    Q_PROPERTY(QColor hintText READ hintText CONSTANT)
+    Q_PROPERTY(QColor buttonBackground READ buttonBackground CONSTANT)
+    Q_PROPERTY(QColor buttonText READ buttonText CONSTANT)
+    Q_PROPERTY(QColor chipBackground READ chipBackground CONSTANT)
+    Q_PROPERTY(QColor chipLabel READ chipLabel CONSTANT)
+    Q_PROPERTY(QColor navigationBackground READ navigationBackground CONSTANT)
+    Q_PROPERTY(QColor navigationSelected READ navigationSelected CONSTANT)
+    Q_PROPERTY(QColor navigationUnselected READ navigationUnselected CONSTANT)
+    // Text style colours
+    Q_PROPERTY(QColor headlineLargeColor READ headlineLargeColor CONSTANT)
+    Q_PROPERTY(QColor headlineMediumColor READ headlineMediumColor CONSTANT)
+    Q_PROPERTY(QColor titleLargeColor READ titleLargeColor CONSTANT)
+    Q_PROPERTY(QColor titleMediumColor READ titleMediumColor CONSTANT)
+    Q_PROPERTY(QColor bodyLargeColor READ bodyLargeColor CONSTANT)
+    Q_PROPERTY(QColor bodyMediumColor READ bodyMediumColor CONSTANT)
+    Q_PROPERTY(QColor bodySmallColor READ bodySmallColor CONSTANT)
+    Q_PROPERTY(int cardRadius READ cardRadius CONSTANT)
+    Q_PROPERTY(int cardMarginHorizontal READ cardMarginHorizontal CONSTANT)
+    Q_PROPERTY(int cardMarginVertical READ cardMarginVertical CONSTANT)
+    Q_PROPERTY(int cardBorderWidth READ cardBorderWidth CONSTANT)
+    Q_PROPERTY(int fieldRadius READ fieldRadius CONSTANT)
+    Q_PROPERTY(int fieldPaddingHorizontal READ fieldPaddingHorizontal CONSTANT)
+    Q_PROPERTY(int fieldPaddingVertical READ fieldPaddingVertical CONSTANT)
+    Q_PROPERTY(int buttonRadius READ buttonRadius CONSTANT)
+    Q_PROPERTY(int chipPaddingHorizontal READ chipPaddingHorizontal CONSTANT)
+    Q_PROPERTY(int chipPaddingVertical READ chipPaddingVertical CONSTANT)
+    Q_PROPERTY(int chipRadius READ chipRadius CONSTANT)
+    Q_PROPERTY(int navigationElevation READ navigationElevation CONSTANT)
+    Q_PROPERTY(int themeAnimationMs READ themeAnimationMs CONSTANT)
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString condensedFontFamily READ condensedFontFamily CONSTANT)
+    Q_PROPERTY(QFont appBarTitleFont READ appBarTitleFont CONSTANT)
+    Q_PROPERTY(QFont chipLabelFont READ chipLabelFont CONSTANT)
+    Q_PROPERTY(QFont headlineLarge READ headlineLarge CONSTANT)
+    Q_PROPERTY(QFont headlineMedium READ headlineMedium CONSTANT)
+    Q_PROPERTY(QFont titleLarge READ titleLarge CONSTANT)
+    Q_PROPERTY(QFont titleMedium READ titleMedium CONSTANT)
+    Q_PROPERTY(QFont bodyLarge READ bodyLarge CONSTANT)
+    Q_PROPERTY(QFont bodyMedium READ bodyMedium CONSTANT)
+    Q_PROPERTY(QFont bodySmall READ bodySmall CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    static QColor primary() { return QColor::fromRgba(ThemeValues::primary); }
+    static QColor onPrimary() { return QColor::fromRgba(ThemeValues::onPrimary); }
+    static QColor secondary() { return QColor::fromRgba(ThemeValues::secondary); }
+    static QColor onSecondary() { return QColor::fromRgba(ThemeValues::onSecondary); }
+    static QColor error() { return QColor::fromRgba(ThemeValues::error); }
+    static QColor onError() { return QColor::fromRgba(ThemeValues::onError); }
+    static QColor surface() { return QColor::fromRgba(ThemeValues::surface); }
+    static QColor onSurface() { return QColor::fromRgba(ThemeValues::onSurface); }
+    static QColor background() { return QColor::fromRgba(ThemeValues::background); }
+    static QColor onBackground() { return QColor::fromRgba(ThemeValues::onBackground); }
+    static QColor pageBackground() { return QColor::fromRgba(ThemeValues::pageBackground); }
+    static QColor field() { return QColor::fromRgba(ThemeValues::field); }
+    static QColor text() { return QColor::fromRgba(ThemeValues::text); }
+    static QColor secondaryText() { return QColor::fromRgba(ThemeValues::secondaryText); }
+    static QColor mutedText() { return QColor::fromRgba(ThemeValues::mutedText); }
+    static QColor divider() { return QColor::fromRgba(ThemeValues::divider); }
+    static QColor appBarBackground() { return QColor::fromRgba(ThemeValues::appBarBackground); }
+    static QColor appBarForeground() { return QColor::fromRgba(ThemeValues::appBarForeground); }
+    static QColor appBarTitleColor() { return QColor::fromRgba(ThemeValues::appBarTitleColor); }
+    static QColor cardColor() { return QColor::fromRgba(ThemeValues::cardColor); }
+    static QColor cardBorder() { return QColor::fromRgba(ThemeValues::cardBorder); }
+    static QColor fieldFill() { return QColor::fromRgba(ThemeValues::fieldFill); }
+    static QColor hintText() { return QColor::fromRgba(ThemeValues::hintText); }
+    static QColor buttonBackground() { return QColor::fromRgba(ThemeValues::buttonBackground); }
+    static QColor buttonText() { return QColor::fromRgba(ThemeValues::buttonText); }
+    static QColor chipBackground() { return QColor::fromRgba(ThemeValues::chipBackground); }
+    static QColor chipLabel() { return QColor::fromRgba(ThemeValues::chipLabel); }
+    static QColor navigationBackground() { return QColor::fromRgba(ThemeValues::navigationBackground); }
+    static QColor navigationSelected() { return QColor::fromRgba(ThemeValues::navigationSelected); }
+    static QColor navigationUnselected() { return QColor::fromRgba(ThemeValues::navigationUnselected); }
+    static QColor headlineLargeColor() { return QColor::fromRgba(ThemeValues::headlineLargeColor); }
+    static QColor headlineMediumColor() { return QColor::fromRgba(ThemeValues::headlineMediumColor); }
+    static QColor titleLargeColor() { return QColor::fromRgba(ThemeValues::titleLargeColor); }
+    static QColor titleMediumColor() { return QColor::fromRgba(ThemeValues::titleMediumColor); }
+    static QColor bodyLargeColor() { return QColor::fromRgba(ThemeValues::bodyLargeColor); }
+    static QColor bodyMediumColor() { return QColor::fromRgba(ThemeValues::bodyMediumColor); }
+    static QColor bodySmallColor() { return QColor::fromRgba(ThemeValues::bodySmallColor); }
+    static int cardRadius() { return ThemeValues::cardRadius; }
+    static int cardMarginHorizontal() { return ThemeValues::cardMarginHorizontal; }
+    static int cardMarginVertical() { return ThemeValues::cardMarginVertical; }
+    static int cardBorderWidth() { return ThemeValues::cardBorderWidth; }
+    static int fieldRadius() { return ThemeValues::fieldRadius; }
+    static int fieldPaddingHorizontal() { return ThemeValues::fieldPaddingHorizontal; }
+    static int fieldPaddingVertical() { return ThemeValues::fieldPaddingVertical; }
+    static int buttonRadius() { return ThemeValues::buttonRadius; }
+    static int chipPaddingHorizontal() { return ThemeValues::chipPaddingHorizontal; }
+    static int chipPaddingVertical() { return ThemeValues::chipPaddingVertical; }
+    static int chipRadius() { return ThemeValues::chipRadius; }
+    static int navigationElevation() { return ThemeValues::navigationElevation; }
+    static int themeAnimationMs() { return ThemeValues::themeAnimationMs; }
+    static QString fontFamily() { return QString::fromLatin1(ThemeValues::fontFamily); }
+    static QString condensedFontFamily() { return QString::fromLatin1(ThemeValues::condensedFontFamily); }
+    static QFont appBarTitleFont();
+    static QFont chipLabelFont();
+    static QFont headlineLarge();
+    static QFont headlineMedium();
+    static QFont titleLarge();
+    static QFont titleMedium();
+    static QFont bodyLarge();
+    static QFont bodyMedium();
+    static QFont bodySmall();
+
+    // A theme font at a pixel size, weight and letter spacing in pixels.
+    static QFont font(const QString &family, int pixelSize, QFont::Weight weight, qreal letterSpacing = 0);
+};

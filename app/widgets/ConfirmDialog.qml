@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Lumtra
+
+// Shows the dialog host's current confirmation. Escape and a click outside count as "no".
+Dialog {
+    id: dialog
+
+    required property DialogHost host
+    property int shownId: 0
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(420, parent.width - 48)
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    title: host.title
+    Material.background: AppTheme.surface
+
+    onClosed: dialog.host.answer(dialog.shownId, false)
+
+    Connections {
+        target: dialog.host
+        function onCurrentChanged() {
+            dialog.shownId = dialog.host.currentId;
+            dialog.visible = dialog.host.open;
+        }
+    }
+
+    contentItem: Label {
+        text: dialog.host.text
+        wrapMode: Text.Wrap
+        color: AppTheme.text
+        font: AppTheme.bodyLarge
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "cancelButton"
+            text: dialog.host.cancelLabel
+            flat: true
+            onClicked: dialog.host.answer(dialog.host.currentId, false)
+        }
+        Button {
+            objectName: "confirmButton"
+            text: dialog.host.confirmLabel
+            highlighted: true
+            Material.accent: dialog.host.destructive ? "#FF5252" : AppTheme.primary
+            onClicked: dialog.host.answer(dialog.host.currentId, true)
+        }
+    }
+}

@@ -1,0 +1,116 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import Lumtra
+
+// The frame around every shell page: the title bar, and below it the rail, the left column
+// (radio above the list panel), the centre with the current page and the context panel.
+Rectangle {
+    id: shell
+
+    required property DesktopShellState state
+    required property Router router
+    required property WindowFrameState windowFrame
+
+    color: AppTheme.background
+
+    component BodyDivider: Rectangle {
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+        color: AppTheme.surface
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        DesktopTitleBar {
+            Layout.fillWidth: true
+            windowFrame: shell.windowFrame
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: AppTheme.divider
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            NavigationRail {
+                objectName: "rail"
+                Layout.preferredWidth: 64
+                Layout.fillHeight: true
+                state: shell.state
+            }
+
+            BodyDivider {}
+
+            ColumnLayout {
+                objectName: "leftColumn"
+                Layout.fillWidth: false
+                Layout.preferredWidth: 360
+                Layout.fillHeight: true
+                spacing: 0
+
+                // The radio's mini player takes this place.
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 72
+                    color: AppTheme.surface
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                    color: AppTheme.surface
+                }
+
+                DesktopLeftPanel {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    state: shell.state
+                }
+            }
+
+            BodyDivider {}
+
+            Item {
+                objectName: "centre"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+
+                Repeater {
+                    id: pages
+
+                    model: shell.router.shellPages
+                    delegate: PageHost {
+                        required property int index
+
+                        width: parent.width
+                        height: parent.height
+                        visible: index === pages.count - 1
+                    }
+                }
+            }
+
+            BodyDivider {}
+
+            DesktopRightPanel {
+                objectName: "rightPanel"
+                Layout.preferredWidth: 320
+                Layout.fillHeight: true
+                state: shell.state
+            }
+        }
+    }
+
+    FirstFrame {
+        onDrawn: shell.state.afterFirstFrame()
+    }
+}

@@ -1,0 +1,110 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Lumtra
+
+// The rail: Home, Events, Orte and Chats, with settings and sign-out at the bottom.
+Rectangle {
+    id: rail
+
+    required property DesktopShellState state
+
+    color: AppTheme.surface
+
+    component RailButton: Item {
+        id: railButton
+
+        required property string glyph
+        required property string tooltip
+
+        signal tapped
+
+        height: 48
+
+        MdIcon {
+            anchors.centerIn: parent
+            glyph: railButton.glyph
+            iconColor: AppTheme.mutedText
+        }
+        MouseArea {
+            id: buttonMouse
+
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: railButton.tapped()
+        }
+        ToolTip.visible: buttonMouse.containsMouse
+        ToolTip.delay: 500
+        ToolTip.text: tooltip
+    }
+
+    Column {
+        anchors.top: parent.top
+        anchors.topMargin: 8
+        width: parent.width
+        spacing: 4
+
+        Repeater {
+            model: rail.state.destinations
+            delegate: Item {
+                id: destination
+
+                required property var modelData
+                required property int index
+                readonly property bool selected: rail.state.selectedIndex === index
+                readonly property color tint: selected ? AppTheme.navigationSelected : AppTheme.navigationUnselected
+
+                objectName: "destination" + index
+                width: rail.width
+                height: 60
+
+                MdIcon {
+                    id: destinationIcon
+
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 8
+                    glyph: destination.selected || destination.modelData.outlinedIcon === ""
+                           ? destination.modelData.icon : destination.modelData.outlinedIcon
+                    outlineOnly: !destination.selected && destination.modelData.outlinedIcon === ""
+                    iconColor: destination.tint
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: destinationIcon.bottom
+                    anchors.topMargin: 4
+                    text: destination.modelData.label
+                    color: destination.tint
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 11
+                    font.weight: destination.selected ? Font.DemiBold : Font.Normal
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: rail.state.selectDestination(destination.index)
+                }
+            }
+        }
+    }
+
+    Column {
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        width: parent.width
+
+        RailButton {
+            width: parent.width
+            objectName: "settingsButton"
+            glyph: AppIcons.settings
+            tooltip: rail.state.settingsTooltip
+            onTapped: rail.state.openSettings()
+        }
+        RailButton {
+            width: parent.width
+            objectName: "logoutButton"
+            glyph: AppIcons.logout
+            tooltip: rail.state.logoutTooltip
+            onTapped: rail.state.confirmLogout()
+        }
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import Lumtra
+
+// One button of the title bar, 46 by 44, grey until hovered.
+Rectangle {
+    id: button
+
+    required property string glyph
+    required property string tooltip
+    property bool isClose: false
+    readonly property bool hovered: mouse.containsMouse
+
+    signal tapped
+
+    width: 46
+    height: 44
+    color: hovered ? (isClose ? "#C62828" : AppTheme.field) : "transparent"
+
+    MdIcon {
+        anchors.centerIn: parent
+        glyph: button.glyph
+        size: 16
+        iconColor: button.hovered && button.isClose ? "#FFFFFF" : AppTheme.mutedText
+    }
+
+    MouseArea {
+        id: mouse
+
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: button.tapped()
+    }
+
+    ToolTip.visible: hovered
+    ToolTip.delay: 500
+    ToolTip.text: tooltip
+}

@@ -1,0 +1,52 @@
+#include "root_view_fixture.h"
+
+#include "app/app_context.h"
+#include "app/desktop_shell_state.h"
+#include "providers/app_providers.h"
+#include "providers/rsvp_notifier.h"
+#include "qml_test_setup.h"
+#include "services/session_keys.h"
+
+#include <QQuickView>
+
+RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing)
+    : travel(AppContext::network(), &preferences, serverBaseUrl)
+{
+    container.overrideWith(rsvpProvider, [this, serverBaseUrl](ProviderContainer &) {
+        return std::make_unique<RsvpNotifier>(AppContext::network(), &preferences, serverBaseUrl);
+    });
+    auto makeShell = [this](RootViewState &rootState) {
+        return new DesktopShellState({.router = router,
+                                      .dialogs = *rootState.dialogs(),
+                                      .auth = auth,
+                                      .preferences = &preferences,
+                                      .container = container});
+    };
+    root = std::make_unique<RootViewState>(RootViewState::Dependencies{.router = router,
+                                                                       .windowFrame = windowFrame,
+                                                                       .travel = travel,
+                                                                       .notifications = notifications,
+                                                                       .makeShell = makeShell,
+                                                                       .timing = timing});
+}
+
+RootViewFixture::~RootViewFixture() = default;
+
+void RootViewFixture::signIn(const QString &token)
+{
+    preferences.setString(QString::fromLatin1(SessionKeys::token), token);
+    auth.setLoggedIn(true);
+}
+
+bool RootViewFixture::show(QQuickView &view)
+{
+    setUpQml(*view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 720);
+    view.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(root.get())}});
+    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/app/Main.qml")));
+    if (view.status() != QQuickView::Ready)
+        return false;
+    view.show();
+    return true;
+}

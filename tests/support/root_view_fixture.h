@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/root_view_state.h"
+#include "app/router.h"
+#include "fake_window_control.h"
+#include "memory_preferences.h"
+#include "providers/provider_container.h"
+#include "services/desktop_auth.h"
+#include "services/event_travel_service.h"
+#include "services/notification_service.h"
+#include "widgets/window_frame.h"
+
+#include <memory>
+
+class QQuickView;
+
+// The root view's state wired to fakes and to an app server at `serverBaseUrl` (by default an
+// address where nothing answers).
+class RootViewFixture
+{
+public:
+    explicit RootViewFixture(const QString &serverBaseUrl = QStringLiteral("http://127.0.0.1:9"),
+                             RootViewState::Timing timing = {});
+    ~RootViewFixture();
+
+    // Stores the token and sets the signed-in flag.
+    void signIn(const QString &token);
+    // Loads the root view into `view` (offscreen) and shows it.
+    bool show(QQuickView &view);
+
+    MemoryPreferences preferences;
+    DesktopAuth auth{&preferences};
+    Router router{RouteTable::appRoutes(), auth};
+    FakeWindowControl windowControl;
+    WindowFrameState windowFrame{&windowControl};
+    EventTravelService travel;
+    NotificationService notifications;
+    ProviderContainer container;
+    std::unique_ptr<RootViewState> root;
+};

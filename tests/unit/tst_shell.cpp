@@ -1,0 +1,425 @@
+#include "app/desktop_shell_state.h"
+#include "app/route_page.h"
+#include "providers/app_providers.h"
+#include "qml_test_setup.h"
+#include "root_view_fixture.h"
+#include "services/session_keys.h"
+#include "test_server.h"
+
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+
+using RightPanelMode = DesktopShellState::RightPanelMode;
+
+// The desktop shell's rules, its sign-out and first-frame start, and its frame on screen.
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
+    void init() { m_server.reset(); }
+
+    void pathRules_data();
+    void pathRules();
+    void openChatLocation_data();
+    void openChatLocation();
+    void openedChatReachesThePage();
+    void selectedEventOpensItsPage();
+    void railDestinations();
+    void firstFrameLoadsAttendedEvents_data();
+    void firstFrameLoadsAttendedEvents();
+    void signOutCancelled();
+    void signOutConfirmed();
+    void titleBarFollowsTheWindow();
+    void snackBarsOneAfterAnother();
+    void confirmDialogsOneAfterAnother();
+    void viewLayout();
+    void viewSignOutDialogClosedByEscape();
+    void viewSplashSwallowsClicksUntilItFades();
+
+private:
+    TestServer m_server;
+};
+
+void TestShell::pathRules_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("activeChat");
+    QTest::addColumn<bool>("eventsList");
+    QTest::addColumn<QString>("eventSlug");
+    QTest::addColumn<RightPanelMode>("rightPanel");
+
+    QTest::newRow("home") << "/" << 0 << "" << false << "" << RightPanelMode::RunningCalls;
+    QTest::newRow("friends") << "/friends" << 0 << "" << false << "" << RightPanelMode::Context;
+    QTest::newRow("events") << "/events" << 1 << "" << true << "" << RightPanelMode::Context;
+    QTest::newRow("event page") << "/events/punk-im-bunker" << 1 << "" << true << "punk-im-bunker"
+                                << RightPanelMode::Context;
+    QTest::newRow("band page") << "/bands/x" << 1 << "" << true << "" << RightPanelMode::Context;
+    QTest::newRow("venues") << "/locations" << 2 << "" << false << "" << RightPanelMode::Context;
+    QTest::newRow("venue page") << "/locations/21" << 2 << "" << false << "" << RightPanelMode::Context;
+    QTest::newRow("chats") << "/chats" << 3 << "" << false << "" << RightPanelMode::Context;
+    QTest::newRow("conversation") << "/chat/x" << 3 << "x" << false << "" << RightPanelMode::ActiveChat;
+    QTest::newRow("chat details") << "/chat/x/detail" << 3 << "x" << false << ""
+                                  << RightPanelMode::ActiveChat;
+}
+
+void TestShell::pathRules()
+{
+    QFETCH(QString, path);
+    QFETCH(int, selected);
+    QFETCH(QString, activeChat);
+    QFETCH(bool, eventsList);
+    QFETCH(QString, eventSlug);
+    QFETCH(RightPanelMode, rightPanel);
+
+    // Through the router, as the shell sees its path.
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(path);
+    DesktopShellState *shell = fixture.root->shell();
+    QVERIFY(shell);
+    QCOMPARE(shell->path(), path);
+    QCOMPARE(shell->selectedIndex(), selected);
+    QCOMPARE(shell->activeChatIdText(), activeChat);
+    QCOMPARE(DesktopShellState::activeChatIdFromPath(path).has_value(), !activeChat.isEmpty());
+    QCOMPARE(shell->showEventsList(), eventsList);
+    QCOMPARE(shell->selectedEventSlugText(), eventSlug);
+    QCOMPARE(shell->rightPanelMode(), rightPanel);
+}
+
+void TestShell::openChatLocation_data()
+{
+    QTest::addColumn<QString>("chatId");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("chatType");
+    QTest::addColumn<QVariant>("avatarUrl");
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("with avatar") << "c1"
+                                 << "Punk & Bier"
+                                 << "group" << QVariant(QStringLiteral("https://x.example/a b.png"))
+                                 << "/chat/c1?title=Punk%20%26%20Bier&chatType=group"
+                                    "&avatarUrl=https%3A%2F%2Fx.example%2Fa%20b.png";
+    QTest::newRow("without avatar") << "c2"
+                                    << "Alice"
+                                    << "direct" << QVariant() << "/chat/c2?title=Alice&chatType=direct";
+    QTest::newRow("id and type encoded") << "a/b"
+                                         << ""
+                                         << "x&y" << QVariant() << "/chat/a%2Fb?title=&chatType=x%26y";
+}
+
+void TestShell::openChatLocation()
+{
+    QFETCH(QString, chatId);
+    QFETCH(QString, title);
+    QFETCH(QString, chatType);
+    QFETCH(QVariant, avatarUrl);
+    QFETCH(QString, location);
+
+    const OpenChatArgs args{.chatId = chatId,
+                            .title = title,
+                            .avatarUrl =
+                                avatarUrl.isValid() ? std::optional(avatarUrl.toString()) : std::nullopt,
+                            .chatType = chatType};
+    QCOMPARE(DesktopShellState::openChatLocation(args), location);
+}
+
+void TestShell::openedChatReachesThePage()
+{
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/chats"));
+    fixture.root->shell()->openChat({.chatId = QStringLiteral("a/b"),
+                                     .title = QStringLiteral("Punk & Bier"),
+                                     .avatarUrl = QStringLiteral("https://x.example/a.png"),
+                                     .chatType = QStringLiteral("group")});
+    QCOMPARE(fixture.router.currentPage()->inputs(), (QVariantMap{{"chatId", "a/b"},
+                                                                  {"title", "Punk & Bier"},
+                                                                  {"chatType", "group"},
+                                                                  {"avatarUrl", "https://x.example/a.png"},
+                                                                  {"showBack", true}}));
+    QCOMPARE(fixture.root->shell()->activeChatIdText(), QStringLiteral("a%2Fb"));
+    QVERIFY(!fixture.router.canPop());
+}
+
+void TestShell::selectedEventOpensItsPage()
+{
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/events"));
+    fixture.root->shell()->selectEvent(QStringLiteral("101"));
+    QCOMPARE(fixture.router.location(), QStringLiteral("/events/101"));
+    QCOMPARE(fixture.root->shell()->selectedEventSlugText(), QStringLiteral("101"));
+}
+
+void TestShell::railDestinations()
+{
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/"));
+    DesktopShellState *shell = fixture.root->shell();
+    QSignalSpy pathChanged(shell, &DesktopShellState::pathChanged);
+    const QStringList expected{"/", "/events", "/locations", "/chats"};
+    for (int index = 3; index >= 0; --index) {
+        shell->selectDestination(index);
+        QCOMPARE(fixture.router.location(), expected.at(index));
+        QCOMPARE(shell->selectedIndex(), index);
+    }
+    QCOMPARE(pathChanged.count(), 4);
+    QCOMPARE(fixture.root->shell(), shell);
+
+    shell->openSettings();
+    QCOMPARE(fixture.router.location(), QStringLiteral("/settings"));
+    QCOMPARE(shell->path(), QStringLiteral("/"));
+}
+
+void TestShell::firstFrameLoadsAttendedEvents_data()
+{
+    QTest::addColumn<QVariant>("token");
+    QTest::addColumn<bool>("requested");
+
+    QTest::newRow("token") << QVariant(QStringLiteral("test-token-alice")) << true;
+    QTest::newRow("empty token") << QVariant(QString()) << false;
+    QTest::newRow("no token") << QVariant() << false;
+}
+
+void TestShell::firstFrameLoadsAttendedEvents()
+{
+    QFETCH(QVariant, token);
+    QFETCH(bool, requested);
+
+    RootViewFixture fixture(m_server.baseUrl());
+    fixture.auth.setLoggedIn(true);
+    if (token.isValid())
+        fixture.preferences.setString(QString::fromLatin1(SessionKeys::token), token.toString());
+    fixture.preferences.setString(QString::fromLatin1(SessionKeys::beerDisplayName),
+                                  QStringLiteral("  Ali CE "));
+    fixture.router.go(QStringLiteral("/"));
+    DesktopShellState *shell = fixture.root->shell();
+    shell->afterFirstFrame();
+    QCOMPARE(shell->ownName(), QStringLiteral("ali ce"));
+
+    const QString path = QStringLiteral("/api/event-rsvp-list");
+    if (requested) {
+        QTRY_COMPARE(fixture.preferences.getString(QStringLiteral("rsvp_event_ids")),
+                     QStringLiteral("[\"101\",\"103\"]"));
+        // The holder's own start and the shell both ask.
+        QTRY_COMPARE(m_server.requests(path).size(), 2);
+        QCOMPARE(m_server.requests(path).first()[u"headers"][u"authorization"].toString(),
+                 QStringLiteral("Bearer test-token-alice"));
+    } else {
+        // Without a token the attended-event set is not even made.
+        QVERIFY(!fixture.container.isAlive(rsvpProvider));
+        QCOMPARE(m_server.requests(path).size(), 0);
+        QVERIFY(!fixture.preferences.containsKey(QStringLiteral("rsvp_event_ids")));
+    }
+    QVERIFY(m_server.contractFailures().isEmpty());
+}
+
+void TestShell::signOutCancelled()
+{
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/chats"));
+    fixture.root->shell()->confirmLogout();
+    DialogHost *dialogs = fixture.root->dialogs();
+    QVERIFY(dialogs->open());
+    QCOMPARE(dialogs->title(), QStringLiteral("Abmelden?"));
+    QCOMPARE(dialogs->text(), QStringLiteral("Von diesem Computer ausloggen?"));
+    QCOMPARE(dialogs->cancelLabel(), QStringLiteral("Abbrechen"));
+    QCOMPARE(dialogs->confirmLabel(), QStringLiteral("Abmelden"));
+
+    dialogs->answer(dialogs->currentId(), false);
+    QVERIFY(!dialogs->open());
+    QCoreApplication::processEvents();
+    QVERIFY(fixture.auth.loggedIn());
+    QCOMPARE(fixture.preferences.getString(QStringLiteral("chat_jwt")), QStringLiteral("token"));
+    QCOMPARE(fixture.router.location(), QStringLiteral("/chats"));
+}
+
+void TestShell::signOutConfirmed()
+{
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    for (const char *key :
+         {"chat_user_id", "beer_client_id", "beer_display_name", "chat_avatar_url", "chat_draft_c1",
+          "device_id", "chat_display_name", "notif_direct", "rsvp_event_ids"})
+        fixture.preferences.setString(QString::fromLatin1(key), QStringLiteral("x"));
+    fixture.router.go(QStringLiteral("/"));
+    fixture.router.push(QStringLiteral("/chat/c1"));
+    fixture.root->shell()->confirmLogout();
+    DialogHost *dialogs = fixture.root->dialogs();
+    dialogs->answer(dialogs->currentId(), true);
+
+    QTRY_VERIFY(!fixture.auth.loggedIn());
+    QCOMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
+    QVERIFY(!fixture.router.canPop());
+    QStringList kept = fixture.preferences.keys();
+    kept.sort();
+    QCOMPARE(kept, (QStringList{"chat_display_name", "device_id", "notif_direct", "rsvp_event_ids"}));
+}
+
+void TestShell::titleBarFollowsTheWindow()
+{
+    FakeWindowControl control;
+    control.maximized = true;
+    WindowFrameState frame(&control);
+    QCOMPARE(frame.maximizeTooltip(), QStringLiteral("Wiederherstellen"));
+
+    QSignalSpy changed(&frame, &WindowFrameState::maximizedChanged);
+    control.setMaximized(false); // e.g. a system gesture
+    QCOMPARE(frame.maximizeTooltip(), QStringLiteral("Maximieren"));
+    QCOMPARE(changed.count(), 1);
+
+    frame.toggleMaximize();
+    QCOMPARE(frame.maximizeTooltip(), QStringLiteral("Wiederherstellen"));
+    frame.startResize(Qt::LeftEdge); // nothing to resize while maximised
+    frame.toggleMaximize();
+    frame.startResize(Qt::LeftEdge);
+    frame.minimize();
+    frame.close();
+    QCOMPARE(control.calls,
+             (QStringList{"toggleMaximized", "toggleMaximized",
+                          QStringLiteral("startResize(%1)").arg(int(Qt::LeftEdge)), "minimize", "close"}));
+}
+
+void TestShell::snackBarsOneAfterAnother()
+{
+    SnackBarHost host;
+    QSignalSpy changed(&host, &SnackBarHost::currentChanged);
+    host.show(QStringLiteral("Gespeichert"), false, std::chrono::milliseconds(50));
+    host.show(QStringLiteral("Fehler 500"), true, std::chrono::milliseconds(400));
+    QVERIFY(host.visible());
+    QCOMPARE(host.text(), QStringLiteral("Gespeichert"));
+    QVERIFY(!host.error());
+    QTRY_COMPARE(host.text(), QStringLiteral("Fehler 500"));
+    QVERIFY(host.error());
+    QTRY_VERIFY(!host.visible());
+    QCOMPARE(changed.count(), 3);
+}
+
+void TestShell::confirmDialogsOneAfterAnother()
+{
+    DialogHost host;
+    std::optional<bool> first;
+    std::optional<bool> second;
+    host.confirm({.title = QStringLiteral("Eins")}).then([&first](bool answer) { first = answer; });
+    host.confirm({.title = QStringLiteral("Zwei")}).then([&second](bool answer) { second = answer; });
+    QCOMPARE(host.title(), QStringLiteral("Eins"));
+    const int firstId = host.currentId();
+    host.answer(firstId, true);
+    QCOMPARE(host.title(), QStringLiteral("Zwei"));
+    host.answer(firstId, true); // a late answer to the closed dialog
+    QCOMPARE(host.title(), QStringLiteral("Zwei"));
+    host.answer(host.currentId(), false);
+    QVERIFY(!host.open());
+    QTRY_COMPARE(first, std::optional(true));
+    QTRY_COMPARE(second, std::optional(false));
+}
+
+void TestShell::viewLayout()
+{
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    fixture.signIn(QStringLiteral("test-token-alice"));
+    fixture.router.start();
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(fixture.show(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    auto widthOf = [&view](const char *name) {
+        QQuickItem *item = findItem(view, QString::fromLatin1(name));
+        return item ? item->width() : -1.0;
+    };
+    QTRY_COMPARE(widthOf("rail"), 64.0);
+    QCOMPARE(widthOf("leftColumn"), 360.0);
+    QCOMPARE(widthOf("rightPanel"), 320.0);
+    QCOMPARE(widthOf("centre"), 1280.0 - 64 - 360 - 320 - 3);
+    QCOMPARE(findItem(view, QStringLiteral("rail"))->mapToScene({0, 0}).y(), 45.0);
+    QVERIFY(findItem(view, QStringLiteral("HomeScreen"))->isVisible());
+    QVERIFY(findItem(view, QStringLiteral("runningCalls"))->isVisible());
+    QVERIFY(findItem(view, QStringLiteral("chatList"))->isVisible());
+
+    // The first frame started the attended-event set.
+    QTRY_VERIFY(!m_server.requests(QStringLiteral("/api/event-rsvp-list")).isEmpty());
+
+    // Clicking "Events" on the rail.
+    clickItem(view, findItem(view, QStringLiteral("destination1")));
+    QCOMPARE(fixture.router.location(), QStringLiteral("/events"));
+    QTRY_VERIFY(findItem(view, QStringLiteral("eventsList"))->isVisible());
+    QTRY_VERIFY(findItem(view, QStringLiteral("context"))->isVisible());
+
+    // Settings over the shell, under the window strip, and back.
+    clickItem(view, findItem(view, QStringLiteral("settingsButton")));
+    QCOMPARE(fixture.router.location(), QStringLiteral("/settings"));
+    QTRY_VERIFY(findItem(view, QStringLiteral("ProfileSettingsScreen")));
+    QCOMPARE(findItem(view, QStringLiteral("ProfileSettingsScreen"))->height(), 720.0 - 45);
+    fixture.router.pop();
+    QTRY_VERIFY(!findItem(view, QStringLiteral("ProfileSettingsScreen")));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestShell::viewSignOutDialogClosedByEscape()
+{
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    fixture.signIn(QStringLiteral("test-token-alice"));
+    fixture.router.start();
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(fixture.show(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QTRY_VERIFY(findItem(view, QStringLiteral("logoutButton")));
+    clickItem(view, findItem(view, QStringLiteral("logoutButton")));
+    QVERIFY(fixture.root->dialogs()->open());
+    QQuickItem *confirm = nullptr;
+    QTRY_VERIFY((confirm = findItem(view, QStringLiteral("confirmButton"))) && confirm->isVisible());
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QTRY_VERIFY(!fixture.root->dialogs()->open());
+    QCoreApplication::processEvents();
+    QVERIFY(fixture.auth.loggedIn());
+    QCOMPARE(fixture.router.location(), QStringLiteral("/"));
+
+    // Once more, confirmed this time.
+    clickItem(view, findItem(view, QStringLiteral("logoutButton")));
+    QTRY_VERIFY(confirm->isVisible() && confirm->isEnabled());
+    clickItem(view, confirm);
+    QTRY_VERIFY(!fixture.auth.loggedIn());
+    QCOMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
+    QTRY_VERIFY(findItem(view, QStringLiteral("QrLoginScreen")));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestShell::viewSplashSwallowsClicksUntilItFades()
+{
+    // The splash's 1.6 s and its 0.4 s fade at half the time.
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(800),
+                                                 .splashFade = std::chrono::milliseconds(200)});
+    fixture.signIn(QStringLiteral("test-token-alice"));
+    fixture.router.start();
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(fixture.show(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QQuickItem *events = findItem(view, QStringLiteral("destination1"));
+    QVERIFY(events);
+    QVERIFY(fixture.root->splashShown());
+    clickItem(view, events);
+    QCOMPARE(fixture.router.location(), QStringLiteral("/"));
+
+    // As soon as the splash starts to fade, clicks reach the shell.
+    QTRY_VERIFY(!fixture.root->splashShown());
+    clickItem(view, events);
+    QCOMPARE(fixture.router.location(), QStringLiteral("/events"));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"

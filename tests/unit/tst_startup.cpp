@@ -1,0 +1,189 @@
+#include "app/app_context.h"
+#include "app/radio_user_agent.h"
+#include "app/startup_sequence.h"
+#include "fake_window_control.h"
+#include "log_capture.h"
+#include "memory_preferences.h"
+#include "platform/app_version.h"
+#include "qml_test_setup.h"
+#include "services/desktop_auth.h"
+#include "services/event_travel_service.h"
+#include "services/notification_service.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+namespace {
+
+class FixedVersion : public AppVersion
+{
+public:
+    explicit FixedVersion(QString name) : m_name(std::move(name)) {}
+    QString versionName() const override { return m_name; }
+    QString buildNumber() const override { return QStringLiteral("77"); }
+
+private:
+    QString m_name;
+};
+
+// Everything the start needs, apart from the services a case leaves out.
+struct Start
+{
+    MemoryPreferences preferences;
+    DesktopAuth auth{&preferences};
+    Router router{RouteTable::appRoutes(), auth};
+    FakeWindowControl windowControl;
+    FixedVersion version{QStringLiteral("1.4.2")};
+    EventTravelService travel{AppContext::network(), &preferences, QStringLiteral("http://127.0.0.1:9")};
+    NotificationService notifications;
+    QQuickView view;
+
+    StartupSequence::Dependencies dependencies(bool withWindowControl = true, bool withPreferences = true)
+    {
+        setUpQml(*view.engine());
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1280, 720);
+        return {.window = &view,
+                .windowControl = withWindowControl ? &windowControl : nullptr,
+                .version = &version,
+                .preferences = &preferences,
+                .auth = withPreferences ? auth : authWithoutStore,
+                .router = router,
+                .travel = travel,
+                .notifications = notifications,
+                .timing = {.splash = std::chrono::milliseconds(0)}};
+    }
+
+    DesktopAuth authWithoutStore{nullptr};
+};
+
+} // namespace
+
+// The start: its order, the window, the User-Agent, the first location, and failures.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void userAgent_data();
+    void userAgent();
+    void signedOutStartShowsQrLogin();
+    void storedTokenStartsInTheShell_data();
+    void storedTokenStartsInTheShell();
+    void missingWindowControlSaysSo();
+    void missingPreferencesSaysSo();
+};
+
+void TestStartup::userAgent_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("userAgent");
+
+    QTest::newRow("version") << "2.3.1" << true << "lumtra/2.3.1 (Macintosh)";
+    QTest::newRow("empty version") << "" << true << "lumtra";
+    QTest::newRow("no version service") << "" << false << "lumtra";
+}
+
+void TestStartup::userAgent()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, readable);
+    QFETCH(QString, userAgent);
+
+    FixedVersion fixed(version);
+    QCOMPARE(radioUserAgent(readable ? &fixed : nullptr), userAgent);
+}
+
+void TestStartup::signedOutStartShowsQrLogin()
+{
+    Start start;
+    QmlWarnings warnings(*start.view.engine());
+    LogCapture capture;
+    RootViewState *root = QCoro::waitFor(StartupSequence::run(start.dependencies()));
+    QVERIFY(root);
+
+    QCOMPARE(start.windowControl.calls,
+             (QStringList{"setFrameless(1)", "restoreNormal", "setSize(1280x720)", "centerOnScreen",
+                          "setMinimumSize(900x600)", "setBackgroundColor(#ff121212)", "setTitle(Lumtra)",
+                          "showAndFocus"}));
+    const QStringList steps =
+        capture.linesWithTag(QStringLiteral("[Startup]")) + capture.linesWithTag(QStringLiteral("[Router]"));
+    QCOMPARE(
+        steps,
+        (QStringList{"[Startup] preparing the window",
+                     "[Startup] radio audio handler: not wired yet; User-Agent lumtra/1.4.2 (Macintosh)",
+                     "[Startup] Firebase: not wired yet", "[Startup] session loaded, loggedIn = false",
+                     "[Startup] offline queue: not wired yet", "[Startup] message cache: not wired yet",
+                     "[Startup] keystroke sounds: not wired yet", "[Router] desktop path=/ loggedIn=false"}));
+    QCOMPARE(start.preferences.loadCount, 1);
+
+    QCOMPARE(start.router.location(), QStringLiteral("/qr-login"));
+    QCOMPARE(start.view.status(), QQuickView::Ready);
+    start.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&start.view));
+    QTRY_VERIFY(findItem(start.view, QStringLiteral("QrLoginScreen")));
+    QQuickItem *page = findItem(start.view, QStringLiteral("QrLoginScreen"));
+    // Under the window strip with its buttons.
+    QCOMPARE(page->mapToScene({0, 0}).y(), 45.0);
+    QVERIFY(findItem(start.view, QStringLiteral("closeButton"))->isVisible());
+    QVERIFY(!root->shell());
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestStartup::storedTokenStartsInTheShell_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("token") << "t0k3n"
+                           << "/";
+    QTest::newRow("empty token counts as signed out") << ""
+                                                      << "/qr-login";
+}
+
+void TestStartup::storedTokenStartsInTheShell()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, location);
+
+    Start start;
+    start.preferences.setString(QStringLiteral("chat_jwt"), token);
+    QmlWarnings warnings(*start.view.engine());
+    RootViewState *root = QCoro::waitFor(StartupSequence::run(start.dependencies()));
+    QVERIFY(root);
+    QCOMPARE(start.router.location(), location);
+    QCOMPARE(root->shell() != nullptr, location == QLatin1String("/"));
+    start.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&start.view));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestStartup::missingWindowControlSaysSo()
+{
+    Start start;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Startup\\] start failed: .*window_control"));
+    QVERIFY(!QCoro::waitFor(StartupSequence::run(start.dependencies(false))));
+    QVERIFY(start.view.isVisible());
+    QCOMPARE(start.view.status(), QQuickView::Ready);
+    const QString message = start.view.rootObject()->property("message").toString();
+    QVERIFY2(message.startsWith(QStringLiteral("Lumtra konnte nicht gestartet werden. ")),
+             qPrintable(message));
+    QCOMPARE(start.router.location(), QString());
+}
+
+void TestStartup::missingPreferencesSaysSo()
+{
+    Start start;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[DesktopAuth\\]"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Startup\\] start failed: "));
+    QVERIFY(!QCoro::waitFor(StartupSequence::run(start.dependencies(true, false))));
+    QCOMPARE(start.view.rootObject()->property("message").toString(),
+             QStringLiteral(
+                 "Lumtra konnte nicht gestartet werden. Die Einstellungen konnten nicht gelesen werden."));
+    QCOMPARE(start.router.location(), QString());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
