@@ -6,6 +6,7 @@
 #include "platform/app_version.h"
 #include "platform/preferences.h"
 #include "platform/window_control.h"
+#include "services/chat_service.h"
 #include "services/desktop_auth.h"
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
@@ -32,5 +33,6 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .router = Router::instance(),
                           .travel = EventTravelService::instance(),
                           .notifications = NotificationService::instance(),
+                          .chat = ChatService::instance(),
                           .timing = {}});
 }

@@ -6,6 +6,7 @@
 #include "platform/preferences.h"
 #include "providers/app_providers.h"
 #include "providers/rsvp_notifier.h"
+#include "services/chat_service.h"
 #include "services/desktop_auth.h"
 #include "services/session_keys.h"
 #include "theme/app_icons.h"
@@ -185,5 +186,6 @@ void DesktopShellState::afterFirstFrame()
 
 void DesktopShellState::startChatService()
 {
-    qDebug() << "[Shell] chat service start: not wired yet";
+    // Not awaited: the connection comes up in the background and reports through its streams.
+    m_deps.chat.init();
 }

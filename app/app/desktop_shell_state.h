@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class ChatService;
 class DesktopAuth;
 class DialogHost;
 class Preferences;
@@ -57,6 +58,7 @@ public:
         DesktopAuth &auth;
         QPointer<Preferences> preferences;
         ProviderContainer &container;
+        ChatService &chat;
     };
 
     explicit DesktopShellState(Dependencies dependencies, QObject *parent = nullptr);

@@ -88,13 +88,14 @@ void StartupSequence::loadChatSoundPrefs()
 RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderContainer *container)
 {
     auto *frame = new WindowFrameState(deps.windowControl, deps.window);
-    auto makeShell = [&router = deps.router, &auth = deps.auth, preferences = deps.preferences,
-                      container](RootViewState &root) {
+    auto makeShell = [&router = deps.router, &auth = deps.auth, preferences = deps.preferences, container,
+                      &chat = deps.chat](RootViewState &root) {
         return new DesktopShellState({.router = router,
                                       .dialogs = *root.dialogs(),
                                       .auth = auth,
                                       .preferences = preferences,
-                                      .container = *container});
+                                      .container = *container,
+                                      .chat = chat});
     };
     auto *root = new RootViewState({.router = deps.router,
                                     .windowFrame = *frame,

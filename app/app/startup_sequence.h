@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class AppVersion;
+class ChatService;
 class DesktopAuth;
 class EventTravelService;
 class NotificationService;
@@ -31,6 +32,7 @@ public:
         Router &router;
         EventTravelService &travel;
         NotificationService &notifications;
+        ChatService &chat;
         RootViewState::Timing timing;
     };
 

@@ -8,6 +8,7 @@
 #include "services/socket_io/socket_io_client.h"
 
 #include <QDebug>
+#include <QJSEngine>
 #include <QJsonArray>
 
 namespace {
@@ -18,6 +19,15 @@ const QString keyUserId = QStringLiteral("userId");
 std::optional<QString> storedText(Preferences &preferences, const char *key)
 {
     return preferences.getString(QString::fromLatin1(key));
+}
+
+// An empty token is no session, as everywhere else: the server could only refuse it.
+std::optional<QString> storedToken(Preferences &preferences)
+{
+    std::optional<QString> token = storedText(preferences, SessionKeys::token);
+    if (token && token->isEmpty())
+        token.reset();
+    return token;
 }
 
 // A member that is absent or null counts as missing; any other type is not a text.
@@ -67,6 +77,13 @@ ChatService &ChatService::instance()
     return *service;
 }
 
+ChatService *ChatService::create(QQmlEngine *, QJSEngine *)
+{
+    ChatService *service = &instance();
+    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
+    return service;
+}
+
 QCoro::Task<bool> ChatService::init()
 {
     if (!m_preferences) {
@@ -77,13 +94,12 @@ QCoro::Task<bool> ChatService::init()
     }
     // The store was loaded at start-up; reading it again from disk could bring back a token that
     // a sign-out just removed.
-    const std::optional<QString> storedToken = storedText(*m_preferences, SessionKeys::token);
-    const std::optional<QString> storedUserId = storedText(*m_preferences, SessionKeys::userId);
+    const std::optional<QString> token = storedToken(*m_preferences);
+    const std::optional<QString> userId = storedText(*m_preferences, SessionKeys::userId);
     const bool sessionChanged =
-        m_token &&
-        (storedToken != m_token || storedUserId.value_or(QString()) != m_currentUserId.value_or(QString()));
-    m_token = storedToken;
-    m_currentUserId = storedUserId;
+        m_token && (token != m_token || userId.value_or(QString()) != m_currentUserId.value_or(QString()));
+    m_token = token;
+    m_currentUserId = userId;
     if (!m_token) {
         qDebug() << "[ChatService] init: no token stored";
         co_return false;

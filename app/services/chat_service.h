@@ -2,6 +2,8 @@
 
 #include "models/chat_message.h"
 #include "models/chat_room.h"
+#include "platform/connectivity.h"
+#include "platform/preferences.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -11,13 +13,14 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
 #include <optional>
 
-class Connectivity;
-class Preferences;
+class QJSEngine;
+class QQmlEngine;
 class SocketIoClient;
 
 // The program's one client of the app server's chat. This part holds the session copy, the
@@ -30,6 +33,8 @@ class SocketIoClient;
 class ChatService : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
 public:
     // The time rules, injectable so tests run in milliseconds.
@@ -73,6 +78,8 @@ public:
     ~ChatService() override;
 
     static ChatService &instance();
+    // The same instance for QML, owned by C++.
+    static ChatService *create(QQmlEngine *, QJSEngine *);
 
     // Loads the session copy and starts the connection; false when no token is stored.
     QCoro::Task<bool> init();

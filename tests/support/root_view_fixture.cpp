@@ -10,7 +10,8 @@
 #include <QQuickView>
 
 RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing)
-    : travel(AppContext::network(), &preferences, serverBaseUrl)
+    : travel(AppContext::network(), &preferences, serverBaseUrl),
+      chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{})
 {
     container.overrideWith(rsvpProvider, [this, serverBaseUrl](ProviderContainer &) {
         return std::make_unique<RsvpNotifier>(AppContext::network(), &preferences, serverBaseUrl);
@@ -20,7 +21,8 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                                       .dialogs = *rootState.dialogs(),
                                       .auth = auth,
                                       .preferences = &preferences,
-                                      .container = container});
+                                      .container = container,
+                                      .chat = chat});
     };
     root = std::make_unique<RootViewState>(RootViewState::Dependencies{.router = router,
                                                                        .windowFrame = windowFrame,

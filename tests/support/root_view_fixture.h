@@ -5,6 +5,7 @@
 #include "fake_window_control.h"
 #include "memory_preferences.h"
 #include "providers/provider_container.h"
+#include "services/chat_service.h"
 #include "services/desktop_auth.h"
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
@@ -35,6 +36,8 @@ public:
     WindowFrameState windowFrame{&windowControl};
     EventTravelService travel;
     NotificationService notifications;
+    // Without a connectivity service the network counts as present.
+    ChatService chat;
     ProviderContainer container;
     std::unique_ptr<RootViewState> root;
 };

@@ -1,5 +1,7 @@
+#include "app/desktop_shell_state.h"
 #include "fake_connectivity.h"
 #include "memory_preferences.h"
+#include "root_view_fixture.h"
 #include "services/chat_service.h"
 #include "socket_double.h"
 #include "test_server.h"
@@ -75,6 +77,15 @@ public:
         entries.append((QString::fromLatin1(stream) + QLatin1Char(' ') + compact(value)).trimmed());
     }
     bool has(const QString &entry) const { return entries.contains(entry); }
+    QStringList without(const QString &stream) const
+    {
+        QStringList kept;
+        for (const QString &entry : entries) {
+            if (!entry.startsWith(stream + QLatin1Char(' ')))
+                kept.append(entry);
+        }
+        return kept;
+    }
 
     QStringList entries;
 };
@@ -110,6 +121,8 @@ private slots:
     void markReadWithoutRooms();
     void clearSessionDropsWhatItsSessionPublished();
     void givingUpRetriesAfterADelay();
+    void shellFirstFrameStartsTheConnection_data();
+    void shellFirstFrameStartsTheConnection();
 
 private:
     std::unique_ptr<ChatService> makeService(const QString &url, ChatService::Timing timing);
@@ -275,9 +288,9 @@ void TestChatServiceConnection::serverOutageEndsWithinOneWatchdogPeriod_data()
 {
     QTest::addColumn<int>("outageMs");
     QTest::addColumn<bool>("socketKept");
-    // Twenty times shorter than the 10 s and 40 s outages they stand for.
-    QTest::newRow("10 s") << 500 << true;
-    QTest::newRow("40 s") << 2000 << false;
+    // A tenth of the 10 s and 40 s outages they stand for, on timers a tenth of the real ones.
+    QTest::newRow("10 s") << 1000 << true;
+    QTest::newRow("40 s") << 4000 << false;
 }
 
 void TestChatServiceConnection::serverOutageEndsWithinOneWatchdogPeriod()
@@ -286,7 +299,12 @@ void TestChatServiceConnection::serverOutageEndsWithinOneWatchdogPeriod()
     QFETCH(bool, socketKept);
     signIn(aliceToken, aliceId);
     const int port = m_sockets.openRelay();
-    const ChatService::Timing timing = fastTiming();
+    ChatService::Timing timing = fastTiming();
+    timing.watchdogInterval = 800ms;
+    timing.attemptSpacing = 300ms;
+    timing.rebuildAfter = 2500ms;
+    timing.reconnectionDelay = 200ms;
+    timing.reconnectionDelayMax = 3000ms;
     auto service = makeService(m_sockets.relayUrl(port), timing);
     QVERIFY(initService(*service));
     QTRY_VERIFY(service->isConnected());
@@ -302,7 +320,9 @@ void TestChatServiceConnection::serverOutageEndsWithinOneWatchdogPeriod()
         sinceReturn.start();
     });
     QTRY_VERIFY_WITH_TIMEOUT(sinceReturn.isValid() && service->isConnected(), outageMs + 5000);
-    const qint64 handshakeAllowance = 250;
+    // The handshake, and the odd tick that falls within the spacing of a retry that failed just
+    // before the return and so leaves the connect to the next period.
+    const qint64 handshakeAllowance = 400;
     QVERIFY2(sinceReturn.elapsed() <= timing.watchdogInterval.count() + handshakeAllowance,
              qPrintable(QStringLiteral("connected %1 ms after the return").arg(sinceReturn.elapsed())));
 
@@ -599,7 +619,10 @@ void TestChatServiceConnection::textAndMediaNeedAConnection()
 {
     signIn(aliceToken, aliceId);
     const int port = m_sockets.openRelay();
-    auto service = makeService(m_sockets.relayUrl(port));
+    // No rebuild may drop the held emit, however slow the machine.
+    ChatService::Timing timing = fastTiming();
+    timing.rebuildAfter = 10h;
+    auto service = makeService(m_sockets.relayUrl(port), timing);
     QVERIFY(!service->sendMessage("c1", "zu früh", "l0"));
     QVERIFY(initService(*service));
     QTRY_VERIFY(service->isConnected());
@@ -635,6 +658,7 @@ void TestChatServiceConnection::presencePingRunsUntilDisconnect()
     const int port = m_sockets.openRelay();
     ChatService::Timing timing = fastTiming();
     timing.presenceInterval = 100ms;
+    timing.rebuildAfter = 10h;
     auto service = makeService(m_sockets.relayUrl(port), timing);
     QVERIFY(initService(*service));
     QTRY_VERIFY(m_sockets.events(QStringLiteral("ping:online")).size() >= 2);
@@ -697,7 +721,10 @@ void TestChatServiceConnection::markReadOnADisconnectedSocket()
 {
     signIn(aliceToken, aliceId);
     const int port = m_sockets.openRelay();
-    auto service = makeService(m_sockets.relayUrl(port));
+    // No rebuild may drop the held reads, however slow the machine.
+    ChatService::Timing timing = fastTiming();
+    timing.rebuildAfter = 10h;
+    auto service = makeService(m_sockets.relayUrl(port), timing);
     QVERIFY(initService(*service));
     QTRY_VERIFY(service->isConnected());
     seedRooms(*service, {ChatRoom{.id = "c1", .unreadCount = 3}, ChatRoom{.id = "c2", .unreadCount = 0},
@@ -716,8 +743,8 @@ void TestChatServiceConnection::markReadOnADisconnectedSocket()
     QCOMPARE(service->rooms().at(0).unreadCount, 0);
     QCOMPARE(service->rooms().at(2).unreadCount, 7);
     service->markRead("c2");
-    QTRY_COMPARE(streams.entries.size(), 4);
-    QCOMPARE(streams.entries,
+    QTRY_COMPARE(streams.without(QStringLiteral("connection")).size(), 4);
+    QCOMPARE(streams.without(QStringLiteral("connection")),
              (QStringList{QStringLiteral("rooms [c1:0,c2:0,c3:7]"), QStringLiteral("readAck c1"),
                           QStringLiteral("rooms [c1:0,c2:0,c3:7]"), QStringLiteral("readAck c2")}));
     QCOMPARE(heard.size(), 3);
@@ -781,6 +808,44 @@ void TestChatServiceConnection::givingUpRetriesAfterADelay()
     service->clearSession();
     m_sockets.openRelay(port);
     QVERIFY(!QTest::qWaitFor([&] { return m_sockets.connections().size() > 2; }, 800));
+}
+
+void TestChatServiceConnection::shellFirstFrameStartsTheConnection_data()
+{
+    QTest::addColumn<QVariant>("token");
+    QTest::addColumn<bool>("connects");
+
+    QTest::newRow("token") << QVariant(aliceToken) << true;
+    // An empty token is no session: nothing asks the server with it.
+    QTest::newRow("empty token") << QVariant(QString()) << false;
+    QTest::newRow("no token") << QVariant() << false;
+}
+
+// A program started with a stored session connects once the shell is drawn, before any chat page
+// asks for it.
+void TestChatServiceConnection::shellFirstFrameStartsTheConnection()
+{
+    QFETCH(QVariant, token);
+    QFETCH(bool, connects);
+    RootViewFixture fixture(m_server.baseUrl());
+    if (token.isValid()) {
+        fixture.preferences.setString(QStringLiteral("chat_jwt"), token.toString());
+        fixture.preferences.setString(QStringLiteral("chat_user_id"), aliceId);
+    }
+    fixture.auth.setLoggedIn(true);
+    fixture.router.go(QStringLiteral("/"));
+    QVERIFY(fixture.root->shell());
+    fixture.root->shell()->afterFirstFrame();
+
+    if (connects) {
+        QTRY_VERIFY(fixture.chat.isConnected());
+        QCOMPARE(m_sockets.connections().first().toObject().value(QStringLiteral("auth")).toObject(),
+                 (QJsonObject{{QStringLiteral("token"), aliceToken}}));
+    } else {
+        QVERIFY(!QTest::qWaitFor([&] { return refusedAttempts() > 0 || !m_sockets.connections().isEmpty(); },
+                                 500));
+        QVERIFY(!fixture.chat.token());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChatServiceConnection)

@@ -6,6 +6,7 @@
 #include "memory_preferences.h"
 #include "platform/app_version.h"
 #include "qml_test_setup.h"
+#include "services/chat_service.h"
 #include "services/desktop_auth.h"
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
@@ -37,6 +38,7 @@ struct Start
     FixedVersion version{QStringLiteral("1.4.2")};
     EventTravelService travel{AppContext::network(), &preferences, QStringLiteral("http://127.0.0.1:9")};
     NotificationService notifications;
+    ChatService chat{&preferences, nullptr, QStringLiteral("http://127.0.0.1:9"), ChatService::Timing{}};
     QQuickView view;
 
     StartupSequence::Dependencies dependencies(bool withWindowControl = true, bool withPreferences = true)
@@ -52,6 +54,7 @@ struct Start
                 .router = router,
                 .travel = travel,
                 .notifications = notifications,
+                .chat = chat,
                 .timing = {.splash = std::chrono::milliseconds(0)}};
     }
 
