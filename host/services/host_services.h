@@ -13,6 +13,8 @@ class AppFoldersService;
 class AppVersionService;
 class UrlOpenerService;
 class ConnectivityService;
+class FileDialogPicker;
+class FfmpegTranscoder;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
@@ -33,4 +35,6 @@ private:
     std::unique_ptr<AppVersionService> m_version;
     std::unique_ptr<UrlOpenerService> m_urlOpener;
     std::unique_ptr<ConnectivityService> m_connectivity;
+    std::unique_ptr<FileDialogPicker> m_picker;
+    std::unique_ptr<FfmpegTranscoder> m_transcoder;
 };
