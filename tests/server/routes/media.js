@@ -61,7 +61,7 @@ const routes = [
     method: 'GET',
     path: '/media/files/:name',
     auth: 'none',
-    query: { optional: ['x'] },
+    query: { optional: ['x', 'v'] },
     body: null,
     handle(req) {
       const { name } = req.params;
