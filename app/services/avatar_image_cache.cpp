@@ -51,6 +51,13 @@ bool writeFile(const QString &folder, const QString &name, const QByteArray &byt
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+bool removeFiles(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        QFile::remove(path);
+    return true;
+}
+
 bool removeEverything(const QString &folder)
 {
     QDir dir(folder);
@@ -213,21 +220,29 @@ QCoro::Task<std::optional<QString>> AvatarImageCache::download(QString url)
     }
     const qint64 now = m_settings.now().toMSecsSinceEpoch();
     m_entries.insert(url, {name, now, now});
-    evictOverflow();
+    const QStringList evicted = evictOverflow();
     scheduleSave();
-    co_return finish(pathOf(m_entries.value(url)));
+    const QString path = pathOf(m_entries.value(url));
+    if (!evicted.isEmpty()) {
+        QFuture<bool> eviction = runInBackground([evicted] { return removeFiles(evicted); }, &m_disk);
+        co_await eviction;
+        if (!self)
+            co_return std::nullopt;
+    }
+    co_return finish(path);
 }
 
-void AvatarImageCache::evictOverflow()
+QStringList AvatarImageCache::evictOverflow()
 {
+    QStringList evicted;
     while (m_entries.size() > qsizetype(std::max(0, m_settings.maxEntries))) {
         const auto oldest =
             std::min_element(m_entries.cbegin(), m_entries.cend(),
                              [](const Entry &a, const Entry &b) { return a.usedMs < b.usedMs; });
-        const QString path = pathOf(*oldest);
+        evicted.append(pathOf(*oldest));
         m_entries.erase(oldest);
-        runInBackground([path] { return QFile::remove(path); }, &m_disk);
     }
+    return evicted;
 }
 
 QCoro::Task<> AvatarImageCache::removeFile(QString url)

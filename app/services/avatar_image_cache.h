@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -69,7 +70,8 @@ private:
 
     QCoro::Task<bool> ensureLoaded();
     QCoro::Task<std::optional<QString>> download(QString url);
-    void evictOverflow();
+    // Drops the least recently used entries beyond the limit; their files' paths.
+    QStringList evictOverflow();
     void scheduleSave();
     void saveNow();
     QString pathOf(const Entry &entry) const;

@@ -1,6 +1,5 @@
 #include "services/ffmpeg_transcoder.h"
 
-#include <QCoroProcess>
 #include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
@@ -18,8 +17,7 @@ const QStringList quietArguments = {QStringLiteral("-nostdin"), QStringLiteral("
 
 FfmpegTranscoder::FfmpegTranscoder(QString program, QObject *parent)
     : Transcoder(parent), m_program(std::move(program))
-{
-}
+{}
 
 QString FfmpegTranscoder::findProgram()
 {
@@ -60,16 +58,17 @@ QCoro::Task<bool> FfmpegTranscoder::run(QStringList arguments)
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
 
-    const bool started = co_await qCoro(process.data()).start();
-    if (!process)
-        co_return false;
-    if (!started) {
+    // The end of a run and a failed start both leave the process not running.
+    process->start();
+    while (process->state() != QProcess::NotRunning) {
+        co_await qCoro(process.data(), &QProcess::stateChanged);
+        if (!process)
+            co_return false;
+    }
+    if (process->error() == QProcess::FailedToStart) {
         qDebug().noquote() << "[Transcoder] could not start" << m_program << ":" << process->errorString();
         co_return false;
     }
-    co_await qCoro(process.data()).waitForFinished(-1);
-    if (!process)
-        co_return false;
     const bool succeeded = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     if (!succeeded) {
         const QByteArray errors = process->readAllStandardError().right(2000).trimmed();

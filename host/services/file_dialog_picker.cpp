@@ -41,15 +41,17 @@ QStringList nameFilters(MediaPicker::Kind kind)
     };
     switch (kind) {
     case MediaPicker::Kind::Image:
-        return filter(QStringLiteral("Bilder"), {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                                 QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("heic")});
+        return filter(QStringLiteral("Bilder"),
+                      {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                       QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("heic")});
     case MediaPicker::Kind::Video:
-        return filter(QStringLiteral("Videos"), {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi"),
-                                                 QStringLiteral("mkv"), QStringLiteral("webm")});
+        return filter(QStringLiteral("Videos"),
+                      {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi"),
+                       QStringLiteral("mkv"), QStringLiteral("webm")});
     case MediaPicker::Kind::Audio:
         return filter(QStringLiteral("Audiodateien"),
-                      {QStringLiteral("mp3"), QStringLiteral("aac"), QStringLiteral("m4a"), QStringLiteral("ogg"),
-                       QStringLiteral("wav"), QStringLiteral("opus")});
+                      {QStringLiteral("mp3"), QStringLiteral("aac"), QStringLiteral("m4a"),
+                       QStringLiteral("ogg"), QStringLiteral("wav"), QStringLiteral("opus")});
     case MediaPicker::Kind::AnyFile:
         break;
     }
@@ -75,8 +77,7 @@ QString title(MediaPicker::Kind kind, bool multiple)
 
 FileDialogPicker::FileDialogPicker(QWindow *parentWindow, QObject *parent)
     : MediaPicker(parent), m_parentWindow(parentWindow)
-{
-}
+{}
 
 FileDialogPicker::~FileDialogPicker() = default;
 

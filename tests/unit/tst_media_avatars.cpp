@@ -66,7 +66,14 @@ private slots:
         m_manager = std::make_unique<AvatarCacheManager>(m_preferences.get(), *m_cache);
     }
 
-    void cleanup() { QCOMPARE(m_server.contractFailures(), QJsonArray()); }
+    void cleanup()
+    {
+        // The cache finishes its disk work before its folder goes.
+        m_manager.reset();
+        m_cache.reset();
+        m_dir.reset();
+        QCOMPARE(m_server.contractFailures(), QJsonArray());
+    }
 
     void downloadsOnceAndReuses()
     {
