@@ -28,6 +28,8 @@ namespace {
 
 const QString notLoggedIn = QStringLiteral("Nicht eingeloggt (kein JWT)");
 const QString voiceUploadFailed = QStringLiteral("Voice-Upload fehlgeschlagen");
+// Only when the service itself went away while an upload was under way.
+const QString uploadCancelled = QStringLiteral("Upload abgebrochen");
 
 // FFmpeg reads "file:" paths literally: a name with a colon is never taken for a protocol,
 // and an absolute path never for an option.
@@ -205,7 +207,7 @@ QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadImage(QString 
     QFuture<ImageMeta> metaJob = runInBackground([path] { return ImageMeta::fromFile(path); });
     const ImageMeta meta = co_await metaJob;
     if (!self)
-        co_return Upload::failure(notLoggedIn);
+        co_return Upload::failure(uploadCancelled);
     Upload upload = co_await uploadFile(path, QStringLiteral("image"), std::nullopt);
     if (!upload.ok())
         co_return upload;
@@ -277,7 +279,7 @@ QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadVoice(QString 
     const std::optional<QString> transcoded = co_await transcode(QStringLiteral("ac_"), QStringLiteral("m4a"),
                                                                  &voiceTranscodeArguments, recordingPath);
     if (!self)
-        co_return Upload::failure(voiceUploadFailed);
+        co_return Upload::failure(uploadCancelled);
     co_return co_await uploadTranscoded(recordingPath, transcoded, QStringLiteral("voice"));
 }
 
@@ -286,14 +288,14 @@ QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadRawVoice(QByte
     QPointer<MediaUploadService> self(this);
     const SerialTurns::Turn turn = co_await m_rawVoiceTurns->next();
     if (!self)
-        co_return Upload::failure(voiceUploadFailed);
+        co_return Upload::failure(uploadCancelled);
     const QString path = co_await m_workFolder->reserve(QStringLiteral("voice"), QStringLiteral("m4a"));
     if (!self || path.isEmpty())
         co_return Upload::failure(voiceUploadFailed);
     QFuture<bool> writtenJob = runInBackground([path, bytes] { return writeBytes(path, bytes); });
     const bool written = co_await writtenJob;
     if (!self)
-        co_return Upload::failure(voiceUploadFailed);
+        co_return Upload::failure(uploadCancelled);
     if (!written) {
         qDebug().noquote() << "[MediaUpload] cannot write the recording to" << path;
         co_await m_workFolder->release(path);
@@ -315,7 +317,11 @@ QCoro::Task<std::optional<QString>> MediaUploadService::transcode(QString prefix
     const QString output = co_await m_workFolder->reserve(prefix + timeStamp(), suffix);
     if (!self || output.isEmpty())
         co_return std::nullopt;
-    const bool succeeded = transcoder ? co_await transcoder->transcode(arguments(input, output)) : false;
+    if (!transcoder) {
+        co_await m_workFolder->release(output);
+        co_return std::nullopt;
+    }
+    const bool succeeded = co_await transcoder->transcode(arguments(input, output));
     if (!self)
         co_return std::nullopt;
     if (!succeeded) {

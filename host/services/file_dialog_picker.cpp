@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickView>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -83,6 +84,9 @@ FileDialogPicker::~FileDialogPicker() = default;
 
 QQmlEngine &FileDialogPicker::engine()
 {
+    // The dialog joins the main window's engine where the window has one.
+    if (auto *view = qobject_cast<QQuickView *>(m_parentWindow.data()))
+        return *view->engine();
     if (!m_engine)
         m_engine = new QQmlEngine(this);
     return *m_engine;

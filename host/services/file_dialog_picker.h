@@ -25,6 +25,7 @@ private:
     QQmlEngine &engine();
 
     QPointer<QWindow> m_parentWindow;
+    // Only when the parent window brings no engine of its own.
     QQmlEngine *m_engine = nullptr;
     QPointer<QObject> m_dialog;
 };

@@ -1,7 +1,7 @@
 #include "services/file_dialog_picker.h"
 
 #include <QCoroTask>
-#include <QQuickWindow>
+#include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -10,7 +10,7 @@ class TestMediaPicker : public QObject
 {
     Q_OBJECT
 private:
-    QQuickWindow m_window;
+    QQuickView m_window;
 
     // Starts a pick and waits until its dialog is open.
     QObject *openDialog(FileDialogPicker &picker, MediaPicker::Kind kind, bool multiple, QStringList *result,
