@@ -4,8 +4,7 @@ const QString ApiClient::unexpectedFormat = QStringLiteral("Unexpected response 
 
 namespace {
 
-template <typename T>
-ApiResult<T> failureOf(const RequestResult &result)
+template <typename T> ApiResult<T> failureOf(const RequestResult &result)
 {
     return ApiResult<T>::failure(result.error);
 }
@@ -44,8 +43,7 @@ ApiResult<QList<QJsonObject>> readList(const QJsonValue &answer, const QString &
 
 ApiClient::ApiClient(QNetworkAccessManager &network, const QString &serverBaseUrl)
     : m_requests(network, nullptr), m_baseUrl(serverBaseUrl + QStringLiteral("/api"))
-{
-}
+{}
 
 QCoro::Task<RequestResult> ApiClient::request(QByteArray method, QString encodedPath, QueryItems query,
                                               std::optional<QJsonObject> body)

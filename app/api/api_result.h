@@ -6,8 +6,7 @@
 #include <utility>
 
 // The value of a call, or the text of its failure.
-template <typename T>
-class ApiResult
+template <typename T> class ApiResult
 {
 public:
     static ApiResult success(T value)

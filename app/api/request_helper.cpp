@@ -42,8 +42,7 @@ struct ReplyDeleter
 
 RequestHelper::RequestHelper(QNetworkAccessManager &network, QPointer<Preferences> preferences)
     : m_network(network), m_preferences(std::move(preferences))
-{
-}
+{}
 
 QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
 {

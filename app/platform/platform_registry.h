@@ -8,8 +8,7 @@
 
 // What a lookup gives: the service, or the reason there is none. Callers decide what follows,
 // as with a call on a channel that has no listener.
-template <typename Service>
-struct ServiceLookup
+template <typename Service> struct ServiceLookup
 {
     Service *service = nullptr;
     QString error;
@@ -25,14 +24,12 @@ class LUMTRA_PLATFORM_EXPORT PlatformRegistry
 public:
     void registerService(const QString &name, PlatformService *service);
 
-    template <typename Service>
-    void add(Service *service)
+    template <typename Service> void add(Service *service)
     {
         registerService(QString::fromLatin1(Service::serviceName), service);
     }
 
-    template <typename Service>
-    ServiceLookup<Service> lookup() const
+    template <typename Service> ServiceLookup<Service> lookup() const
     {
         const QString name = QString::fromLatin1(Service::serviceName);
         PlatformService *found = find(name);

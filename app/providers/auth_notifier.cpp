@@ -64,8 +64,9 @@ QCoro::Task<bool> AuthNotifier::login(QString username, QString password)
                                    .username = textOf(body, QStringLiteral("username")).value_or(username)}));
         co_return true;
     }
-    setState(m_state.copyWith({.error = textOf(body, QStringLiteral("message")).value_or(QStringLiteral("Login fehlgeschlagen")),
-                               .isLoading = false,
-                               .isLoggedIn = false}));
+    setState(m_state.copyWith(
+        {.error = textOf(body, QStringLiteral("message")).value_or(QStringLiteral("Login fehlgeschlagen")),
+         .isLoading = false,
+         .isLoggedIn = false}));
     co_return false;
 }

@@ -9,8 +9,7 @@
 class ProviderContainer;
 
 // Describes one state holder: how to make it and whether it outlives the pages that use it.
-template <typename T>
-struct Provider
+template <typename T> struct Provider
 {
     using Factory = std::function<std::unique_ptr<T>(ProviderContainer &)>;
 
@@ -20,8 +19,7 @@ struct Provider
     Factory create;
 };
 
-template <typename T>
-class ProviderLease;
+template <typename T> class ProviderLease;
 
 // The app-wide state container: holders are created on first use and cached; tests replace
 // holders at the root with `overrideWith` before anything reads them.
@@ -41,26 +39,22 @@ public:
     }
 
     // For holders kept for the whole run; a released holder would vanish under the caller.
-    template <typename T>
-    T &read(const Provider<T> &provider)
+    template <typename T> T &read(const Provider<T> &provider)
     {
         Q_ASSERT(provider.keepAlive);
         return *static_cast<T *>(entry(provider).holder.get());
     }
 
     // For pages: the holder stays alive while a lease on it exists.
-    template <typename T>
-    ProviderLease<T> watch(const Provider<T> &provider);
+    template <typename T> ProviderLease<T> watch(const Provider<T> &provider);
 
-    template <typename T>
-    bool isAlive(const Provider<T> &provider) const
+    template <typename T> bool isAlive(const Provider<T> &provider) const
     {
         return m_entries.contains(&provider);
     }
 
 private:
-    template <typename T>
-    friend class ProviderLease;
+    template <typename T> friend class ProviderLease;
 
     struct Entry
     {
@@ -69,8 +63,7 @@ private:
         bool keepAlive = false;
     };
 
-    template <typename T>
-    Entry &entry(const Provider<T> &provider)
+    template <typename T> Entry &entry(const Provider<T> &provider)
     {
         auto found = m_entries.find(&provider);
         if (found != m_entries.end())
@@ -90,15 +83,13 @@ private:
 };
 
 // A page's claim on a holder; moving keeps the claim, destruction gives it up.
-template <typename T>
-class ProviderLease
+template <typename T> class ProviderLease
 {
 public:
     ProviderLease() = default;
     ProviderLease(ProviderContainer *container, const void *key, T *holder)
         : m_container(container), m_key(key), m_holder(holder)
-    {
-    }
+    {}
     ProviderLease(ProviderLease &&other) noexcept { *this = std::move(other); }
     ProviderLease &operator=(ProviderLease &&other) noexcept
     {
@@ -133,8 +124,7 @@ private:
     T *m_holder = nullptr;
 };
 
-template <typename T>
-ProviderLease<T> ProviderContainer::watch(const Provider<T> &provider)
+template <typename T> ProviderLease<T> ProviderContainer::watch(const Provider<T> &provider)
 {
     Entry &found = entry(provider);
     ++found.watchers;

@@ -8,8 +8,7 @@
 
 DesktopAuth::DesktopAuth(QPointer<Preferences> preferences, QObject *parent)
     : QObject(parent), m_preferences(std::move(preferences))
-{
-}
+{}
 
 DesktopAuth &DesktopAuth::instance()
 {
@@ -22,7 +21,8 @@ QCoro::Task<bool> DesktopAuth::load()
     QPointer<DesktopAuth> self(this);
     if (!m_preferences) {
         qWarning().noquote() << "[DesktopAuth]"
-                             << PlatformRegistry::missingServiceError(QString::fromLatin1(Preferences::serviceName));
+                             << PlatformRegistry::missingServiceError(
+                                    QString::fromLatin1(Preferences::serviceName));
         co_return false;
     }
     co_await m_preferences->load();

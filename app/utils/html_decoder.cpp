@@ -36,12 +36,12 @@ QString replaceReferences(const QString &text, const QRegularExpression &pattern
 
 // Order matters: "&amp;" first, so "&amp;lt;" ends as "<".
 const std::array<std::pair<const char *, const char16_t *>, 24> namedEntities{{
-    {"&amp;", u"&"},      {"&lt;", u"<"},       {"&gt;", u">"},       {"&quot;", u"\""},
-    {"&apos;", u"'"},     {"&nbsp;", u"\u00A0"}, {"&ndash;", u"\u2013"}, {"&mdash;", u"\u2014"},
-    {"&lsquo;", u"\u2018"}, {"&rsquo;", u"\u2019"}, {"&ldquo;", u"\u201C"}, {"&rdquo;", u"\u201D"},
-    {"&hellip;", u"\u2026"}, {"&euro;", u"\u20AC"}, {"&copy;", u"\u00A9"}, {"&reg;", u"\u00AE"},
-    {"&trade;", u"\u2122"}, {"&auml;", u"\u00E4"}, {"&ouml;", u"\u00F6"}, {"&uuml;", u"\u00FC"},
-    {"&Auml;", u"\u00C4"}, {"&Ouml;", u"\u00D6"}, {"&Uuml;", u"\u00DC"}, {"&szlig;", u"\u00DF"},
+    {"&amp;", u"&"},         {"&lt;", u"<"},         {"&gt;", u">"},         {"&quot;", u"\""},
+    {"&apos;", u"'"},        {"&nbsp;", u"\u00A0"},  {"&ndash;", u"\u2013"}, {"&mdash;", u"\u2014"},
+    {"&lsquo;", u"\u2018"},  {"&rsquo;", u"\u2019"}, {"&ldquo;", u"\u201C"}, {"&rdquo;", u"\u201D"},
+    {"&hellip;", u"\u2026"}, {"&euro;", u"\u20AC"},  {"&copy;", u"\u00A9"},  {"&reg;", u"\u00AE"},
+    {"&trade;", u"\u2122"},  {"&auml;", u"\u00E4"},  {"&ouml;", u"\u00F6"},  {"&uuml;", u"\u00FC"},
+    {"&Auml;", u"\u00C4"},   {"&Ouml;", u"\u00D6"},  {"&Uuml;", u"\u00DC"},  {"&szlig;", u"\u00DF"},
 }};
 
 } // namespace

@@ -2,8 +2,7 @@
 
 AppVersionService::AppVersionService(QString fullVersion, QObject *parent)
     : AppVersion(parent), m_fullVersion(std::move(fullVersion))
-{
-}
+{}
 
 QString AppVersionService::versionName() const
 {

@@ -8,6 +8,7 @@
 #include "services/preferences_store.h"
 #include "services/qt_keychain_keyring.h"
 #include "services/session_secret_store.h"
+#include "services/sound_effects_service.h"
 #include "services/url_opener_service.h"
 #include "services/window_control_service.h"
 
@@ -32,7 +33,8 @@ HostServices::HostServices(QQuickWindow *window)
 {
     const QDir config(configFolder());
     m_keyring = std::make_unique<QtKeychainKeyring>(QCoreApplication::organizationDomain());
-    m_secrets = std::make_unique<SessionSecretStore>(m_keyring.get(), config.filePath(QStringLiteral("session.json")));
+    m_secrets = std::make_unique<SessionSecretStore>(m_keyring.get(),
+                                                     config.filePath(QStringLiteral("session.json")));
     m_preferences = std::make_unique<PreferencesStore>(PreferencesStore::Options{
         .filePath = config.filePath(QStringLiteral("preferences.json")),
         .secrets = m_secrets.get(),
@@ -45,6 +47,7 @@ HostServices::HostServices(QQuickWindow *window)
     m_version = std::make_unique<AppVersionService>(QCoreApplication::applicationVersion());
     m_urlOpener = std::make_unique<UrlOpenerService>();
     m_connectivity = std::make_unique<ConnectivityService>();
+    m_soundEffects = std::make_unique<SoundEffectsService>();
     m_picker = std::make_unique<FileDialogPicker>(window);
     m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
 
@@ -54,6 +57,7 @@ HostServices::HostServices(QQuickWindow *window)
     m_registry.add<Preferences>(m_preferences.get());
     m_registry.add<UrlOpener>(m_urlOpener.get());
     m_registry.add<WindowControl>(m_windowControl.get());
+    m_registry.add<SoundEffects>(m_soundEffects.get());
     m_registry.add<MediaPicker>(m_picker.get());
     m_registry.add<Transcoder>(m_transcoder.get());
 }

@@ -13,6 +13,7 @@ class AppFoldersService;
 class AppVersionService;
 class UrlOpenerService;
 class ConnectivityService;
+class SoundEffectsService;
 class FileDialogPicker;
 class FfmpegTranscoder;
 
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<AppVersionService> m_version;
     std::unique_ptr<UrlOpenerService> m_urlOpener;
     std::unique_ptr<ConnectivityService> m_connectivity;
+    std::unique_ptr<SoundEffectsService> m_soundEffects;
     std::unique_ptr<FileDialogPicker> m_picker;
     std::unique_ptr<FfmpegTranscoder> m_transcoder;
 };

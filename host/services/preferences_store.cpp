@@ -41,8 +41,8 @@ FileContents readPreferences(const QString &path)
 // A broken file is kept for inspection instead of being overwritten by the next save.
 void setAside(const QString &path, const QString &problem)
 {
-    const QString aside =
-        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString aside = path + QStringLiteral(".corrupt-") +
+                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     const bool moved = QFile::rename(path, aside);
     qWarning().noquote() << "[Preferences] unreadable preferences file (" + problem + "); starting empty,"
                          << (moved ? "kept it as " + aside : QStringLiteral("could not move it aside"));
@@ -79,12 +79,14 @@ QCoro::Task<> PreferencesStore::load()
 {
     QPointer<PreferencesStore> self(this);
     const QString path = m_options.filePath;
-    const FileContents contents = co_await QtConcurrent::run(&m_writer, [path] {
+    // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice.
+    QFuture<FileContents> reading = QtConcurrent::run(&m_writer, [path] {
         FileContents read = readPreferences(path);
         if (!read.problem.isEmpty())
             setAside(path, read.problem);
         return read;
     });
+    const FileContents contents = co_await reading;
     if (!self)
         co_return;
     for (auto it = contents.values.begin(); it != contents.values.end(); ++it) {

@@ -5,8 +5,7 @@
 
 namespace {
 
-template <typename Job>
-QCoro::Task<QKeychain::Error> run(Job &job)
+template <typename Job> QCoro::Task<QKeychain::Error> run(Job &job)
 {
     job.setAutoDelete(false);
     job.start();

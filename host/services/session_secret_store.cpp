@@ -37,14 +37,15 @@ bool writeSecrets(const QString &path, const QJsonObject &secrets)
 
 SessionSecretStore::SessionSecretStore(Keyring *keyring, QString fallbackPath, QObject *parent)
     : QObject(parent), m_keyring(keyring), m_fallbackPath(std::move(fallbackPath))
-{
-}
+{}
 
 QCoro::Task<QHash<QString, QString>> SessionSecretStore::load(QStringList keys)
 {
     QPointer<SessionSecretStore> self(this);
     const QString path = m_fallbackPath;
-    const QJsonObject inFile = co_await QtConcurrent::run([path] { return readSecrets(path); });
+    // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice.
+    QFuture<QJsonObject> reading = QtConcurrent::run([path] { return readSecrets(path); });
+    const QJsonObject inFile = co_await reading;
     QHash<QString, QString> found;
     for (const QString &key : keys) {
         if (!self)
@@ -113,7 +114,7 @@ QCoro::Task<> SessionSecretStore::persistPending()
 QCoro::Task<bool> SessionSecretStore::writeFileEntry(QString key, std::optional<QString> value)
 {
     const QString path = m_fallbackPath;
-    co_return co_await QtConcurrent::run([path, key, value] {
+    QFuture<bool> writing = QtConcurrent::run([path, key, value] {
         QJsonObject secrets = readSecrets(path);
         if (!value && !secrets.contains(key))
             return true;
@@ -123,6 +124,7 @@ QCoro::Task<bool> SessionSecretStore::writeFileEntry(QString key, std::optional<
             secrets.remove(key);
         return writeSecrets(path, secrets);
     });
+    co_return co_await writing;
 }
 
 void SessionSecretStore::noteFallback()

@@ -115,7 +115,10 @@ int TestServer::emitEvent(const QString &event, const QJsonValue &data, const QS
     QJsonObject body{{QStringLiteral("event"), event}, {QStringLiteral("data"), data}};
     if (!userId.isEmpty())
         body.insert(QStringLiteral("userId"), userId);
-    return control("POST", QStringLiteral("/__test/emit"), body).toObject().value(QStringLiteral("delivered")).toInt();
+    return control("POST", QStringLiteral("/__test/emit"), body)
+        .toObject()
+        .value(QStringLiteral("delivered"))
+        .toInt();
 }
 
 void TestServer::dropSockets()

@@ -1,0 +1,70 @@
+#include "services/media_sound_effect_player.h"
+
+#include <QCoroSignal>
+#include <QFile>
+#include <QPointer>
+#include <QUrl>
+
+MediaSoundEffectPlayer::MediaSoundEffectPlayer(std::chrono::milliseconds loadTimeout, QObject *parent)
+    : SoundEffectPlayer(parent), m_loadTimeout(loadTimeout)
+{
+    m_player.setAudioOutput(&m_output);
+}
+
+QCoro::Task<QString> MediaSoundEffectPlayer::load(QString assetPath)
+{
+    const QString resource = QStringLiteral(":/") + assetPath;
+    if (!QFile::exists(resource))
+        co_return QStringLiteral("no such asset: ") + assetPath;
+    QPointer<MediaSoundEffectPlayer> self(this);
+    // The same source again is kept as it is and stays loaded.
+    m_player.setSource(QUrl(QStringLiteral("qrc") + resource));
+    while (true) {
+        switch (m_player.mediaStatus()) {
+        case QMediaPlayer::LoadedMedia:
+        case QMediaPlayer::BufferingMedia:
+        case QMediaPlayer::BufferedMedia:
+        case QMediaPlayer::StalledMedia:
+        case QMediaPlayer::EndOfMedia:
+            co_return QString();
+        case QMediaPlayer::InvalidMedia:
+            co_return m_player.errorString();
+        case QMediaPlayer::NoMedia:
+            if (m_player.error() != QMediaPlayer::NoError)
+                co_return m_player.errorString();
+            break;
+        case QMediaPlayer::LoadingMedia:
+            break;
+        }
+        const auto changed = co_await qCoro(&m_player, &QMediaPlayer::mediaStatusChanged, m_loadTimeout);
+        if (!self)
+            co_return QStringLiteral("player closed while loading");
+        if (!changed)
+            co_return QStringLiteral("loading timed out: ") + assetPath;
+    }
+}
+
+void MediaSoundEffectPlayer::setLooping(bool looping)
+{
+    m_player.setLoops(looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+}
+
+void MediaSoundEffectPlayer::setVolume(double volume)
+{
+    m_output.setVolume(float(volume));
+}
+
+void MediaSoundEffectPlayer::seekToStart()
+{
+    m_player.setPosition(0);
+}
+
+void MediaSoundEffectPlayer::play()
+{
+    m_player.play();
+}
+
+void MediaSoundEffectPlayer::stop()
+{
+    m_player.stop();
+}

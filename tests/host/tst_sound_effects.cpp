@@ -1,0 +1,43 @@
+#include "services/media_sound_effect_player.h"
+#include "services/sound_effects_service.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+class TestSoundEffects : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The clips live in the App library's resources; this also keeps the library linked.
+    void initTestCase() { Q_INIT_RESOURCE(sounds); }
+
+    // Every clip the chat asks for is shipped and decodes.
+    void loadsTheShippedClips_data()
+    {
+        QTest::addColumn<QString>("asset");
+        QTest::newRow("click") << u"assets/audio/typing/1.ogg"_qs;
+        QTest::newRow("last click") << u"assets/audio/typing/18.ogg"_qs;
+        QTest::newRow("eraser") << u"assets/audio/typing/erasing/eraser.ogg"_qs;
+        QTest::newRow("question") << u"assets/audio/fragezeichen/OderWiesoDenn.mp3"_qs;
+    }
+
+    void loadsTheShippedClips()
+    {
+        QFETCH(QString, asset);
+        SoundEffectsService service;
+        const std::unique_ptr<SoundEffectPlayer> player = service.createPlayer();
+        QCOMPARE(QCoro::waitFor(player->load(asset)), QString());
+        // Loading the same clip again is immediate.
+        QCOMPARE(QCoro::waitFor(player->load(asset)), QString());
+    }
+
+    void refusesWhatIsNotShipped()
+    {
+        MediaSoundEffectPlayer player;
+        QCOMPARE(QCoro::waitFor(player.load(u"assets/audio/typing/5.ogg"_qs)),
+                 u"no such asset: assets/audio/typing/5.ogg"_qs);
+    }
+};
+
+QTEST_MAIN(TestSoundEffects)
+#include "tst_sound_effects.moc"

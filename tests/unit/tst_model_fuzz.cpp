@@ -1,0 +1,412 @@
+#include "data/drink_catalog.h"
+#include "models/chat_member.h"
+#include "models/chat_message.h"
+#include "models/chat_room.h"
+#include "models/chat_user.h"
+#include "models/chat_user_profile.h"
+#include "models/friend_overview.h"
+#include "models/gathering_chat_session.h"
+#include "models/message_reaction_detail.h"
+#include "models/mutual_data.h"
+#include "models/public_channel.h"
+#include "models/recent_drinker24h.h"
+#include "models/streamer_info.h"
+#include "utils/chat_message_preview.h"
+#include "utils/json_fields.h"
+#include "utils/remote_image_url.h"
+#include "utils/utf16_repair.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <limits>
+
+// Throws random, truncated and mangled JSON at every reader. Run it in the sanitizer build too
+// (LUMTRA_SANITIZE): besides "no crash", it checks what must hold for any input.
+namespace {
+
+constexpr quint32 seed = 20240501;
+constexpr int mangledRounds = 4000;
+constexpr int generatedRounds = 4000;
+
+const QList<QByteArray> &corpus()
+{
+    static const QList<QByteArray> texts{
+        R"({"id":"m-1","chatId":"c-1","senderId":"u-1","senderName":"Alice \ud83c\udf7a","senderAvatarUrl":"//cdn/a.png",
+            "body":"Hey @[Bob|u-2] \u00a0 kommst du?","type":"text","createdAt":"2024-05-01T12:00:00.123456+02:00",
+            "replyToId":"m-0","replyBody":"vorher","reactions":[{"emoji":"👍","count":2},{"emoji":"🔥"}],
+            "myReaction":"👍","editedAt":"2024-05-01 12:05:00","localId":"l-1","mediaUrl":"/m/1.jpg",
+            "fileName":"1.jpg","fileSize":2048,"mediaWidth":800,"media_height":600.5})",
+        R"({"id":"c-7","type":"group","name":"Pogo","avatar_url":"uploads/x.png","unread_count":"3","my_role":"owner",
+            "last_message":{"id":"m-2","type":"ride_request_card","body":"{\"requestType\":\"seat_offer\"}"},
+            "is_public":true,"is_global":"true","event_id":"e-1","partner_id":"u-3"})",
+        R"({"id":"u-1","display_name":"Bob","avatar_url":"/a.png","role":"moderator","online":true,
+            "transport_mode":"car","car_seats_free":3,"train_station_name":"Hbf","pickup_station_name":null})",
+        R"({"id":"u-1","displayName":"Bob","avatarUrl":"a.png","isFriend":true,"online":false,
+            "sellerRating":{"up":4,"down":1},"buyerRating":{"up":0}})",
+        R"({"id":9,"name":"Kanal","avatar_url":"https://x/y.png","joined":true,"member_count":12,"child_count":2})",
+        R"({"emoji":"🔥","count":2,"users":[{"userId":"u","displayName":"Eve","avatarUrl":"/e.png"},3]})",
+        R"({"groups":[{"id":"g","name":"G","avatar_url":"/g.png"}],"events":[{"id":"e","name":"E","event_id":"1"}],
+            "mutualFriends":[{"id":"f","display_name":"F"}]})",
+        R"({"accepted":[{"id":"a","display_name":"A","last_seen":1714564800,"created_at":1}],"pending_in":[],
+            "pending_out":[{"id":2}]})",
+        R"({"chatId":"c","chatType":"group","title":"Session \ud83d"})",
+        R"({"key":"k","userId":"u","clientId":"b","displayName":"D","avatarUrl":"/d.png","lastTs":1714564800,
+            "isActive":true,"drinks":[{"drink":"wine","drinkSubtype":"rot","ts":1714564800}]})",
+        R"({"id":7,"name":"DJ","station_id":"kellerfunk","is_live":true,"last_live":"2024-05-01T20:00:00",
+            "subscribed":false,"linked_user_id":"u","linked_display_name":"L","linked_avatar_url":"/l.png"})",
+        R"({"displayName":"Bob","drink":"coffee","drinkSubtype":"  LATTE ","clientId":"c"})",
+        R"([0.1,0.2,0.3,0.4,0.5,0.6,1])",
+    };
+    return texts;
+}
+
+const QList<const char *> &knownKeys()
+{
+    static const QList<const char *> keys{"id",
+                                          "chatId",
+                                          "chat_id",
+                                          "senderId",
+                                          "sender_id",
+                                          "senderName",
+                                          "sender_name",
+                                          "senderAvatarUrl",
+                                          "body",
+                                          "type",
+                                          "createdAt",
+                                          "created_at",
+                                          "replyToId",
+                                          "replyBody",
+                                          "replySenderName",
+                                          "reactions",
+                                          "myReaction",
+                                          "deletedState",
+                                          "editedAt",
+                                          "localId",
+                                          "mediaUrl",
+                                          "fileName",
+                                          "fileSize",
+                                          "mediaWidth",
+                                          "media_width",
+                                          "mediaHeight",
+                                          "media_height",
+                                          "mediaPreviewBase64",
+                                          "name",
+                                          "partner_id",
+                                          "avatar_url",
+                                          "last_message",
+                                          "unread_count",
+                                          "my_role",
+                                          "is_superadmin",
+                                          "event_id",
+                                          "is_public",
+                                          "is_global",
+                                          "display_name",
+                                          "displayName",
+                                          "role",
+                                          "online",
+                                          "is_friend",
+                                          "transport_mode",
+                                          "car_seats_free",
+                                          "train_station_name",
+                                          "pickup_station_name",
+                                          "avatarUrl",
+                                          "isFriend",
+                                          "sellerRating",
+                                          "buyerRating",
+                                          "up",
+                                          "down",
+                                          "joined",
+                                          "member_count",
+                                          "child_count",
+                                          "emoji",
+                                          "count",
+                                          "users",
+                                          "groups",
+                                          "events",
+                                          "mutualFriends",
+                                          "accepted",
+                                          "pending_in",
+                                          "pending_out",
+                                          "last_seen",
+                                          "chatType",
+                                          "title",
+                                          "drinks",
+                                          "key",
+                                          "userId",
+                                          "clientId",
+                                          "lastTs",
+                                          "isActive",
+                                          "drink",
+                                          "drinkSubtype",
+                                          "ts",
+                                          "station_id",
+                                          "is_live",
+                                          "last_live",
+                                          "subscribed",
+                                          "linked_user_id",
+                                          "linked_display_name",
+                                          "linked_avatar_url",
+                                          "requestType",
+                                          "requesterName",
+                                          "waveform",
+                                          "samples",
+                                          "amps",
+                                          "duration",
+                                          "voice",
+                                          "audio",
+                                          "highlight",
+                                          "text",
+                                          "message",
+                                          "content"};
+    return keys;
+}
+
+class Generator
+{
+public:
+    explicit Generator(quint32 seed) : m_random(seed) {}
+
+    int below(int bound) { return int(m_random.bounded(bound)); }
+
+    QString text()
+    {
+        static const QList<QString> pieces{u"2024-05-01T12:00:00Z"_qs,
+                                           u"2024-05-01 12:00:00.123-02:00"_qs,
+                                           u"9999-12-31T23:59:59.999999+23:59"_qs,
+                                           u"0001-01-01T00:00:00-23:59"_qs,
+                                           u"//cdn/x.png"_qs,
+                                           u"/uploads/a.png"_qs,
+                                           u"HTTPS://A"_qs,
+                                           u"@[Bob|u]"_qs,
+                                           u"@[x"_qs,
+                                           u"???"_qs,
+                                           u"\"voice\""_qs,
+                                           u"{\"type\":\"image\"}"_qs,
+                                           u"[1,2,3,4,5,6]"_qs,
+                                           u"{"_qs,
+                                           u"["_qs,
+                                           u"\u00A0"_qs,
+                                           u"\n"_qs,
+                                           u"beer"_qs,
+                                           u"wine"_qs,
+                                           u"mexikaner"_qs,
+                                           u"user_gone"_qs,
+                                           u"3"_qs,
+                                           u"4.5"_qs};
+        QString result;
+        const int parts = below(4);
+        for (int i = 0; i < parts; ++i) {
+            switch (below(3)) {
+            case 0:
+                result += pieces.at(below(int(pieces.size())));
+                break;
+            case 1:
+                result += QChar(char16_t(0xD800 + below(0x800))); // any surrogate, paired or not
+                break;
+            default:
+                result += QChar(char16_t(0x20 + below(0x2000)));
+                break;
+            }
+        }
+        return result;
+    }
+
+    QJsonValue number()
+    {
+        static const QList<double> specials{0.0,
+                                            -0.0,
+                                            4.5,
+                                            -3.7,
+                                            1e300,
+                                            -1e300,
+                                            9223372036854775807.0,
+                                            -9223372036854775808.0,
+                                            std::numeric_limits<double>::infinity(),
+                                            -std::numeric_limits<double>::infinity(),
+                                            std::numeric_limits<double>::quiet_NaN(),
+                                            std::numeric_limits<double>::denorm_min()};
+        switch (below(3)) {
+        case 0:
+            return specials.at(below(int(specials.size())));
+        case 1:
+            return qint64(m_random.generate64());
+        default:
+            return double(below(2000000)) / 100.0 - 10000.0;
+        }
+    }
+
+    QJsonValue value(int depth)
+    {
+        switch (below(depth > 3 ? 5 : 7)) {
+        case 0:
+            return QJsonValue::Null;
+        case 1:
+            return below(2) == 0;
+        case 2:
+            return number();
+        case 3:
+        case 4:
+            return text();
+        case 5: {
+            QJsonArray list;
+            const int size = below(8);
+            for (int i = 0; i < size; ++i)
+                list.append(value(depth + 1));
+            return list;
+        }
+        default:
+            return object(depth + 1);
+        }
+    }
+
+    QJsonObject object(int depth)
+    {
+        QJsonObject result;
+        const int size = below(12);
+        for (int i = 0; i < size; ++i) {
+            const QString key =
+                below(8) == 0 ? text() : QString::fromLatin1(knownKeys().at(below(int(knownKeys().size()))));
+            result.insert(key, value(depth));
+        }
+        return result;
+    }
+
+    QByteArray mangle(QByteArray text)
+    {
+        static const QByteArray alphabet = "{}[]\":,.-+eE0123456789 tfnul\\ud83dZT";
+        const int edits = below(6);
+        for (int i = 0; i < edits && !text.isEmpty(); ++i) {
+            const int at = below(int(text.size()));
+            switch (below(4)) {
+            case 0:
+                text[at] = alphabet.at(below(int(alphabet.size())));
+                break;
+            case 1:
+                text.remove(at, 1 + below(8));
+                break;
+            case 2:
+                text.insert(at, alphabet.mid(below(int(alphabet.size())), 1 + below(6)));
+                break;
+            default:
+                text.insert(at, QByteArrayLiteral("\\ud83d"));
+                break;
+            }
+        }
+        if (below(3) == 0 && !text.isEmpty())
+            text.truncate(below(int(text.size())));
+        return text;
+    }
+
+private:
+    QRandomGenerator m_random;
+};
+
+bool hasLoneSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// Everything a reader of a message promises about its texts and times, whatever came in.
+void checkMessage(const ChatMessage &message)
+{
+    for (const QString *text : {&message.body, &message.senderName, &message.type, &message.replyBody,
+                                &message.replySenderName, &message.fileName})
+        QVERIFY2(!hasLoneSurrogate(*text), qPrintable(*text));
+    if (message.createdAtFromServer)
+        QCOMPARE(UtcTime::parse(message.createdAt.toIsoString()), message.createdAt);
+    if (message.senderAvatarUrl)
+        QVERIFY(!message.senderAvatarUrl->trimmed().isEmpty());
+    QVERIFY(!ChatMessagePreview::humanizeMessage(message).isEmpty());
+}
+
+void feedEveryReader(const QJsonObject &object, const QJsonValue &value)
+{
+    if (const std::optional<ChatMessage> message = ChatMessage::fromJson(object))
+        checkMessage(*message);
+    if (const std::optional<ChatRoom> room = ChatRoom::fromJson(object)) {
+        QVERIFY(!hasLoneSurrogate(room->name));
+        QVERIFY(room->unreadCount == 0 || !object.value(u"unread_count").isNull());
+        if (room->lastMessage)
+            checkMessage(*room->lastMessage);
+    }
+    ChatMember::fromJson(object);
+    ChatUser::fromJson(object);
+    ChatUserProfile::fromJson(object);
+    PublicChannel::fromJson(object);
+    MessageReactionDetail::fromJson(object);
+    MessageReactionUser::fromJson(object);
+    MutualData::fromJson(object);
+    MutualChat::fromJson(object);
+    MutualFriend::fromJson(object);
+    FriendOverview::fromJson(object);
+    FriendOverviewEntry::fromJson(object);
+    GatheringChatSession::fromJson(object);
+    RecentDrinker24h::fromJson(object);
+    RecentDrinker24hDrink::fromJson(object);
+    if (const std::optional<StreamerInfo> streamer = StreamerInfo::fromJson(object))
+        QVERIFY(object.contains(u"station_id"));
+    ChatMessage::parseReactions(value);
+
+    const QString text = jsonTextForm(value);
+    QVERIFY(!ChatMessagePreview::humanizeBody(text, text).isEmpty());
+    QVERIFY(!hasLoneSurrogate(sanitizeUtf16(text)));
+    normalizeRemoteImageUrl(text);
+    if (const std::optional<UtcTime> time = UtcTime::parse(text))
+        QCOMPARE(UtcTime::parse(time->toIsoString()), time);
+    UtcTime::parse(text, UtcTime::MissingZone::LocalTime);
+    DrinkCatalog::displayLabel(text, text);
+    QCOMPARE(DrinkCatalog::emoji(text, text).toUcs4().size(), 1);
+}
+
+} // namespace
+
+class TestModelFuzz : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mangledServerJson()
+    {
+        Generator generator(seed);
+        for (int round = 0; round < mangledRounds; ++round) {
+            const QByteArray text = generator.mangle(corpus().at(round % corpus().size()));
+            const QJsonDocument document = QJsonDocument::fromJson(text);
+            const QJsonValue value =
+                document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+            feedEveryReader(document.object(), value);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(u"input: "_qs + QString::fromUtf8(text)));
+        }
+    }
+
+    void generatedValues()
+    {
+        Generator generator(seed + 1);
+        for (int round = 0; round < generatedRounds; ++round) {
+            const QJsonObject object = generator.object(0);
+            const QJsonValue value = generator.value(0);
+            feedEveryReader(object, value);
+            // Nested where readers look for objects and lists.
+            QJsonObject nested = object;
+            nested.insert(u"last_message"_qs, generator.object(1));
+            nested.insert(u"reactions"_qs, value);
+            feedEveryReader(nested, object);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(u"input: "_qs + QString::fromUtf8(QJsonDocument(nested).toJson())));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModelFuzz)
+#include "tst_model_fuzz.moc"
