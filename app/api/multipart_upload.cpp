@@ -26,12 +26,14 @@ QByteArray MultipartUpload::contentDisposition(const QByteArray &fieldName, cons
     return "form-data; name=\"" + fieldName + "\"; filename=\"" + escaped + '"';
 }
 
-QCoro::Task<MultipartAnswer> MultipartUpload::send(QNetworkAccessManager &network, MultipartFileRequest request)
+QCoro::Task<MultipartAnswer> MultipartUpload::send(QNetworkAccessManager &network,
+                                                   MultipartFileRequest request)
 {
     MultipartAnswer answer;
     auto *file = new QFile(request.filePath);
     if (!file->open(QIODevice::ReadOnly)) {
-        answer.error = QStringLiteral("Datei nicht lesbar: %1 (%2)").arg(request.fileName, file->errorString());
+        answer.error =
+            QStringLiteral("Datei nicht lesbar: %1 (%2)").arg(request.fileName, file->errorString());
         delete file;
         co_return answer;
     }

@@ -15,7 +15,8 @@ std::optional<QString> optionalText(const QJsonValue &value)
 
 } // namespace
 
-std::optional<UploadResult> UploadResult::fromServerJson(const QJsonObject &json, const QString &requestedType)
+std::optional<UploadResult> UploadResult::fromServerJson(const QJsonObject &json,
+                                                         const QString &requestedType)
 {
     const QJsonValue url = json.value(QLatin1String("url"));
     if (!url.isString())

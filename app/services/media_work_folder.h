@@ -20,8 +20,8 @@ public:
     QString path() const { return m_path; }
 
     // A free path "<stem>.<suffix>" in the folder, or "<stem>-2.<suffix>", "-3", ... when that
-    // name exists or is reserved (no dot for an empty suffix). Creates the folder (owner-only) on first use and then removes
-    // files older than `leftoverAge` that an earlier run left behind. Empty when the folder
+    // name exists or is reserved (no dot for an empty suffix). Creates the folder (owner-only) on first use
+    // and then removes files older than `leftoverAge` that an earlier run left behind. Empty when the folder
     // cannot be created.
     QCoro::Task<QString> reserve(QString stem, QString suffix);
     // Deletes the file (failures ignored) and frees its name.

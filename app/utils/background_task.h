@@ -13,7 +13,8 @@
 // Keep the future in a named variable and co_await that: g++ 12 destroys a lambda (or braced
 // aggregate) temporary that sits inside a co_await expression twice.
 template <typename Work>
-QFuture<std::invoke_result_t<Work>> runInBackground(Work work, QThreadPool *pool = QThreadPool::globalInstance())
+QFuture<std::invoke_result_t<Work>> runInBackground(Work work,
+                                                    QThreadPool *pool = QThreadPool::globalInstance())
 {
     using Result = std::invoke_result_t<Work>;
     auto promise = std::make_shared<QPromise<Result>>();

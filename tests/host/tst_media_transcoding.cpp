@@ -1,9 +1,9 @@
+#include "fake_media_picker.h"
+#include "memory_preferences.h"
 #include "services/ffmpeg_transcoder.h"
 #include "services/media_file_cache_service.h"
 #include "services/media_upload_service.h"
-#include "support/fake_media_picker.h"
-#include "support/memory_preferences.h"
-#include "support/test_server.h"
+#include "test_server.h"
 
 #include <QCryptographicHash>
 #include <QDir>

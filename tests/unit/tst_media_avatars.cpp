@@ -1,8 +1,8 @@
+#include "memory_preferences.h"
 #include "services/avatar_cache_manager.h"
 #include "services/avatar_image_cache.h"
 #include "services/avatar_image_provider.h"
-#include "support/memory_preferences.h"
-#include "support/test_server.h"
+#include "test_server.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "services/media_file_cache_service.h"
-#include "support/test_server.h"
+#include "test_server.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "api/multipart_upload.h"
+#include "fake_media_picker.h"
+#include "fake_transcoder.h"
+#include "memory_preferences.h"
 #include "services/media_upload_service.h"
-#include "support/fake_media_picker.h"
-#include "support/fake_transcoder.h"
-#include "support/memory_preferences.h"
-#include "support/test_server.h"
+#include "test_server.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
