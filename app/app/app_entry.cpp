@@ -8,6 +8,7 @@
 #include "platform/window_control.h"
 #include "services/avatar_cache_manager.h"
 #include "services/avatar_image_provider.h"
+#include "services/chat_sound_service.h"
 #include "services/desktop_auth.h"
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
@@ -36,5 +37,6 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .router = Router::instance(),
                           .travel = EventTravelService::instance(),
                           .notifications = NotificationService::instance(),
+                          .sounds = ChatSoundService::instance(),
                           .timing = {}});
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class AppVersion;
+class ChatSoundService;
 class DesktopAuth;
 class EventTravelService;
 class NotificationService;
@@ -31,6 +32,7 @@ public:
         Router &router;
         EventTravelService &travel;
         NotificationService &notifications;
+        ChatSoundService &sounds;
         RootViewState::Timing timing;
     };
 
@@ -45,7 +47,6 @@ private:
     static void initFirebase();
     static void initOfflineQueue();
     static void initMessageCache();
-    static void loadChatSoundPrefs();
     static RootViewState *showRootView(const Dependencies &deps, ProviderContainer *container);
     static void showFailure(QQuickView *window, const QString &reason);
 };

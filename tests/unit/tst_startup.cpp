@@ -1,11 +1,13 @@
 #include "app/app_context.h"
 #include "app/radio_user_agent.h"
 #include "app/startup_sequence.h"
+#include "fake_sound_effects.h"
 #include "fake_window_control.h"
 #include "log_capture.h"
 #include "memory_preferences.h"
 #include "platform/app_version.h"
 #include "qml_test_setup.h"
+#include "services/chat_sound_service.h"
 #include "services/desktop_auth.h"
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
@@ -37,6 +39,8 @@ struct Start
     FixedVersion version{QStringLiteral("1.4.2")};
     EventTravelService travel{AppContext::network(), &preferences, QStringLiteral("http://127.0.0.1:9")};
     NotificationService notifications;
+    FakeSoundEffects soundEffects;
+    ChatSoundService sounds{{.preferences = &preferences, .sounds = &soundEffects}};
     QQuickView view;
 
     StartupSequence::Dependencies dependencies(bool withWindowControl = true, bool withPreferences = true)
@@ -52,6 +56,7 @@ struct Start
                 .router = router,
                 .travel = travel,
                 .notifications = notifications,
+                .sounds = sounds,
                 .timing = {.splash = std::chrono::milliseconds(0)}};
     }
 
@@ -73,6 +78,7 @@ private slots:
     void storedTokenStartsInTheShell();
     void missingWindowControlSaysSo();
     void missingPreferencesSaysSo();
+    void startLoadsTheKeystrokeSoundChoice();
 };
 
 void TestStartup::userAgent_data()
@@ -186,4 +192,13 @@ void TestStartup::missingPreferencesSaysSo()
 }
 
 QTEST_MAIN(TestStartup)
+void TestStartup::startLoadsTheKeystrokeSoundChoice()
+{
+    Start start;
+    start.preferences.setBool(QStringLiteral("chat_keystroke_sounds"), false);
+    QVERIFY(start.sounds.enabled());
+    QVERIFY(QCoro::waitFor(StartupSequence::run(start.dependencies())));
+    QVERIFY(!start.sounds.enabled());
+}
+
 #include "tst_startup.moc"
