@@ -43,6 +43,7 @@ QCoro::Task<RootViewState *> StartupSequence::run(Dependencies deps)
         showFailure(deps.window, QStringLiteral("Die Einstellungen konnten nicht gelesen werden."));
         co_return nullptr;
     }
+    qDebug() << "[Startup] keystroke sounds loaded, enabled =" << deps.sounds.enabled();
 
     auto *container = new ProviderContainer(deps.window);
     co_return showRootView(deps, container);

@@ -122,7 +122,7 @@ void TestStartup::signedOutStartShowsQrLogin()
                      "[Startup] radio audio handler: not wired yet; User-Agent lumtra/1.4.2 (Macintosh)",
                      "[Startup] Firebase: not wired yet", "[Startup] session loaded, loggedIn = false",
                      "[Startup] offline queue: not wired yet", "[Startup] message cache: not wired yet",
-                     "[Startup] keystroke sounds: not wired yet", "[Router] desktop path=/ loggedIn=false"}));
+                     "[Startup] keystroke sounds loaded, enabled = true", "[Router] desktop path=/ loggedIn=false"}));
     QCOMPARE(start.preferences.loadCount, 1);
 
     QCOMPARE(start.router.location(), QStringLiteral("/qr-login"));
