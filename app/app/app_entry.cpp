@@ -6,7 +6,10 @@
 #include "platform/app_version.h"
 #include "platform/preferences.h"
 #include "platform/window_control.h"
+#include "services/avatar_cache_manager.h"
+#include "services/avatar_image_provider.h"
 #include "services/chat_service.h"
+#include "services/chat_sound_service.h"
 #include "services/desktop_auth.h"
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
@@ -24,6 +27,8 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
     installAppStyle();
 
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
+    window->engine()->addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
+                                       new AvatarImageProvider(AvatarCacheManager::cacheManager()));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     StartupSequence::run({.window = window,
                           .windowControl = registry->lookup<WindowControl>().service,
@@ -33,6 +38,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .router = Router::instance(),
                           .travel = EventTravelService::instance(),
                           .notifications = NotificationService::instance(),
+                          .sounds = ChatSoundService::instance(),
                           .chat = ChatService::instance(),
                           .timing = {}});
 }

@@ -8,6 +8,7 @@
 #include "platform/preferences.h"
 #include "platform/window_control.h"
 #include "providers/provider_container.h"
+#include "services/chat_sound_service.h"
 #include "services/desktop_auth.h"
 #include "theme/app_theme.h"
 #include "widgets/window_frame.h"
@@ -38,7 +39,11 @@ QCoro::Task<RootViewState *> StartupSequence::run(Dependencies deps)
     qDebug() << "[Startup] session loaded, loggedIn =" << deps.auth.loggedIn();
     initOfflineQueue();
     initMessageCache();
-    loadChatSoundPrefs();
+    if (!co_await deps.sounds.loadPrefs()) {
+        showFailure(deps.window, QStringLiteral("Die Einstellungen konnten nicht gelesen werden."));
+        co_return nullptr;
+    }
+    qDebug() << "[Startup] keystroke sounds loaded, enabled =" << deps.sounds.enabled();
 
     auto *container = new ProviderContainer(deps.window);
     co_return showRootView(deps, container);
@@ -78,11 +83,6 @@ void StartupSequence::initOfflineQueue()
 void StartupSequence::initMessageCache()
 {
     qDebug() << "[Startup] message cache: not wired yet";
-}
-
-void StartupSequence::loadChatSoundPrefs()
-{
-    qDebug() << "[Startup] keystroke sounds: not wired yet";
 }
 
 RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderContainer *container)

@@ -7,6 +7,7 @@
 
 class AppVersion;
 class ChatService;
+class ChatSoundService;
 class DesktopAuth;
 class EventTravelService;
 class NotificationService;
@@ -32,6 +33,7 @@ public:
         Router &router;
         EventTravelService &travel;
         NotificationService &notifications;
+        ChatSoundService &sounds;
         ChatService &chat;
         RootViewState::Timing timing;
     };
@@ -47,7 +49,6 @@ private:
     static void initFirebase();
     static void initOfflineQueue();
     static void initMessageCache();
-    static void loadChatSoundPrefs();
     static RootViewState *showRootView(const Dependencies &deps, ProviderContainer *container);
     static void showFailure(QQuickView *window, const QString &reason);
 };

@@ -3,6 +3,8 @@
 #include "services/app_folders_service.h"
 #include "services/app_version_service.h"
 #include "services/connectivity_service.h"
+#include "services/ffmpeg_transcoder.h"
+#include "services/file_dialog_picker.h"
 #include "services/preferences_store.h"
 #include "services/qt_keychain_keyring.h"
 #include "services/session_secret_store.h"
@@ -46,6 +48,8 @@ HostServices::HostServices(QQuickWindow *window)
     m_urlOpener = std::make_unique<UrlOpenerService>();
     m_connectivity = std::make_unique<ConnectivityService>();
     m_soundEffects = std::make_unique<SoundEffectsService>();
+    m_picker = std::make_unique<FileDialogPicker>(window);
+    m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());
@@ -54,6 +58,8 @@ HostServices::HostServices(QQuickWindow *window)
     m_registry.add<UrlOpener>(m_urlOpener.get());
     m_registry.add<WindowControl>(m_windowControl.get());
     m_registry.add<SoundEffects>(m_soundEffects.get());
+    m_registry.add<MediaPicker>(m_picker.get());
+    m_registry.add<Transcoder>(m_transcoder.get());
 }
 
 HostServices::~HostServices() = default;

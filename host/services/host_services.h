@@ -14,6 +14,8 @@ class AppVersionService;
 class UrlOpenerService;
 class ConnectivityService;
 class SoundEffectsService;
+class FileDialogPicker;
+class FfmpegTranscoder;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
@@ -35,4 +37,6 @@ private:
     std::unique_ptr<UrlOpenerService> m_urlOpener;
     std::unique_ptr<ConnectivityService> m_connectivity;
     std::unique_ptr<SoundEffectsService> m_soundEffects;
+    std::unique_ptr<FileDialogPicker> m_picker;
+    std::unique_ptr<FfmpegTranscoder> m_transcoder;
 };

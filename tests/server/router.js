@@ -6,6 +6,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { readBody, send, parseJson, isPlainObject } = require('./http_util');
+const { parseMultipart, summarise } = require('./multipart');
 
 const AUTH_MODES = new Set(['none', 'bearer', 'optional']);
 const NO_KEYS = Object.freeze({ required: [], optional: [] });
@@ -15,6 +16,18 @@ function keyContract(contract, where) {
     throw new Error(`${where}: expected { required, optional }`);
   }
   return { required: contract.required ?? [], optional: contract.optional ?? [] };
+}
+
+// body: null (none), { required, optional } (JSON keys) or
+// { multipart: { required, optional } } (form parts, for uploads).
+function compileBody(body, where) {
+  if (body === null) {
+    return null;
+  }
+  if (isPlainObject(body) && 'multipart' in body) {
+    return { multipart: keyContract(body.multipart, `${where} multipart`) };
+  }
+  return keyContract(body, where);
 }
 
 function compileRoute(route, where) {
@@ -35,7 +48,7 @@ function compileRoute(route, where) {
     ...route,
     method: route.method.toUpperCase(),
     query: route.query ? keyContract(route.query, `${where} ${route.path} query`) : NO_KEYS,
-    body: route.body === null ? null : keyContract(route.body, `${where} ${route.path} body`),
+    body: compileBody(route.body, `${where} ${route.path} body`),
     segments,
     staticCount: segments.filter((segment) => !segment.startsWith(':')).length,
   };
@@ -118,6 +131,18 @@ function checkQuery(contract, params) {
   return checkKeys(contract, keys, 'query');
 }
 
+// Multipart bodies are parsed from the raw bytes; the request log then keeps a
+// summary of the parts instead of the file contents.
+function checkMultipart(contract, contentType, raw, entry) {
+  const form = parseMultipart(contentType, raw);
+  if (form.error) {
+    return { problem: form.error };
+  }
+  entry.body = summarise(form.parts);
+  entry.rawBody = '';
+  return { problem: checkKeys(contract, Object.keys(form.parts), 'part'), parts: form.parts };
+}
+
 function checkBody(contract, contentType, rawBody, parsed) {
   if (contract === null) {
     return rawBody.length > 0 ? 'body sent to a route that takes none' : null;
@@ -190,12 +215,12 @@ class Router {
       rawBody,
       status: null,
     });
-    const answer = await this.answer(req, url, parsed, entry, ctx);
+    const answer = await this.answer(req, url, { raw, parsed }, entry, ctx);
     entry.status = answer.status ?? 200;
     send(res, answer);
   }
 
-  async answer(req, url, parsed, entry, ctx) {
+  async answer(req, url, { raw, parsed }, entry, ctx) {
     const { state } = ctx;
     const method = req.method;
     const pathname = url.pathname;
@@ -214,9 +239,10 @@ class Router {
     if (auth.status) {
       return reject(auth.status, auth.reason);
     }
+    const form = route.body?.multipart ? checkMultipart(route.body.multipart, req.headers['content-type'], raw, entry) : null;
     const problem =
       checkQuery(route.query, url.searchParams) ??
-      checkBody(route.body, req.headers['content-type'], entry.rawBody, parsed);
+      (form ? form.problem : checkBody(route.body, req.headers['content-type'], entry.rawBody, parsed));
     if (problem) {
       return reject(400, problem);
     }
@@ -229,7 +255,7 @@ class Router {
       return { status: override.status, body: override.body, raw: override.raw };
     }
 
-    const request = { method, path: pathname, params, query: entry.query, headers: entry.headers, body: entry.body, userId: auth.userId };
+    const request = { method, path: pathname, params, query: entry.query, headers: entry.headers, body: entry.body, parts: form?.parts ?? null, userId: auth.userId };
     const host = req.headers.host ?? ctx.localHost;
     try {
       return await route.handle(request, { ...ctx, baseUrl: `http://${host}`, reject });

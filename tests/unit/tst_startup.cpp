@@ -1,12 +1,14 @@
 #include "app/app_context.h"
 #include "app/radio_user_agent.h"
 #include "app/startup_sequence.h"
+#include "fake_sound_effects.h"
 #include "fake_window_control.h"
 #include "log_capture.h"
 #include "memory_preferences.h"
 #include "platform/app_version.h"
 #include "qml_test_setup.h"
 #include "services/chat_service.h"
+#include "services/chat_sound_service.h"
 #include "services/desktop_auth.h"
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
@@ -38,6 +40,8 @@ struct Start
     FixedVersion version{QStringLiteral("1.4.2")};
     EventTravelService travel{AppContext::network(), &preferences, QStringLiteral("http://127.0.0.1:9")};
     NotificationService notifications;
+    FakeSoundEffects soundEffects;
+    ChatSoundService sounds{{.preferences = &preferences, .sounds = &soundEffects}};
     ChatService chat{&preferences, nullptr, QStringLiteral("http://127.0.0.1:9"), ChatService::Timing{}};
     QQuickView view;
 
@@ -54,6 +58,7 @@ struct Start
                 .router = router,
                 .travel = travel,
                 .notifications = notifications,
+                .sounds = sounds,
                 .chat = chat,
                 .timing = {.splash = std::chrono::milliseconds(0)}};
     }
@@ -76,6 +81,7 @@ private slots:
     void storedTokenStartsInTheShell();
     void missingWindowControlSaysSo();
     void missingPreferencesSaysSo();
+    void startLoadsTheKeystrokeSoundChoice();
 };
 
 void TestStartup::userAgent_data()
@@ -119,7 +125,7 @@ void TestStartup::signedOutStartShowsQrLogin()
                      "[Startup] radio audio handler: not wired yet; User-Agent lumtra/1.4.2 (Macintosh)",
                      "[Startup] Firebase: not wired yet", "[Startup] session loaded, loggedIn = false",
                      "[Startup] offline queue: not wired yet", "[Startup] message cache: not wired yet",
-                     "[Startup] keystroke sounds: not wired yet", "[Router] desktop path=/ loggedIn=false"}));
+                     "[Startup] keystroke sounds loaded, enabled = true", "[Router] desktop path=/ loggedIn=false"}));
     QCOMPARE(start.preferences.loadCount, 1);
 
     QCOMPARE(start.router.location(), QStringLiteral("/qr-login"));
@@ -189,4 +195,13 @@ void TestStartup::missingPreferencesSaysSo()
 }
 
 QTEST_MAIN(TestStartup)
+void TestStartup::startLoadsTheKeystrokeSoundChoice()
+{
+    Start start;
+    start.preferences.setBool(QStringLiteral("chat_keystroke_sounds"), false);
+    QVERIFY(start.sounds.enabled());
+    QVERIFY(QCoro::waitFor(StartupSequence::run(start.dependencies())));
+    QVERIFY(!start.sounds.enabled());
+}
+
 #include "tst_startup.moc"

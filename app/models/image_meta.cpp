@@ -1,0 +1,36 @@
+#include "models/image_meta.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+ImageMeta ImageMeta::fromBytes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    // Width and height as viewers show the picture, with the camera's orientation applied.
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+
+    const QImage small = image.width() > previewMaxWidth
+                             ? image.scaledToWidth(previewMaxWidth, Qt::SmoothTransformation)
+                             : image;
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    if (!small.save(&out, "JPEG", previewQuality))
+        return {};
+    return {image.width(), image.height(), QString::fromLatin1(jpeg.toBase64())};
+}
+
+ImageMeta ImageMeta::fromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return fromBytes(file.readAll());
+}

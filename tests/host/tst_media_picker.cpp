@@ -1,0 +1,116 @@
+#include "services/file_dialog_picker.h"
+
+#include <QCoroTask>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+class TestMediaPicker : public QObject
+{
+    Q_OBJECT
+private:
+    QQuickView m_window;
+
+    // Starts a pick and waits until its dialog is open.
+    QObject *openDialog(FileDialogPicker &picker, MediaPicker::Kind kind, bool multiple, QStringList *result,
+                        bool *done)
+    {
+        auto pick = [](FileDialogPicker *picker, MediaPicker::Kind kind, bool multiple, QStringList *result,
+                       bool *done) -> QCoro::Task<> {
+            *result = co_await picker->pick(kind, multiple);
+            *done = true;
+        };
+        pick(&picker, kind, multiple, result, done);
+        return picker.openDialog();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_window.resize(800, 600);
+        m_window.show();
+    }
+
+    void filtersByKind_data()
+    {
+        QTest::addColumn<MediaPicker::Kind>("kind");
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("fileMode");
+
+        QTest::newRow("images")
+            << MediaPicker::Kind::Image << true
+            << u"Bilder (*.jpg *.JPG *.jpeg *.JPEG *.png *.PNG *.gif *.GIF *.webp *.WEBP *.heic *.HEIC)"_qs
+            << 1;
+        QTest::newRow("video") << MediaPicker::Kind::Video << false
+                               << u"Videos (*.mp4 *.MP4 *.mov *.MOV *.avi *.AVI *.mkv *.MKV *.webm *.WEBM)"_qs
+                               << 0;
+        QTest::newRow("audio")
+            << MediaPicker::Kind::Audio << false
+            << u"Audiodateien (*.mp3 *.MP3 *.aac *.AAC *.m4a *.M4A *.ogg *.OGG *.wav *.WAV "
+               "*.opus *.OPUS)"_qs
+            << 0;
+    }
+
+    void filtersByKind()
+    {
+        QFETCH(MediaPicker::Kind, kind);
+        QFETCH(bool, multiple);
+        QFETCH(QString, filter);
+        QFETCH(int, fileMode);
+        FileDialogPicker picker(&m_window);
+        QStringList result{u"untouched"_qs};
+        bool done = false;
+        QObject *dialog = openDialog(picker, kind, multiple, &result, &done);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("nameFilters").toStringList(), QStringList{filter});
+        QCOMPARE(dialog->property("fileMode").toInt(), fileMode);
+        QCOMPARE(dialog->property("parentWindow").value<QWindow *>(), &m_window);
+
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(done);
+        QCOMPARE(result, QStringList());
+        QTRY_VERIFY(!picker.openDialog());
+    }
+
+    void acceptedFilesComeBackAsLocalPaths()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"report final.pdf"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        FileDialogPicker picker(&m_window);
+        QStringList result;
+        bool done = false;
+        QObject *dialog = openDialog(picker, MediaPicker::Kind::AnyFile, false, &result, &done);
+        QVERIFY(dialog);
+
+        // What the dialog does when the user confirms a choice: the selection, then accepted().
+        QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(path)));
+        QMetaObject::invokeMethod(dialog, "accepted");
+        QTRY_VERIFY(done);
+        QCOMPARE(result, QStringList{path});
+    }
+
+    void oneDialogAtATime()
+    {
+        FileDialogPicker picker(&m_window);
+        QStringList first;
+        QStringList second{u"untouched"_qs};
+        bool firstDone = false;
+        bool secondDone = false;
+        QObject *dialog = openDialog(picker, MediaPicker::Kind::Image, false, &first, &firstDone);
+        QVERIFY(dialog);
+        openDialog(picker, MediaPicker::Kind::Video, false, &second, &secondDone);
+        QVERIFY(secondDone);
+        QCOMPARE(second, QStringList());
+        QCOMPARE(picker.openDialog(), dialog);
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(firstDone);
+    }
+};
+
+QTEST_MAIN(TestMediaPicker)
+#include "tst_media_picker.moc"

@@ -1,0 +1,285 @@
+#include "fake_media_picker.h"
+#include "memory_preferences.h"
+#include "services/ffmpeg_transcoder.h"
+#include "services/media_file_cache_service.h"
+#include "services/media_upload_service.h"
+#include "test_server.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString uploadPath = QStringLiteral("/api/media/upload");
+
+// Runs a tool of the ffmpeg package to completion; its output on success.
+std::optional<QByteArray> runTool(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(tool), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning().noquote() << tool << "failed:" << process.readAllStandardError();
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput();
+}
+
+QJsonArray streamsOf(const QString &path)
+{
+    const std::optional<QByteArray> json =
+        runTool(u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-show_streams"_qs, u"-show_format"_qs, u"-of"_qs,
+                                u"json"_qs, u"file:"_qs + path});
+    return json ? QJsonDocument::fromJson(*json).object().value(u"streams"_qs).toArray() : QJsonArray();
+}
+
+QJsonObject streamOfType(const QJsonArray &streams, const QString &type)
+{
+    for (const QJsonValue &stream : streams) {
+        if (stream.toObject().value(u"codec_type"_qs).toString() == type)
+            return stream.toObject();
+    }
+    return {};
+}
+
+QString sha256Of(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+class TestMediaTranscoding : public QObject
+{
+    Q_OBJECT
+private:
+    TestServer m_server;
+    QNetworkAccessManager m_network;
+    QTemporaryDir m_inputs;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MemoryPreferences> m_preferences;
+    std::unique_ptr<FakeMediaPicker> m_picker;
+    std::unique_ptr<FfmpegTranscoder> m_transcoder;
+    std::unique_ptr<MediaUploadService> m_service;
+    std::unique_ptr<MediaFileCacheService> m_downloads;
+
+    QString workFolder() const { return m_dir->filePath(u"work"_qs); }
+
+    // A one-second test picture with a tone, stored in 4:4:4 so odd sizes are possible.
+    QString makeVideo(const QString &name, QSize size)
+    {
+        const QString path = m_inputs.filePath(name);
+        const bool made =
+            runTool(u"ffmpeg"_qs,
+                    {u"-nostdin"_qs,
+                     u"-v"_qs,
+                     u"error"_qs,
+                     u"-f"_qs,
+                     u"lavfi"_qs,
+                     u"-i"_qs,
+                     u"testsrc=size=%1x%2:rate=10:duration=1"_qs.arg(size.width()).arg(size.height()),
+                     u"-f"_qs,
+                     u"lavfi"_qs,
+                     u"-i"_qs,
+                     u"sine=frequency=440:duration=1"_qs,
+                     u"-c:v"_qs,
+                     u"libx264"_qs,
+                     u"-preset"_qs,
+                     u"ultrafast"_qs,
+                     u"-pix_fmt"_qs,
+                     u"yuv444p"_qs,
+                     u"-c:a"_qs,
+                     u"aac"_qs,
+                     u"-y"_qs,
+                     u"file:"_qs + path})
+                .has_value();
+        return made ? path : QString();
+    }
+
+    // The uploaded file as the server stored it, fetched back from the answer's URL.
+    QString uploadedCopy(const UploadResult &result)
+    {
+        return QCoro::waitFor(m_downloads->getOrDownload(result.url)).value_or(QString());
+    }
+
+    QJsonObject onlyUploadedFile()
+    {
+        const QJsonArray uploads = m_server.requests(uploadPath);
+        return uploads.size() == 1
+                   ? uploads.first().toObject().value(u"body"_qs).toObject().value(u"file"_qs).toObject()
+                   : QJsonObject();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (FfmpegTranscoder::findProgram().isEmpty())
+            QFAIL("ffmpeg is not installed (scripts/apt-packages.txt lists it)");
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+    }
+
+    void init()
+    {
+        m_server.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_preferences = std::make_unique<MemoryPreferences>();
+        m_preferences->setString(u"chat_jwt"_qs, u"test-token-alice"_qs);
+        m_picker = std::make_unique<FakeMediaPicker>();
+        m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
+        m_service = std::make_unique<MediaUploadService>(MediaUploadService::Dependencies{
+            .network = &m_network,
+            .preferences = m_preferences.get(),
+            .serverBaseUrl = m_server.baseUrl(),
+            .picker = m_picker.get(),
+            .transcoder = m_transcoder.get(),
+            .workFolder = workFolder(),
+        });
+        m_downloads = std::make_unique<MediaFileCacheService>(m_network, m_dir->filePath(u"downloads"_qs));
+    }
+
+    void cleanup() { QCOMPARE(m_server.contractFailures(), QJsonArray()); }
+
+    void videosBecomePlayableH264_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("expected");
+
+        QTest::newRow("1080 lines") << u"party.mp4"_qs << QSize(1920, 1080) << QSize(1280, 720);
+        // Quotes, a colon and a leading dash in the name stay one argument and are no protocol.
+        QTest::newRow("odd height, odd name")
+            << u"-x \"live\": 'set'.mkv"_qs << QSize(641, 481) << QSize(638, 480);
+    }
+
+    void videosBecomePlayableH264()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, source);
+        QFETCH(QSize, expected);
+        const QString input = makeVideo(name, source);
+        QVERIFY(!input.isEmpty());
+        m_picker->answers = {{input}};
+
+        const MediaUploadService::PickedUpload upload = QCoro::waitFor(m_service->pickAndUploadVideo({}));
+        QVERIFY2(upload.ok(), qPrintable(upload.error()));
+        QCOMPARE(upload.value()->type, u"video"_qs);
+        QVERIFY(upload.value()->fileName->startsWith(u"vc_"_qs));
+        QCOMPARE(onlyUploadedFile().value(u"contentType"_qs).toString(), u"video/mp4"_qs);
+
+        const QJsonArray streams = streamsOf(uploadedCopy(*upload.value()));
+        const QJsonObject video = streamOfType(streams, u"video"_qs);
+        QCOMPARE(video.value(u"codec_name"_qs).toString(), u"h264"_qs);
+        QCOMPARE(video.value(u"pix_fmt"_qs).toString(), u"yuv420p"_qs);
+        const QSize size(video.value(u"width"_qs).toInt(), video.value(u"height"_qs).toInt());
+        QCOMPARE(size, expected);
+        QVERIFY(size.height() <= 720);
+        QCOMPARE(size.width() % 2, 0);
+        QCOMPARE(size.height() % 2, 0);
+        QCOMPARE(streamOfType(streams, u"audio"_qs).value(u"codec_name"_qs).toString(), u"aac"_qs);
+
+        QCOMPARE(QDir(workFolder()).entryList(QDir::Files), QStringList());
+        QVERIFY(QFileInfo::exists(input));
+    }
+
+    void voiceBecomesAacInM4a()
+    {
+        const QString wav = m_inputs.filePath(u"recording.wav"_qs);
+        QVERIFY(runTool(u"ffmpeg"_qs, {u"-nostdin"_qs, u"-v"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
+                                       u"sine=frequency=300:duration=1"_qs, u"-y"_qs, wav}));
+
+        const MediaUploadService::Upload upload = QCoro::waitFor(m_service->uploadVoice(wav));
+        QVERIFY2(upload.ok(), qPrintable(upload.error()));
+        QCOMPARE(upload.value().type, u"voice"_qs);
+        QVERIFY(upload.value().fileName->endsWith(u".m4a"_qs));
+        QCOMPARE(onlyUploadedFile().value(u"contentType"_qs).toString(), u"audio/mp4"_qs);
+
+        const QJsonArray streams = streamsOf(uploadedCopy(upload.value()));
+        QCOMPARE(streams.size(), 1);
+        QCOMPARE(streamOfType(streams, u"audio"_qs).value(u"codec_name"_qs).toString(), u"aac"_qs);
+        QCOMPARE(QDir(workFolder()).entryList(QDir::Files), QStringList());
+    }
+
+    void failedTranscodeUploadsTheOriginal()
+    {
+        const QString input = m_inputs.filePath(u"broken.mp4"_qs);
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("this is no video at all");
+        file.close();
+        m_picker->answers = {{input}};
+
+        const MediaUploadService::PickedUpload upload = QCoro::waitFor(m_service->pickAndUploadVideo({}));
+        QVERIFY2(upload.ok(), qPrintable(upload.error()));
+        const QJsonObject sent = onlyUploadedFile();
+        QCOMPARE(sent.value(u"filename"_qs).toString(), u"broken.mp4"_qs);
+        QCOMPARE(sent.value(u"sha256"_qs).toString(), sha256Of(input));
+        QCOMPARE(QDir(workFolder()).entryList(QDir::Files), QStringList());
+    }
+
+    void missingProgramFails_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("none found") << QString();
+        QTest::newRow("no such file") << u"/nonexistent/ffmpeg"_qs;
+    }
+
+    void missingProgramFails()
+    {
+        QFETCH(QString, program);
+        FfmpegTranscoder transcoder(program);
+        QVERIFY(!QCoro::waitFor(transcoder.transcode({u"-version"_qs})));
+    }
+
+    void exitCodeDecides()
+    {
+        QVERIFY(QCoro::waitFor(m_transcoder->transcode({u"-version"_qs})));
+        QVERIFY(!QCoro::waitFor(m_transcoder->transcode({u"-i"_qs, u"file:/nonexistent/input.mp4"_qs})));
+    }
+
+    void runsOneAfterAnother()
+    {
+        // A stand-in program that notes when it starts and ends.
+        const QString log = m_dir->filePath(u"runs.log"_qs);
+        const QString script = m_dir->filePath(u"fake-ffmpeg"_qs);
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nlast=\"\"; for a in \"$@\"; do last=\"$a\"; done\n"
+                   "echo \"start $last\" >> \"$LOG\"\nsleep 0.2\necho \"end $last\" >> \"$LOG\"\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("LOG", log.toLocal8Bit());
+        FfmpegTranscoder transcoder(script);
+
+        int done = 0;
+        auto run = [](FfmpegTranscoder *transcoder, QString tag, int *done) -> QCoro::Task<> {
+            const QStringList arguments{tag};
+            co_await transcoder->transcode(arguments);
+            ++*done;
+        };
+        run(&transcoder, u"a"_qs, &done);
+        run(&transcoder, u"b"_qs, &done);
+        run(&transcoder, u"c"_qs, &done);
+        QTRY_COMPARE_WITH_TIMEOUT(done, 3, 10000);
+
+        QFile runs(log);
+        QVERIFY(runs.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(runs.readAll()).split(u'\n', Qt::SkipEmptyParts),
+                 (QStringList{u"start a"_qs, u"end a"_qs, u"start b"_qs, u"end b"_qs, u"start c"_qs,
+                              u"end c"_qs}));
+    }
+};
+
+QTEST_MAIN(TestMediaTranscoding)
+#include "tst_media_transcoding.moc"

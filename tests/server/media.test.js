@@ -1,0 +1,102 @@
+'use strict';
+
+const { test, before, after, beforeEach } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn } = require('node:child_process');
+const { once } = require('node:events');
+const path = require('node:path');
+const { TOKENS } = require('./seed');
+
+let base;
+let child;
+
+before(async () => {
+  child = spawn(process.execPath, [path.join(__dirname, 'server.js'), '--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const [chunk] = await once(child.stdout, 'data');
+  base = `http://127.0.0.1:${/^PORT=(\d+)/.exec(chunk.toString())[1]}`;
+});
+
+after(async () => {
+  child.kill('SIGTERM');
+  await once(child, 'exit');
+});
+
+beforeEach(async () => {
+  await fetch(`${base}/__test/reset`, { method: 'POST' });
+});
+
+const BOUNDARY = 'lumtra-test-boundary';
+
+function form(parts) {
+  const chunks = parts.map(({ disposition, contentType, data }) => {
+    const headers = [`Content-Disposition: ${disposition}`];
+    if (contentType) {
+      headers.push(`Content-Type: ${contentType}`);
+    }
+    return Buffer.concat([Buffer.from(`--${BOUNDARY}\r\n${headers.join('\r\n')}\r\n\r\n`), data, Buffer.from('\r\n')]);
+  });
+  return Buffer.concat([...chunks, Buffer.from(`--${BOUNDARY}--\r\n`)]);
+}
+
+function upload(body, { token = TOKENS.alice, contentType = `multipart/form-data; boundary=${BOUNDARY}` } = {}) {
+  const headers = { 'content-type': contentType };
+  if (token) {
+    headers.authorization = `Bearer ${token}`;
+  }
+  return fetch(`${base}/api/media/upload`, { method: 'POST', headers, body });
+}
+
+const contractFailures = async () => (await fetch(`${base}/__test/contract-failures`)).json();
+
+test('an upload is stored, summarised in the request log and served back under its url', async () => {
+  const bytes = Buffer.from([0, 1, 2, 255, 13, 10, 45, 45]);
+  const answer = await upload(
+    form([{ disposition: 'form-data; name="file"; filename="Über %22a%22.bin"', contentType: 'application/octet-stream', data: bytes }]),
+  );
+  assert.equal(answer.status, 200);
+  const json = await answer.json();
+  assert.deepEqual(
+    { ok: json.ok, fileName: json.fileName, fileSize: json.fileSize, mimeType: json.mimeType },
+    { ok: true, fileName: 'Über %22a%22.bin', fileSize: bytes.length, mimeType: 'application/octet-stream' },
+  );
+
+  const served = await fetch(json.url);
+  assert.equal(served.status, 200);
+  assert.deepEqual(Buffer.from(await served.arrayBuffer()), bytes);
+
+  const [entry] = await (await fetch(`${base}/__test/requests?path=/api/media/upload`)).json();
+  assert.equal(entry.body.file.filename, 'Über %22a%22.bin');
+  assert.equal(entry.body.file.size, bytes.length);
+  assert.equal(entry.rawBody, '');
+  assert.deepEqual(await contractFailures(), []);
+});
+
+test('uploads that break the contract are refused and listed', async () => {
+  const file = { disposition: 'form-data; name="file"; filename="a.jpg"', contentType: 'image/jpeg', data: Buffer.from('x') };
+  const cases = [
+    { body: form([file]), options: { token: null }, status: 401, reason: /missing Authorization/ },
+    { body: form([{ ...file, disposition: 'form-data; name="avatar"; filename="a.jpg"' }]), status: 400, reason: /unknown part key\(s\): avatar/ },
+    { body: form([]), status: 400, reason: /missing part key\(s\): file/ },
+    { body: form([{ ...file, disposition: 'form-data; name="file"' }]), status: 400, reason: /no file name/ },
+    { body: form([{ ...file, contentType: null }]), status: 400, reason: /no content type/ },
+    { body: form([file, file]), status: 400, reason: /sent twice/ },
+    { body: JSON.stringify({ file: 'x' }), options: { contentType: 'application/json' }, status: 400, reason: /expected multipart/ },
+    { body: form([file]).subarray(0, 60), status: 400, reason: /closing boundary/ },
+  ];
+  for (const { body, options, status, reason } of cases) {
+    const answer = await upload(body, options);
+    assert.equal(answer.status, status, String(reason));
+    const failures = await contractFailures();
+    assert.match(failures.at(-1).reason, reason);
+  }
+  assert.equal((await contractFailures()).length, cases.length);
+});
+
+test('static media files: a PNG, a text per name, a 404, and no Authorization accepted', async () => {
+  const png = await fetch(`${base}/media/files/pic.PNG`);
+  assert.equal(png.headers.get('content-type'), 'image/png');
+  assert.equal((await fetch(`${base}/media/files/clip.mp4?x=1`).then((r) => r.text())), 'file clip.mp4');
+  assert.equal((await fetch(`${base}/media/files/missing.mp4`)).status, 404);
+  const withToken = await fetch(`${base}/media/files/a.bin`, { headers: { authorization: `Bearer ${TOKENS.alice}` } });
+  assert.equal(withToken.status, 400);
+});

@@ -1,0 +1,79 @@
+'use strict';
+
+// Media: the chat's upload route, the uploaded files, and small static files for
+// the media and avatar caches to download.
+//
+// POST /api/media/upload takes one file part named "file" that carries a file
+// name and a content type. It answers {ok, url, fileName, fileSize, mimeType};
+// the url serves the uploaded bytes back under /media/uploads/.
+//
+// GET /media/files/<name> serves a fixture made from the name: "*.png" a small
+// PNG, names starting with "missing" a 404, anything else the text
+// "file <name>", so every URL has its own content.
+
+const PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGO4w8AARwzEcQBzgw3BtC9vrgAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+function uploadsOf(state) {
+  state.data.mediaUploads ??= [];
+  return state.data.mediaUploads;
+}
+
+const routes = [
+  {
+    method: 'POST',
+    path: '/api/media/upload',
+    auth: 'bearer',
+    body: { multipart: { required: ['file'] } },
+    handle(req, ctx) {
+      const file = req.parts.file;
+      if (!file.filename) {
+        return ctx.reject(400, 'the "file" part has no file name');
+      }
+      if (!file.contentType) {
+        return ctx.reject(400, 'the "file" part has no content type');
+      }
+      const uploads = uploadsOf(ctx.state);
+      uploads.push({ userId: req.userId, filename: file.filename, contentType: file.contentType, data: file.data });
+      const url = `${ctx.baseUrl}/media/uploads/${uploads.length}/${encodeURIComponent(file.filename)}`;
+      return {
+        status: 200,
+        body: { ok: true, url, fileName: file.filename, fileSize: file.data.length, mimeType: file.contentType },
+      };
+    },
+  },
+  {
+    method: 'GET',
+    path: '/media/uploads/:id/:name',
+    auth: 'none',
+    body: null,
+    handle(req, ctx) {
+      const upload = uploadsOf(ctx.state)[Number(req.params.id) - 1];
+      if (!upload || upload.filename !== req.params.name) {
+        return { status: 404, body: { error: 'Datei nicht gefunden' } };
+      }
+      return { status: 200, body: upload.data, headers: { 'content-type': upload.contentType } };
+    },
+  },
+  {
+    method: 'GET',
+    path: '/media/files/:name',
+    auth: 'none',
+    query: { optional: ['x', 'v'] },
+    body: null,
+    handle(req) {
+      const { name } = req.params;
+      if (name.startsWith('missing')) {
+        return { status: 404, body: { error: 'Datei nicht gefunden' } };
+      }
+      if (name.toLowerCase().endsWith('.png')) {
+        return { status: 200, body: PNG, headers: { 'content-type': 'image/png' } };
+      }
+      return { status: 200, body: Buffer.from(`file ${name}`), headers: { 'content-type': 'application/octet-stream' } };
+    },
+  },
+];
+
+module.exports = { routes };

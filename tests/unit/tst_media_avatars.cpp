@@ -1,0 +1,327 @@
+#include "memory_preferences.h"
+#include "services/avatar_cache_manager.h"
+#include "services/avatar_image_cache.h"
+#include "services/avatar_image_provider.h"
+#include "test_server.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+class TestMediaAvatars : public QObject
+{
+    Q_OBJECT
+private:
+    TestServer m_server;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QDateTime m_now;
+    std::unique_ptr<AvatarImageCache> m_cache;
+    std::unique_ptr<MemoryPreferences> m_preferences;
+    std::unique_ptr<AvatarCacheManager> m_manager;
+
+    QString folder() const { return m_dir->filePath(QStringLiteral("lumtra_avatars")); }
+    QString avatarUrl(const QString &name) const { return m_server.baseUrl() + u"/media/files/"_qs + name; }
+    int downloadsOf(const QString &name) { return int(m_server.requests(u"/media/files/"_qs + name).size()); }
+
+    std::unique_ptr<AvatarImageCache> makeCache(int maxEntries = 500)
+    {
+        return std::make_unique<AvatarImageCache>(m_network, AvatarImageCache::Settings{
+                                                                 .folder = folder(),
+                                                                 .maxEntries = maxEntries,
+                                                                 .now = [this] { return m_now; },
+                                                                 .saveDelay = 0ms,
+                                                             });
+    }
+
+    std::optional<QString> fileOf(const QString &url) { return QCoro::waitFor(m_cache->file(url)); }
+    QStringList cached() { return QCoro::waitFor(m_cache->cachedUrls()); }
+    // Image files in the folder; the index is not one.
+    QStringList imageFiles() const
+    {
+        QStringList files = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(QString::fromLatin1(AvatarImageCache::indexFileName));
+        return files;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
+
+    void init()
+    {
+        m_server.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_now = QDateTime(QDate(2030, 5, 1), QTime(12, 0), Qt::UTC);
+        m_cache = makeCache();
+        m_preferences = std::make_unique<MemoryPreferences>();
+        m_manager = std::make_unique<AvatarCacheManager>(m_preferences.get(), *m_cache);
+    }
+
+    void cleanup()
+    {
+        // The cache finishes its disk work before its folder goes.
+        m_manager.reset();
+        m_cache.reset();
+        m_dir.reset();
+        QCOMPARE(m_server.contractFailures(), QJsonArray());
+    }
+
+    void downloadsOnceAndReuses()
+    {
+        const QString url = avatarUrl(u"alice.png"_qs);
+        const std::optional<QString> path = fileOf(url);
+        QVERIFY(path.has_value());
+        QVERIFY(path->startsWith(folder()));
+        QCOMPARE(QImage(*path).size(), QSize(4, 4));
+        QCOMPARE(fileOf(url), path);
+        QCOMPARE(downloadsOf(u"alice.png"_qs), 1);
+        QCOMPARE(cached(), QStringList{url});
+    }
+
+    void refusesWhatItCannotHave_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("404") << u"/media/files/missing.png"_qs;
+        QTest::newRow("local file") << u"file:///etc/passwd"_qs;
+        QTest::newRow("empty") << QString();
+    }
+
+    void refusesWhatItCannotHave()
+    {
+        QFETCH(QString, url);
+        if (url.startsWith(QLatin1Char('/')))
+            url = m_server.baseUrl() + url;
+        QCOMPARE(fileOf(url), std::optional<QString>());
+        QCOMPARE(cached(), QStringList());
+        QCOMPARE(imageFiles(), QStringList());
+    }
+
+    void staleEntriesAreDownloadedAgain()
+    {
+        const QString url = avatarUrl(u"bob.png"_qs);
+        QVERIFY(fileOf(url));
+        m_now = m_now.addDays(29);
+        QVERIFY(fileOf(url));
+        QCOMPARE(downloadsOf(u"bob.png"_qs), 1);
+        // Thirty days after it was stored, however often it was used in between.
+        m_now = m_now.addDays(1);
+        QVERIFY(fileOf(url));
+        QCOMPARE(downloadsOf(u"bob.png"_qs), 2);
+    }
+
+    void leastRecentlyUsedGoFirst()
+    {
+        m_cache = makeCache(2);
+        const QString a = avatarUrl(u"a.png"_qs);
+        const QString b = avatarUrl(u"b.png"_qs);
+        const QString c = avatarUrl(u"c.png"_qs);
+        const std::optional<QString> pathOfB = fileOf(b);
+        m_now = m_now.addSecs(1);
+        QVERIFY(fileOf(a));
+        m_now = m_now.addSecs(1);
+        QVERIFY(fileOf(b));
+        m_now = m_now.addSecs(1);
+        QVERIFY(fileOf(c));
+
+        QCOMPARE(cached(), (QStringList{b, c}));
+        QCOMPARE(imageFiles().size(), 2);
+        QVERIFY(QFileInfo::exists(*pathOfB));
+    }
+
+    void oneDownloadForSimultaneousRequests()
+    {
+        const QString url = avatarUrl(u"crowd.png"_qs);
+        m_server.setNextAnswer(
+            {.path = u"/media/files/crowd.png"_qs, .status = 200, .raw = u"not yet"_qs, .delayMs = 200});
+        int done = 0;
+        std::optional<QString> results[3];
+        auto load = [](AvatarImageCache *cache, QString url, std::optional<QString> *result,
+                       int *done) -> QCoro::Task<> {
+            *result = co_await cache->file(url);
+            ++*done;
+        };
+        for (auto &result : results)
+            load(m_cache.get(), url, &result, &done);
+        QTRY_COMPARE_WITH_TIMEOUT(done, 3, 10000);
+        QVERIFY(results[0].has_value());
+        QCOMPARE(results[1], results[0]);
+        QCOMPARE(results[2], results[0]);
+        QCOMPARE(downloadsOf(u"crowd.png"_qs), 1);
+    }
+
+    void indexSurvivesARestart()
+    {
+        const QString url = avatarUrl(u"carol.png"_qs);
+        const std::optional<QString> path = fileOf(url);
+        m_manager.reset();
+        m_cache = makeCache();
+        QCOMPARE(fileOf(url), path);
+        QCOMPARE(downloadsOf(u"carol.png"_qs), 1);
+    }
+
+    void removedWhileDownloadingIsNotKept()
+    {
+        const QString url = avatarUrl(u"slow.png"_qs);
+        m_server.setNextAnswer(
+            {.path = u"/media/files/slow.png"_qs, .status = 200, .raw = u"png"_qs, .delayMs = 300});
+        bool done = false;
+        std::optional<QString> result = u"pending"_qs;
+        auto load = [](AvatarImageCache *cache, QString url, std::optional<QString> *result,
+                       bool *done) -> QCoro::Task<> {
+            *result = co_await cache->file(url);
+            *done = true;
+        };
+        load(m_cache.get(), url, &result, &done);
+        QTRY_COMPARE(m_server.requests(u"/media/files/slow.png"_qs).size(), 1);
+        QCoro::waitFor(m_cache->removeFile(url));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QCOMPARE(result, std::optional<QString>());
+        QCOMPARE(cached(), QStringList());
+        QCOMPARE(imageFiles(), QStringList());
+    }
+
+    void track_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<std::optional<QString>>("newUrl");
+        QTest::addColumn<std::optional<QString>>("storedAfter");
+        QTest::addColumn<bool>("oldImageKept");
+
+        const auto url = [](const char *name) { return std::optional<QString>(QString::fromLatin1(name)); };
+        QTest::newRow("first sight") << u"u1"_qs << std::optional<QString>() << url("a.png") << url("a.png")
+                                     << true;
+        QTest::newRow("unchanged") << u"u1"_qs << url("a.png") << url("a.png") << url("a.png") << true;
+        QTest::newRow("changed") << u"u1"_qs << url("a.png") << url("b.png") << url("b.png") << false;
+        QTest::newRow("empty new url") << u"u1"_qs << url("a.png") << url("") << url("a.png") << true;
+        QTest::newRow("no new url") << u"u1"_qs << url("a.png") << std::optional<QString>() << url("a.png")
+                                    << true;
+        QTest::newRow("no user") << QString() << std::optional<QString>() << url("b.png")
+                                 << std::optional<QString>() << true;
+    }
+
+    void track()
+    {
+        QFETCH(QString, userId);
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(std::optional<QString>, newUrl);
+        QFETCH(std::optional<QString>, storedAfter);
+        QFETCH(bool, oldImageKept);
+        const auto full = [this](const std::optional<QString> &name) {
+            return name && !name->isEmpty() ? std::optional<QString>(avatarUrl(*name)) : name;
+        };
+        const QString key = u"av_url_"_qs + userId;
+        const QString old = avatarUrl(stored.value_or(u"a.png"_qs));
+        QVERIFY(fileOf(old));
+        if (stored)
+            m_preferences->setString(key, *full(stored));
+
+        QCoro::waitFor(m_manager->track(userId, full(newUrl)));
+
+        QCOMPARE(m_preferences->getString(key), full(storedAfter));
+        QCOMPARE(cached().contains(old), oldImageKept);
+        QCOMPARE(m_preferences->keys().size(), storedAfter ? 1 : 0);
+    }
+
+    void trackSelfDropsTheOldPicture()
+    {
+        const QString old = avatarUrl(u"me-old.png"_qs);
+        const QString other = avatarUrl(u"other.png"_qs);
+        QVERIFY(fileOf(old));
+        QVERIFY(fileOf(other));
+        QCoro::waitFor(m_manager->trackSelf(u"me"_qs, old, avatarUrl(u"me-new.png"_qs)));
+        QCOMPARE(m_preferences->getString(u"av_url_me"_qs), avatarUrl(u"me-new.png"_qs));
+        QCOMPARE(cached(), QStringList{other});
+
+        // No old picture: only the URL is noted.
+        QCoro::waitFor(m_manager->trackSelf(u"me"_qs, QString(), avatarUrl(u"me-newer.png"_qs)));
+        QCOMPARE(m_preferences->getString(u"av_url_me"_qs), avatarUrl(u"me-newer.png"_qs));
+        QCOMPARE(cached(), QStringList{other});
+    }
+
+    void purgeAllTrackedEmptiesTheAvatarCacheOnly()
+    {
+        m_preferences->setString(u"av_url_u1"_qs, avatarUrl(u"a.png"_qs));
+        m_preferences->setString(u"av_url_u2"_qs, avatarUrl(u"b.png"_qs));
+        m_preferences->setString(u"chat_draft_7"_qs, u"Hallo"_qs);
+        QVERIFY(fileOf(avatarUrl(u"a.png"_qs)));
+        QVERIFY(fileOf(avatarUrl(u"b.png"_qs)));
+        // The chat media cache lives beside the avatars and is not theirs to empty.
+        const QString media = m_dir->filePath(u"chat_media_cache"_qs);
+        QVERIFY(QDir().mkpath(media));
+        QFile mediaFile(media + u"/aGVsbG8.mp4"_qs);
+        QVERIFY(mediaFile.open(QIODevice::WriteOnly));
+        mediaFile.close();
+
+        QCoro::waitFor(m_manager->purgeAllTracked());
+
+        QCOMPARE(m_preferences->keysWithPrefix(u"av_url_"_qs), QStringList());
+        QCOMPARE(m_preferences->keys(), QStringList{u"chat_draft_7"_qs});
+        QCOMPARE(cached(), QStringList());
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(mediaFile.exists());
+
+        // The next showing downloads again.
+        QVERIFY(fileOf(avatarUrl(u"a.png"_qs)));
+        QCOMPARE(downloadsOf(u"a.png"_qs), 2);
+    }
+
+    void imageProviderLoadsThroughTheCache_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("picture") << u"face.png"_qs << true;
+        QTest::newRow("not a picture") << u"face.bin"_qs << false;
+        QTest::newRow("missing") << u"missing.png"_qs << false;
+    }
+
+    void imageProviderLoadsThroughTheCache()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, loads);
+        // A query with "&" and "=" must survive the trip through the image URL.
+        const QString url = avatarUrl(name) + u"?x=1&v=2"_qs;
+
+        QQmlEngine engine;
+        engine.addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
+                                new AvatarImageProvider(*m_cache));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nImage { property string url; asynchronous: true; "
+                          "source: 'image://avatars/' + encodeURIComponent(url); sourceSize.width: 2 }",
+                          QUrl());
+        std::unique_ptr<QObject> image(component.createWithInitialProperties({{u"url"_qs, url}}));
+        QVERIFY2(image, qPrintable(component.errorString()));
+
+        const int expectedStatus = loads ? 1 : 3; // Image.Ready, Image.Error
+        if (!loads)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(u"QML Image: Avatar nicht (ladbar|lesbar): "_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), expectedStatus, 10000);
+        if (loads) {
+            QCOMPARE(image->property("implicitWidth").toReal(), 2.0);
+            QCOMPARE(cached(), QStringList{url});
+            QCOMPARE(m_server.requests(u"/media/files/"_qs + name)
+                         .first()
+                         .toObject()
+                         .value(u"query"_qs)
+                         .toObject(),
+                     (QJsonObject{{u"x"_qs, u"1"_qs}, {u"v"_qs, u"2"_qs}}));
+        } else {
+            // Nothing of the failed picture stays, so the next showing tries again.
+            QCOMPARE(cached(), QStringList());
+            QCOMPARE(imageFiles(), QStringList());
+        }
+    }
+};
+
+QTEST_MAIN(TestMediaAvatars)
+#include "tst_media_avatars.moc"
