@@ -77,6 +77,9 @@ PreferencesStore::~PreferencesStore()
 
 QCoro::Task<> PreferencesStore::load()
 {
+    if (m_loadStarted)
+        co_return;
+    m_loadStarted = true;
     QPointer<PreferencesStore> self(this);
     const QString path = m_options.filePath;
     // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice.

@@ -30,6 +30,8 @@ public:
     explicit PreferencesStore(Options options, QObject *parent = nullptr);
     ~PreferencesStore() override;
 
+    // Reads the file and the secrets once; later calls return at once, so a second load cannot
+    // bring back what was removed since.
     QCoro::Task<> load() override;
     QVariant value(const QString &key) const override;
     void setValue(const QString &key, const QVariant &value) override;
@@ -54,4 +56,5 @@ private:
     QTimer m_flushTimer;
     QThreadPool m_writer;
     bool m_dirty = false;
+    bool m_loadStarted = false;
 };

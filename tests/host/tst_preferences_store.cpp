@@ -70,6 +70,19 @@ private slots:
         QVERIFY(isOwnerOnly(prefsPath()));
     }
 
+    void aSecondLoadKeepsWhatWasRemoved()
+    {
+        {
+            auto store = makeStore();
+            store->setString(u"a"_qs, u"1"_qs);
+        }
+        auto store = makeStore();
+        QCoro::waitFor(store->load());
+        store->remove(u"a"_qs);
+        QCoro::waitFor(store->load());
+        QVERIFY(!store->containsKey(u"a"_qs));
+    }
+
     void removalAndClearingReachTheFile()
     {
         auto store = makeStore();
