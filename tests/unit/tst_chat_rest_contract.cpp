@@ -13,6 +13,29 @@ using ChatRestText::await;
 
 const QString json = QStringLiteral("application/json");
 const QString multipart = QStringLiteral("multipart/form-data");
+const QString alice = QStringLiteral("alice");
+const QString admin = QStringLiteral("admin");
+
+// One call and what the double must see of it.
+struct Contract
+{
+    // Whose session: "alice" or "admin".
+    QString user;
+    Call call;
+    QString method;
+    QString path;
+    QJsonObject query;
+    QStringList bodyKeys;
+    QString contentType = json;
+    QString result;
+    // "held": only the held token; "load": the stored session when none is held; "none".
+    QString guard;
+    // What the call returns without a session: its failure result, or for an unguarded call
+    // what it makes of the server's answer to a request without a token.
+    QString failure;
+    // The call fetches the room list after its answer.
+    bool refetchesRooms = false;
+};
 
 QStringList sortedKeys(const QJsonValue &body)
 {
@@ -23,7 +46,7 @@ QStringList sortedKeys(const QJsonValue &body)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(Contract)
 
 // Every chat REST call once against the test double: what went out (method, path with its
 // encoded segments, query, body keys, headers) and what the call made of the answer.
@@ -37,8 +60,16 @@ private slots:
 
     void everyCallKeepsItsContract_data();
     void everyCallKeepsItsContract();
+    void storedSessionMeetsTheGuards_data() { everyCallKeepsItsContract_data(); }
+    void storedSessionMeetsTheGuards();
+    void withoutSessionOnlyUnguardedCallsGoOut_data() { everyCallKeepsItsContract_data(); }
+    void withoutSessionOnlyUnguardedCallsGoOut();
 
 private:
+    static QString tokenOf(const Contract &contract);
+    static QString userIdOf(const Contract &contract);
+    void verifyRequest(const QJsonObject &request, const Contract &contract, const QString &token);
+
     ChatRestFixture m_fixture;
     QTemporaryDir m_files;
     QString m_avatarPath;
@@ -55,232 +86,442 @@ void TestChatRestContract::initTestCase()
 
 void TestChatRestContract::everyCallKeepsItsContract_data()
 {
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<Call>("call");
-    QTest::addColumn<QString>("method");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QJsonObject>("query");
-    QTest::addColumn<QStringList>("bodyKeys");
-    QTest::addColumn<QString>("contentType");
-    QTest::addColumn<QString>("result");
-    // A room-list fetch the call starts after its answer, or nothing.
-    QTest::addColumn<bool>("refetchesRooms");
+    QTest::addColumn<Contract>("contract");
 
     using F = ChatRestFixture;
-    const QString alice = QStringLiteral("alice");
-    const QString admin = QStringLiteral("admin");
-    const QString nobody;
-    const auto row = [](const char *name, const QString &user, Call call, const char *method,
-                        const QString &path, const QJsonObject &query, const QStringList &bodyKeys,
-                        const QString &contentType, const QString &result, bool refetchesRooms = false) {
-        QTest::newRow(name) << user << call << QString::fromLatin1(method) << path << query << bodyKeys
-                            << contentType << result << refetchesRooms;
-    };
-
     // Chats and messages.
-    row(
-        "fetchChats", alice, [](ChatService &s) { return await(s.fetchChats()); }, "GET", "/api/chats", {},
-        {}, json, "chat-global,chat-kalle,chat-oi,chat-event-101");
-    row(
-        "fetchChatDetail", alice, [](ChatService &s) { return await(s.fetchChatDetail("chat-oi")); }, "GET",
-        "/api/chats/chat-oi", {}, {}, json, "chat-oi group Oi! Ruhrpott owner");
-    row(
-        "fetchChatDetail, an id that is one segment", alice,
-        [](ChatService &s) { return await(s.fetchChatDetail("a/../x")); }, "GET", "/api/chats/a%2F..%2Fx", {},
-        {}, json, "none");
-    row(
-        "fetchMessages", alice, [](ChatService &s) { return await(s.fetchMessages("chat-global")); }, "GET",
-        "/api/chats/chat-global/messages", {{"limit", "50"}}, {}, json, "m-g4,m-g3,m-g2,m-g1");
-    row(
-        "fetchMessages before", alice,
-        [](ChatService &s) { return await(s.fetchMessages("chat-global", "2030-06-10T16:30:00.000Z", 100)); },
-        "GET", "/api/chats/chat-global/messages", {{"before", "2030-06-10T16:30:00.000Z"}, {"limit", "100"}},
-        {}, json, "m-g2,m-g1");
-    row(
-        "fetchMessagesSince", alice,
-        [](ChatService &s) {
-            return await(s.fetchMessagesSince("chat-global", "2030-06-10T18:30:00+02:00"));
-        },
-        "GET", "/api/chats/chat-global/messages", {{"since", "2030-06-10T18:30:00+02:00"}, {"limit", "500"}},
-        {}, json, "m-g3,m-g4");
-    row(
-        "fetchMembers", alice, [](ChatService &s) { return await(s.fetchMembers("chat-oi")); }, "GET",
-        "/api/chats/chat-oi/members", {}, {}, json, "Alice:owner,Bernd:moderator,Kalle:member");
-    row(
-        "fetchMessageReactions", alice,
-        [](ChatService &s) { return await(s.fetchMessageReactions("chat-global", "m-g2")); }, "GET",
-        "/api/chats/chat-global/messages/m-g2/reactions", {}, {}, json, "🍺:Alice+Kalle,🤘:Jule");
-    row(
-        "editMessage", alice,
-        [](ChatService &s) { return await(s.editMessage("chat-global", "m-g3", "Ich auch!")); }, "PATCH",
-        "/api/chats/chat-global/messages/m-g3", {}, {"body"}, json, "true");
-    row(
-        "deleteMessage", alice, [](ChatService &s) { return await(s.deleteMessage("chat-kalle", "m-k2")); },
-        "DELETE", "/api/chats/chat-kalle/messages/m-k2", {}, {}, json, "true 200 none");
-    row(
-        "openDirectChat", alice,
-        [](ChatService &s) { return await(s.openDirectChat(" " + F::berndId + " ")); }, "POST",
-        "/api/chats/direct", {}, {"targetUserId"}, json, "chat-direct-7");
-    row(
-        "createGroup", alice,
-        [](ChatService &s) {
-            return await(s.createGroup("Tresen", {F::berndId, F::juleId}));
-        },
-        "POST", "/api/chats/group", {}, {"memberIds", "name"}, json, "chat-group-7");
-    row(
-        "leaveGroupDetailed", alice,
-        [](ChatService &s) { return await(s.leaveGroupDetailed("chat-event-101")); }, "DELETE",
-        "/api/chats/chat-event-101/leave", {}, {}, json, "true 200 Gruppe wurde verlassen.", true);
-    row(
-        "setMemberRole", alice,
-        [](ChatService &s) { return await(s.setMemberRole("chat-oi", F::kalleId, "moderator")); }, "PUT",
-        "/api/chats/chat-oi/members/" + F::kalleId + "/role", {}, {"role"}, json, "true");
-    row(
-        "fetchPublicChannels", alice, [](ChatService &s) { return await(s.fetchPublicChannels()); }, "GET",
-        "/api/public-channels", {}, {}, json, "chat-global:0+,chat-oi:1+");
-    row(
-        "fetchPublicChannels below a parent", alice,
-        [](ChatService &s) { return await(s.fetchPublicChannels(" chat-oi ")); }, "GET",
-        "/api/public-channels", {{"parentId", "chat-oi"}}, {}, json, "chat-oi-dortmund:0");
-    row(
-        "fetchPublicChannels, a blank parent", alice,
-        [](ChatService &s) { return await(s.fetchPublicChannels("   ")); }, "GET", "/api/public-channels", {},
-        {}, json, "chat-global:0+,chat-oi:1+");
-    row(
-        "joinPublicChannel", alice,
-        [](ChatService &s) { return await(s.joinPublicChannel("chat-oi-dortmund")); }, "POST",
-        "/api/chats/chat-oi-dortmund/join", {}, {}, json, "true", true);
+    QTest::newRow("fetchChats") << Contract{.user = alice,
+                                            .call = [](ChatService &s) { return await(s.fetchChats()); },
+                                            .method = "GET",
+                                            .path = "/api/chats",
+                                            .result = "chat-global,chat-kalle,chat-oi,chat-event-101",
+                                            .guard = "held",
+                                            .failure = ""};
+    QTest::newRow("fetchChatDetail") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.fetchChatDetail("chat-oi")); },
+        .method = "GET",
+        .path = "/api/chats/chat-oi",
+        .result = "chat-oi group Oi! Ruhrpott owner",
+        .guard = "held",
+        .failure = "none"};
+    QTest::newRow("fetchChatDetail, an id that stays one segment")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.fetchChatDetail("a/../x")); },
+                    .method = "GET",
+                    .path = "/api/chats/a%2F..%2Fx",
+                    .result = "none",
+                    .guard = "held",
+                    .failure = "none"};
+    QTest::newRow("fetchMessages") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.fetchMessages("chat-global")); },
+        .method = "GET",
+        .path = "/api/chats/chat-global/messages",
+        .query = {{"limit", "50"}},
+        .result = "m-g4,m-g3,m-g2,m-g1",
+        .guard = "held",
+        .failure = ""};
+    QTest::newRow("fetchMessages before")
+        << Contract{.user = alice,
+                    .call =
+                        [](ChatService &s) {
+                            return await(s.fetchMessages("chat-global", "2030-06-10T16:30:00.000Z", 100));
+                        },
+                    .method = "GET",
+                    .path = "/api/chats/chat-global/messages",
+                    .query = {{"before", "2030-06-10T16:30:00.000Z"}, {"limit", "100"}},
+                    .result = "m-g2,m-g1",
+                    .guard = "held",
+                    .failure = ""};
+    QTest::newRow("fetchMessagesSince")
+        << Contract{.user = alice,
+                    .call =
+                        [](ChatService &s) {
+                            return await(s.fetchMessagesSince("chat-global", "2030-06-10T18:30:00+02:00"));
+                        },
+                    .method = "GET",
+                    .path = "/api/chats/chat-global/messages",
+                    .query = {{"since", "2030-06-10T18:30:00+02:00"}, {"limit", "500"}},
+                    .result = "m-g3,m-g4",
+                    .guard = "held",
+                    .failure = ""};
+    QTest::newRow("fetchMembers") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.fetchMembers("chat-oi")); },
+        .method = "GET",
+        .path = "/api/chats/chat-oi/members",
+        .result = "Alice:owner,Bernd:moderator,Kalle:member",
+        .guard = "held",
+        .failure = ""};
+    QTest::newRow("fetchMessageReactions") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.fetchMessageReactions("chat-global", "m-g2")); },
+        .method = "GET",
+        .path = "/api/chats/chat-global/messages/m-g2/reactions",
+        .result = "🍺:Alice+Kalle,🤘:Jule",
+        .guard = "load",
+        .failure = ""};
+    QTest::newRow("editMessage") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.editMessage("chat-global", "m-g3", "Ich auch!")); },
+        .method = "PATCH",
+        .path = "/api/chats/chat-global/messages/m-g3",
+        .bodyKeys = {"body"},
+        .result = "true",
+        .guard = "held",
+        .failure = "false"};
+    QTest::newRow("deleteMessage") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.deleteMessage("chat-kalle", "m-k2")); },
+        .method = "DELETE",
+        .path = "/api/chats/chat-kalle/messages/m-k2",
+        .result = "true 200 none",
+        .guard = "load",
+        .failure = "false 401 Nicht eingeloggt"};
+    QTest::newRow("openDirectChat") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.openDirectChat(" " + F::berndId + " ")); },
+        .method = "POST",
+        .path = "/api/chats/direct",
+        .bodyKeys = {"targetUserId"},
+        .result = "chat-direct-7",
+        .guard = "held",
+        .failure = "none"};
+    QTest::newRow("createGroup") << Contract{
+        .user = alice,
+        .call =
+            [](ChatService &s) {
+                return await(s.createGroup("Tresen", {F::berndId, F::juleId}));
+            },
+        .method = "POST",
+        .path = "/api/chats/group",
+        .bodyKeys = {"memberIds", "name"},
+        .result = "chat-group-7",
+        .guard = "held",
+        .failure = "none"};
+    QTest::newRow("leaveGroupDetailed")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.leaveGroupDetailed("chat-event-101")); },
+                    .method = "DELETE",
+                    .path = "/api/chats/chat-event-101/leave",
+                    .result = "true 200 Gruppe wurde verlassen.",
+                    .guard = "load",
+                    .failure = "false - Nicht angemeldet. Bitte erneut einloggen.",
+                    .refetchesRooms = true};
+    QTest::newRow("setMemberRole") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.setMemberRole("chat-oi", F::kalleId, "moderator")); },
+        .method = "PUT",
+        .path = "/api/chats/chat-oi/members/" + F::kalleId + "/role",
+        .bodyKeys = {"role"},
+        .result = "true",
+        .guard = "held",
+        .failure = "false"};
+    QTest::newRow("fetchPublicChannels")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.fetchPublicChannels()); },
+                    .method = "GET",
+                    .path = "/api/public-channels",
+                    .result = "chat-global:0+,chat-oi:1+",
+                    .guard = "load",
+                    .failure = ""};
+    QTest::newRow("fetchPublicChannels below a parent")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.fetchPublicChannels(" chat-oi ")); },
+                    .method = "GET",
+                    .path = "/api/public-channels",
+                    .query = {{"parentId", "chat-oi"}},
+                    .result = "chat-oi-dortmund:0",
+                    .guard = "load",
+                    .failure = ""};
+    QTest::newRow("fetchPublicChannels, a blank parent")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.fetchPublicChannels("   ")); },
+                    .method = "GET",
+                    .path = "/api/public-channels",
+                    .result = "chat-global:0+,chat-oi:1+",
+                    .guard = "load",
+                    .failure = ""};
+    QTest::newRow("joinPublicChannel")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.joinPublicChannel("chat-oi-dortmund")); },
+                    .method = "POST",
+                    .path = "/api/chats/chat-oi-dortmund/join",
+                    .result = "true",
+                    .guard = "load",
+                    .failure = "false",
+                    .refetchesRooms = true};
 
     // Users, friends, drinkers and gatherings.
-    row(
-        "searchUsers", alice, [](ChatService &s) { return await(s.searchUsers("ber")); }, "GET",
-        "/api/users/search", {{"q", "ber"}}, {}, json, "Bernd");
-    row(
-        "searchUsers, a query with + & and blanks", alice,
-        [](ChatService &s) { return await(s.searchUsers("a+b & c")); }, "GET", "/api/users/search",
-        {{"q", "a+b & c"}}, {}, json, "");
-    row(
-        "fetchMe", alice, [](ChatService &s) { return await(s.fetchMe()); }, "GET", "/api/me", {}, {}, json,
-        "Alice");
-    row(
-        "updateDisplayName", alice, [](ChatService &s) { return await(s.updateDisplayName("Alice B.")); },
-        "PATCH", "/api/me", {}, {"displayName"}, json, "ok 200");
-    row(
-        "uploadAvatar", alice, [this](ChatService &s) { return await(s.uploadAvatar(m_avatarPath)); }, "POST",
-        "/api/users/avatar", {}, {"avatar"}, multipart, "/uploads/avatars/" + F::aliceId + "-1.jpg");
-    row(
-        "deleteAccount", alice, [](ChatService &s) { return await(s.deleteAccount(F::aliceId)); }, "DELETE",
-        "/api/users/" + F::aliceId, {}, {}, json, "done");
-    row(
-        "fetchMutual", alice, [](ChatService &s) { return await(s.fetchMutual(F::kalleId)); }, "GET",
-        "/api/users/" + F::kalleId + "/mutual", {}, {}, json, "groups=chat-global,chat-oi events= friends=");
-    row(
-        "fetchUserProfile", alice, [](ChatService &s) { return await(s.fetchUserProfile(F::berndId)); },
-        "GET", "/api/users/" + F::berndId + "/profile", {}, {}, json,
-        "Bernd friend=false seller=4/1 buyer=2/0");
-    row(
-        "sendFriendRequest", alice, [](ChatService &s) { return await(s.sendFriendRequest(F::berndId)); },
-        "POST", "/api/friends/request", {}, {"targetUserId"}, json, "true");
-    row(
-        "fetchFriendsOverview", alice, [](ChatService &s) { return await(s.fetchFriendsOverview()); }, "GET",
-        "/api/friends/overview", {}, {}, json, "accepted=Kalle in=Jule out=");
-    row(
-        "openGatheringChat", alice, [](ChatService &s) { return await(s.openGatheringChat("g-77")); }, "POST",
-        "/api/gatherings/g-77/chat", {}, {}, json, "chat-gathering-77 group Tresen-Session");
-    row(
-        "fetchRecentDrinkers24hSafe", alice,
-        [](ChatService &s) { return await(s.fetchRecentDrinkers24hSafe()); }, "GET", "/api/drinkers-24h", {},
-        {}, json, "[drinker-kalle,drinker-guest]");
+    QTest::newRow("searchUsers") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.searchUsers("ber")); },
+        .method = "GET",
+        .path = "/api/users/search",
+        .query = {{"q", "ber"}},
+        .result = "Bernd",
+        .guard = "held",
+        .failure = ""};
+    QTest::newRow("searchUsers, a query with + & and blanks")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.searchUsers("a+b & c")); },
+                    .method = "GET",
+                    .path = "/api/users/search",
+                    .query = {{"q", "a+b & c"}},
+                    .result = "",
+                    .guard = "held",
+                    .failure = ""};
+    QTest::newRow("fetchMe") << Contract{.user = alice,
+                                         .call = [](ChatService &s) { return await(s.fetchMe()); },
+                                         .method = "GET",
+                                         .path = "/api/me",
+                                         .result = "Alice",
+                                         .guard = "load",
+                                         .failure = "none"};
+    QTest::newRow("updateDisplayName")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.updateDisplayName("Alice B.")); },
+                    .method = "PATCH",
+                    .path = "/api/me",
+                    .bodyKeys = {"displayName"},
+                    .result = "ok 200",
+                    .guard = "load",
+                    .failure = "failed Nicht angemeldet"};
+    QTest::newRow("uploadAvatar") << Contract{
+        .user = alice,
+        .call = [this](ChatService &s) { return await(s.uploadAvatar(m_avatarPath)); },
+        .method = "POST",
+        .path = "/api/users/avatar",
+        .bodyKeys = {"avatar"},
+        .contentType = multipart,
+        .result = "/uploads/avatars/" + F::aliceId + "-1.jpg",
+        .guard = "load",
+        .failure = "none"};
+    QTest::newRow("deleteAccount") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.deleteAccount(F::aliceId)); },
+        .method = "DELETE",
+        .path = "/api/users/" + F::aliceId,
+        .result = "done",
+        .guard = "load",
+        .failure = "done"};
+    QTest::newRow("fetchMutual") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.fetchMutual(F::kalleId)); },
+        .method = "GET",
+        .path = "/api/users/" + F::kalleId + "/mutual",
+        .result = "groups=chat-global,chat-oi events= friends=",
+        .guard = "load",
+        .failure = "none"};
+    QTest::newRow("fetchUserProfile")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.fetchUserProfile(F::berndId)); },
+                    .method = "GET",
+                    .path = "/api/users/" + F::berndId + "/profile",
+                    .result = "Bernd friend=false seller=4/1 buyer=2/0",
+                    .guard = "load",
+                    .failure = "none"};
+    QTest::newRow("sendFriendRequest")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.sendFriendRequest(F::berndId)); },
+                    .method = "POST",
+                    .path = "/api/friends/request",
+                    .bodyKeys = {"targetUserId"},
+                    .result = "true",
+                    .guard = "load",
+                    .failure = "false"};
+    QTest::newRow("fetchFriendsOverview")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.fetchFriendsOverview()); },
+                    .method = "GET",
+                    .path = "/api/friends/overview",
+                    .result = "accepted=Kalle in=Jule out=",
+                    .guard = "load",
+                    .failure = "none"};
+    QTest::newRow("openGatheringChat")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.openGatheringChat("g-77")); },
+                    .method = "POST",
+                    .path = "/api/gatherings/g-77/chat",
+                    .result = "chat-gathering-77 group Tresen-Session",
+                    .guard = "load",
+                    .failure = "none"};
+    QTest::newRow("fetchRecentDrinkers24hSafe")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.fetchRecentDrinkers24hSafe()); },
+                    .method = "GET",
+                    .path = "/api/drinkers-24h",
+                    .result = "[drinker-kalle,drinker-guest]",
+                    .guard = "load",
+                    .failure = "none"};
 
     // Streamers and administration.
-    row(
-        "fetchStreamers", alice, [](ChatService &s) { return await(s.fetchStreamers()); }, "GET",
-        "/api/streamers", {}, {}, json, "1:Kalle,2+:-");
-    row(
-        "fetchStreamers signed out", nobody, [](ChatService &s) { return await(s.fetchStreamers()); }, "GET",
-        "/api/streamers", {}, {}, json, "1:Kalle,2:-");
-    row(
-        "subscribeStreamer", alice, [](ChatService &s) { return await(s.subscribeStreamer(1)); }, "POST",
-        "/api/streamers/1/subscribe", {}, {}, json, "true");
-    row(
-        "subscribeStreamer signed out", nobody, [](ChatService &s) { return await(s.subscribeStreamer(1)); },
-        "POST", "/api/streamers/1/subscribe", {}, {}, json, "false");
-    row(
-        "unsubscribeStreamer", alice, [](ChatService &s) { return await(s.unsubscribeStreamer(2)); },
-        "DELETE", "/api/streamers/2/subscribe", {}, {}, json, "true");
-    row(
-        "fetchAdminStreamers", admin, [](ChatService &s) { return await(s.fetchAdminStreamers()); }, "GET",
-        "/api/admin/streamers", {}, {}, json, "1:Kalle,2:-");
-    row(
-        "linkStreamerToUser", admin,
-        [](ChatService &s) { return await(s.linkStreamerToUser(2, F::aliceId)); }, "POST",
-        "/api/admin/streamers/2/link", {}, {"userId"}, json, "true");
-    row(
-        "unlinkStreamer", admin, [](ChatService &s) { return await(s.unlinkStreamer(1)); }, "DELETE",
-        "/api/admin/streamers/1/link", {}, {}, json, "true");
-    row(
-        "fetchAdminRadioDiscordWebhooks", admin,
-        [](ChatService &s) { return await(s.fetchAdminRadioDiscordWebhooks()); }, "GET",
-        "/api/admin/radio-discord-webhooks", {}, {}, json,
-        "bruchwelle=https://discord.example/api/webhooks/3/bruchwelle;kellerfunk=;"
-        "radio-kalvory=https://discord.example/api/webhooks/1/kalvory");
-    row(
-        "setAdminRadioDiscordWebhook", admin,
-        [](ChatService &s) {
-            return await(
-                s.setAdminRadioDiscordWebhook("kellerfunk", "https://discord.example/api/webhooks/2/k"));
-        },
-        "PUT", "/api/admin/radio-discord-webhooks/kellerfunk", {}, {"webhookUrl"}, json, "true");
+    QTest::newRow("fetchStreamers") << Contract{
+        .user = alice,
+        .call = [](ChatService &s) { return await(s.fetchStreamers()); },
+        .method = "GET",
+        .path = "/api/streamers",
+        .result = "1:Kalle,2+:-",
+        .guard = "none",
+        .failure = "1:Kalle,2:-"};
+    QTest::newRow("subscribeStreamer")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.subscribeStreamer(1)); },
+                    .method = "POST",
+                    .path = "/api/streamers/1/subscribe",
+                    .result = "true",
+                    .guard = "none",
+                    .failure = "false"};
+    QTest::newRow("unsubscribeStreamer")
+        << Contract{.user = alice,
+                    .call = [](ChatService &s) { return await(s.unsubscribeStreamer(2)); },
+                    .method = "DELETE",
+                    .path = "/api/streamers/2/subscribe",
+                    .result = "true",
+                    .guard = "none",
+                    .failure = "false"};
+    QTest::newRow("fetchAdminStreamers")
+        << Contract{.user = admin,
+                    .call = [](ChatService &s) { return await(s.fetchAdminStreamers()); },
+                    .method = "GET",
+                    .path = "/api/admin/streamers",
+                    .result = "1:Kalle,2:-",
+                    .guard = "load",
+                    .failure = ""};
+    QTest::newRow("linkStreamerToUser")
+        << Contract{.user = admin,
+                    .call = [](ChatService &s) { return await(s.linkStreamerToUser(2, F::aliceId)); },
+                    .method = "POST",
+                    .path = "/api/admin/streamers/2/link",
+                    .bodyKeys = {"userId"},
+                    .result = "true",
+                    .guard = "load",
+                    .failure = "false"};
+    QTest::newRow("unlinkStreamer") << Contract{
+        .user = admin,
+        .call = [](ChatService &s) { return await(s.unlinkStreamer(1)); },
+        .method = "DELETE",
+        .path = "/api/admin/streamers/1/link",
+        .result = "true",
+        .guard = "load",
+        .failure = "false"};
+    QTest::newRow("fetchAdminRadioDiscordWebhooks")
+        << Contract{.user = admin,
+                    .call = [](ChatService &s) { return await(s.fetchAdminRadioDiscordWebhooks()); },
+                    .method = "GET",
+                    .path = "/api/admin/radio-discord-webhooks",
+                    .result = "bruchwelle=https://discord.example/api/webhooks/3/bruchwelle;kellerfunk=;"
+                              "radio-kalvory=https://discord.example/api/webhooks/1/kalvory",
+                    .guard = "load",
+                    .failure = ""};
+    QTest::newRow("setAdminRadioDiscordWebhook")
+        << Contract{.user = admin,
+                    .call =
+                        [](ChatService &s) {
+                            return await(s.setAdminRadioDiscordWebhook(
+                                "kellerfunk", "https://discord.example/api/webhooks/2/k"));
+                        },
+                    .method = "PUT",
+                    .path = "/api/admin/radio-discord-webhooks/kellerfunk",
+                    .bodyKeys = {"webhookUrl"},
+                    .result = "true",
+                    .guard = "load",
+                    .failure = "false"};
 }
 
-void TestChatRestContract::everyCallKeepsItsContract()
+QString TestChatRestContract::tokenOf(const Contract &contract)
 {
-    QFETCH(QString, user);
-    QFETCH(Call, call);
-    QFETCH(QString, method);
-    QFETCH(QString, path);
-    QFETCH(QJsonObject, query);
-    QFETCH(QStringList, bodyKeys);
-    QFETCH(QString, contentType);
-    QFETCH(QString, result);
-    QFETCH(bool, refetchesRooms);
+    return contract.user == admin ? ChatRestFixture::adminToken : ChatRestFixture::aliceToken;
+}
 
-    auto service = m_fixture.makeService();
-    QString token;
-    if (user == QLatin1String("alice"))
-        token = ChatRestFixture::aliceToken;
-    else if (user == QLatin1String("admin"))
-        token = ChatRestFixture::adminToken;
-    if (!token.isEmpty()) {
-        QVERIFY(m_fixture.signIn(*service, token,
-                                 token == ChatRestFixture::aliceToken ? ChatRestFixture::aliceId
-                                                                      : ChatRestFixture::kalleId));
-    }
+QString TestChatRestContract::userIdOf(const Contract &contract)
+{
+    return contract.user == admin ? ChatRestFixture::kalleId : ChatRestFixture::aliceId;
+}
 
-    QCOMPARE(QCoro::waitFor(call(*service)), result);
-
-    const QJsonArray requests = m_fixture.apiRequests();
-    QVERIFY(!requests.isEmpty());
-    const QJsonObject request = requests.first().toObject();
-    QCOMPARE(request[u"method"].toString(), method);
-    QCOMPARE(request[u"path"].toString(), path);
-    QCOMPARE(request[u"query"].toObject(), query);
-    QCOMPARE(sortedKeys(request[u"body"]), bodyKeys);
-    if (bodyKeys.isEmpty())
+void TestChatRestContract::verifyRequest(const QJsonObject &request, const Contract &contract,
+                                         const QString &token)
+{
+    QCOMPARE(request[u"method"].toString(), contract.method);
+    QCOMPARE(request[u"path"].toString(), contract.path);
+    QCOMPARE(request[u"query"].toObject(), contract.query);
+    QCOMPARE(sortedKeys(request[u"body"]), contract.bodyKeys);
+    if (contract.bodyKeys.isEmpty())
         QCOMPARE(request[u"rawBody"].toString(), QString());
     const QJsonObject headers = request[u"headers"].toObject();
     if (token.isEmpty())
         QVERIFY(!headers.contains(u"authorization"));
     else
         QCOMPARE(headers[u"authorization"].toString(), QStringLiteral("Bearer ") + token);
-    QVERIFY2(headers[u"content-type"].toString().startsWith(contentType),
+    QVERIFY2(headers[u"content-type"].toString().startsWith(contract.contentType),
              qPrintable(headers[u"content-type"].toString()));
+}
 
-    if (refetchesRooms) {
+void TestChatRestContract::everyCallKeepsItsContract()
+{
+    QFETCH(Contract, contract);
+    auto service = m_fixture.makeService();
+    QVERIFY(m_fixture.signIn(*service, tokenOf(contract), userIdOf(contract)));
+
+    QCOMPARE(QCoro::waitFor(contract.call(*service)), contract.result);
+
+    const QJsonArray requests = m_fixture.apiRequests();
+    QVERIFY(!requests.isEmpty());
+    verifyRequest(requests.first().toObject(), contract, tokenOf(contract));
+    if (contract.refetchesRooms) {
         QTRY_COMPARE(m_fixture.apiRequests().size(), 2);
         QCOMPARE(m_fixture.apiRequests().at(1)[u"path"].toString(), QStringLiteral("/api/chats"));
     } else {
         QCOMPARE(requests.size(), 1);
+    }
+    QCOMPARE(m_fixture.server.contractFailures(), QJsonArray());
+}
+
+// A session that is stored but not yet taken up by `init`: calls that need the held token fail
+// at once and read nothing; the others load the stored session and go out with it.
+void TestChatRestContract::storedSessionMeetsTheGuards()
+{
+    QFETCH(Contract, contract);
+    auto service = m_fixture.makeService();
+    m_fixture.storeSession(tokenOf(contract), userIdOf(contract));
+
+    const QString result = QCoro::waitFor(contract.call(*service));
+    const QJsonArray requests = m_fixture.apiRequests();
+    if (contract.guard == QLatin1String("held")) {
+        QCOMPARE(result, contract.failure);
+        QCOMPARE(requests, QJsonArray());
+        QVERIFY(!service->token());
+        return;
+    }
+    QVERIFY(!requests.isEmpty());
+    if (contract.guard == QLatin1String("load")) {
+        QCOMPARE(result, contract.result);
+        verifyRequest(requests.first().toObject(), contract, tokenOf(contract));
+        QCOMPARE(service->token(), tokenOf(contract));
+        QCOMPARE(service->currentUserId(), userIdOf(contract));
+    } else {
+        // Nothing loads the session: the call goes out without a token.
+        verifyRequest(requests.first().toObject(), contract, QString());
+        QVERIFY(!service->token());
+    }
+}
+
+// Signed out: every guarded call returns its failure result without a request.
+void TestChatRestContract::withoutSessionOnlyUnguardedCallsGoOut()
+{
+    QFETCH(Contract, contract);
+    auto service = m_fixture.makeService();
+
+    const QString result = QCoro::waitFor(contract.call(*service));
+    const QJsonArray requests = m_fixture.apiRequests();
+    if (contract.guard == QLatin1String("none")) {
+        QCOMPARE(requests.size(), 1);
+        verifyRequest(requests.first().toObject(), contract, QString());
+        QCOMPARE(result, contract.failure);
+    } else {
+        QCOMPARE(result, contract.failure);
+        QCOMPARE(requests, QJsonArray());
     }
     QCOMPARE(m_fixture.server.contractFailures(), QJsonArray());
 }
