@@ -111,7 +111,8 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     co_await reply.get();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
+    // An aborted reply is closed; reading it would only warn.
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     result.body = body;
     const QNetworkReply::NetworkError networkError = reply->error();
 

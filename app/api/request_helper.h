@@ -42,7 +42,7 @@ struct RequestResult
 {
     // HTTP status; 0 when no answer arrived.
     int status = 0;
-    // The decoded answer; undefined when the answer was empty or not JSON.
+    // The decoded answer; null when the answer was empty or not JSON.
     QJsonValue json;
     // The answer as it arrived.
     QByteArray body;

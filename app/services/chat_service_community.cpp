@@ -164,9 +164,11 @@ QCoro::Task<std::optional<QList<RecentDrinker24h>>> ChatService::fetchRecentDrin
                                                 .guard = TokenGuard::load,
                                                 .timeout = m_timing.drinkersTimeout});
     const RestAnswer answer = co_await sending;
-    if (!answer.isOk() || answer.result.json.isUndefined())
+    const QJsonValue &json = answer.result.json;
+    // Only an answer that is no JSON at all fails; any other shape is an empty list.
+    if (!answer.isOk() || !(json.isArray() || json.isObject()))
         co_return std::nullopt;
-    if (!answer.result.json.isArray())
+    if (!json.isArray())
         co_return QList<RecentDrinker24h>();
-    co_return ChatRestReaders::objectEntries<RecentDrinker24h>(answer.result.json.toArray());
+    co_return ChatRestReaders::objectEntries<RecentDrinker24h>(json.toArray());
 }
