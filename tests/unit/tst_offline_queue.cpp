@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +86,7 @@ private:
 
     TestServer m_server;
     SocketDouble m_sockets{m_server};
+    QNetworkAccessManager m_network;
     MemoryPreferences m_preferences;
     FakeConnectivity m_connectivity;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -109,7 +111,8 @@ std::unique_ptr<ChatService> TestOfflineQueue::makeChat()
 {
     ChatService::Timing timing;
     timing.random = [] { return 0.0; };
-    return std::make_unique<ChatService>(&m_preferences, &m_connectivity, m_server.baseUrl(), timing);
+    return std::make_unique<ChatService>(&m_preferences, &m_connectivity, m_server.baseUrl(), timing,
+                                         ChatService::RestServices{.network = m_network});
 }
 
 std::unique_ptr<OfflineQueueService> TestOfflineQueue::makeQueue(ChatService &chat)

@@ -47,7 +47,11 @@ struct Start
     NotificationService notifications;
     FakeSoundEffects soundEffects;
     ChatSoundService sounds{{.preferences = &preferences, .sounds = &soundEffects}};
-    ChatService chat{&preferences, nullptr, QStringLiteral("http://127.0.0.1:9"), ChatService::Timing{}};
+    ChatService chat{&preferences,
+                     nullptr,
+                     QStringLiteral("http://127.0.0.1:9"),
+                     ChatService::Timing{},
+                     {.network = AppContext::network()}};
     QTemporaryDir dataFolder;
     QString queuePath = dataFolder.filePath(QString::fromLatin1(OfflineQueueService::fileName));
     QString cachePath = dataFolder.filePath(QString::fromLatin1(MessageCacheService::fileName));
