@@ -47,6 +47,8 @@ private slots:
     void noChatOrFriendshipWithOneself();
     void unreachableServer_data();
     void unreachableServer();
+    void dotSegmentsGoNowhere_data();
+    void dotSegmentsGoNowhere();
     void updateDisplayNameReportsRefusals_data();
     void updateDisplayNameReportsRefusals();
 
@@ -300,6 +302,44 @@ void TestChatRestResults::unreachableServer()
     const QString answer = QCoro::waitFor(call(*service));
     // The connection error's own words follow in parentheses.
     QVERIFY2(answer == result || answer.startsWith(result + " ("), qPrintable(answer));
+}
+
+void TestChatRestResults::dotSegmentsGoNowhere_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QString>("result");
+    // The path that reached the double, or none.
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("fetchMembers of ..")
+        << Call([](ChatService &s) { return await(s.fetchMembers("..")); }) << "" << QString();
+    QTest::newRow("deleteMessage .") << Call([](ChatService &s) {
+        return await(s.deleteMessage("chat-oi", "."));
+    }) << "false - Netzwerkfehler" << QString();
+    QTest::newRow("deleteAccount ..")
+        << Call([](ChatService &s) { return await(s.deleteAccount("..")); }) << "done" << QString();
+    QTest::newRow("fetchUserProfile ..")
+        << Call([](ChatService &s) { return await(s.fetchUserProfile("..")); }) << "none" << QString();
+    // Dots inside an id are ordinary.
+    QTest::newRow("fetchChatDetail ...")
+        << Call([](ChatService &s) { return await(s.fetchChatDetail("...")); }) << "none"
+        << QStringLiteral("/api/chats/...");
+}
+
+// Servers resolve "." and ".." in a path even when encoded: such an id would aim the user's
+// token at another route.
+void TestChatRestResults::dotSegmentsGoNowhere()
+{
+    QFETCH(Call, call);
+    QFETCH(QString, result);
+    QFETCH(QString, path);
+    auto service = signedInService();
+    QVERIFY(service);
+    QCOMPARE(QCoro::waitFor(call(*service)), result);
+    QStringList paths;
+    for (const QJsonValue &request : m_fixture.apiRequests())
+        paths.append(request[u"path"].toString());
+    QCOMPARE(paths, path.isEmpty() ? QStringList() : QStringList{path});
 }
 
 void TestChatRestResults::updateDisplayNameReportsRefusals_data()
