@@ -11,7 +11,7 @@
 
 RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing)
     : travel(AppContext::network(), &preferences, serverBaseUrl),
-      chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{})
+      chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.network = AppContext::network()})
 {
     container.overrideWith(rsvpProvider, [this, serverBaseUrl](ProviderContainer &) {
         return std::make_unique<RsvpNotifier>(AppContext::network(), &preferences, serverBaseUrl);
