@@ -500,6 +500,9 @@ void TestChatRestContract::storedSessionMeetsTheGuards()
         verifyRequest(requests.first().toObject(), contract, tokenOf(contract));
         QCOMPARE(service->token(), tokenOf(contract));
         QCOMPARE(service->currentUserId(), userIdOf(contract));
+        // Let the room-list refetch arrive here, not in the next row's recording.
+        if (contract.refetchesRooms)
+            QTRY_COMPARE(m_fixture.apiRequests().size(), 2);
     } else {
         // Nothing loads the session: the call goes out without a token.
         verifyRequest(requests.first().toObject(), contract, QString());
