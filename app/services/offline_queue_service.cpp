@@ -31,6 +31,29 @@ std::optional<qsizetype> countRows(SqliteDatabase &db)
     return qsizetype(count.integer(0));
 }
 
+// The queued rows, oldest first (rows of one millisecond in the order written); only those of
+// `chatId` when one is given.
+ApiResult<QList<PendingQueuedMessage>> readRows(SqliteDatabase &db, const std::optional<QString> &chatId)
+{
+    SqliteStatement select = db.prepare(
+        QStringLiteral("SELECT local_id, chat_id, body, reply_to_id, created_at FROM pending_messages %1 "
+                       "ORDER BY created_at, rowid")
+            .arg(chatId ? QStringLiteral("WHERE chat_id = ?1") : QString()));
+    if (chatId)
+        select.bindText(1, *chatId);
+    QList<PendingQueuedMessage> rows;
+    while (select.next()) {
+        rows.append({.localId = select.text(0),
+                     .chatId = select.text(1),
+                     .body = select.text(2),
+                     .replyToId = select.isNull(3) ? std::nullopt : std::optional(select.text(3)),
+                     .createdAt = QDateTime::fromMSecsSinceEpoch(select.integer(4))});
+    }
+    if (!select.isValid() || select.failed())
+        return ApiResult<QList<PendingQueuedMessage>>::failure(select.errorText());
+    return ApiResult<QList<PendingQueuedMessage>>::success(std::move(rows));
+}
+
 // Opens the queue; never moves, truncates or recreates an existing file, since it holds unsent text.
 std::optional<qsizetype> openQueue(SqliteDatabase &db, const QString &path)
 {
@@ -157,26 +180,9 @@ QCoro::Task<bool> OfflineQueueService::enqueue(QString localId, QString chatId, 
 QCoro::Task<ApiResult<QList<PendingQueuedMessage>>>
 OfflineQueueService::getPendingMessagesForChat(QString chatId)
 {
-    using Result = ApiResult<QList<PendingQueuedMessage>>;
     if (!m_open)
-        co_return Result::success({});
-    auto job = [db = m_database, chatId] {
-        SqliteStatement select = db->prepare(
-            QStringLiteral("SELECT local_id, chat_id, body, reply_to_id, created_at FROM pending_messages "
-                           "WHERE chat_id = ?1 ORDER BY created_at, rowid"));
-        select.bindText(1, chatId);
-        QList<PendingQueuedMessage> rows;
-        while (select.next()) {
-            rows.append({.localId = select.text(0),
-                         .chatId = select.text(1),
-                         .body = select.text(2),
-                         .replyToId = select.isNull(3) ? std::nullopt : std::optional(select.text(3)),
-                         .createdAt = QDateTime::fromMSecsSinceEpoch(select.integer(4))});
-        }
-        if (!select.isValid() || select.failed())
-            return Result::failure(select.errorText());
-        return Result::success(std::move(rows));
-    };
+        co_return ApiResult<QList<PendingQueuedMessage>>::success({});
+    auto job = [db = m_database, chatId] { return readRows(*db, chatId); };
     co_return co_await m_worker.run(std::move(job));
 }
 
@@ -211,27 +217,15 @@ QCoro::Task<> OfflineQueueService::drainOnce()
         return m_chat && m_chat->isConnected() && m_chat->sessionEpoch() == epoch &&
                m_purgeGeneration == generation;
     };
-    struct Row
-    {
-        QString localId;
-        QString chatId;
-        QString body;
-        std::optional<QString> replyToId;
-    };
-    auto read = [db = m_database] {
-        SqliteStatement select = db->prepare(QStringLiteral(
-            "SELECT local_id, chat_id, body, reply_to_id FROM pending_messages ORDER BY created_at, rowid"));
-        QList<Row> rows;
-        while (select.next()) {
-            rows.append({select.text(0), select.text(1), select.text(2),
-                         select.isNull(3) ? std::nullopt : std::optional(select.text(3))});
-        }
-        return rows;
-    };
-    const QList<Row> rows = co_await m_worker.run(std::move(read));
+    auto read = [db = m_database] { return readRows(*db, std::nullopt); };
+    const ApiResult<QList<PendingQueuedMessage>> rows = co_await m_worker.run(std::move(read));
     if (!self)
         co_return;
-    for (const Row &row : rows) {
+    if (!rows.ok()) {
+        qDebug().noquote() << "[OfflineQueue] reading the queue failed:" << rows.error();
+        co_return;
+    }
+    for (const PendingQueuedMessage &row : rows.value()) {
         if (!stillValid())
             co_return;
         m_chat->emitMessageDirect(row.chatId, row.body, row.localId, row.replyToId);
