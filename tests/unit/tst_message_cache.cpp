@@ -367,7 +367,8 @@ void TestMessageCache::storedReactions()
         QVERIFY(update.bindText(1, stored).exec());
     }
     QStringList counts;
-    for (const ReactionCounts::Entry &entry : messages(u"c1"_qs).value(0).reactions.entries())
+    const ChatMessage cached = messages(u"c1"_qs).value(0);
+    for (const ReactionCounts::Entry &entry : cached.reactions.entries())
         counts.append(entry.emoji + QLatin1Char('=') + QString::number(entry.count));
     QCOMPARE(counts, read);
 }
