@@ -1,6 +1,9 @@
 #include "app/route_table.h"
 
 #include "screens/placeholder_screen.h"
+#include "screens/qr_login_screen.h"
+#include "services/local_session.h"
+#include "services/qr_login_api.h"
 
 namespace {
 
@@ -78,6 +81,32 @@ RouteDefinition placeholder(QString pattern, RouteKind kind, QString name,
             }};
 }
 
+std::optional<QString> optionalInput(const QVariantMap &inputs, const QString &name)
+{
+    const auto found = inputs.constFind(name);
+    if (found == inputs.constEnd())
+        return std::nullopt;
+    return found->toString();
+}
+
+QUrl screenView(const QString &file)
+{
+    return QUrl(QStringLiteral("qrc:/Lumtra/screens/") + file);
+}
+
+RouteDefinition qrLoginRoute()
+{
+    return {.pattern = QStringLiteral("/qr-login"),
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("QrLoginScreen.qml")),
+            .inputs = nextFromExtra,
+            .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {
+                return new QrLoginScreenState(
+                    {.router = router, .api = QrLoginApi::instance(), .session = LocalSession::instance()},
+                    optionalInput(inputs, QStringLiteral("next")));
+            }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -119,7 +148,7 @@ RouteTable RouteTable::appRoutes()
                     nextFromExtraOrQuery),
         placeholder(QStringLiteral("/choose-pseudonym"), top, QStringLiteral("PseudonymScreen"),
                     nextFromExtra),
-        placeholder(QStringLiteral("/qr-login"), top, QStringLiteral("QrLoginScreen"), nextFromExtra),
+        qrLoginRoute(),
         placeholder(QStringLiteral("/qr-scan-login"), top, QStringLiteral("QrScanLoginScreen")),
     });
 }
