@@ -1,8 +1,17 @@
 #include "app/route_table.h"
 
+#include "app/app_context.h"
+#include "platform/app_links.h"
+#include "platform/preferences.h"
+#include "providers/app_providers.h"
+#include "providers/auth_notifier.h"
+#include "screens/login_screen.h"
+#include "screens/oauth_login_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/pseudonym_screen.h"
 #include "screens/qr_login_screen.h"
 #include "services/local_session.h"
+#include "services/oauth_service.h"
 #include "services/qr_login_api.h"
 
 namespace {
@@ -107,6 +116,45 @@ RouteDefinition qrLoginRoute()
             }};
 }
 
+RouteDefinition oauthLoginRoute()
+{
+    return {.pattern = QStringLiteral("/oauth-login"),
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("OAuthLoginScreen.qml")),
+            .inputs = nextFromExtraOrQuery,
+            .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {
+                PlatformRegistry &registry = AppContext::registry();
+                return new OAuthLoginScreenState({.router = router,
+                                                  .oauth = OAuthService::instance(),
+                                                  .links = registry.lookup<AppLinks>().service,
+                                                  .preferences = registry.lookup<Preferences>().service},
+                                                 optionalInput(inputs, QStringLiteral("next")));
+            }};
+}
+
+RouteDefinition pseudonymRoute()
+{
+    return {.pattern = QStringLiteral("/choose-pseudonym"),
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("PseudonymScreen.qml")),
+            .inputs = nextFromExtra,
+            .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {
+                return new PseudonymScreenState({.router = router, .oauth = OAuthService::instance()},
+                                                optionalInput(inputs, QStringLiteral("next")));
+            }};
+}
+
+RouteDefinition loginRoute()
+{
+    return {.pattern = QStringLiteral("/login"),
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("LoginScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [](const QVariantMap &, Router &router) -> QObject * {
+                return new LoginScreenState(router, AppContext::providers().read(authProvider));
+            }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -143,11 +191,9 @@ RouteTable RouteTable::appRoutes()
         placeholder(QStringLiteral("/settings"), top, QStringLiteral("ProfileSettingsScreen")),
         placeholder(QStringLiteral("/admin/streamers"), top, QStringLiteral("AdminStreamersScreen")),
         placeholder(QStringLiteral("/admin/radio-webhooks"), top, QStringLiteral("AdminRadioWebhooksScreen")),
-        placeholder(QStringLiteral("/login"), top, QStringLiteral("LoginScreen")),
-        placeholder(QStringLiteral("/oauth-login"), top, QStringLiteral("OAuthLoginScreen"),
-                    nextFromExtraOrQuery),
-        placeholder(QStringLiteral("/choose-pseudonym"), top, QStringLiteral("PseudonymScreen"),
-                    nextFromExtra),
+        loginRoute(),
+        oauthLoginRoute(),
+        pseudonymRoute(),
         qrLoginRoute(),
         placeholder(QStringLiteral("/qr-scan-login"), top, QStringLiteral("QrScanLoginScreen")),
     });

@@ -9,6 +9,7 @@
 #include "services/local_session.h"
 #include "services/qr_login_api.h"
 #include "services/session_keys.h"
+#include "utils/in_app_location.h"
 
 #include <QDebug>
 
@@ -27,13 +28,6 @@ QrLoginScreenState::QrLoginScreenState(Dependencies dependencies, std::optional<
 }
 
 QrLoginScreenState::~QrLoginScreenState() = default;
-
-QString QrLoginScreenState::targetFor(const std::optional<QString> &next)
-{
-    if (next && next->startsWith(QLatin1Char('/')) && !next->startsWith(QLatin1String("//")))
-        return *next;
-    return QStringLiteral("/chats");
-}
 
 QString QrLoginScreenState::qrText() const
 {
@@ -180,7 +174,7 @@ QCoro::Task<> QrLoginScreenState::handleConfirmed(QrPollAnswer answer)
 
     if (!self)
         co_return;
-    const QString target = targetFor(next);
+    const QString target = inAppLocation(next);
     qDebug().noquote() << "[QrLogin] signed in, opening"
                        << (answer.needsPseudonym ? "/choose-pseudonym" : target);
     if (answer.needsPseudonym)

@@ -59,9 +59,6 @@ public:
     QrLoginScreenState(Dependencies dependencies, std::optional<QString> next, QObject *parent = nullptr);
     ~QrLoginScreenState() override;
 
-    // Where a sign-in leads: an in-app location, else "/chats".
-    static QString targetFor(const std::optional<QString> &next);
-
     bool loading() const { return m_loading; }
     QString errorText() const { return m_error; }
     bool scanning() const { return m_scanning; }
