@@ -33,6 +33,12 @@ QString networkErrorText(QNetworkReply::NetworkError error, const QString &detai
     }
 }
 
+// Errors of the connection itself, as opposed to an HTTP status the server answered with.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
 struct ReplyDeleter
 {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
@@ -105,16 +111,21 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     co_await reply.get();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
+    // An aborted reply is closed; reading it would only warn.
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    result.body = body;
     const QNetworkReply::NetworkError networkError = reply->error();
 
     if (timedOut || networkError == QNetworkReply::OperationCanceledError ||
         networkError == QNetworkReply::TimeoutError) {
         result.error = QStringLiteral("Zeitüberschreitung der Anfrage");
-    } else if (result.status == 0) {
+    } else if (result.status == 0 || isTransportError(networkError)) {
         result.error = networkErrorText(networkError, reply->errorString());
-    } else if (result.status < 200 || result.status > 299) {
-        result.error = QStringLiteral("Serverfehler %1").arg(result.status);
+    } else {
+        // Part of an answer, cut off by a limit or a broken connection, is no answer.
+        result.answered = true;
+        if (result.status < 200 || result.status > 299)
+            result.error = QStringLiteral("Serverfehler %1").arg(result.status);
     }
 
     if (!body.trimmed().isEmpty()) {

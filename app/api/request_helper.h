@@ -42,8 +42,12 @@ struct RequestResult
 {
     // HTTP status; 0 when no answer arrived.
     int status = 0;
-    // The decoded answer; undefined when the answer was empty.
+    // The decoded answer; null when the answer was empty or not JSON.
     QJsonValue json;
+    // The answer as it arrived.
+    QByteArray body;
+    // True when a whole answer arrived, whatever its status; false after a network error or a limit.
+    bool answered = false;
     // Empty on success: a 2xx status with an empty or decodable body.
     QString error;
     // True when the call was not sent because no session token is stored.

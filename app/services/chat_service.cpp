@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "platform/connectivity.h"
 #include "platform/preferences.h"
+#include "services/avatar_cache_manager.h"
 #include "services/session_keys.h"
 #include "services/socket_io/socket_io_client.h"
 
@@ -47,10 +48,12 @@ bool readOptionalText(const QJsonObject &object, const QString &key, std::option
 } // namespace
 
 ChatService::ChatService(QPointer<Preferences> preferences, QPointer<Connectivity> connectivity,
-                         QString serverUrl, Timing timing, QObject *parent)
+                         QString serverUrl, Timing timing, RestServices rest, QObject *parent)
     : QObject(parent), m_preferences(std::move(preferences)), m_connectivity(std::move(connectivity)),
-      m_serverUrl(std::move(serverUrl)), m_timing(std::move(timing)),
-      m_lastReconnectAttemptAt(QDateTime::fromMSecsSinceEpoch(0)), m_lastConnectedAt(m_timing.now())
+      m_serverUrl(std::move(serverUrl)), m_timing(std::move(timing)), m_network(rest.network),
+      m_requests(m_network, m_preferences), m_avatars(std::move(rest.avatars)),
+      m_appVersion(std::move(rest.appVersion)), m_lastReconnectAttemptAt(QDateTime::fromMSecsSinceEpoch(0)),
+      m_lastConnectedAt(m_timing.now())
 {
     m_watchdog.setInterval(m_timing.watchdogInterval);
     connect(&m_watchdog, &QTimer::timeout, this, &ChatService::attemptAggressiveReconnect);
@@ -71,9 +74,13 @@ ChatService::~ChatService()
 
 ChatService &ChatService::instance()
 {
-    static auto *service = new ChatService(AppContext::registry().lookup<Preferences>().service,
-                                           AppContext::registry().lookup<Connectivity>().service,
-                                           QString::fromUtf8(BuildSettings::chatServerUrl), Timing{});
+    static auto *service =
+        new ChatService(AppContext::registry().lookup<Preferences>().service,
+                        AppContext::registry().lookup<Connectivity>().service,
+                        QString::fromUtf8(BuildSettings::chatServerUrl), Timing{},
+                        {.network = AppContext::network(),
+                         .avatars = &AvatarCacheManager::instance(),
+                         .appVersion = AppContext::registry().lookup<AppVersion>().service});
     return *service;
 }
 
@@ -121,6 +128,15 @@ QCoro::Task<bool> ChatService::init()
     if (!m_watchdog.isActive())
         m_watchdog.start();
     co_return true;
+}
+
+bool ChatService::ensureJwt()
+{
+    if (!m_token && m_preferences) {
+        m_token = storedToken(*m_preferences);
+        m_currentUserId = storedText(*m_preferences, SessionKeys::userId);
+    }
+    return m_token.has_value();
 }
 
 void ChatService::reconnect()
@@ -466,10 +482,10 @@ void ChatService::handlePresence(const QJsonValue &payload)
 
 void ChatService::startFetchChats()
 {
-    // Filled in with the chat REST calls: fetch the room list without waiting.
+    fetchChats();
 }
 
 void ChatService::startReportAppVersion()
 {
-    // Filled in with the chat REST calls: report the app version once per session.
+    reportAppVersion();
 }

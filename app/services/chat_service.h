@@ -1,7 +1,23 @@
 #pragma once
 
+#include "api/api_result.h"
+#include "api/request_helper.h"
+#include "api/url_encoding.h"
+#include "models/chat_action_result.h"
+#include "models/chat_member.h"
 #include "models/chat_message.h"
 #include "models/chat_room.h"
+#include "models/chat_user.h"
+#include "models/chat_user_profile.h"
+#include "models/friend_overview.h"
+#include "models/gathering_chat_session.h"
+#include "models/leave_group_result.h"
+#include "models/message_reaction_detail.h"
+#include "models/mutual_data.h"
+#include "models/public_channel.h"
+#include "models/recent_drinker24h.h"
+#include "models/streamer_info.h"
+#include "platform/app_version.h"
 #include "platform/connectivity.h"
 #include "platform/preferences.h"
 
@@ -9,6 +25,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -19,13 +36,21 @@
 #include <functional>
 #include <optional>
 
+class AvatarCacheManager;
 class QJSEngine;
+class QNetworkAccessManager;
 class QQmlEngine;
 class SocketIoClient;
 
-// The program's one client of the app server's chat. This part holds the session copy, the
-// Socket.IO connection with its watchdog and presence ping, the broadcast signals through which
-// server events reach the pages, and the events the program emits.
+// The program's one client of the app server's chat: the session copy, the Socket.IO connection
+// with its watchdog and presence ping, the broadcast signals through which server events reach
+// the pages, the events the program emits, and the chat's REST calls.
+//
+// The REST calls never fail loudly: each returns its own failure result (an empty list, none,
+// false) for a missing token, a status other than 200, a network error, an expired limit and an
+// answer of the wrong shape; `updateDisplayName` alone reports its failure. An answer that
+// arrives after `clearSession` gives the failure result and changes nothing.
+// They live in chat_service_<area>.cpp beside this file.
 //
 // Every broadcast signal is delivered from the event loop after the code that published it has
 // returned, in publishing order; what was published for a session that `clearSession` ended is
@@ -55,6 +80,22 @@ public:
         // The socket's jitter source; a system random source when empty.
         std::function<double()> random;
         std::function<QDateTime()> now = &QDateTime::currentDateTime;
+        // Limits of the REST calls, each for the whole exchange.
+        std::chrono::milliseconds requestTimeout{10000};
+        std::chrono::milliseconds drinkersTimeout{12000};
+        std::chrono::milliseconds messagesSinceTimeout{15000};
+        // Until the avatar upload's status and headers; its body then takes as long as it takes.
+        std::chrono::milliseconds avatarHeadersTimeout{30000};
+    };
+
+    // What the REST calls need besides the preferences.
+    struct RestServices
+    {
+        QNetworkAccessManager &network;
+        // Notes the avatar URLs of fetched members; none leaves them untracked.
+        QPointer<AvatarCacheManager> avatars = {};
+        // The version reported to the server; none reports an empty version.
+        QPointer<AppVersion> appVersion = {};
     };
 
     // An uploaded file announced in a chat.
@@ -74,7 +115,7 @@ public:
     };
 
     ChatService(QPointer<Preferences> preferences, QPointer<Connectivity> connectivity, QString serverUrl,
-                Timing timing, QObject *parent = nullptr);
+                Timing timing, RestServices rest, QObject *parent = nullptr);
     ~ChatService() override;
 
     static ChatService &instance();
@@ -116,6 +157,63 @@ public:
     void requestVoiceParticipants(const QString &chatId);
     void requestVoiceParticipantsBatch(const QStringList &chatIds);
 
+    // Chats and messages.
+    // The room list; it also becomes `rooms`, is published on `onRooms` and records each
+    // chat's public and global flags for the notification levels.
+    QCoro::Task<QList<ChatRoom>> fetchChats();
+    QCoro::Task<std::optional<ChatRoom>> fetchChatDetail(QString chatId);
+    // The latest `limit` messages, or those before `before` (sent as given).
+    QCoro::Task<QList<ChatMessage>>
+    fetchMessages(QString chatId, std::optional<QString> before = std::nullopt, int limit = 50);
+    // Up to 500 messages after the sync cursor `since`.
+    QCoro::Task<QList<ChatMessage>> fetchMessagesSince(QString chatId, QString since);
+    // Also notes each member's avatar URL with the avatar cache, without waiting.
+    QCoro::Task<QList<ChatMember>> fetchMembers(QString chatId);
+    QCoro::Task<QList<MessageReactionDetail>> fetchMessageReactions(QString chatId, QString messageId);
+    QCoro::Task<bool> editMessage(QString chatId, QString messageId, QString body);
+    QCoro::Task<ChatActionResult> deleteMessage(QString chatId, QString messageId);
+    // The direct chat's id; none for the user's own id.
+    QCoro::Task<std::optional<QString>> openDirectChat(QString targetUserId);
+    QCoro::Task<std::optional<QString>> createGroup(QString name, QStringList memberIds);
+    QCoro::Task<LeaveGroupResult> leaveGroupDetailed(QString chatId);
+    QCoro::Task<bool> setMemberRole(QString chatId, QString userId, QString role);
+    // The channels below `parentId`, or the top level when it is none or blank.
+    QCoro::Task<QList<PublicChannel>> fetchPublicChannels(std::optional<QString> parentId = std::nullopt);
+    // Joining also fetches the room list again.
+    QCoro::Task<bool> joinPublicChannel(QString chatId);
+
+    // Users, friends, drinkers and gatherings.
+    QCoro::Task<QList<ChatUser>> searchUsers(QString query);
+    QCoro::Task<std::optional<QJsonObject>> fetchMe();
+    // The one call that reports its failure: the status on success (below 400), else a German text.
+    QCoro::Task<ApiResult<int>> updateDisplayName(QString name);
+    // Sends a JPEG from disk; the new avatar URL.
+    QCoro::Task<std::optional<QString>> uploadAvatar(QString filePath);
+    // Failures are ignored.
+    QCoro::Task<> deleteAccount(QString userId);
+    QCoro::Task<std::optional<MutualData>> fetchMutual(QString userId);
+    QCoro::Task<std::optional<ChatUserProfile>> fetchUserProfile(QString userId);
+    // False for the user's own id.
+    QCoro::Task<bool> sendFriendRequest(QString targetUserId);
+    QCoro::Task<std::optional<FriendOverview>> fetchFriendsOverview();
+    QCoro::Task<std::optional<GatheringChatSession>> openGatheringChat(QString gatheringId);
+    // An answer that is not a list gives an empty list; a failed call none.
+    QCoro::Task<std::optional<QList<RecentDrinker24h>>> fetchRecentDrinkers24hSafe();
+
+    // Streamers and administration. The first three go out with whatever token is held.
+    QCoro::Task<QList<StreamerInfo>> fetchStreamers();
+    QCoro::Task<bool> subscribeStreamer(qint64 streamerId);
+    QCoro::Task<bool> unsubscribeStreamer(qint64 streamerId);
+    QCoro::Task<QList<StreamerInfo>> fetchAdminStreamers();
+    QCoro::Task<bool> linkStreamerToUser(qint64 streamerId, QString userId);
+    QCoro::Task<bool> unlinkStreamer(qint64 streamerId);
+    // Station id to webhook URL.
+    QCoro::Task<QMap<QString, QString>> fetchAdminRadioDiscordWebhooks();
+    QCoro::Task<bool> setAdminRadioDiscordWebhook(QString stationId, QString webhookUrl);
+
+    // True once this session's app version reached the server.
+    bool versionReported() const { return m_versionReported; }
+
 signals:
     void onMessage(const ChatMessage &message);
     void onRooms(const QList<ChatRoom> &rooms);
@@ -136,8 +234,54 @@ signals:
     void isConnectedChanged();
 
 private:
-    // Stands in for the room-list fetch until the chat REST calls exist.
-    friend class TestChatServiceConnection;
+    // Which token a REST call needs before it goes out.
+    enum class TokenGuard {
+        // The held token only; without one the call fails at once.
+        held,
+        // The held token, else the stored session (`ensureJwt`).
+        load,
+        // None: the call goes out with whatever token is held.
+        none,
+    };
+
+    struct RestRequest
+    {
+        QByteArray method = "GET";
+        // Below "/api", each argument segment already encoded.
+        QString path;
+        QueryItems query;
+        std::optional<QJsonObject> body;
+        TokenGuard guard = TokenGuard::held;
+        // Zero: the ordinary request limit.
+        std::chrono::milliseconds timeout{0};
+    };
+
+    struct RestAnswer
+    {
+        // False when the guard found no token.
+        bool sent = false;
+        // The session ended (or the service went) while the answer was on its way.
+        bool stale = false;
+        RequestResult result;
+
+        bool usable() const { return sent && !stale; }
+        bool answered() const { return usable() && result.answered; }
+        bool isOk() const { return answered() && result.status == 200; }
+    };
+
+    // Guards, sends and checks the session after the answer; touches nothing of the service
+    // once it finds the answer stale.
+    QCoro::Task<RestAnswer> sendRest(RestRequest request);
+    // The stored session when none is held; true when a token is then held.
+    bool ensureJwt();
+    QList<QPair<QByteArray, QByteArray>> jsonHeaders() const;
+    QUrl apiUrl(const QString &encodedPath, const QueryItems &query = {}) const;
+    QCoro::Task<QList<ChatMessage>> fetchMessageList(QString chatId, QueryItems query,
+                                                     std::chrono::milliseconds timeout);
+    QCoro::Task<bool> sendStatusOnly(RestRequest request);
+    void cacheNotificationMeta(const QList<ChatRoom> &rooms);
+    QCoro::Task<> reportAppVersion();
+    static QString detectAbi();
 
     void connectSocket();
     void wireSocket(SocketIoClient *socket);
@@ -157,8 +301,8 @@ private:
     void handleTyping(const QJsonValue &payload, const QString &state);
     void handlePresence(const QJsonValue &payload);
 
-    // Hooks the chat REST calls fill in: "chat:added"/"chat:removed" fetch the room list, and
-    // `init` reports the app version, both started without waiting.
+    // Started without waiting: "chat:added"/"chat:removed" and a joined channel fetch the room
+    // list, and `init` reports the app version.
     void startFetchChats();
     void startReportAppVersion();
 
@@ -166,6 +310,10 @@ private:
     QPointer<Connectivity> m_connectivity;
     QString m_serverUrl;
     Timing m_timing;
+    QNetworkAccessManager &m_network;
+    RequestHelper m_requests;
+    QPointer<AvatarCacheManager> m_avatars;
+    QPointer<AppVersion> m_appVersion;
 
     SocketIoClient *m_socket = nullptr;
     bool m_connectivityWatched = false;
@@ -175,6 +323,8 @@ private:
     std::optional<QString> m_token;
     std::optional<QString> m_currentUserId;
     bool m_versionReported = false;
+    // The session whose version report is on its way, so two inits send one report.
+    std::optional<quint64> m_versionReportEpoch;
     QList<ChatRoom> m_rooms;
     std::optional<QString> m_activeChatId;
     QTimer m_presencePing;

@@ -164,20 +164,68 @@ QCoro::Task<QString> MediaUploadService::applyPickerLimits(QString path)
 
 QCoro::Task<MediaUploadService::PickedUpload> MediaUploadService::pickAndUploadImage(FilePicked onFilePicked)
 {
+    return pickAndUpload(MediaPicker::Kind::Image, std::move(onFilePicked));
+}
+
+QCoro::Task<MediaUploadService::PickedUpload> MediaUploadService::pickAndUploadVideo(FilePicked onFilePicked)
+{
+    return pickAndUpload(MediaPicker::Kind::Video, std::move(onFilePicked));
+}
+
+QCoro::Task<MediaUploadService::PickedUpload> MediaUploadService::pickAndUploadAudio(FilePicked onFilePicked)
+{
+    return pickAndUpload(MediaPicker::Kind::Audio, std::move(onFilePicked));
+}
+
+QCoro::Task<MediaUploadService::PickedUpload> MediaUploadService::pickAndUploadFile(FilePicked onFilePicked)
+{
+    return pickAndUpload(MediaPicker::Kind::AnyFile, std::move(onFilePicked));
+}
+
+QCoro::Task<MediaUploadService::PickedUpload> MediaUploadService::pickAndUpload(MediaPicker::Kind kind,
+                                                                                FilePicked onFilePicked)
+{
     QPointer<MediaUploadService> self(this);
-    const ApiResult<std::optional<QString>> chosen = co_await pickOne(MediaPicker::Kind::Image);
+    const ApiResult<std::optional<QString>> chosen = co_await pickOne(kind);
     if (!self)
         co_return PickedUpload::success(std::nullopt);
     if (!chosen.ok())
         co_return PickedUpload::failure(chosen.error());
     if (!chosen.value())
         co_return PickedUpload::success(std::nullopt);
-    const QString path = co_await applyPickerLimits(*chosen.value());
-    if (!self)
-        co_return PickedUpload::success(std::nullopt);
+    QString path = *chosen.value();
+    if (kind == MediaPicker::Kind::Image) {
+        path = co_await applyPickerLimits(path);
+        if (!self)
+            co_return PickedUpload::success(std::nullopt);
+    }
     if (onFilePicked)
         onFilePicked(path);
-    co_return picked(co_await uploadImage(path));
+    co_return picked(co_await uploadPicked(kind, path));
+}
+
+QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadPicked(MediaPicker::Kind kind, QString path)
+{
+    switch (kind) {
+    case MediaPicker::Kind::Image:
+        co_return co_await uploadImage(path);
+    case MediaPicker::Kind::Video: {
+        QPointer<MediaUploadService> self(this);
+        const std::optional<QString> transcoded =
+            co_await transcode(QStringLiteral("vc_"), QStringLiteral("mp4"), &videoTranscodeArguments, path);
+        if (!self)
+            co_return Upload::failure(uploadCancelled);
+        co_return co_await uploadTranscoded(path, transcoded, QStringLiteral("video"));
+    }
+    case MediaPicker::Kind::Audio:
+        co_return co_await uploadFile(path, QStringLiteral("audio"), fileNameOf(path));
+    case MediaPicker::Kind::AnyFile:
+        break;
+    }
+    const QString name = fileNameOf(path);
+    const QString type =
+        MediaTypes::messageTypeFromMime(MediaTypes::mimeTypeForExtension(MediaTypes::extensionOf(name)));
+    co_return co_await uploadFile(path, type, name);
 }
 
 QCoro::Task<QStringList> MediaUploadService::pickImagesFromGallery()
@@ -216,61 +264,6 @@ QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadImage(QString 
         .mediaPreviewBase64 = meta.preview,
         .mediaWidth = meta.width,
     }));
-}
-
-QCoro::Task<MediaUploadService::PickedUpload> MediaUploadService::pickAndUploadVideo(FilePicked onFilePicked)
-{
-    QPointer<MediaUploadService> self(this);
-    const ApiResult<std::optional<QString>> chosen = co_await pickOne(MediaPicker::Kind::Video);
-    if (!self)
-        co_return PickedUpload::success(std::nullopt);
-    if (!chosen.ok())
-        co_return PickedUpload::failure(chosen.error());
-    if (!chosen.value())
-        co_return PickedUpload::success(std::nullopt);
-    const QString path = *chosen.value();
-    if (onFilePicked)
-        onFilePicked(path);
-    const std::optional<QString> transcoded =
-        co_await transcode(QStringLiteral("vc_"), QStringLiteral("mp4"), &videoTranscodeArguments, path);
-    if (!self)
-        co_return PickedUpload::success(std::nullopt);
-    co_return picked(co_await uploadTranscoded(path, transcoded, QStringLiteral("video")));
-}
-
-QCoro::Task<MediaUploadService::PickedUpload> MediaUploadService::pickAndUploadAudio(FilePicked onFilePicked)
-{
-    QPointer<MediaUploadService> self(this);
-    const ApiResult<std::optional<QString>> chosen = co_await pickOne(MediaPicker::Kind::Audio);
-    if (!self)
-        co_return PickedUpload::success(std::nullopt);
-    if (!chosen.ok())
-        co_return PickedUpload::failure(chosen.error());
-    if (!chosen.value())
-        co_return PickedUpload::success(std::nullopt);
-    const QString path = *chosen.value();
-    if (onFilePicked)
-        onFilePicked(path);
-    co_return picked(co_await uploadFile(path, QStringLiteral("audio"), fileNameOf(path)));
-}
-
-QCoro::Task<MediaUploadService::PickedUpload> MediaUploadService::pickAndUploadFile(FilePicked onFilePicked)
-{
-    QPointer<MediaUploadService> self(this);
-    const ApiResult<std::optional<QString>> chosen = co_await pickOne(MediaPicker::Kind::AnyFile);
-    if (!self)
-        co_return PickedUpload::success(std::nullopt);
-    if (!chosen.ok())
-        co_return PickedUpload::failure(chosen.error());
-    if (!chosen.value())
-        co_return PickedUpload::success(std::nullopt);
-    const QString path = *chosen.value();
-    if (onFilePicked)
-        onFilePicked(path);
-    const QString name = fileNameOf(path);
-    const QString type =
-        MediaTypes::messageTypeFromMime(MediaTypes::mimeTypeForExtension(MediaTypes::extensionOf(name)));
-    co_return picked(co_await uploadFile(path, type, name));
 }
 
 QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadVoice(QString recordingPath)

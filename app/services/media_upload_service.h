@@ -74,6 +74,9 @@ private:
     // One picked file: the failure of a missing picker, none when cancelled, else its path.
     QCoro::Task<ApiResult<std::optional<QString>>> pickOne(MediaPicker::Kind kind);
     QCoro::Task<QString> applyPickerLimits(QString path);
+    // The four pickers: pick one file, tell the caller, upload it the way its kind needs.
+    QCoro::Task<PickedUpload> pickAndUpload(MediaPicker::Kind kind, FilePicked onFilePicked);
+    QCoro::Task<Upload> uploadPicked(MediaPicker::Kind kind, QString path);
     QCoro::Task<Upload> uploadImage(QString path);
     // The transcoded copy in the work folder; none when transcoding failed or is not possible.
     QCoro::Task<std::optional<QString>> transcode(QString prefix, QString suffix, ArgumentBuilder arguments,

@@ -4,7 +4,7 @@
 #include <QVariantMap>
 
 // Where taps on notifications arrive. The desktop program shows no system notifications, so
-// nothing emits `onTap` here; the root view listens for the whole run all the same.
+// nothing taps here yet; the root view listens for the whole run all the same.
 class NotificationService : public QObject
 {
     Q_OBJECT
@@ -12,6 +12,10 @@ public:
     using QObject::QObject;
 
     static NotificationService &instance();
+
+    // Turns a notification's payload into a tap: "chat:<id>" opens that chat, any other payload
+    // is the tap's action.
+    void handleTap(const QString &payload);
 
 signals:
     // One tap: "action" and, for a chat, "chatId" (texts).

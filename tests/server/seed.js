@@ -4,6 +4,7 @@
 // here are the ones the C++ tests use; keep them stable.
 
 const { buildSeed, addDays } = require('./seed_build');
+const { CHAT_USERS, chatSeed } = require('./seed_chat');
 
 const SUPER_ADMIN_USER_ID = '6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33';
 const TEST_USER_ID = '3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f';
@@ -21,6 +22,7 @@ const STATION_IDS = Object.freeze(['radio-kalvory', 'kellerfunk', 'bruchwelle'])
 const USERS = [
   { id: TEST_USER_ID, display_name: 'Alice', avatar_url: null, role: 'user' },
   { id: SUPER_ADMIN_USER_ID, display_name: 'Kalle', avatar_url: null, role: 'admin' },
+  ...CHAT_USERS,
 ];
 
 const people = () => ({
@@ -182,7 +184,7 @@ const BRUCHWELLE = {
 };
 
 function testSeed() {
-  return buildSeed(
+  const seed = buildSeed(
     {
       ...people(),
       bands: BANDS,
@@ -197,6 +199,7 @@ function testSeed() {
     TEST_TODAY,
     Date.parse(`${TEST_TODAY}T18:00:00Z`) / 1000,
   );
+  return { ...seed, chat: chatSeed(Date.parse(`${TEST_TODAY}T18:00:00Z`)) };
 }
 
 function localDay(date) {
@@ -244,7 +247,7 @@ function demoSeed(now = new Date()) {
     { id: 207, title: 'Winterpogo', slug: `winterpogo-${on(-12)}`, start_date: on(-12), start_time: '19:30', venue: 22, bands: [12, 14] },
     { id: 208, title: 'Bunker-Jubiläum', slug: `bunker-jubilaeum-${on(-40)}`, start_date: on(-40), start_time: '18:00', venue: 21, bands: [11, 13] },
   ];
-  return buildSeed(
+  const seed = buildSeed(
     {
       ...people(),
       bands,
@@ -259,6 +262,7 @@ function demoSeed(now = new Date()) {
     today,
     Math.floor(now.getTime() / 1000),
   );
+  return { ...seed, chat: chatSeed(now.getTime()) };
 }
 
 module.exports = {

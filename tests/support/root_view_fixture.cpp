@@ -25,7 +25,7 @@ QCoro::Task<> nothingToPurgeHere()
 
 RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing)
     : travel(AppContext::network(), &preferences, serverBaseUrl),
-      chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}),
+      chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.network = AppContext::network()}),
       session({.chat = chat,
                .auth = auth,
                .preferences = &preferences,

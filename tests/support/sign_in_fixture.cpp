@@ -1,5 +1,6 @@
 #include "sign_in_fixture.h"
 
+#include "app/app_context.h"
 #include "services/session_keys.h"
 
 #include <QCoroTimer>
@@ -33,7 +34,7 @@ QCoro::Task<> recordAvatarStep(SignInFixture *fixture)
 } // namespace
 
 SignInFixture::SignInFixture(const QString &serverUrl)
-    : chat(&preferences, nullptr, serverUrl, ChatService::Timing{}),
+    : chat(&preferences, nullptr, serverUrl, ChatService::Timing{}, {.network = AppContext::network()}),
       session({.chat = chat,
                .auth = auth,
                .preferences = &preferences,

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +23,11 @@ const QString aliceToken = QStringLiteral("test-token-alice");
 const QString aliceId = QStringLiteral("3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f");
 const QString adminToken = QStringLiteral("test-token-admin");
 const QString adminId = QStringLiteral("6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33");
+
+QJsonObject room(const QString &id, int unreadCount)
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("unread_count"), unreadCount}};
+}
 
 QString compact(const QJsonValue &value)
 {
@@ -131,13 +137,13 @@ private:
     void signIn(const QString &token, const QString &userId);
     bool initService(ChatService &service) { return QCoro::waitFor(service.init()); }
     int refusedAttempts();
-    static void seedRooms(ChatService &service, QList<ChatRoom> rooms)
-    {
-        service.publishRooms(std::move(rooms));
-    }
+    // The room list as the server answers it, fetched by the service; every event published
+    // before has been delivered when this returns.
+    void seedRooms(ChatService &service, const QJsonArray &rooms);
 
     TestServer m_server;
     SocketDouble m_sockets{m_server};
+    QNetworkAccessManager m_network;
     MemoryPreferences m_preferences;
     FakeConnectivity m_connectivity;
     TestClock m_clock;
@@ -176,7 +182,16 @@ ChatService::Timing TestChatServiceConnection::fastTiming()
 std::unique_ptr<ChatService> TestChatServiceConnection::makeService(const QString &url,
                                                                     ChatService::Timing timing)
 {
-    return std::make_unique<ChatService>(&m_preferences, &m_connectivity, url, std::move(timing));
+    return std::make_unique<ChatService>(&m_preferences, &m_connectivity, url, std::move(timing),
+                                         ChatService::RestServices{.network = m_network});
+}
+
+void TestChatServiceConnection::seedRooms(ChatService &service, const QJsonArray &rooms)
+{
+    m_server.setNextAnswer({.path = QStringLiteral("/api/chats"), .body = rooms});
+    QSignalSpy published(&service, &ChatService::onRooms);
+    QCOMPARE(QCoro::waitFor(service.fetchChats()).size(), rooms.size());
+    QTRY_COMPARE(published.size(), 1);
 }
 
 void TestChatServiceConnection::signIn(const QString &token, const QString &userId)
@@ -727,8 +742,7 @@ void TestChatServiceConnection::markReadOnADisconnectedSocket()
     auto service = makeService(m_sockets.relayUrl(port), timing);
     QVERIFY(initService(*service));
     QTRY_VERIFY(service->isConnected());
-    seedRooms(*service, {ChatRoom{.id = "c1", .unreadCount = 3}, ChatRoom{.id = "c2", .unreadCount = 0},
-                         ChatRoom{.id = "c3", .unreadCount = 7}});
+    seedRooms(*service, {room("c1", 3), room("c2", 0), room("c3", 7)});
     m_sockets.closeRelay();
     QTRY_VERIFY(!service->isConnected());
     StreamRecorder streams(*service);
@@ -773,13 +787,17 @@ void TestChatServiceConnection::markReadWithoutRooms()
 
 void TestChatServiceConnection::clearSessionDropsWhatItsSessionPublished()
 {
+    signIn(aliceToken, aliceId);
     auto service = makeService(m_server.baseUrl());
-    seedRooms(*service, {ChatRoom{.id = "c1", .unreadCount = 2}});
+    QVERIFY(initService(*service));
+    QTRY_VERIFY(service->isConnected());
+    seedRooms(*service, {room("c1", 2)});
     StreamRecorder streams(*service);
     service->markRead("c1");
     service->clearSession();
     QTRY_VERIFY(streams.has(QStringLiteral("rooms []")));
-    QCOMPARE(streams.entries, (QStringList{QStringLiteral("connection false"), QStringLiteral("rooms []")}));
+    QCOMPARE(streams.without(QStringLiteral("connection")), QStringList{QStringLiteral("rooms []")});
+    QVERIFY(streams.has(QStringLiteral("connection false")));
 }
 
 void TestChatServiceConnection::givingUpRetriesAfterADelay()

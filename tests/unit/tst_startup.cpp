@@ -42,7 +42,11 @@ struct Start
     NotificationService notifications;
     FakeSoundEffects soundEffects;
     ChatSoundService sounds{{.preferences = &preferences, .sounds = &soundEffects}};
-    ChatService chat{&preferences, nullptr, QStringLiteral("http://127.0.0.1:9"), ChatService::Timing{}};
+    ChatService chat{&preferences,
+                     nullptr,
+                     QStringLiteral("http://127.0.0.1:9"),
+                     ChatService::Timing{},
+                     {.network = AppContext::network()}};
     QQuickView view;
 
     StartupSequence::Dependencies dependencies(bool withWindowControl = true, bool withPreferences = true)

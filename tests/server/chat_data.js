@@ -1,0 +1,117 @@
+'use strict';
+
+// Reads the chat seed the way the app server answers: room, message and member JSON for one
+// signed-in user, and the lookups the chat, user and friend routes share.
+
+const chatOf = (state) => state.data.chat;
+
+function findChat(state, chatId) {
+  return chatOf(state).chats.find((chat) => chat.id === chatId) ?? null;
+}
+
+function membership(chat, userId) {
+  return chat.members.find((member) => member.id === userId) ?? null;
+}
+
+function displayName(state, userId) {
+  return state.userById(userId)?.display_name ?? 'Unbekannt';
+}
+
+function areFriends(state, a, b) {
+  return chatOf(state).friendships.some(
+    (entry) => (entry.from === a && entry.to === b) || (entry.from === b && entry.to === a),
+  );
+}
+
+// A message in the server's layout, as `userId` sees it.
+function messageJson(state, message, userId) {
+  const sender = state.userById(message.senderId);
+  const reply = message.replyToId ? chatOf(state).messages.find((other) => other.id === message.replyToId) : null;
+  const reactions = Object.entries(message.reactions).filter(([, users]) => users.length > 0);
+  const mine = reactions.find(([, users]) => users.includes(userId));
+  const deleted = message.deletedState !== null && message.deletedState !== 'user_gone';
+  return {
+    id: message.id,
+    chatId: message.chatId,
+    senderId: message.senderId,
+    senderName: sender?.display_name ?? 'Unbekannt',
+    senderAvatarUrl: sender?.avatar_url ?? null,
+    body: deleted ? '' : message.body,
+    type: message.type,
+    createdAt: message.createdAt,
+    replyToId: message.replyToId,
+    replyBody: reply?.body ?? null,
+    replySenderName: reply ? displayName(state, reply.senderId) : null,
+    reactions: reactions.map(([emoji, users]) => ({ emoji, count: users.length })),
+    myReaction: mine ? mine[0] : null,
+    deletedState: message.deletedState,
+    editedAt: message.editedAt,
+  };
+}
+
+function messagesOf(state, chatId) {
+  return chatOf(state)
+    .messages.filter((message) => message.chatId === chatId)
+    .sort((a, b) => a.createdAt.localeCompare(b.createdAt));
+}
+
+// One entry of the room list, as `userId` sees it.
+function roomJson(state, chat, userId) {
+  const partner = chat.type === 'direct' ? chat.members.find((member) => member.id !== userId) : null;
+  const partnerUser = partner ? state.userById(partner.id) : null;
+  const last = messagesOf(state, chat.id).at(-1);
+  return {
+    id: chat.id,
+    type: chat.type,
+    name: partnerUser ? partnerUser.display_name : chat.name,
+    partner_id: partner?.id ?? null,
+    avatar_url: partnerUser ? partnerUser.avatar_url : chat.avatar_url ?? null,
+    last_message: last ? messageJson(state, last, userId) : null,
+    unread_count: chat.unread[userId] ?? 0,
+    my_role: membership(chat, userId)?.role ?? 'member',
+    is_superadmin: state.userById(userId)?.role === 'admin',
+    event_id: chat.event_id ?? null,
+    is_public: chat.is_public === true,
+    is_global: chat.is_global === true,
+  };
+}
+
+function memberJson(state, chat, member, viewerId) {
+  const user = state.userById(member.id);
+  return {
+    id: member.id,
+    display_name: user?.display_name ?? 'Unbekannt',
+    avatar_url: user?.avatar_url ?? null,
+    role: member.role,
+    online: chatOf(state).online.includes(member.id),
+    is_friend: areFriends(state, viewerId, member.id),
+    transport_mode: member.transport_mode ?? null,
+    car_seats_free: member.car_seats_free ?? null,
+    train_station_name: member.train_station_name ?? null,
+    pickup_station_name: member.pickup_station_name ?? null,
+  };
+}
+
+function userSummary(state, userId) {
+  const user = state.userById(userId);
+  return { id: userId, display_name: user?.display_name ?? 'Unbekannt', avatar_url: user?.avatar_url ?? null };
+}
+
+const notFound = (what) => ({ status: 404, body: { error: `${what} nicht gefunden` } });
+const forbidden = () => ({ status: 403, body: { error: 'Keine Berechtigung' } });
+const ok = (body = { ok: true }) => ({ status: 200, body });
+
+module.exports = {
+  chatOf,
+  findChat,
+  membership,
+  areFriends,
+  messageJson,
+  messagesOf,
+  roomJson,
+  memberJson,
+  userSummary,
+  notFound,
+  forbidden,
+  ok,
+};

@@ -1,0 +1,84 @@
+'use strict';
+
+// The chat REST routes of the double: what they refuse as a broken contract, and the
+// paging rules the app's message sync relies on.
+
+const { test, before, after, beforeEach } = require('node:test');
+const assert = require('node:assert/strict');
+const { startDouble, call } = require('./double_process');
+const { TOKENS } = require('./seed');
+
+let double;
+const api = (method, urlPath, options) => call(double.base, method, urlPath, options);
+const control = async (method, name, body) => (await api(method, `/__test/${name}`, { body })).json;
+const alice = { authorization: `Bearer ${TOKENS.alice}` };
+const admin = { authorization: `Bearer ${TOKENS.admin}` };
+const ids = (answer) => answer.json.map((entry) => entry.id);
+
+before(async () => {
+  double = await startDouble(['--exit-on-stdin-close']);
+});
+
+after(async () => {
+  double.child.kill('SIGTERM');
+  await double.exited;
+});
+
+beforeEach(async () => {
+  await control('POST', 'reset');
+});
+
+test('chat requests that break their contract are refused and listed', async () => {
+  const messages = '/api/chats/chat-global/messages';
+  const cases = [
+    ['GET', `${messages}?limit=abc`, { headers: alice }, 400, '"limit" must be a whole number'],
+    ['GET', `${messages}?limit=501`, { headers: alice }, 400, '"limit" must be a whole number'],
+    ['GET', `${messages}?since=gestern`, { headers: alice }, 400, '"since" is not an ISO-8601 time'],
+    ['GET', `${messages}?since=2030-06-10T00:00:00Z&before=2030-06-10T00:00:00Z`, { headers: alice }, 400, 'cannot be combined'],
+    ['GET', `${messages}?after=x`, { headers: alice }, 400, 'unknown query key(s): after'],
+    ['GET', '/api/chats', {}, 401, 'missing Authorization header'],
+    ['PATCH', '/api/chats/chat-global/messages/m-g3', { headers: alice, body: { body: 5 } }, 400, '"body" must be a string'],
+    ['POST', '/api/chats/direct', { headers: alice, body: { targetUserId: 'x', extra: 1 } }, 400, 'unknown body key(s): extra'],
+    ['POST', '/api/chats/group', { headers: alice, body: { name: 'x', memberIds: 'y' } }, 400, 'a list of strings'],
+    ['PUT', '/api/chats/chat-oi/members/x/role', { headers: alice, body: { role: 'boss' } }, 400, '"role" must be one of'],
+    ['GET', '/api/public-channels?parentId=%20chat-oi', { headers: alice }, 400, 'carries blanks'],
+    ['POST', '/api/chats/chat-oi/join', { headers: alice, body: {} }, 400, 'body sent to a route that takes none'],
+    ['POST', '/api/users/report-version', { headers: alice, body: { deviceId: 'd', appVersion: '1', platform: 'macos', abi: 'macos', buildNumber: '7' } }, 400, '"buildNumber" must be a whole number'],
+    ['POST', '/api/users/report-version', { headers: alice, body: { deviceId: '', appVersion: '1', platform: 'macos', abi: 'macos' } }, 400, 'empty device id'],
+    ['PATCH', '/api/me', { headers: alice, body: { name: 'x' } }, 400, 'unknown body key(s): name'],
+    ['POST', '/api/streamers/abc/subscribe', { headers: alice }, 400, 'is not a whole number'],
+    ['PUT', '/api/admin/radio-discord-webhooks/kellerfunk', { headers: admin, body: { webhookUrl: null } }, 400, '"webhookUrl" must be a string'],
+  ];
+  for (const [method, urlPath, options, status, reason] of cases) {
+    const answer = await api(method, urlPath, options);
+    assert.equal(answer.status, status, `${method} ${urlPath}`);
+    assert.ok(answer.json.error.includes(reason), `${method} ${urlPath}: ${answer.json.error}`);
+  }
+  assert.equal((await control('GET', 'contract-failures')).length, cases.length);
+});
+
+test('refusals a real server gives are ordinary answers', async () => {
+  const cases = [
+    ['POST', '/api/streamers/1/subscribe', {}, 401],
+    ['GET', '/api/admin/streamers', { headers: alice }, 403],
+    ['DELETE', '/api/chats/chat-bernd-jule/leave', { headers: alice }, 400],
+    ['DELETE', '/api/chats/chat-global/messages/m-g1', { headers: alice }, 403],
+    ['GET', '/api/chats/chat-bernd-jule', { headers: alice }, 403],
+    ['GET', '/api/chats/a%2F..%2Fx', { headers: alice }, 404],
+    ['PATCH', '/api/me', { headers: alice, body: { displayName: ' ' } }, 400],
+  ];
+  for (const [method, urlPath, options, status] of cases) {
+    assert.equal((await api(method, urlPath, options)).status, status, `${method} ${urlPath}`);
+  }
+  assert.deepEqual(await control('GET', 'contract-failures'), []);
+});
+
+test('messages page back with "before" and sync forward with "since"', async () => {
+  const messages = '/api/chats/chat-global/messages';
+  assert.deepEqual(ids(await api('GET', messages, { headers: alice })), ['m-g4', 'm-g3', 'm-g2', 'm-g1']);
+  assert.deepEqual(ids(await api('GET', `${messages}?limit=2`, { headers: alice })), ['m-g4', 'm-g3']);
+  assert.deepEqual(ids(await api('GET', `${messages}?before=2030-06-10T17:00:00.000Z&limit=100`, { headers: alice })), ['m-g2', 'm-g1']);
+  // "+" must arrive encoded: 18:30+02:00 is 16:30 UTC.
+  assert.deepEqual(ids(await api('GET', `${messages}?since=2030-06-10T18:30:00%2B02:00&limit=500`, { headers: alice })), ['m-g3', 'm-g4']);
+  assert.deepEqual(ids(await api('GET', `${messages}?since=2030-06-10T16:30:00.000Z&limit=1`, { headers: alice })), ['m-g3']);
+});

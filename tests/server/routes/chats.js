@@ -1,0 +1,352 @@
+'use strict';
+
+// Chats and their messages, members and roles, and the public channels.
+//
+// GET /api/chats/:chatId/messages answers the newest `limit` messages (default 50),
+// or those strictly older than `before`, newest first; with `since` it answers the
+// oldest `limit` messages strictly newer than that time, oldest first, so a sync
+// cursor always moves forward. `before` and `since` are ISO-8601 times.
+
+const {
+  chatOf,
+  findChat,
+  membership,
+  messageJson,
+  messagesOf,
+  roomJson,
+  memberJson,
+  notFound,
+  forbidden,
+  ok,
+} = require('../chat_data');
+
+const ROLES = new Set(['owner', 'moderator', 'member']);
+const LIMIT = /^[1-9]\d{0,2}$/;
+
+// The chat when it exists and the user is a member, else the answer to give.
+function memberChat(req, ctx) {
+  const chat = findChat(ctx.state, req.params.chatId);
+  if (!chat) {
+    return { answer: notFound('Chat') };
+  }
+  if (!membership(chat, req.userId)) {
+    return { answer: forbidden() };
+  }
+  return { chat };
+}
+
+function ownMessage(req, ctx) {
+  const found = memberChat(req, ctx);
+  if (found.answer) {
+    return found;
+  }
+  const message = chatOf(ctx.state).messages.find(
+    (entry) => entry.id === req.params.messageId && entry.chatId === found.chat.id,
+  );
+  if (!message) {
+    return { answer: notFound('Nachricht') };
+  }
+  return { chat: found.chat, message };
+}
+
+function timeQuery(ctx, name, text) {
+  if (text === undefined) {
+    return { value: null };
+  }
+  const value = Date.parse(text);
+  return Number.isNaN(value) ? { error: ctx.reject(400, `"${name}" is not an ISO-8601 time: ${text}`) } : { value };
+}
+
+function newChatId(ctx, prefix) {
+  const chats = chatOf(ctx.state).chats;
+  let n = chats.length + 1;
+  while (chats.some((chat) => chat.id === `${prefix}-${n}`)) {
+    n += 1;
+  }
+  return `${prefix}-${n}`;
+}
+
+const routes = [
+  {
+    method: 'GET',
+    path: '/api/chats',
+    auth: 'bearer',
+    body: null,
+    handle(req, ctx) {
+      const rooms = chatOf(ctx.state)
+        .chats.filter((chat) => membership(chat, req.userId))
+        .map((chat) => roomJson(ctx.state, chat, req.userId));
+      return ok(rooms);
+    },
+  },
+  {
+    method: 'GET',
+    path: '/api/chats/:chatId',
+    auth: 'bearer',
+    body: null,
+    handle(req, ctx) {
+      const found = memberChat(req, ctx);
+      return found.answer ?? ok(roomJson(ctx.state, found.chat, req.userId));
+    },
+  },
+  {
+    method: 'GET',
+    path: '/api/chats/:chatId/messages',
+    auth: 'bearer',
+    query: { optional: ['before', 'since', 'limit'] },
+    body: null,
+    handle(req, ctx) {
+      const { before: beforeText, since: sinceText, limit: limitText } = req.query;
+      if (limitText !== undefined && (!LIMIT.test(limitText) || Number(limitText) > 500)) {
+        return ctx.reject(400, `"limit" must be a whole number from 1 to 500, got "${limitText}"`);
+      }
+      if (beforeText !== undefined && sinceText !== undefined) {
+        return ctx.reject(400, '"before" and "since" cannot be combined');
+      }
+      const before = timeQuery(ctx, 'before', beforeText);
+      const since = timeQuery(ctx, 'since', sinceText);
+      if (before.error || since.error) {
+        return before.error ?? since.error;
+      }
+      const found = memberChat(req, ctx);
+      if (found.answer) {
+        return found.answer;
+      }
+      const limit = limitText === undefined ? 50 : Number(limitText);
+      const all = messagesOf(ctx.state, found.chat.id);
+      const page =
+        since.value !== null
+          ? all.filter((message) => Date.parse(message.createdAt) > since.value).slice(0, limit)
+          : all
+              .filter((message) => before.value === null || Date.parse(message.createdAt) < before.value)
+              .reverse()
+              .slice(0, limit);
+      return ok(page.map((message) => messageJson(ctx.state, message, req.userId)));
+    },
+  },
+  {
+    method: 'GET',
+    path: '/api/chats/:chatId/members',
+    auth: 'bearer',
+    body: null,
+    handle(req, ctx) {
+      const found = memberChat(req, ctx);
+      return found.answer ?? ok(found.chat.members.map((member) => memberJson(ctx.state, found.chat, member, req.userId)));
+    },
+  },
+  {
+    method: 'GET',
+    path: '/api/chats/:chatId/messages/:messageId/reactions',
+    auth: 'bearer',
+    body: null,
+    handle(req, ctx) {
+      const found = ownMessage(req, ctx);
+      if (found.answer) {
+        return found.answer;
+      }
+      const reactions = Object.entries(found.message.reactions)
+        .filter(([, users]) => users.length > 0)
+        .map(([emoji, users]) => ({
+          emoji,
+          count: users.length,
+          users: users.map((userId) => {
+            const user = ctx.state.userById(userId);
+            return { userId, displayName: user?.display_name ?? 'Unbekannt', avatarUrl: user?.avatar_url ?? null };
+          }),
+        }));
+      return ok({ reactions });
+    },
+  },
+  {
+    method: 'PATCH',
+    path: '/api/chats/:chatId/messages/:messageId',
+    auth: 'bearer',
+    body: { required: ['body'] },
+    handle(req, ctx) {
+      if (typeof req.body.body !== 'string') {
+        return ctx.reject(400, '"body" must be a string');
+      }
+      const found = ownMessage(req, ctx);
+      if (found.answer) {
+        return found.answer;
+      }
+      if (found.message.senderId !== req.userId) {
+        return forbidden();
+      }
+      found.message.body = req.body.body;
+      found.message.editedAt = new Date().toISOString();
+      return ok();
+    },
+  },
+  {
+    method: 'DELETE',
+    path: '/api/chats/:chatId/messages/:messageId',
+    auth: 'bearer',
+    body: null,
+    handle(req, ctx) {
+      const found = ownMessage(req, ctx);
+      if (found.answer) {
+        return found.answer;
+      }
+      const role = membership(found.chat, req.userId).role;
+      if (found.message.senderId !== req.userId && role === 'member') {
+        return forbidden();
+      }
+      found.message.deletedState = found.message.senderId === req.userId ? 'user_deleted' : 'moderation_removed';
+      found.message.reactions = {};
+      return ok();
+    },
+  },
+  {
+    method: 'POST',
+    path: '/api/chats/direct',
+    auth: 'bearer',
+    body: { required: ['targetUserId'] },
+    handle(req, ctx) {
+      const { targetUserId } = req.body;
+      if (typeof targetUserId !== 'string') {
+        return ctx.reject(400, '"targetUserId" must be a string');
+      }
+      if (targetUserId === req.userId) {
+        return { status: 400, body: { error: 'Kein Chat mit dir selbst' } };
+      }
+      if (!ctx.state.userById(targetUserId)) {
+        return notFound('Benutzer');
+      }
+      const chats = chatOf(ctx.state).chats;
+      const existing = chats.find(
+        (chat) => chat.type === 'direct' && membership(chat, req.userId) && membership(chat, targetUserId),
+      );
+      if (existing) {
+        return ok({ chatId: existing.id });
+      }
+      const chat = {
+        id: newChatId(ctx, 'chat-direct'),
+        type: 'direct',
+        members: [{ id: req.userId, role: 'member' }, { id: targetUserId, role: 'member' }],
+        unread: {},
+      };
+      chats.push(chat);
+      return ok({ chatId: chat.id });
+    },
+  },
+  {
+    method: 'POST',
+    path: '/api/chats/group',
+    auth: 'bearer',
+    body: { required: ['name', 'memberIds'] },
+    handle(req, ctx) {
+      const { name, memberIds } = req.body;
+      if (typeof name !== 'string' || !Array.isArray(memberIds) || !memberIds.every((id) => typeof id === 'string')) {
+        return ctx.reject(400, '"name" must be a string and "memberIds" a list of strings');
+      }
+      if (name.trim() === '') {
+        return { status: 400, body: { error: 'Name fehlt' } };
+      }
+      const others = [...new Set(memberIds)].filter((id) => id !== req.userId);
+      if (others.some((id) => !ctx.state.userById(id))) {
+        return notFound('Benutzer');
+      }
+      const chat = {
+        id: newChatId(ctx, 'chat-group'),
+        type: 'group',
+        name: name.trim(),
+        avatar_url: null,
+        members: [{ id: req.userId, role: 'owner' }, ...others.map((id) => ({ id, role: 'member' }))],
+        unread: {},
+      };
+      chatOf(ctx.state).chats.push(chat);
+      return ok({ chatId: chat.id });
+    },
+  },
+  {
+    method: 'DELETE',
+    path: '/api/chats/:chatId/leave',
+    auth: 'bearer',
+    body: null,
+    handle(req, ctx) {
+      const chat = findChat(ctx.state, req.params.chatId);
+      if (!chat) {
+        return notFound('Chat');
+      }
+      if (!membership(chat, req.userId)) {
+        return { status: 400, body: { error: 'Not a member' } };
+      }
+      chat.members = chat.members.filter((member) => member.id !== req.userId);
+      return ok();
+    },
+  },
+  {
+    method: 'PUT',
+    path: '/api/chats/:chatId/members/:userId/role',
+    auth: 'bearer',
+    body: { required: ['role'] },
+    handle(req, ctx) {
+      if (!ROLES.has(req.body.role)) {
+        return ctx.reject(400, `"role" must be one of ${[...ROLES].join(', ')}`);
+      }
+      const found = memberChat(req, ctx);
+      if (found.answer) {
+        return found.answer;
+      }
+      if (membership(found.chat, req.userId).role !== 'owner') {
+        return forbidden();
+      }
+      const target = membership(found.chat, req.params.userId);
+      if (!target) {
+        return notFound('Mitglied');
+      }
+      target.role = req.body.role;
+      return ok();
+    },
+  },
+  {
+    method: 'GET',
+    path: '/api/public-channels',
+    auth: 'bearer',
+    query: { optional: ['parentId'] },
+    body: null,
+    handle(req, ctx) {
+      const parentId = req.query.parentId ?? null;
+      if (parentId !== null && parentId.trim() !== parentId) {
+        return ctx.reject(400, '"parentId" carries blanks');
+      }
+      const chats = chatOf(ctx.state).chats;
+      const channels = chats
+        .filter((chat) => chat.is_public === true && (chat.channel_parent_id ?? null) === parentId)
+        .sort((a, b) => a.channel_sort - b.channel_sort)
+        .map((chat) => ({
+          id: chat.id,
+          name: chat.name,
+          avatar_url: chat.avatar_url ?? null,
+          joined: Boolean(membership(chat, req.userId)),
+          member_count: chat.members.length,
+          child_count: chats.filter((child) => child.channel_parent_id === chat.id).length,
+          channel_parent_id: chat.channel_parent_id ?? null,
+          channel_sort: chat.channel_sort,
+        }));
+      return ok(channels);
+    },
+  },
+  {
+    method: 'POST',
+    path: '/api/chats/:chatId/join',
+    auth: 'bearer',
+    body: null,
+    handle(req, ctx) {
+      const chat = findChat(ctx.state, req.params.chatId);
+      if (!chat) {
+        return notFound('Chat');
+      }
+      if (chat.is_public !== true) {
+        return forbidden();
+      }
+      if (!membership(chat, req.userId)) {
+        chat.members.push({ id: req.userId, role: 'member' });
+      }
+      return ok();
+    },
+  },
+];
+
+module.exports = { routes };

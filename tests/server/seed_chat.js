@@ -1,0 +1,166 @@
+'use strict';
+
+// The chat side of the seed: chats with their members and messages, public channels,
+// friendships, drinkers of the last 24 hours, gatherings, streamers and the stations'
+// Discord webhooks. Times are counted back from `nowMs`, so the test seed stays fixed
+// and the demo seed lives around today.
+
+const ALICE = '3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f';
+const KALLE = '6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33';
+const BERND = 'b1e7d2c4-5a6f-4e3d-9c8b-7a6f5e4d3c2b';
+const JULE = 'c2f8e3d5-6b7a-4f4e-8d9c-8b7a6f5e4d3c';
+
+// Members beyond the two seed accounts; they have no token.
+const CHAT_USERS = [
+  { id: BERND, display_name: 'Bernd', avatar_url: '/uploads/avatars/bernd.png', role: 'user' },
+  { id: JULE, display_name: 'Jule', avatar_url: null, role: 'user' },
+];
+
+function chatSeed(nowMs) {
+  const ago = (minutes) => new Date(nowMs - minutes * 60000).toISOString();
+  const message = (id, chatId, senderId, minutesAgo, body, extra = {}) => ({
+    id,
+    chatId,
+    senderId,
+    body,
+    type: 'text',
+    createdAt: ago(minutesAgo),
+    replyToId: null,
+    reactions: {},
+    deletedState: null,
+    editedAt: null,
+    ...extra,
+  });
+  const member = (id, role = 'member', extra = {}) => ({ id, role, ...extra });
+
+  return {
+    chats: [
+      {
+        id: 'chat-global',
+        type: 'group',
+        name: 'Punk-Kneipe',
+        avatar_url: '/uploads/chats/kneipe.png',
+        is_public: true,
+        is_global: true,
+        channel_parent_id: null,
+        channel_sort: 0,
+        members: [member(KALLE, 'owner'), member(ALICE), member(BERND), member(JULE)],
+        unread: { [ALICE]: 2 },
+      },
+      {
+        id: 'chat-kalle',
+        type: 'direct',
+        members: [member(ALICE), member(KALLE)],
+        unread: {},
+      },
+      {
+        id: 'chat-oi',
+        type: 'group',
+        name: 'Oi! Ruhrpott',
+        avatar_url: null,
+        is_public: true,
+        channel_parent_id: null,
+        channel_sort: 1,
+        members: [member(ALICE, 'owner'), member(BERND, 'moderator'), member(KALLE)],
+        unread: { [ALICE]: 1 },
+      },
+      {
+        id: 'chat-oi-dortmund',
+        type: 'group',
+        name: 'Oi! Dortmund',
+        avatar_url: null,
+        is_public: true,
+        channel_parent_id: 'chat-oi',
+        channel_sort: 0,
+        members: [member(BERND, 'owner')],
+        unread: {},
+      },
+      {
+        id: 'chat-event-101',
+        type: 'event',
+        name: 'Stahlkappe + Rotz & Wasser',
+        event_id: '101',
+        members: [
+          member(ALICE, 'member', { transport_mode: 'car', car_seats_free: 2 }),
+          member(JULE, 'member', { transport_mode: 'train', train_station_name: 'Berlin Hbf' }),
+        ],
+        unread: {},
+      },
+      {
+        id: 'chat-bernd-jule',
+        type: 'direct',
+        members: [member(BERND), member(JULE)],
+        unread: {},
+      },
+    ],
+    messages: [
+      message('m-g1', 'chat-global', KALLE, 300, 'Willkommen in der Kneipe!'),
+      message('m-g2', 'chat-global', BERND, 120, 'Wer kommt Freitag?', { reactions: { '🍺': [ALICE, KALLE], '🤘': [JULE] } }),
+      message('m-g3', 'chat-global', ALICE, 60, 'Ich!', { replyToId: 'm-g2' }),
+      message('m-g4', 'chat-global', JULE, 30, 'Bin dabei'),
+      message('m-k1', 'chat-kalle', KALLE, 200, 'Na, alles fit?'),
+      message('m-k2', 'chat-kalle', ALICE, 190, 'Klar doch'),
+      message('m-o1', 'chat-oi', BERND, 90, 'Neue Platte ist raus'),
+      message('m-e1', 'chat-event-101', JULE, 45, 'Ich fahre mit dem Zug'),
+      message('m-d1', 'chat-oi-dortmund', BERND, 400, 'Tresen am Samstag'),
+      message('m-bj1', 'chat-bernd-jule', BERND, 20, 'Geheim'),
+    ],
+    // Accepted friendships both ways; requests from -> to.
+    friendships: [{ from: KALLE, to: ALICE, status: 'accepted', createdAt: Math.floor(nowMs / 1000) - 86400 * 30 }],
+    friendRequests: [{ from: JULE, to: ALICE, createdAt: Math.floor(nowMs / 1000) - 3600 }],
+    lastSeen: {
+      [KALLE]: Math.floor(nowMs / 1000) - 600,
+      [BERND]: Math.floor(nowMs / 1000) - 7200,
+      [JULE]: Math.floor(nowMs / 1000) - 60,
+    },
+    online: [KALLE, JULE],
+    ratings: { [BERND]: { sellerRating: { up: 4, down: 1 }, buyerRating: { up: 2, down: 0 } } },
+    drinkers: [
+      {
+        key: 'drinker-kalle',
+        userId: KALLE,
+        clientId: KALLE,
+        displayName: 'Kalle',
+        avatarUrl: null,
+        lastTs: nowMs - 10 * 60000,
+        isActive: true,
+        drinks: [
+          { drink: 'beer', drinkSubtype: 'pils', ts: nowMs - 10 * 60000 },
+          { drink: 'beer', drinkSubtype: null, ts: nowMs - 70 * 60000 },
+        ],
+      },
+      {
+        key: 'drinker-guest',
+        userId: null,
+        clientId: 'client-guest-7',
+        displayName: 'Trinker',
+        lastTs: nowMs - 600 * 60000,
+        isActive: false,
+        drinks: [{ drink: 'wine', ts: nowMs - 600 * 60000 }],
+      },
+    ],
+    gatherings: [{ id: 'g-77', chatId: 'chat-gathering-77', title: 'Tresen-Session' }],
+    streamers: [
+      {
+        id: 1,
+        name: 'DJ Testpogo',
+        station_id: 'bruchwelle',
+        is_live: true,
+        last_live: ago(30),
+        linked_user_id: KALLE,
+      },
+      { id: 2, name: 'DJ Dosenbier', station_id: 'radio-kalvory', is_live: false, last_live: ago(60 * 26), linked_user_id: null },
+    ],
+    subscriptions: { [ALICE]: [2] },
+    webhooks: {
+      'radio-kalvory': 'https://discord.example/api/webhooks/1/kalvory',
+      kellerfunk: null,
+      bruchwelle: 'https://discord.example/api/webhooks/3/bruchwelle',
+    },
+    versionReports: [],
+    avatarUploads: 0,
+    deletedAccounts: [],
+  };
+}
+
+module.exports = { CHAT_USERS, chatSeed, ALICE, KALLE, BERND, JULE };
