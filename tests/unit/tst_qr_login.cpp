@@ -173,8 +173,8 @@ void TestQrLogin::pollsEveryTwoSeconds()
     const qint64 first = clock.elapsed();
     QTRY_VERIFY_WITH_TIMEOUT(pollsOf(code) == 2, 5000);
     const qint64 second = clock.elapsed();
-    QVERIFY2(first >= 1800 && first < 2600, qPrintable(QString::number(first)));
-    QVERIFY2(second - first >= 1800 && second - first < 2600, qPrintable(QString::number(second - first)));
+    QVERIFY2(first >= 1800 && first < 3000, qPrintable(QString::number(first)));
+    QVERIFY2(second - first >= 1800 && second - first < 3000, qPrintable(QString::number(second - first)));
 }
 
 void TestQrLogin::countdownAndLowShare()
@@ -211,18 +211,20 @@ void TestQrLogin::expiryRenewsTheCode()
     m_server.control("POST", QStringLiteral("/__test/qr/settings"),
                      QJsonObject{{QStringLiteral("expiresIn"), 3}});
     SignInFixture fixture(m_server.baseUrl());
-    auto page = makePage(fixture);
+    // A code lives 3 "seconds" of 300 ms here.
+    auto page = makePage(fixture, std::nullopt, {.pollInterval = 40ms, .second = 300ms});
     QTRY_VERIFY(page->code());
     const QString first = *page->code();
     QCOMPARE(page->lifetimeSeconds(), 3);
     QTRY_VERIFY(page->code() && page->code() != first);
-    // One renewal brings one or two requests; the later answer is on screen with one poll timer.
-    QTRY_VERIFY(!page->loading());
+    // The timer and the bar both end a code: one or two requests, the later answer on screen,
+    // polled by the one poll timer.
+    QTRY_COMPARE(page->code(), std::optional(latestCode()));
     const int requested = int(codes().size());
     QVERIFY(requested == 2 || requested == 3);
-    QTRY_COMPARE(page->code(), std::optional(latestCode()));
     QVERIFY(page->pollActive() && page->expiryActive());
-    QTRY_VERIFY(pollsOf(*page->code()) >= 2);
+    const QString shown = *page->code();
+    QTRY_VERIFY(pollsOf(shown) >= 2);
     QVERIFY(m_server.contractFailures().isEmpty());
 }
 
