@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "platform/app_links.h"
 #include "platform/preferences.h"
+#include "platform/qr_code_scanner.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "screens/login_screen.h"
@@ -10,6 +11,7 @@
 #include "screens/placeholder_screen.h"
 #include "screens/pseudonym_screen.h"
 #include "screens/qr_login_screen.h"
+#include "screens/qr_scan_login_screen.h"
 #include "services/local_session.h"
 #include "services/oauth_service.h"
 #include "services/qr_login_api.h"
@@ -116,6 +118,20 @@ RouteDefinition qrLoginRoute()
             }};
 }
 
+RouteDefinition qrScanLoginRoute()
+{
+    return {.pattern = QStringLiteral("/qr-scan-login"),
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("QrScanLoginScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [](const QVariantMap &, Router &router) -> QObject * {
+                return new QrScanLoginScreenState(
+                    {.router = router,
+                     .api = QrLoginApi::instance(),
+                     .scanner = AppContext::registry().lookup<QrCodeScanner>().service});
+            }};
+}
+
 RouteDefinition oauthLoginRoute()
 {
     return {.pattern = QStringLiteral("/oauth-login"),
@@ -195,7 +211,7 @@ RouteTable RouteTable::appRoutes()
         oauthLoginRoute(),
         pseudonymRoute(),
         qrLoginRoute(),
-        placeholder(QStringLiteral("/qr-scan-login"), top, QStringLiteral("QrScanLoginScreen")),
+        qrScanLoginRoute(),
     });
 }
 

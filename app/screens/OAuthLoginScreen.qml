@@ -141,7 +141,9 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(400, screen.width - 48)
         modal: true
-        visible: screen.state.emailDialogOpen
+        // Opened and closed from the state; a binding on `visible` would break when the user closes it.
+        readonly property bool wanted: screen.state.emailDialogOpen
+        onWantedChanged: wanted ? open() : close()
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: "E-Mail bestätigen"
         Material.background: AppTheme.surface

@@ -1,8 +1,10 @@
 #include "app/app_context.h"
 #include "app/route_page.h"
+#include "fake_qr_code_scanner.h"
 #include "log_capture.h"
 #include "qml_test_setup.h"
 #include "screens/qr_login_screen.h"
+#include "screens/qr_scan_login_screen.h"
 #include "services/qr_login_api.h"
 #include "sign_in_fixture.h"
 #include "test_server.h"
@@ -58,8 +60,28 @@ private slots:
     void codeRequestFailures();
     void viewShowsReadableCode();
     void viewErrorAndRetry();
+    void scanIgnoresOtherTexts_data();
+    void scanIgnoresOtherTexts();
+    void scanCancelRestartsCamera();
+    void scanConfirmation_data();
+    void scanConfirmation();
+    void viewScanConfirmAndClose();
 
 private:
+    std::unique_ptr<QrScanLoginScreenState> makeScanPage(SignInFixture &fixture, FakeQrCodeScanner &scanner)
+    {
+        m_apis.push_back(
+            std::make_unique<QrLoginApi>(AppContext::network(), &fixture.preferences, m_server.baseUrl()));
+        return std::make_unique<QrScanLoginScreenState>(QrScanLoginScreenState::Dependencies{
+            .router = fixture.router, .api = *m_apis.back(), .scanner = &scanner});
+    }
+    // A code the double handed to a desktop.
+    QString desktopCode()
+    {
+        QrLoginApi api(AppContext::network(), nullptr, m_server.baseUrl());
+        return *QCoro::waitFor(api.requestCode(QStringLiteral("desktop-device"))).code;
+    }
+
     std::unique_ptr<QrLoginScreenState> makePage(SignInFixture &fixture,
                                                  std::optional<QString> next = std::nullopt,
                                                  QrLoginScreenState::Timing timing = fastTiming)
@@ -543,6 +565,157 @@ void TestQrLogin::viewErrorAndRetry()
     QTRY_VERIFY(findItem(view, QStringLiteral("qrExpiryBar"))->isVisible());
     QVERIFY(!findItem(view, QStringLiteral("qrError"))->isVisible());
     QCOMPARE(m_server.requests(QStringLiteral("/api/auth/qr-init")).size(), 2);
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestQrLogin::scanIgnoresOtherTexts_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("prefix and blanks") << QStringList{QStringLiteral("lumtra-login:   ")};
+    QTest::newRow("gathering") << QStringList{QStringLiteral("lumtra-gathering:123")};
+    QTest::newRow("a user id") << QStringList{QStringLiteral("3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f")};
+    QTest::newRow("sign-in code second")
+        << QStringList{QStringLiteral("x"), QStringLiteral("lumtra-login:abc")};
+}
+
+void TestQrLogin::scanIgnoresOtherTexts()
+{
+    QFETCH(QStringList, texts);
+    SignInFixture fixture(m_server.baseUrl());
+    FakeQrCodeScanner scanner;
+    auto page = makeScanPage(fixture, scanner);
+    QVERIFY(scanner.running);
+    scanner.see(texts);
+    QVERIFY(!page->processing() && !page->confirmOpen());
+    QVERIFY(scanner.running);
+}
+
+void TestQrLogin::scanCancelRestartsCamera()
+{
+    SignInFixture fixture(m_server.baseUrl());
+    FakeQrCodeScanner scanner;
+    auto page = makeScanPage(fixture, scanner);
+    scanner.see({QStringLiteral("lumtra-login:abc")});
+    QVERIFY(page->processing() && page->confirmOpen());
+    QVERIFY(!scanner.running);
+    page->onDetect({QStringLiteral("lumtra-login:def")});
+    page->answerConfirm(false);
+    QVERIFY(!page->processing() && !page->confirmOpen());
+    QVERIFY(scanner.running);
+    QCOMPARE(scanner.starts, 2);
+    QTest::qWait(50);
+    QVERIFY(m_server.requests(QStringLiteral("/api/auth/qr-confirm")).isEmpty());
+    page.reset();
+    QVERIFY(!scanner.running);
+}
+
+void TestQrLogin::scanConfirmation_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("knownCode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("confirmed") << "test-token-alice" << true << 0 << QString() << true
+                               << "Desktop erfolgreich angemeldet!";
+    QTest::newRow("not signed in") << "" << true << 0 << QString() << false << "Du bist nicht eingeloggt.";
+    QTest::newRow("refused with its text")
+        << "test-token-alice" << false << 0 << QString() << false << "QR-Code ungültig oder abgelaufen";
+    QTest::newRow("refused without text")
+        << "test-token-alice" << true << 500 << "{}" << false << "Fehler 500";
+    QTest::newRow("answer not JSON") << "test-token-alice" << true << 502 << "<html>Bad Gateway</html>"
+                                     << false << "Netzwerkfehler: Ungültige Antwort des Servers";
+}
+
+void TestQrLogin::scanConfirmation()
+{
+    QFETCH(QString, token);
+    QFETCH(bool, knownCode);
+    QFETCH(int, status);
+    QFETCH(QString, raw);
+    QFETCH(bool, success);
+    QFETCH(QString, text);
+
+    SignInFixture fixture(m_server.baseUrl());
+    if (!token.isEmpty())
+        fixture.preferences.setString(QStringLiteral("chat_jwt"), token);
+    const QString code = knownCode ? desktopCode() : QStringLiteral("unknown");
+    if (status != 0)
+        m_server.setNextAnswer({.method = QStringLiteral("POST"),
+                                .path = QStringLiteral("/api/auth/qr-confirm"),
+                                .status = status,
+                                .raw = raw});
+    FakeQrCodeScanner scanner;
+    auto page = makeScanPage(fixture, scanner);
+    scanner.see({QStringLiteral("lumtra-login:  ") + code + QStringLiteral(" \n")});
+    page->answerConfirm(true);
+    QTRY_VERIFY(page->resultOpen());
+    QCOMPARE(page->resultSuccess(), success);
+    QCOMPARE(page->resultText(), text);
+    QCOMPARE(page->resultButton(), success ? QStringLiteral("Fertig") : QStringLiteral("Schließen"));
+    QVERIFY(page->processing());
+    QVERIFY(!scanner.running);
+
+    const QJsonArray sent = m_server.requests(QStringLiteral("/api/auth/qr-confirm"));
+    QCOMPARE(sent.size(), token.isEmpty() ? 0 : 1);
+    if (!sent.isEmpty()) {
+        const QJsonObject request = sent.first().toObject();
+        QCOMPARE(request.value(QStringLiteral("body")).toObject(),
+                 QJsonObject({{QStringLiteral("token"), code}}));
+        QCOMPARE(request.value(QStringLiteral("headers")).toObject().value(QStringLiteral("authorization")),
+                 QJsonValue(QStringLiteral("Bearer ") + token));
+    }
+    if (success)
+        QCOMPARE(codes().last().toObject().value(QStringLiteral("status")).toString(),
+                 QStringLiteral("confirmed"));
+}
+
+void TestQrLogin::viewScanConfirmAndClose()
+{
+    SignInFixture fixture(m_server.baseUrl());
+    fixture.preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+    fixture.auth.setLoggedIn(true);
+    fixture.router.go(QStringLiteral("/chats"));
+    fixture.router.push(QStringLiteral("/settings"));
+    const QString code = desktopCode();
+    FakeQrCodeScanner scanner;
+    auto page = makeScanPage(fixture, scanner);
+    QQuickView view;
+    setUpQml(*view.engine());
+    QmlWarnings warnings(*view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(800, 700);
+    view.setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(page.get())}});
+    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/screens/QrScanLoginScreen.qml")));
+    QCOMPARE(view.status(), QQuickView::Ready);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // A click outside the confirmation counts as "Abbrechen".
+    scanner.see({QStringLiteral("lumtra-login:") + code});
+    QTRY_VERIFY(findItem(view, QStringLiteral("scanConfirmButton")) &&
+                findItem(view, QStringLiteral("scanConfirmButton"))->isVisible());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 690));
+    QTRY_VERIFY(!page->processing());
+    QVERIFY(scanner.running);
+
+    scanner.see({QStringLiteral("lumtra-login:") + code});
+    QTRY_VERIFY(findItem(view, QStringLiteral("scanConfirmButton"))->isVisible());
+    clickItem(view, findItem(view, QStringLiteral("scanConfirmButton")));
+    QTRY_VERIFY(page->resultOpen());
+    QTRY_VERIFY(findItem(view, QStringLiteral("scanResultButton")) &&
+                findItem(view, QStringLiteral("scanResultButton"))->isVisible());
+    QCOMPARE(findItem(view, QStringLiteral("scanResultText"))->property("text").toString(),
+             QStringLiteral("Desktop erfolgreich angemeldet!"));
+    // The result stays until its button closes it, and the page with it.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 690));
+    QVERIFY(page->resultOpen());
+    clickItem(view, findItem(view, QStringLiteral("scanResultButton")));
+    QTRY_VERIFY(!page->resultOpen());
+    QCOMPARE(fixture.router.location(), QStringLiteral("/chats"));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 
