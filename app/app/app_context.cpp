@@ -1,5 +1,7 @@
 #include "app/app_context.h"
 
+#include "providers/provider_container.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -23,4 +25,10 @@ QNetworkAccessManager &AppContext::network()
 {
     static auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
     return *manager;
+}
+
+ProviderContainer &AppContext::providers()
+{
+    static auto *container = new ProviderContainer(QCoreApplication::instance());
+    return *container;
 }

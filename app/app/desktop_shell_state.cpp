@@ -8,6 +8,7 @@
 #include "providers/rsvp_notifier.h"
 #include "services/chat_service.h"
 #include "services/desktop_auth.h"
+#include "services/oauth_service.h"
 #include "services/session_keys.h"
 #include "theme/app_icons.h"
 
@@ -151,17 +152,10 @@ QCoro::Task<> DesktopShellState::runLogout()
     const bool confirmed = co_await m_deps.dialogs.confirm(std::move(dialog));
     if (!self || !confirmed)
         co_return;
-    signOut();
+    Router &router = m_deps.router;
+    co_await m_deps.oauth.signOut();
     if (self)
-        m_deps.router.go(QStringLiteral("/qr-login"));
-}
-
-// Until the full sign-out exists: forget the session on this computer and drop the flag.
-void DesktopShellState::signOut()
-{
-    if (m_deps.preferences)
-        SessionKeys::clearSession(*m_deps.preferences);
-    m_deps.auth.setLoggedIn(false);
+        router.go(QStringLiteral("/qr-login"));
 }
 
 void DesktopShellState::afterFirstFrame()

@@ -13,6 +13,7 @@
 class ChatService;
 class DesktopAuth;
 class DialogHost;
+class OAuthService;
 class Preferences;
 class ProviderContainer;
 class Router;
@@ -59,6 +60,7 @@ public:
         QPointer<Preferences> preferences;
         ProviderContainer &container;
         ChatService &chat;
+        OAuthService &oauth;
     };
 
     explicit DesktopShellState(Dependencies dependencies, QObject *parent = nullptr);
@@ -108,7 +110,6 @@ signals:
 
 private:
     void startChatService();
-    void signOut();
 
     Dependencies m_deps;
     QString m_ownName;

@@ -47,11 +47,15 @@ void RootViewState::followShell()
     if (active) {
         m_shell = m_deps.makeShell(*this);
         m_shell->setParent(this);
-    } else {
-        m_shell->deleteLater();
-        m_shell = nullptr;
+        emit shellChanged();
+        return;
     }
+    // The view lets go of the shell first; its state goes after it, so no binding reads a
+    // state that is already gone.
+    DesktopShellState *old = m_shell;
+    m_shell = nullptr;
     emit shellChanged();
+    old->deleteLater();
 }
 
 void RootViewState::handleNotifTap(const QVariantMap &data)

@@ -1,6 +1,20 @@
 #include "app/route_table.h"
 
+#include "app/app_context.h"
+#include "platform/app_links.h"
+#include "platform/preferences.h"
+#include "platform/qr_code_scanner.h"
+#include "providers/app_providers.h"
+#include "providers/auth_notifier.h"
+#include "screens/login_screen.h"
+#include "screens/oauth_login_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/pseudonym_screen.h"
+#include "screens/qr_login_screen.h"
+#include "screens/qr_scan_login_screen.h"
+#include "services/local_session.h"
+#include "services/oauth_service.h"
+#include "services/qr_login_api.h"
 
 namespace {
 
@@ -78,6 +92,85 @@ RouteDefinition placeholder(QString pattern, RouteKind kind, QString name,
             }};
 }
 
+std::optional<QString> optionalInput(const QVariantMap &inputs, const QString &name)
+{
+    const auto found = inputs.constFind(name);
+    if (found == inputs.constEnd())
+        return std::nullopt;
+    return found->toString();
+}
+
+QUrl screenView(const QString &file)
+{
+    return QUrl(QStringLiteral("qrc:/Lumtra/screens/") + file);
+}
+
+RouteDefinition qrLoginRoute()
+{
+    return {.pattern = QStringLiteral("/qr-login"),
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("QrLoginScreen.qml")),
+            .inputs = nextFromExtra,
+            .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {
+                return new QrLoginScreenState(
+                    {.router = router, .api = QrLoginApi::instance(), .session = LocalSession::instance()},
+                    optionalInput(inputs, QStringLiteral("next")));
+            }};
+}
+
+RouteDefinition qrScanLoginRoute()
+{
+    return {.pattern = QStringLiteral("/qr-scan-login"),
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("QrScanLoginScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [](const QVariantMap &, Router &router) -> QObject * {
+                return new QrScanLoginScreenState(
+                    {.router = router,
+                     .api = QrLoginApi::instance(),
+                     .scanner = AppContext::registry().lookup<QrCodeScanner>().service});
+            }};
+}
+
+RouteDefinition oauthLoginRoute()
+{
+    return {.pattern = QStringLiteral("/oauth-login"),
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("OAuthLoginScreen.qml")),
+            .inputs = nextFromExtraOrQuery,
+            .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {
+                PlatformRegistry &registry = AppContext::registry();
+                return new OAuthLoginScreenState({.router = router,
+                                                  .oauth = OAuthService::instance(),
+                                                  .links = registry.lookup<AppLinks>().service,
+                                                  .preferences = registry.lookup<Preferences>().service},
+                                                 optionalInput(inputs, QStringLiteral("next")));
+            }};
+}
+
+RouteDefinition pseudonymRoute()
+{
+    return {.pattern = QStringLiteral("/choose-pseudonym"),
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("PseudonymScreen.qml")),
+            .inputs = nextFromExtra,
+            .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {
+                return new PseudonymScreenState({.router = router, .oauth = OAuthService::instance()},
+                                                optionalInput(inputs, QStringLiteral("next")));
+            }};
+}
+
+RouteDefinition loginRoute()
+{
+    return {.pattern = QStringLiteral("/login"),
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("LoginScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [](const QVariantMap &, Router &router) -> QObject * {
+                return new LoginScreenState(router, AppContext::providers().read(authProvider));
+            }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -114,13 +207,11 @@ RouteTable RouteTable::appRoutes()
         placeholder(QStringLiteral("/settings"), top, QStringLiteral("ProfileSettingsScreen")),
         placeholder(QStringLiteral("/admin/streamers"), top, QStringLiteral("AdminStreamersScreen")),
         placeholder(QStringLiteral("/admin/radio-webhooks"), top, QStringLiteral("AdminRadioWebhooksScreen")),
-        placeholder(QStringLiteral("/login"), top, QStringLiteral("LoginScreen")),
-        placeholder(QStringLiteral("/oauth-login"), top, QStringLiteral("OAuthLoginScreen"),
-                    nextFromExtraOrQuery),
-        placeholder(QStringLiteral("/choose-pseudonym"), top, QStringLiteral("PseudonymScreen"),
-                    nextFromExtra),
-        placeholder(QStringLiteral("/qr-login"), top, QStringLiteral("QrLoginScreen"), nextFromExtra),
-        placeholder(QStringLiteral("/qr-scan-login"), top, QStringLiteral("QrScanLoginScreen")),
+        loginRoute(),
+        oauthLoginRoute(),
+        pseudonymRoute(),
+        qrLoginRoute(),
+        qrScanLoginRoute(),
     });
 }
 

@@ -1,5 +1,6 @@
 #include "app/startup_sequence.h"
 
+#include "app/app_context.h"
 #include "app/desktop_shell_state.h"
 #include "app/radio_user_agent.h"
 #include "app/router.h"
@@ -11,6 +12,7 @@
 #include "services/chat_sound_service.h"
 #include "services/desktop_auth.h"
 #include "services/message_cache_service.h"
+#include "services/oauth_service.h"
 #include "services/offline_queue_service.h"
 #include "theme/app_theme.h"
 #include "widgets/window_frame.h"
@@ -59,8 +61,7 @@ QCoro::Task<RootViewState *> StartupSequence::run(Dependencies deps)
     }
     qDebug() << "[Startup] keystroke sounds loaded, enabled =" << deps.sounds.enabled();
 
-    auto *container = new ProviderContainer(deps.window);
-    co_return showRootView(deps, container);
+    co_return showRootView(deps, &AppContext::providers());
 }
 
 bool StartupSequence::prepareWindow(WindowControl *control)
@@ -99,7 +100,8 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderC
                                       .auth = auth,
                                       .preferences = preferences,
                                       .container = *container,
-                                      .chat = chat});
+                                      .chat = chat,
+                                      .oauth = OAuthService::instance()});
     };
     auto *root = new RootViewState({.router = deps.router,
                                     .windowFrame = *frame,

@@ -13,7 +13,11 @@ inline constexpr const char *deviceId = "device_id";
 inline constexpr const char *chatDisplayName = "chat_display_name";
 inline constexpr const char *draftPrefix = "chat_draft_";
 
-// Removes the five session keys and every composer draft; "device_id" and
-// "chat_display_name" outlive sessions.
+// Removes "chat_jwt", "chat_user_id", "beer_client_id", "beer_display_name" and
+// "chat_avatar_url", in this order.
+void removeSessionKeys(Preferences &preferences);
+// Removes every composer draft.
+void removeDrafts(Preferences &preferences);
+// Both of the above; "device_id" and "chat_display_name" outlive sessions.
 void clearSession(Preferences &preferences);
 } // namespace SessionKeys

@@ -25,6 +25,17 @@ class AppIcons : public QObject
     Q_PROPERTY(QString fullscreenExit READ fullscreenExit CONSTANT)
     Q_PROPERTY(QString close READ close CONSTANT)
     Q_PROPERTY(QString arrowLeft READ arrowLeft CONSTANT)
+    Q_PROPERTY(QString qrcodeScan READ qrcodeScan CONSTANT)
+    Q_PROPERTY(QString account READ account CONSTANT)
+    Q_PROPERTY(QString codeTags READ codeTags CONSTANT)
+    Q_PROPERTY(QString apple READ apple CONSTANT)
+    Q_PROPERTY(QString download READ download CONSTANT)
+    Q_PROPERTY(QString systemUpdate READ systemUpdate CONSTANT)
+    Q_PROPERTY(QString lock READ lock CONSTANT)
+    Q_PROPERTY(QString eye READ eye CONSTANT)
+    Q_PROPERTY(QString eyeOff READ eyeOff CONSTANT)
+    Q_PROPERTY(QString alertCircle READ alertCircle CONSTANT)
+    Q_PROPERTY(QString checkCircle READ checkCircle CONSTANT)
 
 public:
     using QObject::QObject;
@@ -42,6 +53,17 @@ public:
     static QString fullscreenExit() { return glyph(0xF294); }
     static QString close() { return glyph(0xF156); }
     static QString arrowLeft() { return glyph(0xF04D); }
+    static QString qrcodeScan() { return glyph(0xF433); }
+    static QString account() { return glyph(0xF004); }
+    static QString codeTags() { return glyph(0xF174); }
+    static QString apple() { return glyph(0xF035); }
+    static QString download() { return glyph(0xF1DA); }
+    static QString systemUpdate() { return glyph(0xF11C); }
+    static QString lock() { return glyph(0xF33E); }
+    static QString eye() { return glyph(0xF208); }
+    static QString eyeOff() { return glyph(0xF209); }
+    static QString alertCircle() { return glyph(0xF028); }
+    static QString checkCircle() { return glyph(0xF5E0); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

@@ -1,8 +1,10 @@
 #include "services/host_services.h"
 
 #include "services/app_folders_service.h"
+#include "services/app_links_service.h"
 #include "services/app_version_service.h"
 #include "services/connectivity_service.h"
+#include "services/desktop_provider_sign_in.h"
 #include "services/ffmpeg_transcoder.h"
 #include "services/file_dialog_picker.h"
 #include "services/preferences_store.h"
@@ -50,6 +52,8 @@ HostServices::HostServices(QQuickWindow *window)
     m_soundEffects = std::make_unique<SoundEffectsService>();
     m_picker = std::make_unique<FileDialogPicker>(window);
     m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
+    m_providerSignIn = std::make_unique<DesktopProviderSignIn>();
+    m_appLinks = std::make_unique<AppLinksService>();
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());
@@ -60,6 +64,8 @@ HostServices::HostServices(QQuickWindow *window)
     m_registry.add<SoundEffects>(m_soundEffects.get());
     m_registry.add<MediaPicker>(m_picker.get());
     m_registry.add<Transcoder>(m_transcoder.get());
+    m_registry.add<ProviderSignIn>(m_providerSignIn.get());
+    m_registry.add<AppLinks>(m_appLinks.get());
 }
 
 HostServices::~HostServices() = default;

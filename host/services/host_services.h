@@ -16,6 +16,8 @@ class ConnectivityService;
 class SoundEffectsService;
 class FileDialogPicker;
 class FfmpegTranscoder;
+class DesktopProviderSignIn;
+class AppLinksService;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
@@ -39,4 +41,6 @@ private:
     std::unique_ptr<SoundEffectsService> m_soundEffects;
     std::unique_ptr<FileDialogPicker> m_picker;
     std::unique_ptr<FfmpegTranscoder> m_transcoder;
+    std::unique_ptr<DesktopProviderSignIn> m_providerSignIn;
+    std::unique_ptr<AppLinksService> m_appLinks;
 };

@@ -25,9 +25,16 @@ function readBody(req) {
 // An answer is { status, body, headers, raw }: a Buffer body goes out as it is,
 // `raw` as a text with a JSON content type (to serve broken JSON on purpose),
 // anything else as JSON. A missing body sends an empty answer.
+// A `stream` answer writes its own body: `stream(res)` gets the response after the status
+// and headers went out (no content-length unless the headers name one).
 function send(res, answer) {
   const status = answer.status ?? 200;
   const headers = { ...(answer.headers ?? {}) };
+  if (typeof answer.stream === 'function') {
+    res.writeHead(status, headers);
+    answer.stream(res);
+    return;
+  }
   let payload = '';
   if (Buffer.isBuffer(answer.body)) {
     payload = answer.body;

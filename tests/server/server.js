@@ -103,7 +103,7 @@ function main() {
 
   const state = new State(options.demo ? demoSeed : testSeed);
   const router = new Router(path.join(__dirname, 'routes'));
-  const ctx = { state, io: null, localHost: null, areas: router.areas };
+  const ctx = { state, io: null, localHost: null, areas: router.areas, demo: options.demo };
 
   const server = http.createServer((req, res) => {
     const handled = req.url.startsWith('/__test/') ? handleControl(req, res, ctx) : router.handle(req, res, ctx);

@@ -9,9 +9,34 @@
 
 #include <QQuickView>
 
+namespace {
+
+QCoro::Task<bool> nothingToPurge()
+{
+    co_return true;
+}
+
+QCoro::Task<> nothingToPurgeHere()
+{
+    co_return;
+}
+
+} // namespace
+
 RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing)
     : travel(AppContext::network(), &preferences, serverBaseUrl),
-      chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.network = AppContext::network()})
+      chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.network = AppContext::network()}),
+      session({.chat = chat,
+               .auth = auth,
+               .preferences = &preferences,
+               .stores = {.initMessageCache = [] { return nothingToPurge(); },
+                          .purgeMessageCache = [] { return nothingToPurge(); },
+                          .purgeOfflineQueue = [] { return nothingToPurge(); },
+                          .purgeAvatars = [] { return nothingToPurgeHere(); }}}),
+      oauth({.network = AppContext::network(),
+             .serverUrl = serverBaseUrl,
+             .session = session,
+             .provider = &providerSignIn})
 {
     container.overrideWith(rsvpProvider, [this, serverBaseUrl](ProviderContainer &) {
         return std::make_unique<RsvpNotifier>(AppContext::network(), &preferences, serverBaseUrl);
@@ -22,7 +47,8 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                                       .auth = auth,
                                       .preferences = &preferences,
                                       .container = container,
-                                      .chat = chat});
+                                      .chat = chat,
+                                      .oauth = oauth});
     };
     root = std::make_unique<RootViewState>(RootViewState::Dependencies{.router = router,
                                                                        .windowFrame = windowFrame,

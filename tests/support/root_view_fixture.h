@@ -2,13 +2,16 @@
 
 #include "app/root_view_state.h"
 #include "app/router.h"
+#include "fake_provider_sign_in.h"
 #include "fake_window_control.h"
 #include "memory_preferences.h"
 #include "providers/provider_container.h"
 #include "services/chat_service.h"
 #include "services/desktop_auth.h"
 #include "services/event_travel_service.h"
+#include "services/local_session.h"
 #include "services/notification_service.h"
+#include "services/oauth_service.h"
 #include "widgets/window_frame.h"
 
 #include <memory>
@@ -38,6 +41,10 @@ public:
     NotificationService notifications;
     // Without a connectivity service the network counts as present.
     ChatService chat;
+    // Sign-out with local stores that have nothing to purge and a provider that signs out.
+    LocalSession session;
+    FakeProviderSignIn providerSignIn;
+    OAuthService oauth;
     ProviderContainer container;
     std::unique_ptr<RootViewState> root;
 };

@@ -164,9 +164,10 @@ void TestRouter::routeInputs()
     RoutePage *page = fixture.router.currentPage();
     QVERIFY(page);
     QCOMPARE(page->inputs(), inputs);
-    auto *state = qobject_cast<PlaceholderScreenState *>(page->state());
-    QVERIFY(state);
-    QCOMPARE(state->inputs(), inputs);
+    QVERIFY(page->state());
+    // Pages still to come keep their inputs in a placeholder state.
+    if (auto *state = qobject_cast<PlaceholderScreenState *>(page->state()))
+        QCOMPARE(state->inputs(), inputs);
 }
 
 void TestRouter::conversationKeyedByChatId()

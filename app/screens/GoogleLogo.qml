@@ -1,0 +1,28 @@
+import QtQuick
+
+// The Google mark: a ring of four coloured sectors with the bar of the "G".
+Canvas {
+    id: logo
+
+    readonly property var sectors: [
+        { color: "#EA4335", from: -2.36, to: -0.52 },
+        { color: "#4285F4", from: -0.52, to: 0.70 },
+        { color: "#34A853", from: 0.70, to: 2.36 },
+        { color: "#FBBC05", from: 2.36, to: 3.93 }
+    ]
+
+    onPaint: {
+        const ctx = getContext("2d");
+        const r = Math.min(width, height) / 2;
+        ctx.reset();
+        ctx.lineWidth = r * 0.42;
+        for (const sector of logo.sectors) {
+            ctx.beginPath();
+            ctx.strokeStyle = sector.color;
+            ctx.arc(width / 2, height / 2, r * 0.75, sector.from, sector.to, false);
+            ctx.stroke();
+        }
+        ctx.fillStyle = "#4285F4";
+        ctx.fillRect(width / 2, height / 2 - ctx.lineWidth / 2, r * 0.96, ctx.lineWidth);
+    }
+}

@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Lumtra
+
+// The phone-side confirmation of a desktop sign-in: the camera's picture with a frame to aim.
+Rectangle {
+    id: screen
+
+    required property QrScanLoginScreenState state
+
+    objectName: "QrScanLoginScreen"
+    color: "black"
+
+    Row {
+        x: 8
+        y: 8
+        spacing: 8
+
+        ToolButton {
+            objectName: "scanCloseButton"
+            contentItem: MdIcon {
+                glyph: AppIcons.close
+                iconColor: "white"
+            }
+            onClicked: screen.state.close()
+        }
+
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Desktop anmelden"
+            color: "white"
+            font: AppTheme.titleLarge
+        }
+    }
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: 240
+        height: 240
+        radius: 16
+        color: "transparent"
+        border.color: AppTheme.primary
+        border.width: 3
+    }
+
+    Rectangle {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 48
+        width: hint.implicitWidth + 32
+        height: hint.implicitHeight + 24
+        radius: 12
+        color: Qt.rgba(0, 0, 0, 0.7)
+
+        Column {
+            id: hint
+
+            anchors.centerIn: parent
+            spacing: 8
+
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: "Scanne den QR-Code auf dem Desktop-Bildschirm\num diesen Computer anzumelden."
+                color: "white"
+                font: AppTheme.bodyMedium
+            }
+
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 24
+                height: 24
+                visible: screen.state.processing
+                running: visible
+            }
+        }
+    }
+
+    Dialog {
+        objectName: "scanConfirmDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(400, screen.width - 48)
+        modal: true
+        // Opened and closed from the state; a binding on `visible` would break when the user closes it.
+        readonly property bool wanted: screen.state.confirmOpen
+        onWantedChanged: wanted ? open() : close()
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        title: "Desktop-Anmeldung"
+        Material.background: AppTheme.surface
+        onClosed: screen.state.answerConfirm(false)
+
+        contentItem: Label {
+            wrapMode: Text.Wrap
+            text: "Diesen Computer in deinem Konto anmelden?"
+            color: AppTheme.text
+            font: AppTheme.bodyLarge
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                text: "Abbrechen"
+                flat: true
+                onClicked: screen.state.answerConfirm(false)
+            }
+            Button {
+                objectName: "scanConfirmButton"
+                text: "Anmelden"
+                highlighted: true
+                onClicked: screen.state.answerConfirm(true)
+            }
+        }
+    }
+
+    Dialog {
+        objectName: "scanResultDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(400, screen.width - 48)
+        modal: true
+        // Opened and closed from the state; a binding on `visible` would break when the user closes it.
+        readonly property bool wanted: screen.state.resultOpen
+        onWantedChanged: wanted ? open() : close()
+        closePolicy: Popup.NoAutoClose
+        Material.background: AppTheme.surface
+
+        contentItem: Column {
+            spacing: 16
+
+            MdIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                glyph: screen.state.resultSuccess ? AppIcons.checkCircle : AppIcons.alertCircle
+                iconColor: screen.state.resultSuccess ? "#4CAF50" : AppTheme.error
+                size: 64
+            }
+
+            Label {
+                objectName: "scanResultText"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: screen.state.resultText
+                color: AppTheme.text
+                font: AppTheme.bodyLarge
+            }
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "scanResultButton"
+                text: screen.state.resultButton
+                highlighted: true
+                onClicked: screen.state.closeResult()
+            }
+        }
+    }
+}

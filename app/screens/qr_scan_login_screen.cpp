@@ -1,0 +1,105 @@
+#include "screens/qr_scan_login_screen.h"
+
+#include "app/router.h"
+#include "platform/platform_registry.h"
+#include "platform/qr_code_scanner.h"
+#include "screens/qr_login_screen.h"
+#include "services/qr_login_api.h"
+
+#include <QDebug>
+
+QrScanLoginScreenState::QrScanLoginScreenState(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies))
+{
+    if (!m_deps.scanner) {
+        qDebug().noquote() << "[QrScanLogin]"
+                           << PlatformRegistry::missingServiceError(
+                                  QString::fromLatin1(QrCodeScanner::serviceName));
+        return;
+    }
+    connect(m_deps.scanner, &QrCodeScanner::detected, this, &QrScanLoginScreenState::onDetect);
+    startCamera();
+}
+
+QrScanLoginScreenState::~QrScanLoginScreenState()
+{
+    stopCamera();
+}
+
+QString QrScanLoginScreenState::resultButton() const
+{
+    return m_resultSuccess ? QStringLiteral("Fertig") : QStringLiteral("Schließen");
+}
+
+void QrScanLoginScreenState::startCamera()
+{
+    if (m_deps.scanner)
+        m_deps.scanner->start();
+}
+
+void QrScanLoginScreenState::stopCamera()
+{
+    if (m_deps.scanner)
+        m_deps.scanner->stop();
+}
+
+void QrScanLoginScreenState::onDetect(const QStringList &texts)
+{
+    if (m_processing || texts.isEmpty())
+        return;
+    const QString prefix = QString::fromLatin1(QrLoginScreenState::qrPrefix);
+    const QString &text = texts.first();
+    if (!text.startsWith(prefix))
+        return;
+    const QString code = text.mid(prefix.size()).trimmed();
+    if (code.isEmpty())
+        return;
+    m_processing = true;
+    stopCamera();
+    m_code = code;
+    m_confirmOpen = true;
+    emit changed();
+}
+
+void QrScanLoginScreenState::answerConfirm(bool confirmed)
+{
+    if (!m_confirmOpen)
+        return;
+    m_confirmOpen = false;
+    if (confirmed) {
+        emit changed();
+        confirm(m_code);
+        return;
+    }
+    m_processing = false;
+    m_code.clear();
+    emit changed();
+    startCamera();
+}
+
+QCoro::Task<> QrScanLoginScreenState::confirm(QString code)
+{
+    QPointer<QrScanLoginScreenState> self(this);
+    const QrLoginApi::Confirmation outcome = co_await m_deps.api.confirm(code);
+    if (!self)
+        co_return;
+    // The processing flag stays: the result dialog closes the page.
+    m_resultSuccess = outcome.success;
+    m_resultText = outcome.text;
+    m_resultOpen = true;
+    emit changed();
+}
+
+void QrScanLoginScreenState::closeResult()
+{
+    if (!m_resultOpen)
+        return;
+    m_resultOpen = false;
+    emit changed();
+    m_deps.router.pop();
+}
+
+void QrScanLoginScreenState::close()
+{
+    m_deps.router.pop();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+class QrCodeScanner;
+class QrLoginApi;
+class Router;
+
+// The phone-side confirmation: scans a desktop's sign-in code with the camera and, once the
+// user agrees, confirms it with this device's session.
+class QrScanLoginScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the route table")
+    Q_PROPERTY(bool processing READ processing NOTIFY changed)
+    Q_PROPERTY(bool confirmOpen READ confirmOpen NOTIFY changed)
+    Q_PROPERTY(bool resultOpen READ resultOpen NOTIFY changed)
+    Q_PROPERTY(bool resultSuccess READ resultSuccess NOTIFY changed)
+    Q_PROPERTY(QString resultText READ resultText NOTIFY changed)
+    Q_PROPERTY(QString resultButton READ resultButton NOTIFY changed)
+
+public:
+    struct Dependencies
+    {
+        Router &router;
+        const QrLoginApi &api;
+        // Missing: the page shows no picture and reports nothing.
+        QPointer<QrCodeScanner> scanner;
+    };
+
+    explicit QrScanLoginScreenState(Dependencies dependencies, QObject *parent = nullptr);
+    ~QrScanLoginScreenState() override;
+
+    bool processing() const { return m_processing; }
+    bool confirmOpen() const { return m_confirmOpen; }
+    bool resultOpen() const { return m_resultOpen; }
+    bool resultSuccess() const { return m_resultSuccess; }
+    QString resultText() const { return m_resultText; }
+    QString resultButton() const;
+
+    // One scanner report: the texts of the codes in view.
+    void onDetect(const QStringList &texts);
+    // The confirmation dialog: "Anmelden" (true), "Abbrechen" or closed otherwise (false).
+    Q_INVOKABLE void answerConfirm(bool confirmed);
+    // The result dialog's button: closes it and the page.
+    Q_INVOKABLE void closeResult();
+    // The top bar's close button.
+    Q_INVOKABLE void close();
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> confirm(QString code);
+    void startCamera();
+    void stopCamera();
+
+    Dependencies m_deps;
+    bool m_processing = false;
+    bool m_confirmOpen = false;
+    bool m_resultOpen = false;
+    bool m_resultSuccess = false;
+    QString m_resultText;
+    QString m_code;
+};

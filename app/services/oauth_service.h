@@ -1,0 +1,64 @@
+#pragma once
+
+#include "api/request_helper.h"
+#include "models/oauth_result.h"
+#include "platform/provider_sign_in.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class LocalSession;
+class QNetworkAccessManager;
+
+// Sign-in through a provider account (its ID token exchanged at the app server for the
+// program's own session), the pseudonym choice, and sign-out.
+class OAuthService : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *emailPendingKey = "email_signin_pending";
+
+    // A sign-in's outcome: a session, none (the provider gave no account or the server refused
+    // the exchange), or the provider's error text.
+    struct Outcome
+    {
+        std::optional<OAuthResult> result;
+        QString error;
+    };
+
+    struct Dependencies
+    {
+        QNetworkAccessManager &network;
+        QString serverUrl;
+        LocalSession &session;
+        // Missing: provider sign-in fails with the registry's reason; sign-out goes on without it.
+        QPointer<ProviderSignIn> provider;
+    };
+
+    explicit OAuthService(Dependencies dependencies, QObject *parent = nullptr);
+
+    static OAuthService &instance();
+
+    QCoro::Task<Outcome> signInWithGoogle();
+    QCoro::Task<Outcome> signInWithGitHub();
+    QCoro::Task<Outcome> signInWithApple();
+    QCoro::Task<bool> isEmailSignInLink(QString link);
+    QCoro::Task<Outcome> signInWithEmailLink(QString email, QString link);
+    // True when the server took the name; the name it answers is stored.
+    QCoro::Task<bool> setPseudonym(QString pseudonym);
+    // Ends the session on this computer; never fails.
+    QCoro::Task<> signOut();
+
+private:
+    QCoro::Task<Outcome> signInWith(ProviderSignIn::Provider provider);
+    QCoro::Task<Outcome> exchangeToken(ProviderSignIn::Account account);
+    // The local stores and the drafts of the previous member.
+    static QCoro::Task<> purgeLocalUserData(LocalSession *session);
+    QString apiUrl() const { return m_deps.serverUrl + QStringLiteral("/api"); }
+
+    Dependencies m_deps;
+    RequestHelper m_requests;
+};

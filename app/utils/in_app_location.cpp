@@ -1,0 +1,8 @@
+#include "utils/in_app_location.h"
+
+QString inAppLocation(const std::optional<QString> &next)
+{
+    if (next && next->startsWith(QLatin1Char('/')) && !next->startsWith(QLatin1String("//")))
+        return *next;
+    return QStringLiteral("/chats");
+}

@@ -1,0 +1,35 @@
+#include "fake_provider_sign_in.h"
+
+#include <QMetaEnum>
+
+QCoro::Task<ProviderSignIn::Account> FakeProviderSignIn::signIn(Provider provider)
+{
+    calls.append(QStringLiteral("signIn ") +
+                 QString::fromLatin1(QMetaEnum::fromType<Provider>().valueToKey(int(provider))));
+    m_current = account.userId;
+    co_return account;
+}
+
+QCoro::Task<bool> FakeProviderSignIn::isEmailSignInLink(QString link)
+{
+    co_return emailLinks.contains(link);
+}
+
+QCoro::Task<ProviderSignIn::Account> FakeProviderSignIn::signInWithEmailLink(QString email, QString link)
+{
+    calls.append(QStringLiteral("signInWithEmailLink %1 %2").arg(email, link));
+    m_current = account.userId;
+    co_return account;
+}
+
+QCoro::Task<ProviderSignIn::IdToken> FakeProviderSignIn::idToken()
+{
+    co_return token;
+}
+
+QCoro::Task<QString> FakeProviderSignIn::signOut()
+{
+    calls.append(QStringLiteral("signOut"));
+    m_current.reset();
+    co_return signOutError;
+}

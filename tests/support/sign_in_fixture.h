@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/router.h"
+#include "memory_preferences.h"
+#include "services/chat_service.h"
+#include "services/desktop_auth.h"
+#include "services/local_session.h"
+
+#include <QStringList>
+
+#include <chrono>
+
+// What a sign-in or sign-out works on, wired to the app server at `serverUrl`: preferences in
+// memory, the signed-in flag, a router on the program's route table, a chat service, and local
+// stores that write down each step they are asked for.
+class SignInFixture
+{
+public:
+    explicit SignInFixture(const QString &serverUrl);
+    ~SignInFixture();
+
+    // A previous member's session: "old-token", "old-user", both drink keys, an avatar URL, two
+    // drafts, plus a device id, notification levels and a remembered avatar URL of a member.
+    void seedPreviousSession();
+
+    MemoryPreferences preferences;
+    DesktopAuth auth{&preferences};
+    Router router{RouteTable::appRoutes(), auth};
+    ChatService chat;
+    // Each store step as "<step> token=<stored chat_jwt or ->", in the order asked.
+    QStringList steps;
+    // Holds the message cache purge this long, so a test can act in the middle of a hand-off.
+    std::chrono::milliseconds purgeDelay{0};
+    // False: the message cache does not open.
+    bool cacheOpens = true;
+    LocalSession session;
+};

@@ -1,0 +1,426 @@
+#include "app/app_context.h"
+#include "app/route_page.h"
+#include "fake_app_links.h"
+#include "fake_provider_sign_in.h"
+#include "log_capture.h"
+#include "qml_test_setup.h"
+#include "screens/oauth_login_screen.h"
+#include "services/oauth_service.h"
+#include "sign_in_fixture.h"
+#include "test_server.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString aliceId = QStringLiteral("3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f");
+
+// Lets a sign-in run on and puts its outcome where the test waits for it.
+QCoro::Task<> keepOutcome(QCoro::Task<OAuthService::Outcome> signIn,
+                          std::optional<OAuthService::Outcome> *into)
+{
+    *into = co_await signIn;
+}
+
+} // namespace
+
+// Provider sign-in: the token exchange at the double with a fake provider, and the page.
+class TestOAuth : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
+    void init() { m_server.reset(); }
+
+    void exchange_data();
+    void exchange();
+    void refusedExchangeChangesNothing_data();
+    void refusedExchangeChangesNothing();
+    void providerErrorsAndNoAccount();
+    void errorTexts_data();
+    void errorTexts();
+    void pageSignsIn_data();
+    void pageSignsIn();
+    void pageShowsFailures();
+    void emailLinks();
+    void linkListenerEndsWithThePage();
+    void viewButtons();
+
+private:
+    struct Setup
+    {
+        explicit Setup(const QString &serverUrl)
+            : fixture(serverUrl), oauth({.network = AppContext::network(),
+                                         .serverUrl = serverUrl,
+                                         .session = fixture.session,
+                                         .provider = &provider})
+        {}
+        std::unique_ptr<OAuthLoginScreenState> page(std::optional<QString> next = std::nullopt)
+        {
+            return std::make_unique<OAuthLoginScreenState>(
+                OAuthLoginScreenState::Dependencies{.router = fixture.router,
+                                                    .oauth = oauth,
+                                                    .links = &links,
+                                                    .preferences = &fixture.preferences},
+                std::move(next));
+        }
+
+        SignInFixture fixture;
+        FakeProviderSignIn provider;
+        FakeAppLinks links;
+        OAuthService oauth;
+    };
+
+    void addAccount(QJsonObject account)
+    {
+        account.insert(QStringLiteral("idToken"), QStringLiteral("provider-id-token"));
+        m_server.control("POST", QStringLiteral("/__test/oauth/accounts"), account);
+    }
+
+    TestServer m_server;
+};
+
+void TestOAuth::exchange_data()
+{
+    QTest::addColumn<QJsonObject>("account");
+    QTest::addColumn<QVariant>("displayName");
+    QTest::addColumn<bool>("needsPseudonym");
+
+    QTest::newRow("empty display name")
+        << QJsonObject{{QStringLiteral("displayName"), QString()}} << QVariant() << false;
+    QTest::newRow("no display name") << QJsonObject{} << QVariant() << false;
+    QTest::newRow("display name") << QJsonObject{{QStringLiteral("displayName"), QStringLiteral("Alice")}}
+                                  << QVariant(QStringLiteral("Alice")) << false;
+    QTest::newRow("pseudonym wanted")
+        << QJsonObject{{QStringLiteral("needsPseudonym"), true}} << QVariant() << true;
+}
+
+void TestOAuth::exchange()
+{
+    QFETCH(QJsonObject, account);
+    QFETCH(QVariant, displayName);
+    QFETCH(bool, needsPseudonym);
+
+    addAccount(account);
+    Setup setup(m_server.baseUrl());
+    setup.fixture.seedPreviousSession();
+    LogCapture log;
+    std::optional<OAuthService::Outcome> outcome;
+    keepOutcome(setup.oauth.signInWithGitHub(), &outcome);
+    QTRY_VERIFY(outcome);
+    QVERIFY(outcome->error.isEmpty());
+    QVERIFY(outcome->result);
+    QCOMPARE(outcome->result->userId, aliceId);
+    QCOMPARE(outcome->result->needsPseudonym, needsPseudonym);
+    QCOMPARE(setup.provider.calls, QStringList{QStringLiteral("signIn GitHub")});
+
+    const QJsonArray requests = m_server.requests(QStringLiteral("/api/auth/oauth"));
+    QCOMPARE(requests.size(), 1);
+    const QJsonObject request = requests.first().toObject();
+    QCOMPARE(
+        request.value(QStringLiteral("body")).toObject(),
+        QJsonObject({{QStringLiteral("idToken"), QStringLiteral("provider-id-token")},
+                     {QStringLiteral("deviceId"), QStringLiteral("6c1b3a52-0f7e-4d55-9a3e-2b8f4c7d9e01")}}));
+    QCOMPARE(request.value(QStringLiteral("headers")).toObject().value(QStringLiteral("content-type")),
+             QJsonValue(QStringLiteral("application/json")));
+
+    const MemoryPreferences &prefs = setup.fixture.preferences;
+    QCOMPARE(prefs.getString(QStringLiteral("chat_jwt")), std::optional(outcome->result->token));
+    QCOMPARE(prefs.getString(QStringLiteral("chat_user_id")), std::optional(aliceId));
+    QCOMPARE(prefs.getString(QStringLiteral("beer_client_id")),
+             std::optional(QStringLiteral("provider-uid-1")));
+    QCOMPARE(prefs.getString(QStringLiteral("beer_display_name")),
+             displayName.isValid() ? std::optional(displayName.toString()) : std::nullopt);
+    QVERIFY(!prefs.containsKey(QStringLiteral("chat_avatar_url")));
+    QVERIFY(prefs.keysWithPrefix(QStringLiteral("chat_draft_")).isEmpty());
+    QCOMPARE(prefs.getString(QStringLiteral("device_id")),
+             std::optional(QStringLiteral("6c1b3a52-0f7e-4d55-9a3e-2b8f4c7d9e01")));
+    QCOMPARE(prefs.getString(QStringLiteral("notif_direct")), std::optional(QStringLiteral("all")));
+
+    // Stores purged under the old session; the flag set before the chat service started.
+    QCOMPARE(setup.fixture.steps, QStringList({QStringLiteral("initMessageCache token=old-token"),
+                                               QStringLiteral("purgeMessageCache token=old-token"),
+                                               QStringLiteral("purgeOfflineQueue token=old-token"),
+                                               QStringLiteral("purgeAvatars token=old-token")}));
+    const QStringList order = log.lines().filter(QRegularExpression(
+        QStringLiteral("^\\[(ChatService\\] (session cleared|socket built)|DesktopAuth\\] setLoggedIn)")));
+    QCOMPARE(order.size(), 3);
+    QVERIFY(order.at(0).contains(QStringLiteral("session cleared")));
+    QVERIFY(order.at(1).startsWith(QStringLiteral("[DesktopAuth] setLoggedIn(true)")));
+    QVERIFY(order.at(2).contains(QStringLiteral("socket built")));
+    QTRY_VERIFY(setup.fixture.chat.isConnected());
+    for (const QString &line : log.lines())
+        QVERIFY2(!line.contains(outcome->result->token) &&
+                     !line.contains(QStringLiteral("provider-id-token")),
+                 qPrintable(line));
+}
+
+void TestOAuth::refusedExchangeChangesNothing_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonValue>("body");
+
+    QTest::newRow("answer without token")
+        << 200 << QJsonValue(QJsonObject{{QStringLiteral("userId"), aliceId}});
+    QTest::newRow("user id not a text")
+        << 200
+        << QJsonValue(
+               QJsonObject{{QStringLiteral("token"), QStringLiteral("t")}, {QStringLiteral("userId"), 7}});
+    QTest::newRow("refused") << 401
+                             << QJsonValue(QJsonObject{{QStringLiteral("error"), QStringLiteral("nein")}});
+}
+
+void TestOAuth::refusedExchangeChangesNothing()
+{
+    QFETCH(int, status);
+    QFETCH(QJsonValue, body);
+
+    m_server.setNextAnswer({.method = QStringLiteral("POST"),
+                            .path = QStringLiteral("/api/auth/oauth"),
+                            .status = status,
+                            .body = body});
+    Setup setup(m_server.baseUrl());
+    setup.fixture.seedPreviousSession();
+    const QStringList keys = setup.fixture.preferences.keys();
+    LogCapture log;
+    auto page = setup.page();
+    page->signInWithGoogle();
+    QCOMPARE(page->runningProvider(), QStringLiteral("google"));
+    QTRY_VERIFY(!page->busy());
+    QCOMPARE(page->errorText(), QStringLiteral("Anmeldung abgebrochen."));
+    QCOMPARE(setup.fixture.preferences.keys(), keys);
+    QCOMPARE(setup.fixture.preferences.getString(QStringLiteral("chat_jwt")),
+             std::optional(QStringLiteral("old-token")));
+    QVERIFY(setup.fixture.steps.isEmpty());
+    QVERIFY(log.linesWithTag(QStringLiteral("[ChatService]")).isEmpty());
+    QVERIFY(!setup.fixture.auth.loggedIn());
+}
+
+void TestOAuth::providerErrorsAndNoAccount()
+{
+    Setup setup(m_server.baseUrl());
+    std::optional<OAuthService::Outcome> outcome;
+
+    setup.provider.account = {std::nullopt, QStringLiteral("The user canceled the sign-in flow.")};
+    keepOutcome(setup.oauth.signInWithApple(), &outcome);
+    QTRY_VERIFY(outcome);
+    QCOMPARE(outcome->error, QStringLiteral("The user canceled the sign-in flow."));
+    QVERIFY(!outcome->result);
+
+    // No account: no result and no error.
+    outcome.reset();
+    setup.provider.account = {std::nullopt, {}};
+    keepOutcome(setup.oauth.signInWithGoogle(), &outcome);
+    QTRY_VERIFY(outcome);
+    QVERIFY(outcome->error.isEmpty() && !outcome->result);
+
+    // The ID token fails: raised as well.
+    outcome.reset();
+    setup.provider.account = {QStringLiteral("uid"), {}};
+    setup.provider.token = {std::nullopt, QStringLiteral("network-request-failed")};
+    keepOutcome(setup.oauth.signInWithGoogle(), &outcome);
+    QTRY_VERIFY(outcome);
+    QCOMPARE(outcome->error, QStringLiteral("network-request-failed"));
+    QVERIFY(m_server.requests(QStringLiteral("/api/auth/oauth")).isEmpty());
+
+    // An account without ID token is sent as null, and the server refuses it.
+    outcome.reset();
+    setup.provider.token = {std::nullopt, {}};
+    keepOutcome(setup.oauth.signInWithGoogle(), &outcome);
+    QTRY_VERIFY(outcome);
+    QVERIFY(outcome->error.isEmpty() && !outcome->result);
+    const QJsonArray sent = m_server.requests(QStringLiteral("/api/auth/oauth"));
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(sent.first()
+                .toObject()
+                .value(QStringLiteral("body"))
+                .toObject()
+                .value(QStringLiteral("idToken"))
+                .isNull());
+    QVERIFY(m_server.contractFailures().isEmpty());
+}
+
+void TestOAuth::errorTexts_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("network") << "firebase_auth/network-request-failed"
+                             << "Keine Netzwerkverbindung.";
+    QTest::newRow("network before cancelled") << "network error, cancelled"
+                                              << "Keine Netzwerkverbindung.";
+    QTest::newRow("canceled") << "AuthorizationErrorCode.canceled"
+                              << "Anmeldung abgebrochen.";
+    QTest::newRow("cancelled") << "sign-in cancelled by user"
+                               << "Anmeldung abgebrochen.";
+    QTest::newRow("account exists") << "account-exists-with-different-credential"
+                                    << "Konto mit anderer Methode verknüpft.";
+    QTest::newRow("popup closed") << "popup_closed_by_user"
+                                  << "Fenster geschlossen.";
+    QTest::newRow("anything else")
+        << "operation-not-supported: Google sign-in is not available on this desktop"
+        << "Anmeldung fehlgeschlagen. Bitte erneut versuchen.";
+    QTest::newRow("no provider service") << "Platform service 'provider_sign_in' is not registered"
+                                         << "Anmeldung fehlgeschlagen. Bitte erneut versuchen.";
+}
+
+void TestOAuth::errorTexts()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, text);
+    QCOMPARE(OAuthLoginScreenState::errorTextFor(error), text);
+}
+
+void TestOAuth::pageSignsIn_data()
+{
+    QTest::addColumn<bool>("needsPseudonym");
+    QTest::addColumn<QVariant>("next");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QVariant>("extra");
+
+    QTest::newRow("chats") << false << QVariant() << "/chats" << QVariant();
+    QTest::newRow("next") << false << QVariant(QStringLiteral("/events/x")) << "/events/x" << QVariant();
+    QTest::newRow("pseudonym first") << true << QVariant() << "/choose-pseudonym"
+                                     << QVariant(QStringLiteral("/chats"));
+    QTest::newRow("pseudonym, then next") << true << QVariant(QStringLiteral("/friends"))
+                                          << "/choose-pseudonym" << QVariant(QStringLiteral("/friends"));
+}
+
+void TestOAuth::pageSignsIn()
+{
+    QFETCH(bool, needsPseudonym);
+    QFETCH(QVariant, next);
+    QFETCH(QString, location);
+    QFETCH(QVariant, extra);
+
+    addAccount({{QStringLiteral("needsPseudonym"), needsPseudonym}});
+    Setup setup(m_server.baseUrl());
+    auto page = setup.page(next.isValid() ? std::optional(next.toString()) : std::nullopt);
+    page->signInWithApple();
+    QCOMPARE(page->runningProvider(), QStringLiteral("apple"));
+    QVERIFY(page->busy());
+    // A second press while one runs starts nothing.
+    page->signInWithGoogle();
+    QTRY_COMPARE(setup.fixture.router.location(), location);
+    QCOMPARE(setup.fixture.router.currentPage()->inputs().value(QStringLiteral("next")), extra);
+    QCOMPARE(setup.provider.calls, QStringList{QStringLiteral("signIn Apple")});
+    QCOMPARE(page->runningProvider(), QStringLiteral("apple"));
+    QVERIFY(page->errorText().isEmpty());
+}
+
+void TestOAuth::pageShowsFailures()
+{
+    Setup setup(m_server.baseUrl());
+    auto page = setup.page();
+    setup.provider.account = {std::nullopt, QStringLiteral("popup_closed_by_user")};
+    page->signInWithGoogle();
+    QTRY_VERIFY(!page->busy());
+    QCOMPARE(page->errorText(), QStringLiteral("Fenster geschlossen."));
+
+    // A new attempt clears the text while it runs.
+    setup.provider.account = {QStringLiteral("uid"), {}};
+    page->signInWithGitHub();
+    QVERIFY(page->errorText().isEmpty());
+    QTRY_VERIFY(!page->busy());
+    QCOMPARE(page->errorText(), QStringLiteral("Anmeldung abgebrochen."));
+}
+
+void TestOAuth::emailLinks()
+{
+    addAccount({});
+    const QString link = QStringLiteral("https://lumtra.example/__/auth/action?mode=signIn&oobCode=abc");
+    {
+        // The start link and a pending address: signed in at once, and the address forgotten.
+        Setup setup(m_server.baseUrl());
+        setup.provider.emailLinks = {link};
+        setup.links.startLink = link;
+        setup.fixture.preferences.setString(QStringLiteral("email_signin_pending"),
+                                            QStringLiteral("a@b.example"));
+        auto page = setup.page();
+        QCOMPARE(page->fallbackEmail(), QStringLiteral("a@b.example"));
+        QTRY_COMPARE(setup.fixture.router.location(), QStringLiteral("/chats"));
+        QCOMPARE(setup.provider.calls,
+                 QStringList{QStringLiteral("signInWithEmailLink a@b.example ") + link});
+        QVERIFY(!setup.fixture.preferences.containsKey(QStringLiteral("email_signin_pending")));
+        QCOMPARE(page->runningProvider(), QStringLiteral("emaillink"));
+    }
+    {
+        // No address known: the dialog asks; other links are ignored.
+        Setup setup(m_server.baseUrl());
+        setup.provider.emailLinks = {link};
+        auto page = setup.page();
+        setup.links.receive(QStringLiteral("lumtra://chat/1"));
+        QTest::qWait(50);
+        QVERIFY(!page->emailDialogOpen());
+        setup.links.receive(link);
+        QTRY_VERIFY(page->emailDialogOpen());
+        QVERIFY(!page->busy());
+        page->confirmEmail(QStringLiteral("   "));
+        QVERIFY(!page->emailDialogOpen());
+        QVERIFY(setup.provider.calls.isEmpty());
+        setup.links.receive(link);
+        QTRY_VERIFY(page->emailDialogOpen());
+        page->confirmEmail(QStringLiteral("  c@d.example "));
+        QTRY_COMPARE(setup.fixture.router.location(), QStringLiteral("/chats"));
+        QCOMPARE(setup.provider.calls,
+                 QStringList{QStringLiteral("signInWithEmailLink c@d.example ") + link});
+    }
+}
+
+void TestOAuth::linkListenerEndsWithThePage()
+{
+    const QString link = QStringLiteral("https://lumtra.example/link");
+    Setup setup(m_server.baseUrl());
+    setup.provider.emailLinks = {link};
+    setup.links.startLink = link;
+    setup.fixture.preferences.setString(QStringLiteral("email_signin_pending"),
+                                        QStringLiteral("a@b.example"));
+    auto page = setup.page();
+    QTRY_COMPARE(setup.provider.calls.size(), 1);
+    page.reset();
+    setup.links.receive(link);
+    QTest::qWait(50);
+    QCOMPARE(setup.provider.calls.size(), 1);
+
+    // The next page handles the start link again; the used address is gone, so it asks.
+    auto again = setup.page();
+    QTRY_VERIFY(again->emailDialogOpen());
+    QCOMPARE(setup.provider.calls.size(), 1);
+}
+
+void TestOAuth::viewButtons()
+{
+    Setup setup(m_server.baseUrl());
+    setup.provider.account = {std::nullopt, QStringLiteral("operation-not-supported")};
+    auto page = setup.page();
+    QQuickView view;
+    setUpQml(*view.engine());
+    QmlWarnings warnings(*view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(800, 700);
+    view.setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(page.get())}});
+    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/screens/OAuthLoginScreen.qml")));
+    QCOMPARE(view.status(), QQuickView::Ready);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QVERIFY(!findItem(view, QStringLiteral("oauthError"))->isVisible());
+    clickItem(view, findItem(view, QStringLiteral("githubButton")));
+    QTRY_VERIFY(findItem(view, QStringLiteral("oauthError"))->isVisible());
+    QCOMPARE(findItem(view, QStringLiteral("oauthErrorText"))->property("text").toString(),
+             QStringLiteral("Anmeldung fehlgeschlagen. Bitte erneut versuchen."));
+    QCOMPARE(setup.provider.calls, QStringList{QStringLiteral("signIn GitHub")});
+    QVERIFY(findItem(view, QStringLiteral("googleButton"))->isEnabled());
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+QTEST_MAIN(TestOAuth)
+#include "tst_oauth.moc"
