@@ -1,6 +1,6 @@
 #include "app/route_page.h"
 
-RoutePage::RoutePage(Spec spec, QObject *parent) : QObject(parent), m_spec(std::move(spec)) {}
+RoutePage::RoutePage(PageInfo info, QObject *parent) : QObject(parent), m_page(std::move(info)) {}
 
 void RoutePage::setState(QObject *state)
 {
@@ -11,9 +11,9 @@ void RoutePage::setState(QObject *state)
 
 void RoutePage::update(const QString &location, const QVariantMap &inputs)
 {
-    if (location == m_spec.location)
+    if (location == m_page.location)
         return;
-    m_spec.location = location;
-    m_spec.inputs = inputs;
+    m_page.location = location;
+    m_page.inputs = inputs;
     emit locationChanged();
 }

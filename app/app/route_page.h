@@ -20,7 +20,7 @@ class RoutePage : public QObject
     Q_PROPERTY(bool topLevel READ topLevel CONSTANT)
 
 public:
-    struct Spec
+    struct PageInfo
     {
         QString location;
         QString path;
@@ -29,14 +29,14 @@ public:
         QVariantMap inputs;
     };
 
-    explicit RoutePage(Spec spec, QObject *parent = nullptr);
+    explicit RoutePage(PageInfo info, QObject *parent = nullptr);
 
-    QString location() const { return m_spec.location; }
-    QString path() const { return m_spec.path; }
-    QUrl view() const { return m_spec.view; }
+    QString location() const { return m_page.location; }
+    QString path() const { return m_page.path; }
+    QUrl view() const { return m_page.view; }
     QObject *state() const { return m_state; }
-    QVariantMap inputs() const { return m_spec.inputs; }
-    bool topLevel() const { return m_spec.topLevel; }
+    QVariantMap inputs() const { return m_page.inputs; }
+    bool topLevel() const { return m_page.topLevel; }
 
     // Takes ownership of the page's state.
     void setState(QObject *state);
@@ -47,6 +47,6 @@ signals:
     void locationChanged();
 
 private:
-    Spec m_spec;
+    PageInfo m_page;
     QObject *m_state = nullptr;
 };

@@ -2,15 +2,15 @@
 
 #include "app/router.h"
 
-PlaceholderScreenState::PlaceholderScreenState(Spec spec, Router &router, QObject *parent)
-    : QObject(parent), m_spec(std::move(spec)), m_router(&router)
+PlaceholderScreenState::PlaceholderScreenState(PageInfo info, Router &router, QObject *parent)
+    : QObject(parent), m_page(std::move(info)), m_router(&router)
 {
     connect(&router, &Router::changed, this, &PlaceholderScreenState::showBackChanged);
 }
 
 bool PlaceholderScreenState::showBack() const
 {
-    return m_spec.topLevel && m_router && m_router->canPop();
+    return m_page.topLevel && m_router && m_router->canPop();
 }
 
 void PlaceholderScreenState::back()

@@ -21,7 +21,7 @@ class PlaceholderScreenState : public QObject
     Q_PROPERTY(QString backTooltip READ backTooltip CONSTANT)
 
 public:
-    struct Spec
+    struct PageInfo
     {
         QString name;
         QString hint;
@@ -29,11 +29,11 @@ public:
         QVariantMap inputs;
     };
 
-    PlaceholderScreenState(Spec spec, Router &router, QObject *parent = nullptr);
+    PlaceholderScreenState(PageInfo info, Router &router, QObject *parent = nullptr);
 
-    QString name() const { return m_spec.name; }
-    QString hint() const { return m_spec.hint; }
-    QVariantMap inputs() const { return m_spec.inputs; }
+    QString name() const { return m_page.name; }
+    QString hint() const { return m_page.hint; }
+    QVariantMap inputs() const { return m_page.inputs; }
     // A full-window page offers a way back while there is a page below it.
     bool showBack() const;
     static QString backTooltip() { return QStringLiteral("Zurück"); }
@@ -44,6 +44,6 @@ signals:
     void showBackChanged();
 
 private:
-    Spec m_spec;
+    PageInfo m_page;
     QPointer<Router> m_router;
 };
