@@ -149,12 +149,13 @@ Rectangle {
         Material.background: AppTheme.surface
         onClosed: if (screen.state.emailDialogOpen) screen.state.dismissEmailDialog()
 
-        contentItem: TextField {
-            id: emailField
+        property string address: ""
 
+        contentItem: TextField {
             objectName: "emailField"
             placeholderText: "Deine E-Mail-Adresse"
             inputMethodHints: Qt.ImhEmailCharactersOnly
+            onTextEdited: emailDialog.address = text
         }
 
         footer: DialogButtonBox {
@@ -167,7 +168,7 @@ Rectangle {
                 objectName: "emailConfirmButton"
                 text: "Bestätigen"
                 highlighted: true
-                onClicked: screen.state.confirmEmail(emailField.text)
+                onClicked: screen.state.confirmEmail(emailDialog.address)
             }
         }
     }
