@@ -12,7 +12,9 @@
 #include "services/chat_sound_service.h"
 #include "services/desktop_auth.h"
 #include "services/event_travel_service.h"
+#include "services/message_cache_service.h"
 #include "services/notification_service.h"
+#include "services/offline_queue_service.h"
 #include "theme/app_style.h"
 
 #include <QQmlEngine>
@@ -40,5 +42,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .notifications = NotificationService::instance(),
                           .sounds = ChatSoundService::instance(),
                           .chat = ChatService::instance(),
+                          .queue = OfflineQueueService::instance(),
+                          .cache = MessageCacheService::instance(),
                           .timing = {}});
 }

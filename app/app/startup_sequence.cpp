@@ -11,7 +11,9 @@
 #include "providers/provider_container.h"
 #include "services/chat_sound_service.h"
 #include "services/desktop_auth.h"
+#include "services/message_cache_service.h"
 #include "services/oauth_service.h"
+#include "services/offline_queue_service.h"
 #include "theme/app_theme.h"
 #include "widgets/window_frame.h"
 
@@ -39,8 +41,20 @@ QCoro::Task<RootViewState *> StartupSequence::run(Dependencies deps)
         co_return nullptr;
     }
     qDebug() << "[Startup] session loaded, loggedIn =" << deps.auth.loggedIn();
-    initOfflineQueue();
-    initMessageCache();
+    // Unsent texts must not be lost: a queue that cannot be opened stops the start. The cache
+    // replaces a file it cannot use by itself and fails only when it cannot make one.
+    if (!co_await deps.queue.init()) {
+        showFailure(
+            deps.window,
+            QStringLiteral("Die Warteschlange ungesendeter Nachrichten konnte nicht geöffnet werden."));
+        co_return nullptr;
+    }
+    qDebug() << "[Startup] offline queue opened";
+    if (!co_await deps.cache.init()) {
+        showFailure(deps.window, QStringLiteral("Der Nachrichtenspeicher konnte nicht geöffnet werden."));
+        co_return nullptr;
+    }
+    qDebug() << "[Startup] message cache opened";
     if (!co_await deps.sounds.loadPrefs()) {
         showFailure(deps.window, QStringLiteral("Die Einstellungen konnten nicht gelesen werden."));
         co_return nullptr;
@@ -74,16 +88,6 @@ void StartupSequence::createRadioAudioHandler(const QString &userAgent)
 void StartupSequence::initFirebase()
 {
     qDebug() << "[Startup] Firebase: not wired yet";
-}
-
-void StartupSequence::initOfflineQueue()
-{
-    qDebug() << "[Startup] offline queue: not wired yet";
-}
-
-void StartupSequence::initMessageCache()
-{
-    qDebug() << "[Startup] message cache: not wired yet";
 }
 
 RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderContainer *container)

@@ -10,7 +10,9 @@ class ChatService;
 class ChatSoundService;
 class DesktopAuth;
 class EventTravelService;
+class MessageCacheService;
 class NotificationService;
+class OfflineQueueService;
 class Preferences;
 class ProviderContainer;
 class QQuickView;
@@ -35,6 +37,8 @@ public:
         NotificationService &notifications;
         ChatSoundService &sounds;
         ChatService &chat;
+        OfflineQueueService &queue;
+        MessageCacheService &cache;
         RootViewState::Timing timing;
     };
 
@@ -47,8 +51,6 @@ private:
     static bool prepareWindow(WindowControl *control);
     static void createRadioAudioHandler(const QString &userAgent);
     static void initFirebase();
-    static void initOfflineQueue();
-    static void initMessageCache();
     static RootViewState *showRootView(const Dependencies &deps, ProviderContainer *container);
     static void showFailure(QQuickView *window, const QString &reason);
 };

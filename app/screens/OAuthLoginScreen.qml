@@ -149,13 +149,10 @@ Rectangle {
         Material.background: AppTheme.surface
         onClosed: if (screen.state.emailDialogOpen) screen.state.dismissEmailDialog()
 
-        property string address: ""
-
         contentItem: TextField {
             objectName: "emailField"
             placeholderText: "Deine E-Mail-Adresse"
             inputMethodHints: Qt.ImhEmailCharactersOnly
-            onTextEdited: emailDialog.address = text
         }
 
         footer: DialogButtonBox {
@@ -168,7 +165,7 @@ Rectangle {
                 objectName: "emailConfirmButton"
                 text: "Bestätigen"
                 highlighted: true
-                onClicked: screen.state.confirmEmail(emailDialog.address)
+                onClicked: screen.state.confirmEmail((emailDialog.contentItem as TextField).text)
             }
         }
     }

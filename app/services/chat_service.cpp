@@ -193,7 +193,7 @@ bool ChatService::isConnected() const
 bool ChatService::sendMessage(const QString &chatId, const QString &body, const QString &localId,
                               const std::optional<QString> &replyToId)
 {
-    if (!isConnected())
+    if (!isConnected() || (m_textSendHold && m_textSendHold()))
         return false;
     emitMessageDirect(chatId, body, localId, replyToId);
     return true;

@@ -143,7 +143,12 @@ public:
     const QList<ChatRoom> &rooms() const { return m_rooms; }
     void setActiveChatId(std::optional<QString> chatId) { m_activeChatId = std::move(chatId); }
 
-    // True when the socket is connected and the text went out; otherwise the caller queues it.
+    // The offline queue's check, true while queued texts wait or its drain runs. A text sent
+    // meanwhile would overtake them, so `sendMessage` then refuses it and the caller queues it.
+    void setTextSendHold(std::function<bool()> holdsTexts) { m_textSendHold = std::move(holdsTexts); }
+
+    // True when the socket is connected, no queued text waits and the text went out; otherwise the
+    // caller queues it.
     bool sendMessage(const QString &chatId, const QString &body, const QString &localId,
                      const std::optional<QString> &replyToId = {});
     // Emits on any existing socket; a socket that is not connected holds it until it connects.
@@ -330,4 +335,6 @@ private:
     QTimer m_presencePing;
     quint64 m_sessionEpoch = 0;
     bool m_connected = false;
+
+    std::function<bool()> m_textSendHold;
 };

@@ -3,6 +3,8 @@
 // Reads the chat seed the way the app server answers: room, message and member JSON for one
 // signed-in user, and the lookups the chat, user and friend routes share.
 
+const { compareTimes } = require('./message_times');
+
 const chatOf = (state) => state.data.chat;
 
 function findChat(state, chatId) {
@@ -52,7 +54,7 @@ function messageJson(state, message, userId) {
 function messagesOf(state, chatId) {
   return chatOf(state)
     .messages.filter((message) => message.chatId === chatId)
-    .sort((a, b) => a.createdAt.localeCompare(b.createdAt));
+    .sort((a, b) => compareTimes(a.createdAt, b.createdAt));
 }
 
 // One entry of the room list, as `userId` sees it.

@@ -9,12 +9,17 @@
 #include "qml_test_setup.h"
 #include "services/chat_service.h"
 #include "services/chat_sound_service.h"
+#include "services/database/database_worker.h"
 #include "services/desktop_auth.h"
 #include "services/event_travel_service.h"
+#include "services/message_cache_service.h"
 #include "services/notification_service.h"
+#include "services/offline_queue_service.h"
 
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -47,6 +52,11 @@ struct Start
                      QStringLiteral("http://127.0.0.1:9"),
                      ChatService::Timing{},
                      {.network = AppContext::network()}};
+    QTemporaryDir dataFolder;
+    QString queuePath = dataFolder.filePath(QString::fromLatin1(OfflineQueueService::fileName));
+    QString cachePath = dataFolder.filePath(QString::fromLatin1(MessageCacheService::fileName));
+    OfflineQueueService queue{chat, nullptr, queuePath, DatabaseWorker::instance()};
+    MessageCacheService cache{cachePath, DatabaseWorker::instance()};
     QQuickView view;
 
     StartupSequence::Dependencies dependencies(bool withWindowControl = true, bool withPreferences = true)
@@ -64,6 +74,8 @@ struct Start
                 .notifications = notifications,
                 .sounds = sounds,
                 .chat = chat,
+                .queue = queue,
+                .cache = cache,
                 .timing = {.splash = std::chrono::milliseconds(0)}};
     }
 
@@ -86,6 +98,8 @@ private slots:
     void missingWindowControlSaysSo();
     void missingPreferencesSaysSo();
     void startLoadsTheKeystrokeSoundChoice();
+    void unusableStoreFiles_data();
+    void unusableStoreFiles();
 };
 
 void TestStartup::userAgent_data()
@@ -123,13 +137,13 @@ void TestStartup::signedOutStartShowsQrLogin()
                           "showAndFocus"}));
     const QStringList steps =
         capture.linesWithTag(QStringLiteral("[Startup]")) + capture.linesWithTag(QStringLiteral("[Router]"));
-    QCOMPARE(
-        steps,
-        (QStringList{"[Startup] preparing the window",
-                     "[Startup] radio audio handler: not wired yet; User-Agent lumtra/1.4.2 (Macintosh)",
-                     "[Startup] Firebase: not wired yet", "[Startup] session loaded, loggedIn = false",
-                     "[Startup] offline queue: not wired yet", "[Startup] message cache: not wired yet",
-                     "[Startup] keystroke sounds loaded, enabled = true", "[Router] desktop path=/ loggedIn=false"}));
+    QCOMPARE(steps,
+             (QStringList{"[Startup] preparing the window",
+                          "[Startup] radio audio handler: not wired yet; User-Agent lumtra/1.4.2 (Macintosh)",
+                          "[Startup] Firebase: not wired yet", "[Startup] session loaded, loggedIn = false",
+                          "[Startup] offline queue opened", "[Startup] message cache opened",
+                          "[Startup] keystroke sounds loaded, enabled = true",
+                          "[Router] desktop path=/ loggedIn=false"}));
     QCOMPARE(start.preferences.loadCount, 1);
 
     QCOMPARE(start.router.location(), QStringLiteral("/qr-login"));
@@ -198,7 +212,6 @@ void TestStartup::missingPreferencesSaysSo()
     QCOMPARE(start.router.location(), QString());
 }
 
-QTEST_MAIN(TestStartup)
 void TestStartup::startLoadsTheKeystrokeSoundChoice()
 {
     Start start;
@@ -208,4 +221,45 @@ void TestStartup::startLoadsTheKeystrokeSoundChoice()
     QVERIFY(!start.sounds.enabled());
 }
 
+// The queue holds unsent text: a file it cannot open stops the start and stays as it was. The
+// cache is only a cache and starts afresh.
+void TestStartup::unusableStoreFiles_data()
+{
+    QTest::addColumn<bool>("brokenQueue");
+    QTest::newRow("queue") << true;
+    QTest::newRow("cache") << false;
+}
+
+void TestStartup::unusableStoreFiles()
+{
+    QFETCH(bool, brokenQueue);
+
+    Start start;
+    const QString path = brokenQueue ? start.queuePath : start.cachePath;
+    const QByteArray garbage(8192, 'x');
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    if (brokenQueue)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Startup\\] start failed: "));
+    RootViewState *root = QCoro::waitFor(StartupSequence::run(start.dependencies()));
+    DatabaseWorker::instance().waitForIdle();
+    if (!brokenQueue) {
+        QVERIFY(root);
+        QCOMPARE(QFile(path + QStringLiteral(".broken")).size(), garbage.size());
+        return;
+    }
+    QVERIFY(!root);
+    QCOMPARE(
+        start.view.rootObject()->property("message").toString(),
+        QStringLiteral("Lumtra konnte nicht gestartet werden. Die Warteschlange ungesendeter Nachrichten "
+                       "konnte nicht geöffnet werden."));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), garbage);
+}
+
+QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -5,7 +5,9 @@
 // GET /api/chats/:chatId/messages answers the newest `limit` messages (default 50),
 // or those strictly older than `before`, newest first; with `since` it answers the
 // oldest `limit` messages strictly newer than that time, oldest first, so a sync
-// cursor always moves forward. `before` and `since` are ISO-8601 times.
+// cursor always moves forward. `before` and `since` are ISO-8601 times, compared to
+// the microsecond. A server that answers "since" newest first (the newest `limit`
+// newer messages, newest first) is one switch away: POST /__test/chat/message-order.
 
 const {
   chatOf,
@@ -20,7 +22,11 @@ const {
   ok,
 } = require('../chat_data');
 
+const { BadControlRequest, expectKeys, expectText } = require('../control');
+const { toMicros } = require('../message_times');
+
 const ROLES = new Set(['owner', 'moderator', 'member']);
+const SINCE_ORDERS = new Set(['oldest-first', 'newest-first']);
 const LIMIT = /^[1-9]\d{0,2}$/;
 
 // The chat when it exists and the user is a member, else the answer to give.
@@ -53,8 +59,8 @@ function timeQuery(ctx, name, text) {
   if (text === undefined) {
     return { value: null };
   }
-  const value = Date.parse(text);
-  return Number.isNaN(value) ? { error: ctx.reject(400, `"${name}" is not an ISO-8601 time: ${text}`) } : { value };
+  const value = toMicros(text);
+  return value === null ? { error: ctx.reject(400, `"${name}" is not an ISO-8601 time: ${text}`) } : { value };
 }
 
 function newChatId(ctx, prefix) {
@@ -114,13 +120,16 @@ const routes = [
       }
       const limit = limitText === undefined ? 50 : Number(limitText);
       const all = messagesOf(ctx.state, found.chat.id);
-      const page =
-        since.value !== null
-          ? all.filter((message) => Date.parse(message.createdAt) > since.value).slice(0, limit)
-          : all
-              .filter((message) => before.value === null || Date.parse(message.createdAt) < before.value)
-              .reverse()
-              .slice(0, limit);
+      let page;
+      if (since.value !== null) {
+        const newer = all.filter((message) => toMicros(message.createdAt) > since.value);
+        page = chatOf(ctx.state).sinceOrder === 'newest-first' ? newer.reverse().slice(0, limit) : newer.slice(0, limit);
+      } else {
+        page = all
+          .filter((message) => before.value === null || toMicros(message.createdAt) < before.value)
+          .reverse()
+          .slice(0, limit);
+      }
       return ok(page.map((message) => messageJson(ctx.state, message, req.userId)));
     },
   },
@@ -349,4 +358,44 @@ const routes = [
   },
 ];
 
-module.exports = { routes };
+// Messages with exact times for a chat of the seed, and the order of "since" answers.
+const control = {
+  'POST /__test/chat/messages': ({ state, body }) => {
+    expectKeys(body, ['chatId', 'messages']);
+    const chat = findChat(state, expectText(body, 'chatId'));
+    if (!chat || !Array.isArray(body.messages)) {
+      throw new BadControlRequest('"chatId" names a chat of the seed and "messages" is a list');
+    }
+    const added = body.messages.map((entry) => {
+      expectKeys(entry, ['id', 'senderId', 'body', 'createdAt']);
+      if (toMicros(expectText(entry, 'createdAt')) === null) {
+        throw new BadControlRequest(`"createdAt" is not an ISO-8601 time: ${entry.createdAt}`);
+      }
+      return {
+        id: expectText(entry, 'id'),
+        chatId: chat.id,
+        senderId: entry.senderId ?? chat.members[0].id,
+        body: entry.body ?? `Nachricht ${entry.id}`,
+        type: 'text',
+        createdAt: entry.createdAt,
+        replyToId: null,
+        reactions: {},
+        deletedState: null,
+        editedAt: null,
+      };
+    });
+    chatOf(state).messages.push(...added);
+    return { added: added.length };
+  },
+  'POST /__test/chat/message-order': ({ state, body }) => {
+    expectKeys(body, ['since']);
+    const order = expectText(body, 'since');
+    if (!SINCE_ORDERS.has(order)) {
+      throw new BadControlRequest('"since" is "oldest-first" or "newest-first"');
+    }
+    chatOf(state).sinceOrder = order;
+    return { ok: true };
+  },
+};
+
+module.exports = { routes, control };

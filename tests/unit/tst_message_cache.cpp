@@ -1,0 +1,708 @@
+#include "services/database/database_worker.h"
+#include "services/database/sqlite_database.h"
+#include "services/message_cache_service.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+UtcTime at(const char *text)
+{
+    const std::optional<UtcTime> time = UtcTime::parse(QString::fromLatin1(text));
+    if (!time)
+        qFatal("bad time in fixture: %s", text);
+    return *time;
+}
+
+ChatMessage message(const QString &id, const QString &chatId, const char *createdAt, const QString &body = {})
+{
+    ChatMessage m;
+    m.id = id;
+    m.chatId = chatId;
+    m.senderId = QStringLiteral("u1");
+    m.senderName = QStringLiteral("Alice");
+    m.body = body.isEmpty() ? QStringLiteral("Text ") + id : body;
+    m.createdAt = at(createdAt);
+    m.createdAtFromServer = true;
+    return m;
+}
+
+ChatRoom room(const QString &id, std::optional<ChatMessage> last = std::nullopt)
+{
+    ChatRoom r;
+    r.id = id;
+    r.type = QStringLiteral("group");
+    r.name = QStringLiteral("Raum ") + id;
+    r.lastMessage = std::move(last);
+    return r;
+}
+
+QStringList idsOf(const QList<ChatMessage> &messages)
+{
+    QStringList ids;
+    for (const ChatMessage &m : messages)
+        ids.append(m.id);
+    return ids;
+}
+
+QStringList idsOf(const QList<ChatRoom> &rooms)
+{
+    QStringList ids;
+    for (const ChatRoom &r : rooms)
+        ids.append(r.id);
+    return ids;
+}
+
+// A second connection that looks at (or prepares) the file the way the tests need.
+class RawFile
+{
+public:
+    explicit RawFile(const QString &path)
+    {
+        if (!m_db.open(path))
+            qFatal("cannot open %s: %s", qPrintable(path), qPrintable(m_db.errorText()));
+    }
+
+    void exec(const QString &sql)
+    {
+        if (!m_db.exec(sql))
+            qFatal("fixture SQL failed: %s: %s", qPrintable(sql), qPrintable(m_db.errorText()));
+    }
+
+    // The first column of every row, as text ("NULL" for NULL), joined by "|".
+    QString column(const QString &sql)
+    {
+        SqliteStatement select = m_db.prepare(sql);
+        QStringList values;
+        while (select.next())
+            values.append(select.isNull(0) ? QStringLiteral("NULL") : select.text(0));
+        if (!select.isValid() || select.failed())
+            qFatal("query failed: %s: %s", qPrintable(sql), qPrintable(select.errorText()));
+        return values.join(QLatin1Char('|'));
+    }
+
+    int count(const QString &table)
+    {
+        return column(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    }
+
+    SqliteDatabase &db() { return m_db; }
+
+private:
+    SqliteDatabase m_db;
+};
+
+// The first fifteen columns, as the oldest cache had them.
+const char *const messagesV1 = "CREATE TABLE cached_messages (id TEXT PRIMARY KEY, chat_id TEXT NOT NULL, "
+                               "sender_id TEXT NOT NULL, sender_name TEXT NOT NULL, sender_avatar_url TEXT, "
+                               "body TEXT NOT NULL, type TEXT NOT NULL, created_at TEXT NOT NULL, "
+                               "reply_to_id TEXT, reply_body TEXT, reply_sender_name TEXT, "
+                               "reactions TEXT DEFAULT '{}', my_reaction TEXT, deleted_state TEXT, "
+                               "edited_at TEXT)";
+// Before the rebuild: no super-administrator flag or event id, no defaults.
+const char *const roomsV2 = "CREATE TABLE cached_rooms (id TEXT PRIMARY KEY, type TEXT, name TEXT, "
+                            "partner_id TEXT, avatar_url TEXT, unread_count INTEGER, my_role TEXT)";
+const char *const roomsV3 = "CREATE TABLE cached_rooms (id TEXT PRIMARY KEY, type TEXT NOT NULL, name TEXT, "
+                            "partner_id TEXT, avatar_url TEXT, unread_count INTEGER DEFAULT 0, "
+                            "my_role TEXT DEFAULT 'member', is_superadmin INTEGER DEFAULT 0, event_id TEXT)";
+
+// Writes a cache file as the program of `version` left it, with a room, two messages and a cursor.
+void writeOldCache(const QString &path, int version)
+{
+    RawFile file(path);
+    file.exec(QString::fromLatin1(messagesV1));
+    file.exec(u"CREATE INDEX idx_cache_chat_created ON cached_messages (chat_id, created_at)"_qs);
+    file.exec(u"CREATE TABLE chat_cursor (chat_id TEXT PRIMARY KEY, last_synced_at TEXT NOT NULL)"_qs);
+    file.exec(u"INSERT INTO cached_messages (id, chat_id, sender_id, sender_name, body, type, created_at, "
+              "reactions, edited_at) VALUES ('m1', 'c1', 'u1', 'Alice', 'Hallo', 'text', "
+              "'2024-05-01T12:00:00.000Z', '{\"👍\":2}', '2024-05-01T12:05:00.000Z')"_qs);
+    file.exec(u"INSERT INTO cached_messages (id, chat_id, sender_id, sender_name, body, type, created_at) "
+              "VALUES ('m2', 'c1', 'u2', 'Bob', 'Servus', 'text', '2024-05-01T12:01:00.000Z')"_qs);
+    file.exec(u"INSERT INTO chat_cursor VALUES ('c1', '2024-05-01T12:01:00.000Z')"_qs);
+    if (version == 2) {
+        file.exec(QString::fromLatin1(roomsV2));
+        file.exec(u"INSERT INTO cached_rooms VALUES ('c1', 'group', 'Punks', NULL, NULL, 3, 'owner')"_qs);
+    }
+    if (version >= 3) {
+        file.exec(QString::fromLatin1(roomsV3));
+        file.exec(
+            u"INSERT INTO cached_rooms VALUES ('c1', 'group', 'Punks', NULL, NULL, 3, 'owner', 1, 'e9')"_qs);
+    }
+    if (version >= 4) {
+        file.exec(u"ALTER TABLE cached_messages ADD COLUMN media_url TEXT"_qs);
+        file.exec(u"ALTER TABLE cached_messages ADD COLUMN file_name TEXT"_qs);
+        file.exec(u"ALTER TABLE cached_messages ADD COLUMN file_size INTEGER"_qs);
+        file.exec(u"UPDATE cached_messages SET media_url = '/m/1.jpg', file_name = 'a.jpg', file_size = 12 "
+                  "WHERE id = 'm2'"_qs);
+    }
+    file.db().setUserVersion(version);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The message cache: what is stored, how it reads back, and how older or broken files are opened.
+class TestMessageCache : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void messagesRoundTripWithEveryField();
+    void timesAreStoredAsUtcTextWithMicrosecondsOnlyWhenPresent_data();
+    void timesAreStoredAsUtcTextWithMicrosecondsOnlyWhenPresent();
+    void getMessagesGivesTheNewestFiftyOldestFirst();
+    void upsertSkipsMergedQueuedTexts();
+    void storedReactions_data();
+    void storedReactions();
+    void roomsReadBackSortedWithDefaults();
+    void upsertRoomsMakesTheCachedSetEqual();
+    void anEmptyRoomListEmptiesEverything();
+    void aFailingBatchLeavesTheTablesAsTheyWere();
+    void cursorsAreStoredVerbatimAndPurged();
+    void updateEdited_data();
+    void updateEdited();
+    void updateDeletedEmptiesTheBody();
+    void beforeInitNothingIsReadOrWritten();
+    void openingDropsRowsWithoutId();
+    void upgradesKeepWhatTheyShould_data();
+    void upgradesKeepWhatTheyShould();
+    void halfUpgradedFilesUpgrade_data();
+    void halfUpgradedFilesUpgrade();
+    void unusableFilesAreMovedAside_data();
+    void unusableFilesAreMovedAside();
+
+private:
+    MessageCacheService &openCache();
+    void closeCache();
+    QString path() const { return m_dir->filePath(QString::fromLatin1(MessageCacheService::fileName)); }
+    QList<ChatMessage> messages(const QString &chatId);
+    QList<ChatRoom> rooms();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MessageCacheService> m_cache;
+};
+
+void TestMessageCache::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void TestMessageCache::cleanup()
+{
+    closeCache();
+}
+
+MessageCacheService &TestMessageCache::openCache()
+{
+    m_cache = std::make_unique<MessageCacheService>(path(), DatabaseWorker::instance());
+    if (!QCoro::waitFor(m_cache->init()))
+        qWarning("cache did not open");
+    return *m_cache;
+}
+
+void TestMessageCache::closeCache()
+{
+    m_cache.reset();
+    // The connection closes with the last job that holds it.
+    DatabaseWorker::instance().waitForIdle();
+}
+
+QList<ChatMessage> TestMessageCache::messages(const QString &chatId)
+{
+    const ApiResult<QList<ChatMessage>> result = QCoro::waitFor(m_cache->getMessages(chatId));
+    if (!result.ok())
+        qWarning() << "getMessages failed:" << result.error();
+    return result.ok() ? result.value() : QList<ChatMessage>();
+}
+
+QList<ChatRoom> TestMessageCache::rooms()
+{
+    const ApiResult<QList<ChatRoom>> result = QCoro::waitFor(m_cache->getRooms());
+    if (!result.ok())
+        qWarning() << "getRooms failed:" << result.error();
+    return result.ok() ? result.value() : QList<ChatRoom>();
+}
+
+void TestMessageCache::messagesRoundTripWithEveryField()
+{
+    MessageCacheService &cache = openCache();
+    ChatMessage full = message(u"m1"_qs, u"c1"_qs, "2024-05-01T12:00:00.123456Z", u"Hallo 😀"_qs);
+    full.senderAvatarUrl = u"https://example.org/a.png"_qs;
+    full.type = u"image"_qs;
+    full.replyToId = u"m0"_qs;
+    full.replyBody = u"vorher"_qs;
+    full.replySenderName = u"Bob"_qs;
+    full.reactions.set(u"👍"_qs, 2);
+    full.myReaction = u"👍"_qs;
+    full.deletedState = u"user_gone"_qs;
+    full.editedAt = at("2024-05-01T12:03:00.5Z");
+    full.mediaUrl = u"/media/1.jpg"_qs;
+    full.fileName = u"bild.jpg"_qs;
+    full.fileSize = 123456;
+    full.mediaWidth = 800;
+    full.mediaHeight = 600;
+    full.mediaPreviewBase64 = u"AAEC"_qs;
+    const ChatMessage bare = message(u"m2"_qs, u"c1"_qs, "2024-05-01T12:01:00Z");
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({full, bare})));
+
+    // The client-only fields are never stored.
+    ChatMessage sent = full;
+    sent.localId = u"l1"_qs;
+    sent.localPath = u"/tmp/bild.jpg"_qs;
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({sent})));
+
+    const QList<ChatMessage> read = messages(u"c1"_qs);
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read.at(0), full);
+    QCOMPARE(read.at(1), bare);
+
+    RawFile raw(path());
+    QCOMPARE(raw.column(u"SELECT reactions FROM cached_messages WHERE id = 'm1'"_qs), u"{\"👍\":2}"_qs);
+    QCOMPARE(raw.column(u"SELECT reply_body || '|' || edited_at FROM cached_messages WHERE id = 'm1'"_qs),
+             u"vorher|2024-05-01T12:03:00.500Z"_qs);
+    QCOMPARE(raw.column(u"SELECT COALESCE(file_name, 'NULL') FROM cached_messages WHERE id = 'm2'"_qs),
+             u"NULL"_qs);
+}
+
+void TestMessageCache::timesAreStoredAsUtcTextWithMicrosecondsOnlyWhenPresent_data()
+{
+    QTest::addColumn<QString>("serverTime");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("zero microseconds") << "2024-05-01T12:00:00.123000Z"
+                                       << "2024-05-01T12:00:00.123Z";
+    QTest::newRow("microseconds") << "2024-05-01T12:00:00.123456Z"
+                                  << "2024-05-01T12:00:00.123456Z";
+    QTest::newRow("offset") << "2024-05-01T14:00:00.000001+02:00"
+                            << "2024-05-01T12:00:00.000001Z";
+    QTest::newRow("no fraction, no zone") << "2024-05-01T12:00:00"
+                                          << "2024-05-01T12:00:00.000Z";
+}
+
+void TestMessageCache::timesAreStoredAsUtcTextWithMicrosecondsOnlyWhenPresent()
+{
+    QFETCH(QString, serverTime);
+    QFETCH(QString, stored);
+
+    MessageCacheService &cache = openCache();
+    const std::optional<ChatMessage> fromServer = ChatMessage::fromJson(
+        {{u"id"_qs, u"m1"_qs}, {u"chatId"_qs, u"c1"_qs}, {u"createdAt"_qs, serverTime}});
+    QVERIFY(fromServer);
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({*fromServer})));
+    QCOMPARE(RawFile(path()).column(u"SELECT created_at FROM cached_messages"_qs), stored);
+    QCOMPARE(messages(u"c1"_qs).value(0).createdAt, fromServer->createdAt);
+}
+
+void TestMessageCache::getMessagesGivesTheNewestFiftyOldestFirst()
+{
+    MessageCacheService &cache = openCache();
+    QList<ChatMessage> batch;
+    // Written out of order, one time with microseconds among them.
+    for (int i = 59; i >= 0; --i) {
+        const QByteArray time =
+            QStringLiteral("2024-05-01T12:%1:00Z").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+        batch.append(
+            message(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')), u"A"_qs, time.constData()));
+    }
+    batch.append(message(u"a60"_qs, u"A"_qs, "2024-05-01T12:59:00.001001Z"));
+    batch.append(message(u"b1"_qs, u"B"_qs, "2024-06-01T00:00:00Z"));
+    QVERIFY(QCoro::waitFor(cache.upsertMessages(batch)));
+    // An empty id can be written later; it is never read back.
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({message({}, u"A"_qs, "2030-01-01T00:00:00Z")})));
+
+    const QList<ChatMessage> read = messages(u"A"_qs);
+    QCOMPARE(read.size(), 50);
+    QCOMPARE(read.first().id, u"a11"_qs);
+    QCOMPARE(read.at(48).id, u"a59"_qs);
+    QCOMPARE(read.last().id, u"a60"_qs);
+    QCOMPARE(idsOf(messages(u"B"_qs)), QStringList{"b1"});
+    QVERIFY(messages(u"nobody"_qs).isEmpty());
+}
+
+void TestMessageCache::upsertSkipsMergedQueuedTexts()
+{
+    MessageCacheService &cache = openCache();
+    ChatMessage queued = message(u"l1"_qs, u"c1"_qs, "2024-05-01T12:00:00Z");
+    queued.localId = queued.id;
+    ChatMessage echoed = message(u"m1"_qs, u"c1"_qs, "2024-05-01T12:00:01Z");
+    echoed.localId = u"l1"_qs;
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({queued, echoed})));
+    QCOMPARE(idsOf(messages(u"c1"_qs)), QStringList{"m1"});
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({})));
+}
+
+void TestMessageCache::storedReactions_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("read");
+    QTest::newRow("counts") << R"({"❤":1.9,"👍":2})" << QStringList{"❤=1", "👍=2"};
+    QTest::newRow("empty text") << "" << QStringList();
+    QTest::newRow("not JSON") << "{kaputt" << QStringList();
+    QTest::newRow("a list") << R"([{"emoji":"👍","count":2}])" << QStringList();
+    QTest::newRow("a text count") << R"({"👍":"2"})" << QStringList();
+}
+
+void TestMessageCache::storedReactions()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, read);
+
+    MessageCacheService &cache = openCache();
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"m1"_qs, u"c1"_qs, "2024-05-01T12:00:00Z")})));
+    {
+        RawFile raw(path());
+        SqliteStatement update = raw.db().prepare(u"UPDATE cached_messages SET reactions = ?1"_qs);
+        QVERIFY(update.bindText(1, stored).exec());
+    }
+    QStringList counts;
+    const ChatMessage cached = messages(u"c1"_qs).value(0);
+    for (const ReactionCounts::Entry &entry : cached.reactions.entries())
+        counts.append(entry.emoji + QLatin1Char('=') + QString::number(entry.count));
+    QCOMPARE(counts, read);
+}
+
+void TestMessageCache::roomsReadBackSortedWithDefaults()
+{
+    MessageCacheService &cache = openCache();
+    ChatRoom quiet = room(u"quiet"_qs);
+    quiet.isPublic = true;
+    quiet.isGlobal = true;
+    ChatRoom older = room(u"older"_qs, message(u"o1"_qs, u"older"_qs, "2024-05-01T10:00:00Z"));
+    older.partnerId = u"u9"_qs;
+    older.avatarUrl = u"https://example.org/o.png"_qs;
+    older.unreadCount = 4;
+    older.myRole = u"owner"_qs;
+    older.isSuperadmin = true;
+    older.eventId = u"e1"_qs;
+    older.type = u"event"_qs;
+    const ChatRoom newer = room(u"newer"_qs, message(u"n1"_qs, u"newer"_qs, "2024-05-01T11:00:00Z"));
+    QVERIFY(QCoro::waitFor(cache.upsertRooms({quiet, older, newer})));
+    // A later message of the older room, cached by a sync, moves it to the top.
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"o2"_qs, u"older"_qs, "2024-05-01T12:00:00Z")})));
+    RawFile(path()).exec(
+        u"UPDATE cached_rooms SET my_role = NULL, unread_count = NULL WHERE id = 'newer'"_qs);
+
+    const QList<ChatRoom> read = rooms();
+    QCOMPARE(idsOf(read), (QStringList{"older", "newer", "quiet"}));
+    ChatRoom expectedOlder = older;
+    expectedOlder.lastMessage = message(u"o2"_qs, u"older"_qs, "2024-05-01T12:00:00Z");
+    QCOMPARE(read.at(0), expectedOlder);
+    QCOMPARE(read.at(1).myRole, u"member"_qs);
+    QCOMPARE(read.at(1).unreadCount, 0);
+    QCOMPARE(read.at(1).lastMessage, newer.lastMessage);
+    QVERIFY(!read.at(2).isPublic);
+    QVERIFY(!read.at(2).isGlobal);
+    QCOMPARE(read.at(2).lastMessage, std::nullopt);
+
+    QVERIFY(QCoro::waitFor(cache.clearUnreadCount(u"older"_qs)));
+    QCOMPARE(rooms().at(0).unreadCount, 0);
+}
+
+void TestMessageCache::upsertRoomsMakesTheCachedSetEqual()
+{
+    MessageCacheService &cache = openCache();
+    QVERIFY(QCoro::waitFor(cache.upsertRooms(
+        {room(u"keep"_qs, message(u"k1"_qs, u"keep"_qs, "2024-05-01T10:00:00Z")), room(u"drop"_qs)})));
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"d1"_qs, u"drop"_qs, "2024-05-01T10:00:00Z")})));
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"drop"_qs, u"2024-05-01T10:00:00.000Z"_qs)));
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"keep"_qs, u"2024-05-01T10:00:00.000Z"_qs)));
+    // The cached last message was edited and reacted to meanwhile.
+    QVERIFY(QCoro::waitFor(cache.updateEdited(u"k1"_qs, u"bearbeitet"_qs, u"2024-05-01T10:30:00Z"_qs)));
+
+    ChatMessage staleCopy = message(u"k1"_qs, u"keep"_qs, "2024-05-01T10:00:00Z", u"alter Text"_qs);
+    ChatMessage blankId = message(u"  "_qs, u"new"_qs, "2024-05-01T11:00:00Z");
+    QVERIFY(QCoro::waitFor(cache.upsertRooms({room(u"keep"_qs, staleCopy), room(u"new"_qs, blankId)})));
+
+    QCOMPARE(idsOf(rooms()), (QStringList{"keep", "new"}));
+    QCOMPARE(messages(u"keep"_qs).value(0).body, u"bearbeitet"_qs);
+    QVERIFY(messages(u"drop"_qs).isEmpty());
+    RawFile raw(path());
+    QCOMPARE(raw.column(u"SELECT chat_id FROM chat_cursor"_qs), u"keep"_qs);
+    QCOMPARE(raw.count(u"cached_messages"_qs), 1);
+}
+
+void TestMessageCache::anEmptyRoomListEmptiesEverything()
+{
+    MessageCacheService &cache = openCache();
+    QVERIFY(QCoro::waitFor(
+        cache.upsertRooms({room(u"a"_qs, message(u"a1"_qs, u"a"_qs, "2024-05-01T10:00:00Z"))})));
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"x1"_qs, u"x"_qs, "2024-05-01T10:00:00Z")})));
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"a"_qs, u"c"_qs)));
+    QVERIFY(QCoro::waitFor(cache.upsertRooms({})));
+    RawFile raw(path());
+    QCOMPARE(raw.count(u"cached_rooms"_qs), 0);
+    QCOMPARE(raw.count(u"cached_messages"_qs), 0);
+    QCOMPARE(raw.count(u"chat_cursor"_qs), 0);
+}
+
+void TestMessageCache::aFailingBatchLeavesTheTablesAsTheyWere()
+{
+    MessageCacheService &cache = openCache();
+    QVERIFY(QCoro::waitFor(
+        cache.upsertRooms({room(u"a"_qs, message(u"a1"_qs, u"a"_qs, "2024-05-01T10:00:00Z"))})));
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"a"_qs, u"cursor"_qs)));
+    RawFile(path()).exec(u"CREATE TRIGGER refuse BEFORE INSERT ON cached_messages WHEN NEW.id = 'bad' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[MessageCache\\] .*refused"));
+    QVERIFY(!QCoro::waitFor(cache.upsertMessages({message(u"ok"_qs, u"a"_qs, "2024-05-01T11:00:00Z"),
+                                                  message(u"bad"_qs, u"a"_qs, "2024-05-01T12:00:00Z")})));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[MessageCache\\] .*refused"));
+    QVERIFY(!QCoro::waitFor(
+        cache.upsertRooms({room(u"b"_qs, message(u"bad"_qs, u"b"_qs, "2024-05-01T12:00:00Z"))})));
+
+    QCOMPARE(idsOf(rooms()), QStringList{"a"});
+    QCOMPARE(idsOf(messages(u"a"_qs)), QStringList{"a1"});
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"a"_qs)).value(), u"cursor"_qs);
+}
+
+void TestMessageCache::cursorsAreStoredVerbatimAndPurged()
+{
+    MessageCacheService &cache = openCache();
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"a"_qs)).value(), std::nullopt);
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"a"_qs, u"2024-05-01T12:00:00.123456Z"_qs)));
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"a"_qs, u"2024-05-01T12:00:00.123457Z"_qs)));
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"b"_qs, u"ein beliebiger Text"_qs)));
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"a"_qs)).value(), u"2024-05-01T12:00:00.123457Z"_qs);
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"b"_qs)).value(), u"ein beliebiger Text"_qs);
+
+    QVERIFY(QCoro::waitFor(
+        cache.upsertRooms({room(u"a"_qs, message(u"a1"_qs, u"a"_qs, "2024-05-01T10:00:00Z")),
+                           room(u"b"_qs, message(u"b1"_qs, u"b"_qs, "2024-05-01T10:00:00Z"))})));
+    QVERIFY(QCoro::waitFor(cache.purgeChat(u"a"_qs)));
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"a"_qs)).value(), std::nullopt);
+    QVERIFY(messages(u"a"_qs).isEmpty());
+    QCOMPARE(idsOf(rooms()), QStringList{"b"});
+
+    QVERIFY(QCoro::waitFor(cache.purgeAll()));
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"b"_qs)).value(), std::nullopt);
+    QVERIFY(rooms().isEmpty());
+    QCOMPARE(RawFile(path()).count(u"cached_messages"_qs), 0);
+}
+
+void TestMessageCache::updateEdited_data()
+{
+    QTest::addColumn<QString>("editTime");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("no zone counts as UTC") << "2024-05-01T10:00:00"
+                                           << "2024-05-01T10:00:00.000Z";
+    QTest::newRow("offset") << "2024-05-01T12:00:00.250+02:00"
+                            << "2024-05-01T10:00:00.250Z";
+    QTest::newRow("microseconds") << "2024-05-01T10:00:00.123456Z"
+                                  << "2024-05-01T10:00:00.123456Z";
+    QTest::newRow("empty") << ""
+                           << "NULL";
+    QTest::newRow("unreadable") << "gestern"
+                                << "gestern";
+}
+
+void TestMessageCache::updateEdited()
+{
+    QFETCH(QString, editTime);
+    QFETCH(QString, stored);
+
+    MessageCacheService &cache = openCache();
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"m1"_qs, u"c1"_qs, "2024-05-01T09:00:00Z")})));
+    QVERIFY(QCoro::waitFor(cache.updateEdited(u"m1"_qs, u"neu"_qs, editTime)));
+    QCOMPARE(
+        RawFile(path()).column(u"SELECT body || '|' || COALESCE(edited_at, 'NULL') FROM cached_messages"_qs),
+        u"neu|"_qs + stored);
+}
+
+void TestMessageCache::updateDeletedEmptiesTheBody()
+{
+    MessageCacheService &cache = openCache();
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"m1"_qs, u"c1"_qs, "2024-05-01T09:00:00Z")})));
+    QVERIFY(QCoro::waitFor(cache.updateDeleted(u"m1"_qs, u"moderation_removed"_qs)));
+    const ChatMessage read = messages(u"c1"_qs).value(0);
+    QCOMPARE(read.body, QString());
+    QCOMPARE(read.deletedState, u"moderation_removed"_qs);
+}
+
+void TestMessageCache::beforeInitNothingIsReadOrWritten()
+{
+    MessageCacheService cache(path(), DatabaseWorker::instance());
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"m1"_qs, u"c1"_qs, "2024-05-01T09:00:00Z")})));
+    QVERIFY(QCoro::waitFor(cache.upsertRooms({room(u"c1"_qs)})));
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"c1"_qs, u"x"_qs)));
+    QVERIFY(QCoro::waitFor(cache.getMessages(u"c1"_qs)).value().isEmpty());
+    QVERIFY(QCoro::waitFor(cache.getRooms()).value().isEmpty());
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"c1"_qs)).value(), std::nullopt);
+    QVERIFY(!QFile::exists(path()));
+}
+
+void TestMessageCache::openingDropsRowsWithoutId()
+{
+    MessageCacheService &cache = openCache();
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({message({}, u"c1"_qs, "2024-05-01T09:00:00Z"),
+                                                 message(u"m1"_qs, u"c1"_qs, "2024-05-01T08:00:00Z")})));
+    // Still there for the room list until the next open.
+    QVERIFY(QCoro::waitFor(cache.upsertRooms({room(u"c1"_qs)})));
+    QCOMPARE(rooms().value(0).lastMessage->id, QString());
+    QVERIFY(QCoro::waitFor(cache.init()));
+    QCOMPARE(RawFile(path()).count(u"cached_messages"_qs), 2);
+
+    closeCache();
+    openCache();
+    QCOMPARE(RawFile(path()).column(u"SELECT id FROM cached_messages"_qs), u"m1"_qs);
+}
+
+void TestMessageCache::upgradesKeepWhatTheyShould_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("roomRow");
+    QTest::addColumn<bool>("cursorKept");
+    QTest::newRow("1") << 1 << "" << false;
+    QTest::newRow("2") << 2 << "c1|group|Punks|3|owner|0|NULL" << false;
+    QTest::newRow("3") << 3 << "c1|group|Punks|3|owner|1|e9" << false;
+    QTest::newRow("4") << 4 << "c1|group|Punks|3|owner|1|e9" << false;
+    QTest::newRow("5") << 5 << "c1|group|Punks|3|owner|1|e9" << true;
+}
+
+void TestMessageCache::upgradesKeepWhatTheyShould()
+{
+    QFETCH(int, version);
+    QFETCH(QString, roomRow);
+    QFETCH(bool, cursorKept);
+
+    writeOldCache(path(), version);
+    MessageCacheService &cache = openCache();
+
+    RawFile raw(path());
+    QCOMPARE(raw.db().userVersion(), 6);
+    QCOMPARE(
+        raw.column(u"SELECT id || '|' || type || '|' || name || '|' || unread_count || '|' || my_role || '|' "
+                   "|| is_superadmin || '|' || COALESCE(event_id, 'NULL') FROM cached_rooms"_qs),
+        roomRow);
+    // The rebuilt table has the defaults of today's layout.
+    raw.exec(u"INSERT INTO cached_rooms (id, type) VALUES ('fresh', 'direct')"_qs);
+    QCOMPARE(raw.column(
+                 u"SELECT unread_count || my_role || is_superadmin FROM cached_rooms WHERE id = 'fresh'"_qs),
+             u"0member0"_qs);
+    QCOMPARE(raw.column(u"SELECT last_synced_at FROM chat_cursor"_qs),
+             cursorKept ? u"2024-05-01T12:01:00.000Z"_qs : QString());
+    QCOMPARE(
+        raw.column(u"SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'cached_messages' "
+                   "AND name NOT LIKE 'sqlite_%'"_qs),
+        u"idx_cache_chat_created"_qs);
+
+    const QList<ChatMessage> read = messages(u"c1"_qs);
+    QCOMPARE(idsOf(read), (QStringList{"m1", "m2"}));
+    QCOMPARE(read.at(0).reactions.value(u"👍"_qs), 2);
+    QCOMPARE(read.at(0).editedAt, at("2024-05-01T12:05:00Z"));
+    QCOMPARE(read.at(1).mediaUrl, version >= 4 ? std::optional(u"/m/1.jpg"_qs) : std::nullopt);
+    QCOMPARE(read.at(1).fileSize, version >= 4 ? std::optional<qint64>(12) : std::nullopt);
+
+    // The newest columns work.
+    ChatMessage image = message(u"m3"_qs, u"c1"_qs, "2024-05-01T12:02:00Z");
+    image.mediaWidth = 640;
+    image.mediaPreviewBase64 = u"AAEC"_qs;
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({image})));
+    QCOMPARE(messages(u"c1"_qs).last(), image);
+}
+
+void TestMessageCache::halfUpgradedFilesUpgrade_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("interruptedWork");
+    QTest::addColumn<QString>("roomIds");
+    QTest::newRow("rooms table made, version not yet set") << 1 << QString::fromLatin1(roomsV3) << "";
+    QTest::newRow("rooms copied, old table gone, copy not renamed")
+        << 2
+        << "DROP TABLE cached_rooms; CREATE TABLE cached_rooms_v3 (id TEXT PRIMARY KEY, type TEXT NOT NULL, "
+           "name TEXT, partner_id TEXT, avatar_url TEXT, unread_count INTEGER DEFAULT 0, my_role TEXT "
+           "DEFAULT "
+           "'member', is_superadmin INTEGER DEFAULT 0, event_id TEXT); INSERT INTO cached_rooms_v3 (id, "
+           "type) "
+           "VALUES ('c1', 'group')"
+        << "c1";
+    QTest::newRow("new columns added, version not yet set")
+        << 3
+        << "ALTER TABLE cached_messages ADD COLUMN media_url TEXT; ALTER TABLE cached_messages ADD COLUMN "
+           "file_name TEXT; ALTER TABLE cached_messages ADD COLUMN media_width INTEGER"
+        << "c1";
+}
+
+void TestMessageCache::halfUpgradedFilesUpgrade()
+{
+    QFETCH(int, version);
+    QFETCH(QString, interruptedWork);
+    QFETCH(QString, roomIds);
+
+    writeOldCache(path(), version);
+    RawFile(path()).exec(interruptedWork);
+    openCache();
+    QVERIFY(!QFile::exists(path() + u".broken"_qs));
+    QCOMPARE(RawFile(path()).db().userVersion(), 6);
+    QCOMPARE(idsOf(rooms()).join(QLatin1Char('|')), roomIds);
+    QCOMPARE(idsOf(messages(u"c1"_qs)), (QStringList{"m1", "m2"}));
+    ChatMessage image = message(u"m3"_qs, u"c1"_qs, "2024-05-01T12:02:00Z");
+    image.mediaUrl = u"/m/3.jpg"_qs;
+    image.mediaHeight = 480;
+    QVERIFY(QCoro::waitFor(m_cache->upsertMessages({image})));
+    QCOMPARE(messages(u"c1"_qs).last(), image);
+}
+
+void TestMessageCache::unusableFilesAreMovedAside_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("damaged pages") << "pages";
+    QTest::newRow("newer version") << "newer";
+}
+
+void TestMessageCache::unusableFilesAreMovedAside()
+{
+    QFETCH(QString, damage);
+
+    const QString aside = path() + u".broken"_qs;
+    QFile previous(aside);
+    QVERIFY(previous.open(QIODevice::WriteOnly));
+    previous.write("an older broken copy");
+    previous.close();
+
+    if (damage == u"garbage") {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(16384, 'x'));
+    } else {
+        MessageCacheService &cache = openCache();
+        QList<ChatMessage> batch;
+        for (int i = 0; i < 400; ++i)
+            batch.append(message(QStringLiteral("m%1").arg(i), u"c1"_qs, "2024-05-01T12:00:00Z",
+                                 QString(200, QLatin1Char('x'))));
+        QVERIFY(QCoro::waitFor(cache.upsertMessages(batch)));
+        closeCache();
+        if (damage == u"newer") {
+            RawFile(path()).db().setUserVersion(7);
+        } else {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.size() > 3 * 4096);
+            file.seek(4096);
+            file.write(QByteArray(file.size() - 4096, '\x5a'));
+        }
+    }
+    const QByteArray unusable = readAll(path());
+
+    MessageCacheService &cache = openCache();
+    QCOMPARE(readAll(aside), unusable);
+    QCOMPARE(RawFile(path()).db().userVersion(), 6);
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"m1"_qs, u"c1"_qs, "2024-05-01T12:00:00Z")})));
+    QCOMPARE(idsOf(messages(u"c1"_qs)), QStringList{"m1"});
+}
+
+QTEST_GUILESS_MAIN(TestMessageCache)
+#include "tst_message_cache.moc"

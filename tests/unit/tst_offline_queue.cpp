@@ -1,0 +1,371 @@
+#include "fake_connectivity.h"
+#include "memory_preferences.h"
+#include "services/chat_service.h"
+#include "services/database/database_worker.h"
+#include "services/database/sqlite_database.h"
+#include "services/offline_queue_service.h"
+#include "socket_double.h"
+#include "test_server.h"
+
+#include <QCoroTask>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString aliceToken = QStringLiteral("test-token-alice");
+const QString aliceId = QStringLiteral("3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f");
+
+// One "message:send" as the double received it: "chatId|body|localId|replyToId or -".
+QString describeSend(const QJsonValue &event)
+{
+    const QJsonObject payload = event.toObject().value(QStringLiteral("args")).toArray().first().toObject();
+    const QString reply = payload.contains(QStringLiteral("replyToId"))
+                              ? payload.value(QStringLiteral("replyToId")).toString()
+                              : QStringLiteral("-");
+    return QStringList{payload.value(QStringLiteral("chatId")).toString(),
+                       payload.value(QStringLiteral("body")).toString(),
+                       payload.value(QStringLiteral("localId")).toString(), reply}
+        .join(QLatin1Char('|'));
+}
+
+QStringList localIds(const QList<PendingQueuedMessage> &rows)
+{
+    QStringList ids;
+    for (const PendingQueuedMessage &row : rows)
+        ids.append(row.localId);
+    return ids;
+}
+
+QStringList spiedTexts(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &call : spy)
+        texts.append(call.first().toString());
+    return texts;
+}
+
+} // namespace
+
+// The offline queue against the test double: what reaches the server, in which order, and what
+// stays in the database.
+class TestOfflineQueue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void queuedTextsArriveInTypedOrderAfterTheNextConnect();
+    void simultaneousTriggersSendEachRowOnce();
+    void aDropAfterTheFirstRowKeepsTheRest();
+    void aTextQueuedDuringADrainFollowsWithoutAReconnect();
+    void newTextsWaitBehindQueuedOnes();
+    void rowsSurviveReopeningAndRequeueingReplaces();
+    void purgeAllEmptiesTheQueueAndReleasesSending();
+    void beforeInitNothingIsStored();
+    void aBrokenQueueFileIsLeftUntouched_data();
+    void aBrokenQueueFileIsLeftUntouched();
+
+private:
+    std::unique_ptr<ChatService> makeChat();
+    std::unique_ptr<OfflineQueueService> makeQueue(ChatService &chat);
+    QList<PendingQueuedMessage> pending(OfflineQueueService &queue, const QString &chatId);
+    QStringList sends() { return sendsOf(m_sockets.events(QStringLiteral("message:send"))); }
+    static QStringList sendsOf(const QJsonArray &events);
+    void connectChat(ChatService &chat);
+
+    TestServer m_server;
+    SocketDouble m_sockets{m_server};
+    QNetworkAccessManager m_network;
+    MemoryPreferences m_preferences;
+    FakeConnectivity m_connectivity;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestOfflineQueue::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+}
+
+void TestOfflineQueue::init()
+{
+    m_server.reset();
+    m_preferences.clear();
+    m_preferences.setString(QStringLiteral("chat_jwt"), aliceToken);
+    m_preferences.setString(QStringLiteral("chat_user_id"), aliceId);
+    m_connectivity.setOnline(true);
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+std::unique_ptr<ChatService> TestOfflineQueue::makeChat()
+{
+    ChatService::Timing timing;
+    timing.random = [] { return 0.0; };
+    return std::make_unique<ChatService>(&m_preferences, &m_connectivity, m_server.baseUrl(), timing,
+                                         ChatService::RestServices{.network = m_network});
+}
+
+std::unique_ptr<OfflineQueueService> TestOfflineQueue::makeQueue(ChatService &chat)
+{
+    return std::make_unique<OfflineQueueService>(
+        chat, &m_connectivity, m_dir->filePath(QString::fromLatin1(OfflineQueueService::fileName)),
+        DatabaseWorker::instance());
+}
+
+QList<PendingQueuedMessage> TestOfflineQueue::pending(OfflineQueueService &queue, const QString &chatId)
+{
+    const ApiResult<QList<PendingQueuedMessage>> rows =
+        QCoro::waitFor(queue.getPendingMessagesForChat(chatId));
+    if (!rows.ok())
+        qWarning() << "pending rows unreadable:" << rows.error();
+    return rows.ok() ? rows.value() : QList<PendingQueuedMessage>();
+}
+
+QStringList TestOfflineQueue::sendsOf(const QJsonArray &events)
+{
+    QStringList texts;
+    for (const QJsonValue &event : events)
+        texts.append(describeSend(event));
+    return texts;
+}
+
+void TestOfflineQueue::connectChat(ChatService &chat)
+{
+    QVERIFY(QCoro::waitFor(chat.init()));
+    QTRY_VERIFY(chat.isConnected());
+}
+
+void TestOfflineQueue::queuedTextsArriveInTypedOrderAfterTheNextConnect()
+{
+    auto chat = makeChat();
+    auto queue = makeQueue(*chat);
+    QSignalSpy sent(queue.get(), &OfflineQueueService::onSent);
+    QVERIFY(QCoro::waitFor(queue->init()));
+
+    // Offline: the chat service refuses, the composer queues.
+    QVERIFY(!chat->sendMessage(u"c1"_qs, u"erste"_qs, u"l1"_qs));
+    QVERIFY(QCoro::waitFor(queue->enqueue(u"l1"_qs, u"c1"_qs, u"erste"_qs)));
+    QVERIFY(QCoro::waitFor(queue->enqueue(u"l2"_qs, u"c1"_qs, u"zweite"_qs, u"m7"_qs)));
+    QVERIFY(QCoro::waitFor(queue->enqueue(u"l3"_qs, u"c1"_qs, u"dritte 😀"_qs)));
+    QCOMPARE(localIds(pending(*queue, u"c1"_qs)), (QStringList{"l1", "l2", "l3"}));
+
+    connectChat(*chat);
+    QTRY_COMPARE(sends(), (QStringList{"c1|erste|l1|-", "c1|zweite|l2|m7", "c1|dritte 😀|l3|-"}));
+    QTRY_COMPARE(spiedTexts(sent), (QStringList{"l1", "l2", "l3"}));
+    QVERIFY(pending(*queue, u"c1"_qs).isEmpty());
+    QVERIFY(!queue->holdsTexts());
+    QCOMPARE(m_server.contractFailures(), QJsonArray());
+}
+
+void TestOfflineQueue::simultaneousTriggersSendEachRowOnce()
+{
+    auto chat = makeChat();
+    auto queue = makeQueue(*chat);
+    QVERIFY(QCoro::waitFor(queue->init()));
+    for (const QString &id : {u"a"_qs, u"b"_qs, u"c"_qs})
+        QVERIFY(QCoro::waitFor(queue->enqueue(id, u"c1"_qs, id)));
+
+    // The connect signal, a network report and a direct call land in the same moment.
+    connect(chat.get(), &ChatService::isConnectedChanged, queue.get(), [this, &queue] {
+        m_connectivity.setOnline(false);
+        m_connectivity.setOnline(true);
+        queue->tryDrain();
+    });
+    connectChat(*chat);
+    QTRY_COMPARE(sends().size(), 3);
+    // Anything sent twice would reach the double before a text queued afterwards.
+    QVERIFY(QCoro::waitFor(queue->enqueue(u"d"_qs, u"c1"_qs, u"d"_qs)));
+    QTRY_COMPARE(sends(), (QStringList{"c1|a|a|-", "c1|b|b|-", "c1|c|c|-", "c1|d|d|-"}));
+}
+
+void TestOfflineQueue::aDropAfterTheFirstRowKeepsTheRest()
+{
+    auto chat = makeChat();
+    auto queue = makeQueue(*chat);
+    QSignalSpy sent(queue.get(), &OfflineQueueService::onSent);
+    QVERIFY(QCoro::waitFor(queue->init()));
+    for (const QString &id : {u"a"_qs, u"b"_qs, u"c"_qs})
+        QVERIFY(QCoro::waitFor(queue->enqueue(id, u"c1"_qs, id)));
+
+    // The connection goes as soon as the first row is out.
+    const QMetaObject::Connection drop =
+        connect(queue.get(), &OfflineQueueService::onSent, chat.get(), &ChatService::disconnectSocket);
+    QVERIFY(QCoro::waitFor(chat->init()));
+    QTRY_COMPARE(spiedTexts(sent), QStringList{"a"});
+    QTRY_VERIFY(!chat->isConnected());
+    QCOMPARE(localIds(pending(*queue, u"c1"_qs)), (QStringList{"b", "c"}));
+    QCOMPARE(sends(), QStringList{"c1|a|a|-"});
+
+    disconnect(drop);
+    connectChat(*chat);
+    QTRY_COMPARE(spiedTexts(sent), (QStringList{"a", "b", "c"}));
+    QTRY_COMPARE(sends(), (QStringList{"c1|a|a|-", "c1|b|b|-", "c1|c|c|-"}));
+}
+
+void TestOfflineQueue::aTextQueuedDuringADrainFollowsWithoutAReconnect()
+{
+    auto chat = makeChat();
+    auto queue = makeQueue(*chat);
+    QSignalSpy sent(queue.get(), &OfflineQueueService::onSent);
+    QVERIFY(QCoro::waitFor(queue->init()));
+    QVERIFY(QCoro::waitFor(queue->enqueue(u"a"_qs, u"c1"_qs, u"a"_qs)));
+    QVERIFY(QCoro::waitFor(queue->enqueue(u"b"_qs, u"c1"_qs, u"b"_qs)));
+
+    // Typed while the drain works through rows it has already read.
+    connect(queue.get(), &OfflineQueueService::onSent, queue.get(), [&](const QString &id) {
+        if (id == u"a"_qs) {
+            QVERIFY(!chat->sendMessage(u"c2"_qs, u"neu"_qs, u"n"_qs));
+            queue->enqueue(u"n"_qs, u"c2"_qs, u"neu"_qs);
+        }
+    });
+    connectChat(*chat);
+    QTRY_COMPARE(sends(), (QStringList{"c1|a|a|-", "c1|b|b|-", "c2|neu|n|-"}));
+    QTRY_COMPARE(spiedTexts(sent), (QStringList{"a", "b", "n"}));
+    QCOMPARE(m_sockets.connections().size(), 1);
+}
+
+void TestOfflineQueue::newTextsWaitBehindQueuedOnes()
+{
+    auto chat = makeChat();
+    auto queue = makeQueue(*chat);
+    QVERIFY(QCoro::waitFor(queue->init()));
+    QVERIFY(QCoro::waitFor(queue->enqueue(u"q1"_qs, u"c1"_qs, u"alt 1"_qs)));
+    QVERIFY(QCoro::waitFor(queue->enqueue(u"q2"_qs, u"c1"_qs, u"alt 2"_qs)));
+
+    // Typed the moment the socket is back, before the drain has started.
+    bool refused = false;
+    connect(chat.get(), &ChatService::isConnectedChanged, queue.get(), [&] {
+        if (!chat->isConnected())
+            return;
+        refused = !chat->sendMessage(u"c1"_qs, u"neu"_qs, u"n1"_qs);
+        if (refused)
+            queue->enqueue(u"n1"_qs, u"c1"_qs, u"neu"_qs);
+    });
+    connectChat(*chat);
+    QVERIFY(refused);
+    QTRY_COMPARE(sends(), (QStringList{"c1|alt 1|q1|-", "c1|alt 2|q2|-", "c1|neu|n1|-"}));
+
+    // With nothing queued any more, texts go straight out again.
+    QTRY_VERIFY(!queue->holdsTexts());
+    QVERIFY(chat->sendMessage(u"c1"_qs, u"direkt"_qs, u"n2"_qs));
+    QTRY_COMPARE(sends().size(), 4);
+    QCOMPARE(sends().last(), u"c1|direkt|n2|-"_qs);
+}
+
+void TestOfflineQueue::rowsSurviveReopeningAndRequeueingReplaces()
+{
+    auto chat = makeChat();
+    {
+        auto queue = makeQueue(*chat);
+        QVERIFY(QCoro::waitFor(queue->init()));
+        QVERIFY(QCoro::waitFor(queue->enqueue(u"a1"_qs, u"chat-a"_qs, u"eins"_qs)));
+        QVERIFY(QCoro::waitFor(queue->enqueue(u"b1"_qs, u"chat-b"_qs, u"anderer Chat"_qs)));
+        QVERIFY(QCoro::waitFor(queue->enqueue(u"a2"_qs, u"chat-a"_qs, u"zwei"_qs, u"m1"_qs)));
+        QVERIFY(QCoro::waitFor(queue->enqueue(u"a1"_qs, u"chat-a"_qs, u"eins, korrigiert"_qs)));
+    }
+    DatabaseWorker::instance().waitForIdle();
+
+    auto reopened = makeQueue(*chat);
+    // Found rows hold back new texts from the start.
+    QVERIFY(QCoro::waitFor(reopened->init()));
+    QVERIFY(reopened->holdsTexts());
+    const QList<PendingQueuedMessage> rows = pending(*reopened, u"chat-a"_qs);
+    QCOMPARE(localIds(rows), (QStringList{"a2", "a1"}));
+    QCOMPARE(rows.at(0).body, u"zwei"_qs);
+    QCOMPARE(rows.at(0).replyToId, u"m1"_qs);
+    QCOMPARE(rows.at(1).body, u"eins, korrigiert"_qs);
+    QCOMPARE(rows.at(1).replyToId, std::nullopt);
+    QVERIFY(rows.at(0).createdAt <= rows.at(1).createdAt);
+    QVERIFY(qAbs(rows.at(1).createdAt.msecsTo(QDateTime::currentDateTime())) < 60'000);
+    QCOMPARE(localIds(pending(*reopened, u"chat-b"_qs)), QStringList{"b1"});
+
+    // At the next start they go out once the socket connects.
+    connectChat(*chat);
+    QTRY_COMPARE(sends(), (QStringList{"chat-b|anderer Chat|b1|-", "chat-a|zwei|a2|m1",
+                                       "chat-a|eins, korrigiert|a1|-"}));
+}
+
+void TestOfflineQueue::purgeAllEmptiesTheQueueAndReleasesSending()
+{
+    auto chat = makeChat();
+    auto queue = makeQueue(*chat);
+    QVERIFY(QCoro::waitFor(queue->init()));
+    QVERIFY(QCoro::waitFor(queue->enqueue(u"x"_qs, u"c1"_qs, u"vom alten Konto"_qs)));
+    QVERIFY(queue->holdsTexts());
+    QVERIFY(QCoro::waitFor(queue->purgeAll()));
+    QVERIFY(!queue->holdsTexts());
+    QVERIFY(pending(*queue, u"c1"_qs).isEmpty());
+
+    connectChat(*chat);
+    QVERIFY(chat->sendMessage(u"c1"_qs, u"neu"_qs, u"y"_qs));
+    QTRY_COMPARE(sends(), QStringList{"c1|neu|y|-"});
+}
+
+void TestOfflineQueue::beforeInitNothingIsStored()
+{
+    auto chat = makeChat();
+    auto queue = makeQueue(*chat);
+    QVERIFY(!QCoro::waitFor(queue->enqueue(u"x"_qs, u"c1"_qs, u"x"_qs)));
+    QVERIFY(QCoro::waitFor(queue->purgeAll()));
+    QVERIFY(pending(*queue, u"c1"_qs).isEmpty());
+    QVERIFY(!queue->holdsTexts());
+
+    QVERIFY(QCoro::waitFor(queue->init()));
+    QVERIFY(pending(*queue, u"c1"_qs).isEmpty());
+}
+
+void TestOfflineQueue::aBrokenQueueFileIsLeftUntouched_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not a database") << QByteArray(8192, 'x');
+    // A database of a later version whose table this program does not know.
+    QTest::newRow("newer version") << QByteArray();
+}
+
+void TestOfflineQueue::aBrokenQueueFileIsLeftUntouched()
+{
+    QFETCH(QByteArray, content);
+    const QString path = m_dir->filePath(QString::fromLatin1(OfflineQueueService::fileName));
+    if (content.isEmpty()) {
+        SqliteDatabase db;
+        QVERIFY(db.open(path));
+        QVERIFY(db.exec(u"CREATE TABLE outbox (id TEXT)"_qs));
+        QVERIFY(db.exec(u"INSERT INTO outbox VALUES ('unsent')"_qs));
+        QVERIFY(db.setUserVersion(2));
+        QVERIFY(db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_qs));
+        db.close();
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const auto fingerprint = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                   : QByteArray();
+    };
+    const QByteArray before = fingerprint();
+    QVERIFY(!before.isEmpty());
+
+    auto chat = makeChat();
+    auto queue = makeQueue(*chat);
+    QVERIFY(!QCoro::waitFor(queue->init()));
+    QVERIFY(!QCoro::waitFor(queue->enqueue(u"x"_qs, u"c1"_qs, u"x"_qs)));
+    DatabaseWorker::instance().waitForIdle();
+    QCOMPARE(fingerprint(), before);
+    QVERIFY(QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(TestOfflineQueue)
+#include "tst_offline_queue.moc"
