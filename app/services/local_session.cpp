@@ -5,20 +5,11 @@
 #include "services/avatar_cache_manager.h"
 #include "services/chat_service.h"
 #include "services/desktop_auth.h"
+#include "services/message_cache_service.h"
+#include "services/offline_queue_service.h"
 #include "services/session_keys.h"
 
 #include <QDebug>
-
-namespace {
-
-// Stands in for a local store that this build does not have yet: nothing to purge.
-QCoro::Task<bool> missingStore(QString name)
-{
-    qDebug().noquote() << "[LocalSession]" << name << "not available, nothing to purge";
-    co_return false;
-}
-
-} // namespace
 
 LocalSession::LocalSession(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
@@ -30,9 +21,9 @@ LocalSession &LocalSession::instance()
         {.chat = ChatService::instance(),
          .auth = DesktopAuth::instance(),
          .preferences = AppContext::registry().lookup<Preferences>().service,
-         .stores = {.initMessageCache = [] { return missingStore(QStringLiteral("message cache")); },
-                    .purgeMessageCache = [] { return missingStore(QStringLiteral("message cache")); },
-                    .purgeOfflineQueue = [] { return missingStore(QStringLiteral("offline queue")); },
+         .stores = {.initMessageCache = [] { return MessageCacheService::instance().init(); },
+                    .purgeMessageCache = [] { return MessageCacheService::instance().purgeAll(); },
+                    .purgeOfflineQueue = [] { return OfflineQueueService::instance().purgeAll(); },
                     .purgeAvatars = [] { return AvatarCacheManager::instance().purgeAllTracked(); }}});
     return *session;
 }

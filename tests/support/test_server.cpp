@@ -22,12 +22,12 @@ TestServer::~TestServer()
     }
 }
 
-bool TestServer::start()
+bool TestServer::start(int port)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(LUMTRA_NODE_EXECUTABLE),
-                    {QStringLiteral(LUMTRA_TEST_SERVER_SCRIPT), QStringLiteral("--port"), QStringLiteral("0"),
-                     QStringLiteral("--exit-on-stdin-close")});
+                    {QStringLiteral(LUMTRA_TEST_SERVER_SCRIPT), QStringLiteral("--port"),
+                     QString::number(port), QStringLiteral("--exit-on-stdin-close")});
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("could not start node: ") + m_process.errorString();
         return false;

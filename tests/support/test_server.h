@@ -14,8 +14,8 @@ public:
     TestServer();
     ~TestServer();
 
-    // False when the double did not come up; `errorText()` says why.
-    bool start();
+    // False when the double did not come up; `errorText()` says why. Port 0 means a free one.
+    bool start(int port = 0);
     QString errorText() const { return m_error; }
 
     // The server root, e.g. "http://127.0.0.1:40123".
