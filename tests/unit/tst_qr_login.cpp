@@ -164,7 +164,13 @@ void TestQrLogin::pollsOnlyTheCodeOnScreen()
     QTRY_VERIFY(page->code());
     QCOMPARE(page->qrText(), QStringLiteral("lumtra-login:a/b c?"));
     QTRY_VERIFY(pollsOf(QStringLiteral("a%2Fb%20c%3F")) >= 2);
-    QCOMPARE(int(m_server.requests().size()), 1 + pollsOf(QStringLiteral("a%2Fb%20c%3F")));
+    // One snapshot: polls keep coming while the log is read.
+    const QJsonArray seen = m_server.requests();
+    QCOMPARE(seen.first().toObject().value(QStringLiteral("path")),
+             QJsonValue(QStringLiteral("/api/auth/qr-init")));
+    for (qsizetype i = 1; i < seen.size(); ++i)
+        QCOMPARE(seen.at(i).toObject().value(QStringLiteral("path")),
+                 QJsonValue(QStringLiteral("/api/auth/qr-poll/a%2Fb%20c%3F")));
 
     // A new code: from now on only that one is polled.
     page->retry();
