@@ -80,6 +80,17 @@ private slots:
         QCOMPARE(again.integer(0), 1);
     }
 
+    void aStatementThatDidNotPrepareKeepsItsReason()
+    {
+        QTemporaryDir dir;
+        SqliteDatabase db;
+        QVERIFY(db.open(dir.filePath(u"t.db"_qs)));
+        SqliteStatement missing = db.prepare(u"DELETE FROM nowhere"_qs);
+        QVERIFY(!missing.isValid());
+        QVERIFY(!missing.exec());
+        QVERIFY2(missing.errorText().contains(u"nowhere"_qs), qPrintable(missing.errorText()));
+    }
+
     void schemaHelpers()
     {
         QTemporaryDir dir;

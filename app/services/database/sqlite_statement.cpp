@@ -80,10 +80,13 @@ bool SqliteStatement::next()
 
 bool SqliteStatement::exec()
 {
+    // A statement that did not prepare keeps the reason.
+    if (!m_statement)
+        return false;
     m_error.clear();
     while (next()) {
     }
-    const bool ok = m_statement && !failed();
+    const bool ok = !failed();
     reset();
     return ok;
 }
