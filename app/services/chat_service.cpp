@@ -7,6 +7,7 @@
 #include "services/avatar_cache_manager.h"
 #include "services/session_keys.h"
 #include "services/socket_io/socket_io_client.h"
+#include "utils/json_fields.h"
 
 #include <QDebug>
 #include <QJSEngine>
@@ -29,20 +30,6 @@ std::optional<QString> storedToken(Preferences &preferences)
     if (token && token->isEmpty())
         token.reset();
     return token;
-}
-
-// A member that is absent or null counts as missing; any other type is not a text.
-bool readOptionalText(const QJsonObject &object, const QString &key, std::optional<QString> *text)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        text->reset();
-        return true;
-    }
-    if (!value.isString())
-        return false;
-    *text = value.toString();
-    return true;
 }
 
 } // namespace
@@ -443,13 +430,10 @@ void ChatService::handleMessageDeleted(const QJsonValue &payload)
 {
     if (!payload.isObject())
         return;
-    const QJsonObject object = payload.toObject();
-    std::optional<QString> messageId;
-    std::optional<QString> deletedState;
-    if (!readOptionalText(object, QStringLiteral("messageId"), &messageId) ||
-        !readOptionalText(object, QStringLiteral("deletedState"), &deletedState))
-        return;
-    if (messageId.value_or(QString()).isEmpty())
+    JsonFields fields(payload.toObject());
+    const std::optional<QString> messageId = fields.optionalString({"messageId"});
+    const std::optional<QString> deletedState = fields.optionalString({"deletedState"});
+    if (fields.failed() || messageId.value_or(QString()).isEmpty())
         return;
     const QJsonObject deleted{
         {QStringLiteral("id"), *messageId},

@@ -24,8 +24,8 @@ QString messagePath(const QString &chatId, const QString &messageId)
 // The answer's "chatId" when it is a text.
 std::optional<QString> chatIdOf(const QJsonValue &json)
 {
-    const QJsonValue chatId = json.toObject().value(QStringLiteral("chatId"));
-    return chatId.isString() ? std::optional<QString>(chatId.toString()) : std::nullopt;
+    JsonFields fields(json.toObject());
+    return fields.optionalString({"chatId"});
 }
 
 } // namespace
@@ -116,15 +116,14 @@ QCoro::Task<QList<MessageReactionDetail>> ChatService::fetchMessageReactions(QSt
     QCoro::Task<RestAnswer> sending = sendRest(
         {.path = messagePath(chatId, messageId) + QStringLiteral("/reactions"), .guard = TokenGuard::load});
     const RestAnswer answer = co_await sending;
-    if (!answer.isOk() || !answer.result.json.isObject())
+    if (!answer.isOk())
         co_return {};
-    const QJsonValue reactions = answer.result.json.toObject().value(QStringLiteral("reactions"));
-    if (reactions.isUndefined() || reactions.isNull())
+    JsonFields fields(answer.result.json.toObject());
+    QList<MessageReactionDetail> reactions =
+        fields.records<MessageReactionDetail>({"reactions"}, JsonFields::ListRule::SkipOthers);
+    if (fields.failed())
         co_return {};
-    if (!reactions.isArray())
-        co_return {};
-    co_return ChatRestReaders::objectEntries<MessageReactionDetail>(reactions.toArray())
-        .value_or(QList<MessageReactionDetail>());
+    co_return reactions;
 }
 
 QCoro::Task<bool> ChatService::editMessage(QString chatId, QString messageId, QString body)
@@ -152,11 +151,8 @@ QCoro::Task<ChatActionResult> ChatService::deleteMessage(QString chatId, QString
     if (status == 200)
         co_return ChatActionResult{.ok = true, .statusCode = 200, .error = std::nullopt};
 
-    std::optional<QString> error;
-    const QJsonValue reason = answer.result.json.toObject().value(QStringLiteral("error"));
-    if (answer.result.json.isObject() && !reason.isUndefined() && !reason.isNull())
-        error = jsonTextForm(reason);
-    else if (!answer.result.body.isEmpty())
+    std::optional<QString> error = JsonFields(answer.result.json.toObject()).optionalTextForm({"error"});
+    if (!error && !answer.result.body.isEmpty())
         error = QString::fromUtf8(answer.result.body);
     co_return ChatActionResult{.ok = false, .statusCode = status, .error = error};
 }
@@ -209,19 +205,19 @@ QCoro::Task<LeaveGroupResult> ChatService::leaveGroupDetailed(QString chatId)
                                    .statusCode = std::nullopt};
 
     const int status = answer.result.status;
-    const QJsonValue error = answer.result.json.toObject().value(QStringLiteral("error"));
+    const JsonFields fields(answer.result.json.toObject());
     if (status == 200) {
         startFetchChats();
         co_return LeaveGroupResult{
             .ok = true, .message = QStringLiteral("Gruppe wurde verlassen."), .statusCode = 200};
     }
-    if (status == 400 && error == QJsonValue(QStringLiteral("Not a member"))) {
+    if (status == 400 && fields.first({"error"}) == QJsonValue(QStringLiteral("Not a member"))) {
         startFetchChats();
         co_return LeaveGroupResult{.ok = true,
                                    .message = QStringLiteral("Du warst bereits nicht mehr in der Gruppe."),
                                    .statusCode = 400};
     }
-    const QString reason = error.isUndefined() || error.isNull() ? QString() : jsonTextForm(error).trimmed();
+    const QString reason = fields.textForm({"error"}).trimmed();
     co_return LeaveGroupResult{
         .ok = false,
         .message = reason.isEmpty() ? QStringLiteral("Verlassen fehlgeschlagen (HTTP %1).").arg(status)

@@ -4,6 +4,7 @@
 
 #include "api/multipart_upload.h"
 #include "services/chat_rest_readers.h"
+#include "utils/json_fields.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -82,15 +83,13 @@ QCoro::Task<std::optional<QString>> ChatService::uploadAvatar(QString filePath)
         co_return std::nullopt;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(answer.body, &parseError);
-    const QJsonValue avatarUrl = document.object().value(QStringLiteral("avatarUrl"));
-    if (parseError.error != QJsonParseError::NoError || !document.isObject() ||
-        !(avatarUrl.isString() || avatarUrl.isUndefined() || avatarUrl.isNull())) {
+    JsonFields fields(document.object());
+    const std::optional<QString> avatarUrl = fields.optionalString({"avatarUrl"});
+    if (parseError.error != QJsonParseError::NoError || !document.isObject() || fields.failed()) {
         qDebug().noquote() << "[uploadAvatar] error: unreadable answer";
         co_return std::nullopt;
     }
-    if (!avatarUrl.isString())
-        co_return std::nullopt;
-    co_return avatarUrl.toString();
+    co_return avatarUrl;
 }
 
 QCoro::Task<> ChatService::deleteAccount(QString userId)

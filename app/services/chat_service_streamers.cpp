@@ -74,13 +74,14 @@ QCoro::Task<QMap<QString, QString>> ChatService::fetchAdminRadioDiscordWebhooks(
     QCoro::Task<RestAnswer> sending =
         sendRest({.path = QStringLiteral("/admin/radio-discord-webhooks"), .guard = TokenGuard::load});
     const RestAnswer answer = co_await sending;
-    if (!answer.isOk() || !answer.result.json.isObject())
+    if (!answer.isOk())
         co_return {};
-    const QJsonValue webhooks = answer.result.json.toObject().value(QStringLiteral("webhooks"));
-    if (!webhooks.isObject())
+    JsonFields fields(answer.result.json.toObject());
+    const std::optional<QJsonObject> webhooks = fields.optionalObject({"webhooks"});
+    if (!webhooks)
         co_return {};
     QMap<QString, QString> urls;
-    const QJsonObject stations = webhooks.toObject();
+    const QJsonObject &stations = *webhooks;
     for (auto it = stations.begin(); it != stations.end(); ++it)
         urls.insert(it.key(), it.value().isNull() ? QString() : jsonTextForm(it.value()));
     co_return urls;
