@@ -80,35 +80,35 @@ void MessageCacheRows::bindMessage(SqliteStatement &statement, const ChatMessage
         .bind(21, optionalValue(message.mediaPreviewBase64));
 }
 
-ChatMessage MessageCacheRows::messageFromRow(const SqliteStatement &row, int first)
+ChatMessage MessageCacheRows::messageFromRow(const SqliteStatement &row)
 {
     ChatMessage message;
-    message.id = row.text(first);
-    message.chatId = row.text(first + 1);
-    message.senderId = row.text(first + 2);
-    message.senderName = sanitizeUtf16(row.text(first + 3));
-    message.senderAvatarUrl = optionalText(row, first + 4);
-    message.body = sanitizeUtf16(row.text(first + 5));
-    message.type = sanitizeUtf16(row.text(first + 6));
+    message.id = row.text(0);
+    message.chatId = row.text(1);
+    message.senderId = row.text(2);
+    message.senderName = sanitizeUtf16(row.text(3));
+    message.senderAvatarUrl = optionalText(row, 4);
+    message.body = sanitizeUtf16(row.text(5));
+    message.type = sanitizeUtf16(row.text(6));
     // Only the writers' own UTC text is expected; anything else reads like a message without a
     // server time.
-    const std::optional<UtcTime> createdAt = UtcTime::parse(row.text(first + 7));
+    const std::optional<UtcTime> createdAt = UtcTime::parse(row.text(7));
     message.createdAt = createdAt.value_or(UtcTime::now());
     message.createdAtFromServer = createdAt.has_value();
-    message.replyToId = optionalText(row, first + 8);
-    message.replyBody = sanitizeUtf16(row.text(first + 9));
-    message.replySenderName = sanitizeUtf16(row.text(first + 10));
-    message.reactions = parseStoredReactions(row.text(first + 11));
-    message.myReaction = optionalText(row, first + 12);
-    message.deletedState = optionalText(row, first + 13);
-    if (!row.isNull(first + 14))
-        message.editedAt = UtcTime::parse(row.text(first + 14));
-    message.mediaUrl = optionalText(row, first + 15);
-    message.fileName = sanitizeUtf16(row.text(first + 16));
-    message.fileSize = optionalInteger(row, first + 17);
-    message.mediaWidth = optionalInteger(row, first + 18);
-    message.mediaHeight = optionalInteger(row, first + 19);
-    message.mediaPreviewBase64 = optionalText(row, first + 20);
+    message.replyToId = optionalText(row, 8);
+    message.replyBody = sanitizeUtf16(row.text(9));
+    message.replySenderName = sanitizeUtf16(row.text(10));
+    message.reactions = parseStoredReactions(row.text(11));
+    message.myReaction = optionalText(row, 12);
+    message.deletedState = optionalText(row, 13);
+    if (!row.isNull(14))
+        message.editedAt = UtcTime::parse(row.text(14));
+    message.mediaUrl = optionalText(row, 15);
+    message.fileName = sanitizeUtf16(row.text(16));
+    message.fileSize = optionalInteger(row, 17);
+    message.mediaWidth = optionalInteger(row, 18);
+    message.mediaHeight = optionalInteger(row, 19);
+    message.mediaPreviewBase64 = optionalText(row, 20);
     return message;
 }
 

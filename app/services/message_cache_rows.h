@@ -16,8 +16,8 @@ QString messageColumns();
 QString messagePlaceholders();
 // Binds a message to ?1..?21: times as UTC time text, reactions as a JSON object, the rest as is.
 void bindMessage(SqliteStatement &statement, const ChatMessage &message);
-// Reads a row selected with `messageColumns()`, starting at `firstColumn`.
-ChatMessage messageFromRow(const SqliteStatement &row, int firstColumn = 0);
+// Reads a row selected with `messageColumns()`.
+ChatMessage messageFromRow(const SqliteStatement &row);
 
 // A stored reactions text: anything but a JSON object of numbers reads as no reactions.
 ReactionCounts parseStoredReactions(const QString &text);

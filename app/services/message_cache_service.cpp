@@ -38,6 +38,12 @@ bool runWrite(SqliteDatabase &db, const Write &write)
     return statement.exec() || fail(write.sql, statement.errorText());
 }
 
+bool runWrites(SqliteDatabase &db, const QList<Write> &writes)
+{
+    return std::all_of(writes.cbegin(), writes.cend(),
+                       [&](const Write &write) { return runWrite(db, write); });
+}
+
 // Several statements go in one transaction: they succeed or fail together.
 QCoro::Task<bool> submit(DatabaseWorker &worker, Database db, QList<Write> writes)
 {
@@ -46,10 +52,7 @@ QCoro::Task<bool> submit(DatabaseWorker &worker, Database db, QList<Write> write
             return true;
         if (writes.size() == 1)
             return runWrite(*db, writes.first());
-        return db->transaction([&] {
-            return std::all_of(writes.cbegin(), writes.cend(),
-                               [&](const Write &write) { return runWrite(*db, write); });
-        });
+        return db->transaction([&] { return runWrites(*db, writes); });
     };
     return worker.run(std::move(job));
 }
@@ -62,6 +65,14 @@ QCoro::Task<bool> nothingToDo()
 QString selectMessagesSql(const QString &tail)
 {
     return QStringLiteral("SELECT %1 FROM cached_messages %2").arg(MessageCacheRows::messageColumns(), tail);
+}
+
+// A chat's room row, messages and cursor.
+QList<Write> chatRemoval(const QString &chatId)
+{
+    return {{QStringLiteral("DELETE FROM cached_rooms WHERE id = ?1"), {chatId}},
+            {QStringLiteral("DELETE FROM cached_messages WHERE chat_id = ?1"), {chatId}},
+            {QStringLiteral("DELETE FROM chat_cursor WHERE chat_id = ?1"), {chatId}}};
 }
 
 bool insertMessage(SqliteStatement &insert, const ChatMessage &message)
@@ -86,12 +97,8 @@ bool storeRooms(SqliteDatabase &db, const QList<ChatRoom> &rooms)
     if (!cached.isValid() || cached.failed())
         return fail(QStringLiteral("reading the cached rooms"), cached.errorText());
     for (const QString &id : std::as_const(stale)) {
-        for (const char *sql :
-             {"DELETE FROM cached_rooms WHERE id = ?1", "DELETE FROM cached_messages WHERE chat_id = ?1",
-              "DELETE FROM chat_cursor WHERE chat_id = ?1"}) {
-            if (!runWrite(db, {QString::fromLatin1(sql), {id}}))
-                return false;
-        }
+        if (!runWrites(db, chatRemoval(id)))
+            return false;
     }
 
     SqliteStatement insertRoom = db.prepare(
@@ -285,10 +292,7 @@ QCoro::Task<bool> MessageCacheService::updateDeleted(QString messageId, QString 
 
 QCoro::Task<bool> MessageCacheService::purgeChat(QString chatId)
 {
-    return submit(m_worker, m_database,
-                  {{QStringLiteral("DELETE FROM cached_rooms WHERE id = ?1"), {chatId}},
-                   {QStringLiteral("DELETE FROM cached_messages WHERE chat_id = ?1"), {chatId}},
-                   {QStringLiteral("DELETE FROM chat_cursor WHERE chat_id = ?1"), {chatId}}});
+    return submit(m_worker, m_database, chatRemoval(chatId));
 }
 
 QCoro::Task<bool> MessageCacheService::purgeAll()
