@@ -31,6 +31,15 @@ std::optional<qsizetype> countRows(SqliteDatabase &db)
     return qsizetype(count.integer(0));
 }
 
+// Runs one write and counts the rows left, so the hold on new texts follows the table.
+WriteOutcome runWrite(SqliteDatabase &db, SqliteStatement &statement, const char *what)
+{
+    const bool ok = statement.exec();
+    if (!ok)
+        qDebug().noquote() << "[OfflineQueue]" << what << "failed:" << statement.errorText();
+    return {.ok = ok, .rowsLeft = countRows(db).value_or(0)};
+}
+
 // The queued rows, oldest first (rows of one millisecond in the order written); only those of
 // `chatId` when one is given.
 ApiResult<QList<PendingQueuedMessage>> readRows(SqliteDatabase &db, const std::optional<QString> &chatId)
@@ -161,12 +170,7 @@ QCoro::Task<bool> OfflineQueueService::enqueue(QString localId, QString chatId, 
         insert.bindText(1, localId).bindText(2, chatId).bindText(3, body).bindInt(5, createdAt);
         if (replyToId)
             insert.bindText(4, *replyToId);
-        WriteOutcome outcome;
-        outcome.ok = insert.exec();
-        outcome.rowsLeft = countRows(*db).value_or(0);
-        if (!outcome.ok)
-            qDebug().noquote() << "[OfflineQueue] enqueue failed:" << insert.errorText();
-        return outcome;
+        return runWrite(*db, insert, "enqueue");
     };
     const WriteOutcome outcome = co_await m_worker.run(std::move(job));
     if (!self)
@@ -233,12 +237,7 @@ QCoro::Task<> OfflineQueueService::drainOnce()
             SqliteStatement del =
                 db->prepare(QStringLiteral("DELETE FROM pending_messages WHERE local_id = ?1"));
             del.bindText(1, localId);
-            WriteOutcome outcome;
-            outcome.ok = del.exec();
-            outcome.rowsLeft = countRows(*db).value_or(0);
-            if (!outcome.ok)
-                qDebug().noquote() << "[OfflineQueue] delete failed:" << del.errorText();
-            return outcome;
+            return runWrite(*db, del, "delete");
         };
         const WriteOutcome outcome = co_await m_worker.run(std::move(remove));
         if (!self)
@@ -258,10 +257,8 @@ QCoro::Task<bool> OfflineQueueService::purgeAll()
     QPointer<OfflineQueueService> self(this);
     ++m_purgeGeneration;
     auto job = [db = m_database] {
-        WriteOutcome outcome;
-        outcome.ok = db->exec(QStringLiteral("DELETE FROM pending_messages"));
-        outcome.rowsLeft = countRows(*db).value_or(0);
-        return outcome;
+        SqliteStatement purge = db->prepare(QStringLiteral("DELETE FROM pending_messages"));
+        return runWrite(*db, purge, "purge");
     };
     const WriteOutcome outcome = co_await m_worker.run(std::move(job));
     if (!self)
