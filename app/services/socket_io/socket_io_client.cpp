@@ -237,10 +237,7 @@ void SocketIoClient::onRefused(const QString &message)
 {
     if (m_phase != Phase::Opening)
         return;
-    releaseTransport(true);
-    m_connectTimer.stop();
-    m_pingTimer.stop();
-    m_phase = Phase::Idle;
+    goIdle(true);
     qDebug().noquote() << "[SocketIo] connection refused:" << message;
     emit connectError(message.isEmpty() ? QStringLiteral("refused") : message);
 }
@@ -248,10 +245,7 @@ void SocketIoClient::onRefused(const QString &message)
 void SocketIoClient::onServerDisconnect()
 {
     const bool wasConnected = m_phase == Phase::Connected;
-    releaseTransport(true);
-    m_connectTimer.stop();
-    m_pingTimer.stop();
-    m_phase = Phase::Idle;
+    goIdle(true);
     const QString reason = QStringLiteral("io server disconnect");
     if (wasConnected)
         emit disconnected(reason);
@@ -265,10 +259,7 @@ void SocketIoClient::loseTransport(const QString &reason, bool unreadable)
     if (was != Phase::Opening && was != Phase::Connected)
         return;
     const bool wasRetry = m_retrying;
-    releaseTransport(false);
-    m_connectTimer.stop();
-    m_pingTimer.stop();
-    m_phase = Phase::Idle;
+    goIdle(false);
     m_retrying = false;
     if (was == Phase::Connected)
         m_backoff.reset();
@@ -316,6 +307,14 @@ void SocketIoClient::sendEngine(QChar type, const QString &data)
 {
     if (m_transport)
         m_transport->sendTextMessage(type + data);
+}
+
+void SocketIoClient::goIdle(bool polite)
+{
+    releaseTransport(polite);
+    m_connectTimer.stop();
+    m_pingTimer.stop();
+    m_phase = Phase::Idle;
 }
 
 void SocketIoClient::releaseTransport(bool polite)

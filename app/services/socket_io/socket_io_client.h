@@ -64,6 +64,8 @@ private:
     // Schedules the next retry; false when the attempts are used up.
     bool scheduleRetry();
     void sendEngine(QChar type, const QString &data = {});
+    // Drops the transport and its timers; the client waits for the next `open()`.
+    void goIdle(bool polite);
     // Detaches the WebSocket; a connected one is closed politely and deletes itself when gone.
     void releaseTransport(bool polite);
 
