@@ -402,14 +402,9 @@ void TestOAuth::viewButtons()
     setup.provider.account = {std::nullopt, QStringLiteral("operation-not-supported")};
     auto page = setup.page();
     QQuickView view;
-    setUpQml(*view.engine());
     QmlWarnings warnings(*view.engine());
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(800, 700);
-    view.setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(page.get())}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/screens/OAuthLoginScreen.qml")));
-    QCOMPARE(view.status(), QQuickView::Ready);
-    view.show();
+    QVERIFY(showView(view, QStringLiteral("screens/OAuthLoginScreen.qml"),
+                     {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 700}));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     QVERIFY(!findItem(view, QStringLiteral("oauthError"))->isVisible());
