@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -366,6 +367,10 @@ void TestOAuth::emailLinks()
         page->confirmEmail(QStringLiteral("   "));
         QVERIFY(!page->emailDialogOpen());
         QVERIFY(setup.provider.calls.isEmpty());
+        // The view reports the close of a dialog the state already closed: nothing changes.
+        QSignalSpy changes(page.get(), &OAuthLoginScreenState::changed);
+        page->dismissEmailDialog();
+        QCOMPARE(changes.count(), 0);
         setup.links.receive(link);
         QTRY_VERIFY(page->emailDialogOpen());
         page->confirmEmail(QStringLiteral("  c@d.example "));
