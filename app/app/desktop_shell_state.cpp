@@ -25,6 +25,33 @@ std::optional<QString> firstGroup(const QRegularExpression &pattern, const QStri
     return match.captured(1);
 }
 
+// The rail, top to bottom.
+struct Destination
+{
+    QString label;
+    QString location;
+    QString icon;
+    // Empty where the icon font has no outlined variant.
+    QString outlinedIcon;
+};
+
+const QList<Destination> &destinationTable()
+{
+    static const QList<Destination> table{
+        {QStringLiteral("Home"), QStringLiteral("/"), AppIcons::home(), {}},
+        {QStringLiteral("Events"), QStringLiteral("/events"), AppIcons::calendar(), {}},
+        {QStringLiteral("Orte"), QStringLiteral("/locations"), AppIcons::mapMarker(), {}},
+        {QStringLiteral("Chats"), QStringLiteral("/chats"), AppIcons::message(), AppIcons::messageOutline()},
+    };
+    return table;
+}
+
+const Destination *destinationAt(int index)
+{
+    const QList<Destination> &table = destinationTable();
+    return index >= 0 && index < table.size() ? &table.at(index) : nullptr;
+}
+
 } // namespace
 
 DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
@@ -75,9 +102,8 @@ DesktopShellState::RightPanelMode DesktopShellState::rightPanelModeFor(const QSt
 
 QString DesktopShellState::destinationLocation(int index)
 {
-    static const QStringList locations{QStringLiteral("/"), QStringLiteral("/events"),
-                                       QStringLiteral("/locations"), QStringLiteral("/chats")};
-    return locations.value(index);
+    const Destination *destination = destinationAt(index);
+    return destination ? destination->location : QString();
 }
 
 QString DesktopShellState::openChatLocation(const OpenChatArgs &args)
@@ -100,17 +126,26 @@ QString DesktopShellState::path() const
     return m_deps.router.shellPath();
 }
 
-QVariantList DesktopShellState::destinations()
+QStringList DesktopShellState::destinationLabels()
 {
-    auto entry = [](const QString &label, const QString &icon, const QString &outlinedIcon) {
-        return QVariantMap{{QStringLiteral("label"), label},
-                           {QStringLiteral("icon"), icon},
-                           {QStringLiteral("outlinedIcon"), outlinedIcon}};
-    };
-    return {entry(QStringLiteral("Home"), AppIcons::home(), {}),
-            entry(QStringLiteral("Events"), AppIcons::calendar(), {}),
-            entry(QStringLiteral("Orte"), AppIcons::mapMarker(), {}),
-            entry(QStringLiteral("Chats"), AppIcons::message(), AppIcons::messageOutline())};
+    QStringList labels;
+    for (const Destination &destination : destinationTable())
+        labels.append(destination.label);
+    return labels;
+}
+
+QString DesktopShellState::destinationIcon(int index, bool selected)
+{
+    const Destination *destination = destinationAt(index);
+    if (!destination)
+        return {};
+    return selected || destination->outlinedIcon.isEmpty() ? destination->icon : destination->outlinedIcon;
+}
+
+bool DesktopShellState::destinationOutlineOnly(int index, bool selected)
+{
+    const Destination *destination = destinationAt(index);
+    return destination && !selected && destination->outlinedIcon.isEmpty();
 }
 
 void DesktopShellState::selectDestination(int index)

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QVariantList>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,8 +28,8 @@ class DesktopShellState : public QObject
     QML_UNCREATABLE("Made by the root view while the shell is shown")
     Q_PROPERTY(QString path READ path NOTIFY pathChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY pathChanged)
-    // Each {label, icon, outlinedIcon}; an empty outlinedIcon means the icon drawn as an outline.
-    Q_PROPERTY(QVariantList destinations READ destinations CONSTANT)
+    // The rail's destinations in order, by label.
+    Q_PROPERTY(QStringList destinationLabels READ destinationLabels CONSTANT)
     Q_PROPERTY(QString activeChatId READ activeChatIdText NOTIFY pathChanged)
     Q_PROPERTY(bool showEventsList READ showEventsList NOTIFY pathChanged)
     Q_PROPERTY(QString selectedEventSlug READ selectedEventSlugText NOTIFY pathChanged)
@@ -77,7 +77,11 @@ public:
 
     QString path() const;
     int selectedIndex() const { return selectedIndexFor(path()); }
-    static QVariantList destinations();
+    static QStringList destinationLabels();
+    // The rail's icon for destination `index`: the filled glyph while selected, else its outlined
+    // variant; where the icon font has none, the filled glyph drawn as an outline.
+    Q_INVOKABLE static QString destinationIcon(int index, bool selected);
+    Q_INVOKABLE static bool destinationOutlineOnly(int index, bool selected);
     QString activeChatIdText() const { return activeChatIdFromPath(path()).value_or(QString()); }
     bool showEventsList() const { return showEventsListFor(path()); }
     QString selectedEventSlugText() const { return selectedEventSlugFor(path()).value_or(QString()); }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Lumtra
 
 // The provider sign-in page.
@@ -133,21 +132,14 @@ Rectangle {
         }
     }
 
-    Dialog {
+    PageDialog {
         id: emailDialog
 
         objectName: "emailDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(400, screen.width - 48)
-        modal: true
-        // Opened and closed from the state; a binding on `visible` would break when the user closes it.
-        readonly property bool wanted: screen.state.emailDialogOpen
-        onWantedChanged: wanted ? open() : close()
+        wanted: screen.state.emailDialogOpen
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: "E-Mail bestätigen"
-        Material.background: AppTheme.surface
-        onClosed: if (screen.state.emailDialogOpen) screen.state.dismissEmailDialog()
+        onClosed: screen.state.dismissEmailDialog()
 
         contentItem: TextField {
             objectName: "emailField"

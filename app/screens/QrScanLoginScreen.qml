@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Lumtra
 
 // The phone-side confirmation of a desktop sign-in: the camera's picture with a frame to aim.
@@ -77,18 +76,11 @@ Rectangle {
         }
     }
 
-    Dialog {
+    PageDialog {
         objectName: "scanConfirmDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(400, screen.width - 48)
-        modal: true
-        // Opened and closed from the state; a binding on `visible` would break when the user closes it.
-        readonly property bool wanted: screen.state.confirmOpen
-        onWantedChanged: wanted ? open() : close()
+        wanted: screen.state.confirmOpen
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: "Desktop-Anmeldung"
-        Material.background: AppTheme.surface
         onClosed: screen.state.answerConfirm(false)
 
         contentItem: Label {
@@ -113,17 +105,10 @@ Rectangle {
         }
     }
 
-    Dialog {
+    PageDialog {
         objectName: "scanResultDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(400, screen.width - 48)
-        modal: true
-        // Opened and closed from the state; a binding on `visible` would break when the user closes it.
-        readonly property bool wanted: screen.state.resultOpen
-        onWantedChanged: wanted ? open() : close()
+        wanted: screen.state.resultOpen
         closePolicy: Popup.NoAutoClose
-        Material.background: AppTheme.surface
 
         contentItem: Column {
             spacing: 16

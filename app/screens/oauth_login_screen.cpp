@@ -75,6 +75,8 @@ void OAuthLoginScreenState::confirmEmail(const QString &address)
 
 void OAuthLoginScreenState::dismissEmailDialog()
 {
+    if (!m_emailDialogOpen)
+        return;
     m_emailDialogOpen = false;
     emit changed();
 }

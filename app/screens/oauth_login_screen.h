@@ -52,7 +52,8 @@ public:
     Q_INVOKABLE void signInWithGoogle();
     Q_INVOKABLE void signInWithGitHub();
     Q_INVOKABLE void signInWithApple();
-    // The e-mail dialog's "Bestätigen" with the typed address, and its other ways to close.
+    // The e-mail dialog's "Bestätigen" with the typed address, and its other ways to close (a
+    // no-op once it is closed).
     Q_INVOKABLE void confirmEmail(const QString &address);
     Q_INVOKABLE void dismissEmailDialog();
     Q_INVOKABLE void back();

@@ -46,11 +46,11 @@ Rectangle {
         spacing: 4
 
         Repeater {
-            model: rail.state.destinations
+            model: rail.state.destinationLabels
             delegate: Item {
                 id: destination
 
-                required property var modelData
+                required property string modelData
                 required property int index
                 readonly property bool selected: rail.state.selectedIndex === index
                 readonly property color tint: selected ? AppTheme.navigationSelected : AppTheme.navigationUnselected
@@ -64,16 +64,15 @@ Rectangle {
 
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 8
-                    glyph: destination.selected || destination.modelData.outlinedIcon === ""
-                           ? destination.modelData.icon : destination.modelData.outlinedIcon
-                    outlineOnly: !destination.selected && destination.modelData.outlinedIcon === ""
+                    glyph: rail.state.destinationIcon(destination.index, destination.selected)
+                    outlineOnly: rail.state.destinationOutlineOnly(destination.index, destination.selected)
                     iconColor: destination.tint
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: destinationIcon.bottom
                     anchors.topMargin: 4
-                    text: destination.modelData.label
+                    text: destination.modelData
                     color: destination.tint
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 11

@@ -4,7 +4,9 @@
 #include "platform/platform_registry.h"
 #include "platform/url_opener.h"
 #include "utils/app_paths.h"
+#include "utils/background_task.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDebug>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cmath>
@@ -103,18 +106,29 @@ QCoro::Task<> UpdateDialogState::run()
             PlatformRegistry::missingServiceError(QString::fromLatin1(AppFolders::serviceName))));
         co_return;
     }
-    QDir().mkpath(QFileInfo(path).path());
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(downloadFailed(file->errorString()));
+
+    QPointer<UpdateDialogState> self(this);
+    // The file is written on one background thread, in the order the chunks arrive.
+    QThreadPool disk;
+    disk.setMaxThreadCount(1);
+    auto file = std::make_shared<QFile>(path);
+    QFuture<QString> opening = runInBackground(
+        [file] {
+            QDir().mkpath(QFileInfo(file->fileName()).path());
+            return file->open(QIODevice::WriteOnly | QIODevice::Truncate) ? QString() : file->errorString();
+        },
+        &disk);
+    const QString openError = co_await opening;
+    if (!self)
+        co_return;
+    if (!openError.isEmpty()) {
+        fail(downloadFailed(openError));
         co_return;
     }
 
-    QPointer<UpdateDialogState> self(this);
     QNetworkRequest request{QUrl(m_info.url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_deps.network.get(request));
-    QFile *target = file.get();
     QNetworkReply *raw = reply.get();
     bool stalled = false;
     QTimer stall;
@@ -123,15 +137,15 @@ QCoro::Task<> UpdateDialogState::run()
         stalled = true;
         raw->abort();
     });
-    // Progress counts the bytes written against the announced size; without a size it stays 0.
+    // Progress counts the bytes received against the announced size; without a size it stays 0.
     // (The reply's own progress signal is held back for the first moments of a transfer.)
     qint64 received = 0;
-    auto takeData = [this, self, raw, target, &stall, &received] {
+    auto takeData = [this, self, raw, file, &disk, &stall, &received] {
         const QByteArray chunk = raw->readAll();
         if (chunk.isEmpty())
             return;
         stall.start();
-        target->write(chunk);
+        runInBackground([file, chunk] { return file->write(chunk) == chunk.size(); }, &disk);
         received += chunk.size();
         const qint64 total = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (!self || total <= 0)
@@ -144,11 +158,16 @@ QCoro::Task<> UpdateDialogState::run()
 
     co_await raw;
     takeData();
-    target->close();
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool broken = stalled || raw->error() != QNetworkReply::NoError || status < 200 || status > 299;
-    if (broken)
-        QFile::remove(path);
+    // Queued after the last chunk, so the file is complete (or gone) once this is done.
+    QFuture<bool> closing = runInBackground(
+        [file, broken] {
+            file->close();
+            return !broken || QFile::remove(file->fileName());
+        },
+        &disk);
+    co_await closing;
     if (!self)
         co_return;
     if (stalled) {
@@ -164,7 +183,8 @@ QCoro::Task<> UpdateDialogState::run()
     QCoro::Task<QString> check = verify(path);
     const QString refusal = co_await check;
     if (!refusal.isEmpty()) {
-        QFile::remove(path);
+        QFuture<bool> removal = runInBackground([path] { return QFile::remove(path); }, &disk);
+        co_await removal;
         qDebug().noquote() << "[UpdateChecker] package refused:" << refusal;
         if (self)
             fail(notStarted(refusal));

@@ -2,8 +2,10 @@
 
 #include "theme/app_style.h"
 
+#include <QDebug>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -18,6 +20,22 @@ void setUpQml(QQmlEngine &engine)
     }();
     Q_UNUSED(registered);
     engine.addImportPath(QStringLiteral("qrc:/"));
+}
+
+bool showView(QQuickView &view, const QString &file, const QVariantMap &properties, QSize size)
+{
+    setUpQml(*view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(size);
+    view.setInitialProperties(properties);
+    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/") + file));
+    if (view.status() != QQuickView::Ready) {
+        for (const QQmlError &error : view.errors())
+            qWarning().noquote() << error.toString();
+        return false;
+    }
+    view.show();
+    return true;
 }
 
 namespace {

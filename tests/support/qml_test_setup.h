@@ -4,12 +4,21 @@
 #include <QObject>
 #include <QQmlError>
 
+#include <QSize>
+#include <QVariantMap>
+
 class QQmlEngine;
 class QQuickItem;
+class QQuickView;
 class QQuickWindow;
 
 // Makes the library's QML module and style available to an engine, as the program's start does.
 void setUpQml(QQmlEngine &engine);
+
+// Loads the library's `file` ("screens/LoginScreen.qml") into `view` with its required
+// `properties`, the root following the window's `size`, and shows it (offscreen). False, with the
+// load errors logged, when the file does not load.
+bool showView(QQuickView &view, const QString &file, const QVariantMap &properties, QSize size);
 
 // The item named `objectName` anywhere in the window's item tree, popups included.
 QQuickItem *findItem(QQuickWindow &window, const QString &objectName);

@@ -7,8 +7,6 @@
 #include "qml_test_setup.h"
 #include "services/session_keys.h"
 
-#include <QQuickView>
-
 namespace {
 
 QCoro::Task<bool> nothingToPurge()
@@ -68,13 +66,6 @@ void RootViewFixture::signIn(const QString &token)
 
 bool RootViewFixture::show(QQuickView &view)
 {
-    setUpQml(*view.engine());
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1280, 720);
-    view.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(root.get())}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/app/Main.qml")));
-    if (view.status() != QQuickView::Ready)
-        return false;
-    view.show();
-    return true;
+    return showView(view, QStringLiteral("app/Main.qml"),
+                    {{QStringLiteral("app"), QVariant::fromValue(root.get())}}, {1280, 720});
 }

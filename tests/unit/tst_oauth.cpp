@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -366,6 +367,10 @@ void TestOAuth::emailLinks()
         page->confirmEmail(QStringLiteral("   "));
         QVERIFY(!page->emailDialogOpen());
         QVERIFY(setup.provider.calls.isEmpty());
+        // The view reports the close of a dialog the state already closed: nothing changes.
+        QSignalSpy changes(page.get(), &OAuthLoginScreenState::changed);
+        page->dismissEmailDialog();
+        QCOMPARE(changes.count(), 0);
         setup.links.receive(link);
         QTRY_VERIFY(page->emailDialogOpen());
         page->confirmEmail(QStringLiteral("  c@d.example "));
@@ -402,14 +407,9 @@ void TestOAuth::viewButtons()
     setup.provider.account = {std::nullopt, QStringLiteral("operation-not-supported")};
     auto page = setup.page();
     QQuickView view;
-    setUpQml(*view.engine());
     QmlWarnings warnings(*view.engine());
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(800, 700);
-    view.setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(page.get())}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/screens/OAuthLoginScreen.qml")));
-    QCOMPARE(view.status(), QQuickView::Ready);
-    view.show();
+    QVERIFY(showView(view, QStringLiteral("screens/OAuthLoginScreen.qml"),
+                     {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 700}));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     QVERIFY(!findItem(view, QStringLiteral("oauthError"))->isVisible());

@@ -177,14 +177,9 @@ void TestPseudonym::viewFieldStopsAtThirty()
     setup.signIn();
     auto page = setup.page();
     QQuickView view;
-    setUpQml(*view.engine());
     QmlWarnings warnings(*view.engine());
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(800, 600);
-    view.setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(page.get())}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/screens/PseudonymScreen.qml")));
-    QCOMPARE(view.status(), QQuickView::Ready);
-    view.show();
+    QVERIFY(showView(view, QStringLiteral("screens/PseudonymScreen.qml"),
+                     {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 600}));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     QQuickItem *field = findItem(view, QStringLiteral("pseudonymField"));

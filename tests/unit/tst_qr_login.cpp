@@ -510,14 +510,9 @@ void TestQrLogin::viewShowsReadableCode()
     SignInFixture fixture(m_server.baseUrl());
     auto page = makePage(fixture, std::nullopt, {.pollInterval = 10s, .second = 1s});
     QQuickView view;
-    setUpQml(*view.engine());
     QmlWarnings warnings(*view.engine());
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(800, 700);
-    view.setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(page.get())}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/screens/QrLoginScreen.qml")));
-    QCOMPARE(view.status(), QQuickView::Ready);
-    view.show();
+    QVERIFY(showView(view, QStringLiteral("screens/QrLoginScreen.qml"),
+                     {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 700}));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(page->code());
 
@@ -550,14 +545,9 @@ void TestQrLogin::viewErrorAndRetry()
         {.method = QStringLiteral("POST"), .path = QStringLiteral("/api/auth/qr-init"), .status = 500});
     auto page = makePage(fixture, std::nullopt, {.pollInterval = 10s, .second = 1s});
     QQuickView view;
-    setUpQml(*view.engine());
     QmlWarnings warnings(*view.engine());
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(800, 700);
-    view.setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(page.get())}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/screens/QrLoginScreen.qml")));
-    QCOMPARE(view.status(), QQuickView::Ready);
-    view.show();
+    QVERIFY(showView(view, QStringLiteral("screens/QrLoginScreen.qml"),
+                     {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 700}));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     QTRY_VERIFY(findItem(view, QStringLiteral("qrError"))->isVisible());
@@ -690,14 +680,9 @@ void TestQrLogin::viewScanConfirmAndClose()
     FakeQrCodeScanner scanner;
     auto page = makeScanPage(fixture, scanner);
     QQuickView view;
-    setUpQml(*view.engine());
     QmlWarnings warnings(*view.engine());
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(800, 700);
-    view.setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(page.get())}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/screens/QrScanLoginScreen.qml")));
-    QCOMPARE(view.status(), QQuickView::Ready);
-    view.show();
+    QVERIFY(showView(view, QStringLiteral("screens/QrScanLoginScreen.qml"),
+                     {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 700}));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     // A click outside the confirmation counts as "Abbrechen".

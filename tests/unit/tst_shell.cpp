@@ -5,6 +5,7 @@
 #include "root_view_fixture.h"
 #include "services/session_keys.h"
 #include "test_server.h"
+#include "theme/app_icons.h"
 
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -30,6 +31,8 @@ private slots:
     void openedChatReachesThePage();
     void selectedEventOpensItsPage();
     void railDestinations();
+    void railIcons_data();
+    void railIcons();
     void firstFrameLoadsAttendedEvents_data();
     void firstFrameLoadsAttendedEvents();
     void signOutCancelled();
@@ -176,6 +179,33 @@ void TestShell::railDestinations()
     shell->openSettings();
     QCOMPARE(fixture.router.location(), QStringLiteral("/settings"));
     QCOMPARE(shell->path(), QStringLiteral("/"));
+}
+
+void TestShell::railIcons_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<bool>("outlineOnly");
+
+    QTest::newRow("chats selected") << 3 << true << AppIcons::message() << false;
+    QTest::newRow("chats not selected") << 3 << false << AppIcons::messageOutline() << false;
+    QTest::newRow("events selected") << 1 << true << AppIcons::calendar() << false;
+    // The icon font has no outlined calendar: the filled one is drawn as an outline.
+    QTest::newRow("events not selected") << 1 << false << AppIcons::calendar() << true;
+    QTest::newRow("home not selected") << 0 << false << AppIcons::home() << true;
+    QTest::newRow("outside the rail") << 4 << false << QString() << false;
+}
+
+void TestShell::railIcons()
+{
+    QFETCH(int, index);
+    QFETCH(bool, selected);
+    QFETCH(QString, icon);
+    QFETCH(bool, outlineOnly);
+    QCOMPARE(DesktopShellState::destinationLabels(), (QStringList{"Home", "Events", "Orte", "Chats"}));
+    QCOMPARE(DesktopShellState::destinationIcon(index, selected), icon);
+    QCOMPARE(DesktopShellState::destinationOutlineOnly(index, selected), outlineOnly);
 }
 
 void TestShell::firstFrameLoadsAttendedEvents_data()

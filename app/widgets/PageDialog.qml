@@ -1,0 +1,17 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Lumtra
+
+// A modal dialog over the whole window that a page's state opens and closes through `wanted`;
+// a binding on `visible` would break when the user closes it.
+Dialog {
+    required property bool wanted
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(400, parent.width - 48)
+    modal: true
+    Material.background: AppTheme.surface
+    onWantedChanged: wanted ? open() : close()
+}
