@@ -112,6 +112,8 @@ QCoro::Task<> UpdateDialogState::run()
     QThreadPool disk;
     disk.setMaxThreadCount(1);
     auto file = std::make_shared<QFile>(path);
+    // The first failed write, kept on the disk thread: a short file must not pass as complete.
+    auto writeError = std::make_shared<QString>();
     QFuture<QString> opening = runInBackground(
         [file] {
             QDir().mkpath(QFileInfo(file->fileName()).path());
@@ -140,12 +142,19 @@ QCoro::Task<> UpdateDialogState::run()
     // Progress counts the bytes received against the announced size; without a size it stays 0.
     // (The reply's own progress signal is held back for the first moments of a transfer.)
     qint64 received = 0;
-    auto takeData = [this, self, raw, file, &disk, &stall, &received] {
+    auto takeData = [this, self, raw, file, writeError, &disk, &stall, &received] {
         const QByteArray chunk = raw->readAll();
         if (chunk.isEmpty())
             return;
         stall.start();
-        runInBackground([file, chunk] { return file->write(chunk) == chunk.size(); }, &disk);
+        runInBackground(
+            [file, writeError, chunk] {
+                const bool written = file->write(chunk) == chunk.size();
+                if (!written && writeError->isEmpty())
+                    *writeError = file->errorString();
+                return written;
+            },
+            &disk);
         received += chunk.size();
         const qint64 total = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (!self || total <= 0)
@@ -161,13 +170,17 @@ QCoro::Task<> UpdateDialogState::run()
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool broken = stalled || raw->error() != QNetworkReply::NoError || status < 200 || status > 299;
     // Queued after the last chunk, so the file is complete (or gone) once this is done.
-    QFuture<bool> closing = runInBackground(
-        [file, broken] {
+    QFuture<QString> closing = runInBackground(
+        [file, writeError, broken] {
             file->close();
-            return !broken || QFile::remove(file->fileName());
+            if (writeError->isEmpty() && file->error() != QFileDevice::NoError)
+                *writeError = file->errorString();
+            if (broken || !writeError->isEmpty())
+                QFile::remove(file->fileName());
+            return *writeError;
         },
         &disk);
-    co_await closing;
+    const QString writeFailure = co_await closing;
     if (!self)
         co_return;
     if (stalled) {
@@ -176,6 +189,10 @@ QCoro::Task<> UpdateDialogState::run()
     }
     if (broken) {
         fail(downloadFailed(status > 299 ? QStringLiteral("Server: %1").arg(status) : raw->errorString()));
+        co_return;
+    }
+    if (!writeFailure.isEmpty()) {
+        fail(downloadFailed(writeFailure));
         co_return;
     }
 

@@ -6,7 +6,9 @@
 #include "test_server.h"
 #include "widgets/update_dialog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -65,6 +67,7 @@ private slots:
     void openedOrNot();
     void downloadFailures_data();
     void downloadFailures();
+    void fullDiskFailsTheDownload();
     void viewEscapeOnlyWithoutDownload();
     void showForcedOpensAndCloses();
 
@@ -229,6 +232,31 @@ void TestUpdateDialog::downloadFailures()
     QVERIFY(!QFile::exists(m_folders.dir.filePath(QStringLiteral("updates/lumtra-update.apk"))));
     QVERIFY(m_opener.opened.isEmpty());
     release(QStringLiteral("slow.apk"));
+}
+
+void TestUpdateDialog::fullDiskFailsTheDownload()
+{
+    // A file that takes no bytes: every write fails as on a full disk.
+    const QString path = m_folders.dir.filePath(QStringLiteral("updates/lumtra-update.apk"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+    offer(QStringLiteral("full.apk"), QString(64 * 1024, QLatin1Char('x')), true, std::nullopt);
+    bool checked = false;
+    auto state = dialog(QStringLiteral("full.apk"), {.network = AppContext::network(),
+                                                     .folders = &m_folders,
+                                                     .opener = &m_opener,
+                                                     .verify = [&](QString path) {
+                                                         checked = true;
+                                                         return acceptAny(path);
+                                                     }});
+    state->downloadAndInstall();
+    QTRY_VERIFY(!state->downloading());
+    QVERIFY2(state->errorText().startsWith(QStringLiteral("Download fehlgeschlagen:\n")),
+             qPrintable(state->errorText()));
+    QVERIFY(state->errorText().size() > QStringLiteral("Download fehlgeschlagen:\n").size());
+    QVERIFY(!checked);
+    QVERIFY(m_opener.opened.isEmpty());
+    QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
 }
 
 void TestUpdateDialog::viewEscapeOnlyWithoutDownload()
