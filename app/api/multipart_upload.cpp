@@ -1,23 +1,13 @@
 #include "api/multipart_upload.h"
 
+#include "api/owned_reply.h"
+
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
-
-#include <memory>
-
-namespace {
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
-} // namespace
 
 QByteArray MultipartUpload::contentDisposition(const QByteArray &fieldName, const QString &fileName)
 {
@@ -48,7 +38,7 @@ QCoro::Task<MultipartAnswer> MultipartUpload::send(QNetworkAccessManager &networ
 
     QNetworkRequest networkRequest(request.url);
     networkRequest.setRawHeader("Authorization", "Bearer " + request.bearerToken);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.post(networkRequest, form));
+    OwnedReply reply(network.post(networkRequest, form));
     // The form streams the file while the request is sent; it goes with the reply.
     form->setParent(reply.get());
 

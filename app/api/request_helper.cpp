@@ -1,6 +1,9 @@
 #include "api/request_helper.h"
 
+#include "api/owned_reply.h"
 #include "platform/preferences.h"
+#include "services/session_keys.h"
+#include "utils/json_fields.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
@@ -8,8 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
-
-#include <memory>
 
 namespace {
 
@@ -39,11 +40,6 @@ bool isTransportError(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
 } // namespace
 
 RequestHelper::RequestHelper(QNetworkAccessManager &network, QPointer<Preferences> preferences)
@@ -58,7 +54,7 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
 
     if (options.authenticated) {
         const std::optional<QString> token =
-            m_preferences ? m_preferences->getString(QString::fromLatin1(tokenKey)) : std::nullopt;
+            m_preferences ? m_preferences->getString(QString::fromLatin1(SessionKeys::token)) : std::nullopt;
         if (!token || token->isEmpty()) {
             result.skipped = true;
             result.error = QStringLiteral("Nicht angemeldet");
@@ -84,9 +80,8 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     if (options.log)
         qDebug().noquote() << "[HTTP] -->" << what;
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        options.body ? m_network.sendCustomRequest(request, options.method, payload)
-                     : m_network.sendCustomRequest(request, options.method));
+    OwnedReply reply(options.body ? m_network.sendCustomRequest(request, options.method, payload)
+                                  : m_network.sendCustomRequest(request, options.method));
 
     // Limits abort the reply; the flag tells a limit apart from other aborts.
     bool timedOut = false;
@@ -129,10 +124,8 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     }
 
     if (!body.trimmed().isEmpty()) {
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-        if (parseError.error == QJsonParseError::NoError)
-            result.json = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+        if (const std::optional<QJsonValue> json = parseJsonText(body))
+            result.json = *json;
         else if (result.error.isEmpty())
             result.error = QStringLiteral("Ungültige Antwort des Servers");
     }

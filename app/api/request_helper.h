@@ -61,8 +61,6 @@ struct RequestResult
 class RequestHelper
 {
 public:
-    static constexpr const char *tokenKey = "chat_jwt";
-
     RequestHelper(QNetworkAccessManager &network, QPointer<Preferences> preferences);
 
     QCoro::Task<RequestResult> send(RequestOptions options) const;

@@ -1,23 +1,13 @@
 #include "models/qr_poll_answer.h"
 
-namespace {
-
-std::optional<QString> text(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-} // namespace
+#include "utils/json_fields.h"
 
 QrPollAnswer QrPollAnswer::fromJson(const QJsonObject &object)
 {
-    return {.status = text(object, "status").value_or(QString()),
-            .token = text(object, "token"),
-            .userId = text(object, "userId"),
-            .displayName = text(object, "displayName"),
+    return {.status = jsonString(object.value(QLatin1String("status"))).value_or(QString()),
+            .token = jsonString(object.value(QLatin1String("token"))),
+            .userId = jsonString(object.value(QLatin1String("userId"))),
+            .displayName = jsonString(object.value(QLatin1String("displayName"))),
             .needsPseudonym = object.value(QLatin1String("needsPseudonym")).toBool(false)};
 }
 

@@ -1,34 +1,19 @@
 #include "models/upload_result.h"
 
-#include <QJsonValue>
-
-#include <cmath>
-
-namespace {
-
-std::optional<QString> optionalText(const QJsonValue &value)
-{
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-} // namespace
+#include "utils/json_fields.h"
 
 std::optional<UploadResult> UploadResult::fromServerJson(const QJsonObject &json,
                                                          const QString &requestedType)
 {
-    const QJsonValue url = json.value(QLatin1String("url"));
-    if (!url.isString())
+    const std::optional<QString> url = jsonString(json.value(QLatin1String("url")));
+    if (!url)
         return std::nullopt;
     UploadResult result;
-    result.url = url.toString();
-    result.type = optionalText(json.value(QLatin1String("type"))).value_or(requestedType);
-    result.fileName = optionalText(json.value(QLatin1String("fileName")));
-    const QJsonValue size = json.value(QLatin1String("fileSize"));
-    if (size.isDouble() && std::isfinite(size.toDouble()))
-        result.fileSize = qint64(std::trunc(size.toDouble()));
-    result.mimeType = optionalText(json.value(QLatin1String("mimeType")));
+    result.url = *url;
+    result.type = jsonString(json.value(QLatin1String("type"))).value_or(requestedType);
+    result.fileName = jsonString(json.value(QLatin1String("fileName")));
+    result.fileSize = jsonWholeNumber(json.value(QLatin1String("fileSize")));
+    result.mimeType = jsonString(json.value(QLatin1String("mimeType")));
     return result;
 }
 

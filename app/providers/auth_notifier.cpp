@@ -1,21 +1,10 @@
 #include "providers/auth_notifier.h"
 
 #include "api/api_client.h"
+#include "utils/json_fields.h"
 
 #include <QJsonObject>
 #include <QPointer>
-
-namespace {
-
-std::optional<QString> textOf(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isString())
-        return value.toString();
-    return std::nullopt;
-}
-
-} // namespace
 
 AuthNotifier::AuthNotifier(ApiClient &api, QObject *parent) : QObject(parent), m_api(api)
 {
@@ -38,8 +27,8 @@ QCoro::Task<> AuthNotifier::checkSession()
     if (answer && answer->value(QStringLiteral("loggedIn")) == QJsonValue(true)) {
         setState(m_state.copyWith({.isLoading = false,
                                    .isLoggedIn = true,
-                                   .role = textOf(*answer, QStringLiteral("role")),
-                                   .username = textOf(*answer, QStringLiteral("username"))}));
+                                   .role = jsonString(answer->value(QStringLiteral("role"))),
+                                   .username = jsonString(answer->value(QStringLiteral("username")))}));
     } else {
         setState(m_state.copyWith({.isLoading = false, .isLoggedIn = false}));
     }
@@ -58,15 +47,16 @@ QCoro::Task<bool> AuthNotifier::login(QString username, QString password)
     }
     const QJsonObject &body = answer.value();
     if (body.value(QStringLiteral("success")) == QJsonValue(true)) {
-        setState(m_state.copyWith({.isLoading = false,
-                                   .isLoggedIn = true,
-                                   .role = textOf(body, QStringLiteral("role")),
-                                   .username = textOf(body, QStringLiteral("username")).value_or(username)}));
+        setState(m_state.copyWith(
+            {.isLoading = false,
+             .isLoggedIn = true,
+             .role = jsonString(body.value(QStringLiteral("role"))),
+             .username = jsonString(body.value(QStringLiteral("username"))).value_or(username)}));
         co_return true;
     }
-    setState(m_state.copyWith(
-        {.error = textOf(body, QStringLiteral("message")).value_or(QStringLiteral("Login fehlgeschlagen")),
-         .isLoading = false,
-         .isLoggedIn = false}));
+    setState(m_state.copyWith({.error = jsonString(body.value(QStringLiteral("message")))
+                                            .value_or(QStringLiteral("Login fehlgeschlagen")),
+                               .isLoading = false,
+                               .isLoggedIn = false}));
     co_return false;
 }

@@ -5,7 +5,6 @@
 #include "utils/json_fields.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -60,13 +59,7 @@ std::optional<QJsonValue> tryParseJson(const QString &text)
 {
     if (!text.startsWith(u'{') && !text.startsWith(u'['))
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        return std::nullopt;
-    if (document.isArray())
-        return QJsonValue(document.array());
-    return QJsonValue(document.object());
+    return parseJsonText(text.toUtf8());
 }
 
 bool isNumberList(const QJsonValue &value, qsizetype minimumSize)

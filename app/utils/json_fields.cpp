@@ -57,6 +57,13 @@ QString jsonTextForm(const QJsonValue &value)
     return QStringLiteral("null");
 }
 
+std::optional<QString> jsonString(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
 std::optional<qint64> jsonWholeNumber(const QJsonValue &value)
 {
     if (!value.isDouble())
@@ -67,6 +74,17 @@ std::optional<qint64> jsonWholeNumber(const QJsonValue &value)
     if (!std::isfinite(truncated) || truncated >= wholeNumberLimit || truncated < -wholeNumberLimit)
         return std::nullopt;
     return static_cast<qint64>(truncated);
+}
+
+std::optional<QJsonValue> parseJsonText(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    if (document.isArray())
+        return QJsonValue(document.array());
+    return QJsonValue(document.object());
 }
 
 QJsonValue JsonFields::first(Keys keys) const
@@ -102,11 +120,10 @@ std::optional<QString> JsonFields::optionalString(Keys keys)
     const QJsonValue value = first(keys);
     if (value.isUndefined())
         return std::nullopt;
-    if (!value.isString()) {
+    const std::optional<QString> text = jsonString(value);
+    if (!text)
         fail(describe(*keys.begin(), "a string"));
-        return std::nullopt;
-    }
-    return value.toString();
+    return text;
 }
 
 qint64 JsonFields::wholeNumber(Keys keys, qint64 fallback)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -15,9 +16,15 @@
 // numbers in their shortest exact form, true/false, "null", and lists and objects as compact JSON.
 QString jsonTextForm(const QJsonValue &value);
 
+// The text of a JSON string; none for any other kind.
+std::optional<QString> jsonString(const QJsonValue &value);
+
 // A JSON number as a whole number, the fraction cut off towards zero. None for any other kind and
 // for numbers no 64-bit integer can hold (infinite, NaN, beyond ±2^63).
 std::optional<qint64> jsonWholeNumber(const QJsonValue &value);
+
+// The object or list that a JSON text holds; none when the text is not JSON.
+std::optional<QJsonValue> parseJsonText(const QByteArray &text);
 
 // Reads the fields of one server record by the rules all readers share. Each field names its keys
 // in order of preference; the first key whose value is present and not null wins. Strict readers

@@ -11,6 +11,7 @@
 #include "models/public_channel.h"
 #include "models/recent_drinker24h.h"
 #include "models/streamer_info.h"
+#include "models/upload_result.h"
 #include "utils/remote_image_url.h"
 #include "utils/utf16_repair.h"
 
@@ -318,11 +319,17 @@ private slots:
         const std::optional<RecentDrinker24h> drinker =
             RecentDrinker24h::fromJson(parse("{\"lastTs\":" + value + "}"));
         QCOMPARE(drinker.has_value(), read);
+        // The upload answer's reader is lenient: a size it cannot read is none, the answer stays.
+        const std::optional<UploadResult> upload =
+            UploadResult::fromServerJson(parse(R"({"url":"/u/1.bin","fileSize":)" + value + "}"), u"file"_qs);
+        QVERIFY(upload);
+        QCOMPARE(upload->fileSize.has_value(), read);
         if (!read)
             return;
         QTEST(message->fileSize.value_or(-1), "number");
         QTEST(channel->memberCount, "number");
         QTEST(drinker->lastTs, "number");
+        QTEST(*upload->fileSize, "number");
     }
 
     void normalizedUrl_data()
