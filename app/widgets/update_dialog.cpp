@@ -1,5 +1,6 @@
 #include "widgets/update_dialog.h"
 
+#include "api/owned_reply.h"
 #include "platform/app_folders.h"
 #include "platform/platform_registry.h"
 #include "platform/url_opener.h"
@@ -21,11 +22,6 @@
 #include <memory>
 
 namespace {
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 QString downloadFailed(const QString &reason)
 {
@@ -130,7 +126,7 @@ QCoro::Task<> UpdateDialogState::run()
 
     QNetworkRequest request{QUrl(m_info.url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_deps.network.get(request));
+    OwnedReply reply(m_deps.network.get(request));
     QNetworkReply *raw = reply.get();
     bool stalled = false;
     QTimer stall;

@@ -1,5 +1,7 @@
 #include "services/socket_io/socket_io_packet.h"
 
+#include "utils/json_fields.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,14 +30,10 @@ bool payloadFits(SocketIoPacket::Type type, const QJsonValue &data)
 
 std::optional<QJsonValue> parsePayload(QStringView json)
 {
-    QJsonParseError parseError;
-    if (json.startsWith(QLatin1Char('[')) || json.startsWith(QLatin1Char('{'))) {
-        const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            return std::nullopt;
-        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    }
+    if (json.startsWith(QLatin1Char('[')) || json.startsWith(QLatin1Char('{')))
+        return parseJsonText(json.toUtf8());
     // A bare string or number (a connect error of older servers) parses inside an array.
+    QJsonParseError parseError;
     const QJsonDocument wrapped =
         QJsonDocument::fromJson(QByteArrayLiteral("[") + json.toUtf8() + QByteArrayLiteral("]"), &parseError);
     if (parseError.error != QJsonParseError::NoError || wrapped.array().size() != 1)
