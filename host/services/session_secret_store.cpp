@@ -52,7 +52,9 @@ QCoro::Task<QHash<QString, QString>> SessionSecretStore::load(QStringList keys)
             co_return found;
         const std::optional<QString> fileValue =
             inFile.contains(key) ? std::optional<QString>(inFile.value(key).toString()) : std::nullopt;
-        const KeyringAnswer answer = m_keyring ? co_await m_keyring->read(key) : KeyringAnswer{};
+        KeyringAnswer answer;
+        if (m_keyring)
+            answer = co_await m_keyring->read(key);
         if (!self)
             co_return found;
         if (!answer.answered) {
@@ -88,9 +90,12 @@ QCoro::Task<> SessionSecretStore::persistPending()
         const QString key = m_pending.begin().key();
         const std::optional<QString> value = m_pending.take(key);
 
+        // Each co_await in a plain statement: g++ 12 is unreliable with co_await inside ?:.
         bool keyringDone = false;
-        if (m_keyring)
-            keyringDone = value ? co_await m_keyring->write(key, *value) : co_await m_keyring->remove(key);
+        if (m_keyring && value)
+            keyringDone = co_await m_keyring->write(key, *value);
+        else if (m_keyring)
+            keyringDone = co_await m_keyring->remove(key);
         if (!self)
             co_return;
 

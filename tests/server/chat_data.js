@@ -103,6 +103,21 @@ const notFound = (what) => ({ status: 404, body: { error: `${what} nicht gefunde
 const forbidden = () => ({ status: 403, body: { error: 'Keine Berechtigung' } });
 const ok = (body = { ok: true }) => ({ status: 200, body });
 
+// The other member a request names in "targetUserId", else the answer to give.
+function otherUser(req, ctx, selfError) {
+  const { targetUserId } = req.body;
+  if (typeof targetUserId !== 'string') {
+    return { answer: ctx.reject(400, '"targetUserId" must be a string') };
+  }
+  if (targetUserId === req.userId) {
+    return { answer: { status: 400, body: { error: selfError } } };
+  }
+  if (!ctx.state.userById(targetUserId)) {
+    return { answer: notFound('Benutzer') };
+  }
+  return { targetUserId };
+}
+
 module.exports = {
   chatOf,
   findChat,
@@ -113,6 +128,7 @@ module.exports = {
   roomJson,
   memberJson,
   userSummary,
+  otherUser,
   notFound,
   forbidden,
   ok,

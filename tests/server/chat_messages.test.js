@@ -2,31 +2,19 @@
 
 // Message times to the microsecond and the two orders of "since" answers.
 
-const { test, before, after, beforeEach } = require('node:test');
+const { test, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { startDouble, call } = require('./double_process');
+const { useDouble } = require('./double_process');
 const { TOKENS } = require('./seed');
 const { toMicros } = require('./message_times');
 
-let double;
-const api = (method, urlPath, options) => call(double.base, method, urlPath, options);
-const control = async (method, name, body) => (await api(method, `/__test/${name}`, { body })).json;
+const { api, control } = useDouble();
 const alice = { authorization: `Bearer ${TOKENS.alice}` };
 const ids = (answer) => answer.json.map((entry) => entry.id);
 const messages = '/api/chats/chat-kalle/messages';
 
-before(async () => {
-  double = await startDouble(['--exit-on-stdin-close']);
-});
-
-after(async () => {
-  double.child.kill('SIGTERM');
-  await double.exited;
-});
-
+// After useDouble's reset: three messages within one millisecond, one a millisecond later.
 beforeEach(async () => {
-  await control('POST', 'reset');
-  // Three messages within one millisecond, one a millisecond later.
   await control('POST', 'chat/messages', {
     chatId: 'chat-kalle',
     messages: [

@@ -3,30 +3,15 @@
 // The chat REST routes of the double: what they refuse as a broken contract, and the
 // paging rules the app's message sync relies on.
 
-const { test, before, after, beforeEach } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startDouble, call } = require('./double_process');
+const { useDouble } = require('./double_process');
 const { TOKENS } = require('./seed');
 
-let double;
-const api = (method, urlPath, options) => call(double.base, method, urlPath, options);
-const control = async (method, name, body) => (await api(method, `/__test/${name}`, { body })).json;
+const { api, control } = useDouble();
 const alice = { authorization: `Bearer ${TOKENS.alice}` };
 const admin = { authorization: `Bearer ${TOKENS.admin}` };
 const ids = (answer) => answer.json.map((entry) => entry.id);
-
-before(async () => {
-  double = await startDouble(['--exit-on-stdin-close']);
-});
-
-after(async () => {
-  double.child.kill('SIGTERM');
-  await double.exited;
-});
-
-beforeEach(async () => {
-  await control('POST', 'reset');
-});
 
 test('chat requests that break their contract are refused and listed', async () => {
   const messages = '/api/chats/chat-global/messages';

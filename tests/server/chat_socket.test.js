@@ -1,15 +1,15 @@
 'use strict';
 
-const { test, before, after, beforeEach } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { once } = require('node:events');
 const net = require('node:net');
 const { io: connectSocket } = require('socket.io-client');
-const { startDouble, call } = require('./double_process');
+const { call, useDouble } = require('./double_process');
 const { TOKENS, TEST_USER_ID } = require('./seed');
 
-let double;
-const control = async (method, name, body) => (await call(double.base, method, `/__test/${name}`, { body })).json;
+const double = useDouble();
+const { control } = double;
 
 function connect(base = double.base, options = {}) {
   const socket = connectSocket(base, {
@@ -39,19 +39,6 @@ async function recordedEvents(count) {
     await new Promise((resolve) => setImmediate(resolve));
   }
 }
-
-before(async () => {
-  double = await startDouble(['--exit-on-stdin-close']);
-});
-
-after(async () => {
-  double.child.kill('SIGTERM');
-  await double.exited;
-});
-
-beforeEach(async () => {
-  await control('POST', 'reset');
-});
 
 test('app events are recorded and held to their payload contract', async (t) => {
   const socket = await connected(t);

@@ -2,6 +2,7 @@
 
 // Starts the double as its own process and talks plain HTTP to it, for the double's own tests.
 
+const { before, after, beforeEach } = require('node:test');
 const { spawn } = require('node:child_process');
 const { once } = require('node:events');
 const http = require('node:http');
@@ -57,4 +58,25 @@ function call(base, method, urlPath, { body, raw, headers = {} } = {}) {
   });
 }
 
-module.exports = { startDouble, call };
+// One double for a whole test file, reset before each test. The handle's `base` is set once
+// the double listens; `api` sends an app request, `control` a /__test/ request and answers its JSON.
+function useDouble() {
+  const double = {
+    base: null,
+    api: (method, urlPath, options) => call(double.base, method, urlPath, options),
+    control: async (method, name, body) => (await double.api(method, `/__test/${name}`, { body })).json,
+  };
+  let started = null;
+  before(async () => {
+    started = await startDouble(['--exit-on-stdin-close']);
+    double.base = started.base;
+  });
+  after(async () => {
+    started.child.kill('SIGTERM');
+    await started.exited;
+  });
+  beforeEach(() => double.control('POST', 'reset'));
+  return double;
+}
+
+module.exports = { startDouble, call, useDouble };

@@ -1,29 +1,11 @@
 'use strict';
 
-const { test, before, after, beforeEach } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
-const { once } = require('node:events');
-const path = require('node:path');
+const { useDouble } = require('./double_process');
 const { TOKENS } = require('./seed');
 
-let base;
-let child;
-
-before(async () => {
-  child = spawn(process.execPath, [path.join(__dirname, 'server.js'), '--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
-  const [chunk] = await once(child.stdout, 'data');
-  base = `http://127.0.0.1:${/^PORT=(\d+)/.exec(chunk.toString())[1]}`;
-});
-
-after(async () => {
-  child.kill('SIGTERM');
-  await once(child, 'exit');
-});
-
-beforeEach(async () => {
-  await fetch(`${base}/__test/reset`, { method: 'POST' });
-});
+const double = useDouble();
 
 const BOUNDARY = 'lumtra-test-boundary';
 
@@ -43,10 +25,10 @@ function upload(body, { token = TOKENS.alice, contentType = `multipart/form-data
   if (token) {
     headers.authorization = `Bearer ${token}`;
   }
-  return fetch(`${base}/api/media/upload`, { method: 'POST', headers, body });
+  return fetch(`${double.base}/api/media/upload`, { method: 'POST', headers, body });
 }
 
-const contractFailures = async () => (await fetch(`${base}/__test/contract-failures`)).json();
+const contractFailures = () => double.control('GET', 'contract-failures');
 
 test('an upload is stored, summarised in the request log and served back under its url', async () => {
   const bytes = Buffer.from([0, 1, 2, 255, 13, 10, 45, 45]);
@@ -64,7 +46,7 @@ test('an upload is stored, summarised in the request log and served back under i
   assert.equal(served.status, 200);
   assert.deepEqual(Buffer.from(await served.arrayBuffer()), bytes);
 
-  const [entry] = await (await fetch(`${base}/__test/requests?path=/api/media/upload`)).json();
+  const [entry] = await double.control('GET', 'requests?path=/api/media/upload');
   assert.equal(entry.body.file.filename, 'Über %22a%22.bin');
   assert.equal(entry.body.file.size, bytes.length);
   assert.equal(entry.rawBody, '');
@@ -93,10 +75,10 @@ test('uploads that break the contract are refused and listed', async () => {
 });
 
 test('static media files: a PNG, a text per name, a 404, and no Authorization accepted', async () => {
-  const png = await fetch(`${base}/media/files/pic.PNG`);
+  const png = await fetch(`${double.base}/media/files/pic.PNG`);
   assert.equal(png.headers.get('content-type'), 'image/png');
-  assert.equal((await fetch(`${base}/media/files/clip.mp4?x=1`).then((r) => r.text())), 'file clip.mp4');
-  assert.equal((await fetch(`${base}/media/files/missing.mp4`)).status, 404);
-  const withToken = await fetch(`${base}/media/files/a.bin`, { headers: { authorization: `Bearer ${TOKENS.alice}` } });
+  assert.equal((await fetch(`${double.base}/media/files/clip.mp4?x=1`).then((r) => r.text())), 'file clip.mp4');
+  assert.equal((await fetch(`${double.base}/media/files/missing.mp4`)).status, 404);
+  const withToken = await fetch(`${double.base}/media/files/a.bin`, { headers: { authorization: `Bearer ${TOKENS.alice}` } });
   assert.equal(withToken.status, 400);
 });

@@ -1,28 +1,14 @@
 'use strict';
 
-const { test, before, after, beforeEach } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { once } = require('node:events');
-const { startDouble, call } = require('./double_process');
+const { startDouble, call, useDouble } = require('./double_process');
 const { io: connectSocket } = require('socket.io-client');
 const { TOKENS, TEST_USER_ID, SUPER_ADMIN_USER_ID } = require('./seed');
 
-let double;
-const api = (method, urlPath, options) => call(double.base, method, urlPath, options);
-const control = async (method, name, body) => (await api(method, `/__test/${name}`, { body })).json;
-
-before(async () => {
-  double = await startDouble(['--exit-on-stdin-close']);
-});
-
-after(async () => {
-  double.child.kill('SIGTERM');
-  await double.exited;
-});
-
-beforeEach(async () => {
-  await control('POST', 'reset');
-});
+const double = useDouble();
+const { api, control } = double;
 
 test('a request that breaks its contract is refused and listed as a contract failure', async () => {
   const wish = { stationId: 'kellerfunk', name: 'Alice', w1: 'Stahlkappe - Malocher' };

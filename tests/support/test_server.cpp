@@ -104,12 +104,6 @@ void TestServer::setNextAnswer(const Answer &answer)
     control("POST", QStringLiteral("/__test/next-answer"), body);
 }
 
-void TestServer::addToken(const QString &token, const QString &userId)
-{
-    control("POST", QStringLiteral("/__test/tokens"),
-            QJsonObject{{QStringLiteral("token"), token}, {QStringLiteral("userId"), userId}});
-}
-
 int TestServer::emitEvent(const QString &event, const QJsonValue &data, const QString &userId)
 {
     QJsonObject body{{QStringLiteral("event"), event}, {QStringLiteral("data"), data}};
@@ -119,11 +113,6 @@ int TestServer::emitEvent(const QString &event, const QJsonValue &data, const QS
         .toObject()
         .value(QStringLiteral("delivered"))
         .toInt();
-}
-
-void TestServer::dropSockets()
-{
-    control("POST", QStringLiteral("/__test/drop-sockets"), QJsonObject{});
 }
 
 QJsonArray TestServer::sockets()

@@ -38,9 +38,7 @@ public:
         int times = 1;
     };
     void setNextAnswer(const Answer &answer);
-    void addToken(const QString &token, const QString &userId);
     int emitEvent(const QString &event, const QJsonValue &data, const QString &userId = {});
-    void dropSockets();
     QJsonArray sockets();
 
     QJsonValue control(const QByteArray &method, const QString &path, const QJsonValue &body = {});

@@ -23,4 +23,4 @@ const routes = [
   },
 ];
 
-module.exports = { routes };
+module.exports = { routes, PNG };

@@ -17,6 +17,7 @@ const {
   messagesOf,
   roomJson,
   memberJson,
+  otherUser,
   notFound,
   forbidden,
   ok,
@@ -212,15 +213,9 @@ const routes = [
     auth: 'bearer',
     body: { required: ['targetUserId'] },
     handle(req, ctx) {
-      const { targetUserId } = req.body;
-      if (typeof targetUserId !== 'string') {
-        return ctx.reject(400, '"targetUserId" must be a string');
-      }
-      if (targetUserId === req.userId) {
-        return { status: 400, body: { error: 'Kein Chat mit dir selbst' } };
-      }
-      if (!ctx.state.userById(targetUserId)) {
-        return notFound('Benutzer');
+      const { targetUserId, answer } = otherUser(req, ctx, 'Kein Chat mit dir selbst');
+      if (answer) {
+        return answer;
       }
       const chats = chatOf(ctx.state).chats;
       const existing = chats.find(

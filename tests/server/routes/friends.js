@@ -2,7 +2,7 @@
 
 // Friendships: requests and the overview of friends and open requests.
 
-const { chatOf, areFriends, userSummary, notFound, ok } = require('../chat_data');
+const { chatOf, areFriends, userSummary, otherUser, ok } = require('../chat_data');
 
 const routes = [
   {
@@ -11,15 +11,9 @@ const routes = [
     auth: 'bearer',
     body: { required: ['targetUserId'] },
     handle(req, ctx) {
-      const { targetUserId } = req.body;
-      if (typeof targetUserId !== 'string') {
-        return ctx.reject(400, '"targetUserId" must be a string');
-      }
-      if (targetUserId === req.userId) {
-        return { status: 400, body: { error: 'Keine Freundschaft mit dir selbst' } };
-      }
-      if (!ctx.state.userById(targetUserId)) {
-        return notFound('Benutzer');
+      const { targetUserId, answer } = otherUser(req, ctx, 'Keine Freundschaft mit dir selbst');
+      if (answer) {
+        return answer;
       }
       const data = chatOf(ctx.state);
       if (areFriends(ctx.state, req.userId, targetUserId)) {

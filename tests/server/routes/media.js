@@ -11,10 +11,7 @@
 // PNG, names starting with "missing" a 404, anything else the text
 // "file <name>", so every URL has its own content.
 
-const PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGO4w8AARwzEcQBzgw3BtC9vrgAAAABJRU5ErkJggg==',
-  'base64',
-);
+const { PNG } = require('./assets');
 
 function uploadsOf(state) {
   state.data.mediaUploads ??= [];
