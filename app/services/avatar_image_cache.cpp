@@ -1,5 +1,6 @@
 #include "services/avatar_image_cache.h"
 
+#include "api/owned_reply.h"
 #include "utils/background_task.h"
 
 #include <QCoroFuture>
@@ -24,11 +25,6 @@
 #include <memory>
 
 namespace {
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 QString fileNameFor(const QString &url)
 {
@@ -192,7 +188,7 @@ QCoro::Task<std::optional<QString>> AvatarImageCache::download(QString url)
         return path;
     };
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network.get(QNetworkRequest(QUrl(url))));
+    OwnedReply reply(m_network.get(QNetworkRequest(QUrl(url))));
     co_await reply.get();
     if (!self)
         co_return std::nullopt;

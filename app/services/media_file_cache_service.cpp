@@ -1,5 +1,6 @@
 #include "services/media_file_cache_service.h"
 
+#include "api/owned_reply.h"
 #include "app/app_context.h"
 #include "platform/app_folders.h"
 #include "utils/app_paths.h"
@@ -24,11 +25,6 @@
 namespace {
 
 constexpr auto base64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 bool isDownloadable(const QUrl &url)
 {
@@ -145,7 +141,7 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::getOrDownload(QString
     if (cached)
         co_return path;
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network.get(QNetworkRequest(parsed)));
+    OwnedReply reply(m_network.get(QNetworkRequest(parsed)));
     co_await reply.get();
     if (!self)
         co_return std::nullopt;
