@@ -2,7 +2,7 @@
 
 #include "api/owned_reply.h"
 #include "platform/preferences.h"
-#include "services/session_keys.h"
+#include "platform/session_keys.h"
 #include "utils/json_fields.h"
 
 #include <QCoroNetworkReply>

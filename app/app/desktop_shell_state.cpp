@@ -6,10 +6,10 @@
 #include "platform/preferences.h"
 #include "providers/app_providers.h"
 #include "providers/rsvp_notifier.h"
-#include "services/chat_service.h"
-#include "services/desktop_auth.h"
-#include "services/oauth_service.h"
-#include "services/session_keys.h"
+#include "services/chat/chat_service.h"
+#include "services/session/desktop_auth.h"
+#include "services/session/oauth_service.h"
+#include "platform/session_keys.h"
 #include "theme/app_icons.h"
 
 #include <QDebug>

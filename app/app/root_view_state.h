@@ -6,7 +6,7 @@
 #include "app/snack_bar_host.h"
 #include "models/event_travel_status.h"
 #include "widgets/departure_dialog.h"
-#include "widgets/window_frame.h"
+#include "app/window_frame.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -12,9 +12,9 @@
 #include "screens/pseudonym_screen.h"
 #include "screens/qr_login_screen.h"
 #include "screens/qr_scan_login_screen.h"
-#include "services/local_session.h"
-#include "services/oauth_service.h"
-#include "services/qr_login_api.h"
+#include "services/session/local_session.h"
+#include "services/session/oauth_service.h"
+#include "services/session/qr_login_api.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/route_location.h"
 #include "app/route_page.h"
-#include "services/desktop_auth.h"
+#include "services/session/desktop_auth.h"
 
 #include <QDebug>
 

@@ -9,13 +9,13 @@
 #include "platform/preferences.h"
 #include "platform/window_control.h"
 #include "providers/provider_container.h"
-#include "services/chat_sound_service.h"
-#include "services/desktop_auth.h"
-#include "services/message_cache_service.h"
-#include "services/oauth_service.h"
-#include "services/offline_queue_service.h"
+#include "services/chat/chat_sound_service.h"
+#include "services/session/desktop_auth.h"
+#include "services/store/message_cache_service.h"
+#include "services/session/oauth_service.h"
+#include "services/store/offline_queue_service.h"
 #include "theme/app_theme.h"
-#include "widgets/window_frame.h"
+#include "app/window_frame.h"
 
 #include <QDebug>
 #include <QQmlEngine>

@@ -2,7 +2,7 @@
 
 #include "api/request_helper.h"
 #include "api/url_encoding.h"
-#include "services/session_keys.h"
+#include "platform/session_keys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/oauth_service.h"
+#include "services/session/oauth_service.h"
 
 #include <QCoroTask>
 #include <QObject>

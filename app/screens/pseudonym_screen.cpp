@@ -1,7 +1,7 @@
 #include "screens/pseudonym_screen.h"
 
 #include "app/router.h"
-#include "services/oauth_service.h"
+#include "services/session/oauth_service.h"
 #include "utils/in_app_location.h"
 
 #include <QPointer>

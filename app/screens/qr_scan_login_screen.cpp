@@ -4,7 +4,7 @@
 #include "platform/platform_registry.h"
 #include "platform/qr_code_scanner.h"
 #include "screens/qr_login_screen.h"
-#include "services/qr_login_api.h"
+#include "services/session/qr_login_api.h"
 
 #include <QDebug>
 

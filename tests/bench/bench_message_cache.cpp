@@ -4,10 +4,10 @@
 // Usage: bench_message_cache [folder for the database files]
 
 #include "models/chat_message.h"
-#include "services/database/database_worker.h"
-#include "services/database/sqlite_database.h"
-#include "services/message_cache_schema.h"
-#include "services/message_cache_service.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/database/sqlite_database.h"
+#include "services/store/message_cache_schema.h"
+#include "services/store/message_cache_service.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

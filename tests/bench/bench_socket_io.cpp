@@ -3,7 +3,7 @@
 // Usage: bench_socket_io <server url> <token> <burst count> <round trips>
 // Prints one JSON line: {"rate": events per second, "medianRttUs": microseconds}.
 
-#include "services/socket_io/socket_io_client.h"
+#include "services/chat/socket_io/socket_io_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

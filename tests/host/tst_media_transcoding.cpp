@@ -1,8 +1,8 @@
 #include "fake_media_picker.h"
 #include "memory_preferences.h"
 #include "services/ffmpeg_transcoder.h"
-#include "services/media_file_cache_service.h"
-#include "services/media_upload_service.h"
+#include "services/media/media_file_cache_service.h"
+#include "services/media/media_upload_service.h"
 #include "test_server.h"
 
 #include <QCryptographicHash>

@@ -5,7 +5,7 @@
 #include "providers/app_providers.h"
 #include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
-#include "services/session_keys.h"
+#include "platform/session_keys.h"
 
 namespace {
 

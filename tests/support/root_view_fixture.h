@@ -6,13 +6,13 @@
 #include "fake_window_control.h"
 #include "memory_preferences.h"
 #include "providers/provider_container.h"
-#include "services/chat_service.h"
-#include "services/desktop_auth.h"
+#include "services/chat/chat_service.h"
+#include "services/session/desktop_auth.h"
 #include "services/event_travel_service.h"
-#include "services/local_session.h"
+#include "services/session/local_session.h"
 #include "services/notification_service.h"
-#include "services/oauth_service.h"
-#include "widgets/window_frame.h"
+#include "services/session/oauth_service.h"
+#include "app/window_frame.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "sign_in_fixture.h"
 
 #include "app/app_context.h"
-#include "services/session_keys.h"
+#include "platform/session_keys.h"
 
 #include <QCoroTimer>
 #include <QTimer>

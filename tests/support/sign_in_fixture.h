@@ -2,9 +2,9 @@
 
 #include "app/router.h"
 #include "memory_preferences.h"
-#include "services/chat_service.h"
-#include "services/desktop_auth.h"
-#include "services/local_session.h"
+#include "services/chat/chat_service.h"
+#include "services/session/desktop_auth.h"
+#include "services/session/local_session.h"
 
 #include <QStringList>
 

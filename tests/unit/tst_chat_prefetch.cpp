@@ -1,9 +1,9 @@
 #include "chat_rest_fixture.h"
-#include "services/chat_prefetch_service.h"
-#include "services/database/database_worker.h"
-#include "services/database/sqlite_database.h"
-#include "services/message_cache_service.h"
-#include "services/offline_queue_service.h"
+#include "services/chat/chat_prefetch_service.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/database/sqlite_database.h"
+#include "services/store/message_cache_service.h"
+#include "services/store/offline_queue_service.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>

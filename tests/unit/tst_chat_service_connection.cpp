@@ -2,7 +2,7 @@
 #include "fake_connectivity.h"
 #include "memory_preferences.h"
 #include "root_view_fixture.h"
-#include "services/chat_service.h"
+#include "services/chat/chat_service.h"
 #include "socket_double.h"
 #include "test_server.h"
 

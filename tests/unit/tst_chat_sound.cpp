@@ -1,7 +1,7 @@
 #include "fake_sound_effects.h"
 #include "manual_timer.h"
 #include "memory_preferences.h"
-#include "services/chat_sound_service.h"
+#include "services/chat/chat_sound_service.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "services/database/database_worker.h"
-#include "services/database/sqlite_database.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/database/sqlite_database.h"
 
 #include <QFile>
 #include <QSet>

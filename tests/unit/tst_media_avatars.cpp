@@ -1,7 +1,7 @@
 #include "memory_preferences.h"
-#include "services/avatar_cache_manager.h"
-#include "services/avatar_image_cache.h"
-#include "services/avatar_image_provider.h"
+#include "services/media/avatar_cache_manager.h"
+#include "services/media/avatar_image_cache.h"
+#include "services/media/avatar_image_provider.h"
 #include "test_server.h"
 
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "services/media_file_cache_service.h"
+#include "services/media/media_file_cache_service.h"
 #include "test_server.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 #include "fake_media_picker.h"
 #include "fake_transcoder.h"
 #include "memory_preferences.h"
-#include "services/media_upload_service.h"
+#include "services/media/media_upload_service.h"
 #include "test_server.h"
 
 #include <QBuffer>

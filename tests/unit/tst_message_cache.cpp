@@ -1,6 +1,6 @@
-#include "services/database/database_worker.h"
-#include "services/database/sqlite_database.h"
-#include "services/message_cache_service.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/database/sqlite_database.h"
+#include "services/store/message_cache_service.h"
 
 #include <QCoroTask>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "models/chat_message.h"
-#include "utils/chat_message_preview.h"
+#include "models/chat_message_preview.h"
 
 #include <QTest>
 

@@ -11,7 +11,7 @@
 #include "models/public_channel.h"
 #include "models/recent_drinker24h.h"
 #include "models/streamer_info.h"
-#include "utils/chat_message_preview.h"
+#include "models/chat_message_preview.h"
 #include "utils/json_fields.h"
 #include "utils/remote_image_url.h"
 #include "utils/utf16_repair.h"

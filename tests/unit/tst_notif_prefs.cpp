@@ -1,5 +1,5 @@
 #include "memory_preferences.h"
-#include "services/notif_prefs.h"
+#include "services/chat/notif_prefs.h"
 
 #include <QTest>
 

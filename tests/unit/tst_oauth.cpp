@@ -5,7 +5,7 @@
 #include "log_capture.h"
 #include "qml_test_setup.h"
 #include "screens/oauth_login_screen.h"
-#include "services/oauth_service.h"
+#include "services/session/oauth_service.h"
 #include "sign_in_fixture.h"
 #include "test_server.h"
 

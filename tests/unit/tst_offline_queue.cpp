@@ -1,9 +1,9 @@
 #include "fake_connectivity.h"
 #include "memory_preferences.h"
-#include "services/chat_service.h"
-#include "services/database/database_worker.h"
-#include "services/database/sqlite_database.h"
-#include "services/offline_queue_service.h"
+#include "services/chat/chat_service.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/database/sqlite_database.h"
+#include "services/store/offline_queue_service.h"
 #include "socket_double.h"
 #include "test_server.h"
 

@@ -2,7 +2,7 @@
 #include "app/route_page.h"
 #include "qml_test_setup.h"
 #include "screens/pseudonym_screen.h"
-#include "services/oauth_service.h"
+#include "services/session/oauth_service.h"
 #include "sign_in_fixture.h"
 #include "test_server.h"
 

@@ -5,7 +5,7 @@
 #include "qml_test_setup.h"
 #include "screens/qr_login_screen.h"
 #include "screens/qr_scan_login_screen.h"
-#include "services/qr_login_api.h"
+#include "services/session/qr_login_api.h"
 #include "sign_in_fixture.h"
 #include "test_server.h"
 #include "widgets/qr_code_item.h"

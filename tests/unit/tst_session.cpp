@@ -3,8 +3,8 @@
 #include "platform/platform_registry.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
-#include "services/desktop_auth.h"
-#include "services/session_keys.h"
+#include "services/session/desktop_auth.h"
+#include "platform/session_keys.h"
 #include "test_server.h"
 
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
-#include "services/session_keys.h"
+#include "platform/session_keys.h"
 #include "test_server.h"
 #include "theme/app_icons.h"
 

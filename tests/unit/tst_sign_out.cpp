@@ -5,8 +5,8 @@
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
 #include "screens/qr_login_screen.h"
-#include "services/oauth_service.h"
-#include "services/qr_login_api.h"
+#include "services/session/oauth_service.h"
+#include "services/session/qr_login_api.h"
 #include "sign_in_fixture.h"
 #include "test_server.h"
 

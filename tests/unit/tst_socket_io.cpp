@@ -1,6 +1,6 @@
-#include "services/socket_io/socket_io_backoff.h"
-#include "services/socket_io/socket_io_client.h"
-#include "services/socket_io/socket_io_packet.h"
+#include "services/chat/socket_io/socket_io_backoff.h"
+#include "services/chat/socket_io/socket_io_client.h"
+#include "services/chat/socket_io/socket_io_packet.h"
 #include "socket_double.h"
 #include "test_server.h"
 

@@ -7,14 +7,14 @@
 #include "memory_preferences.h"
 #include "platform/app_version.h"
 #include "qml_test_setup.h"
-#include "services/chat_service.h"
-#include "services/chat_sound_service.h"
-#include "services/database/database_worker.h"
-#include "services/desktop_auth.h"
+#include "services/chat/chat_service.h"
+#include "services/chat/chat_sound_service.h"
+#include "services/store/database/database_worker.h"
+#include "services/session/desktop_auth.h"
 #include "services/event_travel_service.h"
-#include "services/message_cache_service.h"
+#include "services/store/message_cache_service.h"
 #include "services/notification_service.h"
-#include "services/offline_queue_service.h"
+#include "services/store/offline_queue_service.h"
 
 #include <QFile>
 #include <QQuickItem>

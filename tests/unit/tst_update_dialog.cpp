@@ -2,7 +2,7 @@
 #include "platform/app_folders.h"
 #include "platform/url_opener.h"
 #include "qml_test_setup.h"
-#include "services/update_checker.h"
+#include "services/session/update_checker.h"
 #include "test_server.h"
 #include "widgets/update_dialog.h"
 

@@ -1,0 +1,295 @@
+#include "services/media/avatar_image_cache.h"
+
+#include "api/owned_reply.h"
+#include "utils/background_task.h"
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString fileNameFor(const QString &url)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+// Names in the index are ours; anything else (a hand-edited index) must not reach outside the folder.
+bool isOwnFileName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QSaveFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool removeFiles(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        QFile::remove(path);
+    return true;
+}
+
+bool removeEverything(const QString &folder)
+{
+    QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        dir.remove(name);
+    return true;
+}
+
+} // namespace
+
+AvatarImageCache::AvatarImageCache(QNetworkAccessManager &network, Settings settings, QObject *parent)
+    : QObject(parent), m_network(network), m_settings(std::move(settings))
+{
+    m_disk.setMaxThreadCount(1);
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(m_settings.saveDelay);
+    connect(&m_saveTimer, &QTimer::timeout, this, &AvatarImageCache::saveNow);
+}
+
+AvatarImageCache::~AvatarImageCache()
+{
+    if (m_saveTimer.isActive()) {
+        m_saveTimer.stop();
+        saveNow();
+    }
+    m_disk.waitForDone();
+}
+
+AvatarImageCache::Index AvatarImageCache::readIndex(const QString &folder)
+{
+    Index index;
+    QFile file(QDir(folder).filePath(QString::fromLatin1(indexFileName)));
+    if (!file.open(QIODevice::ReadOnly))
+        return index;
+    const QJsonArray entries =
+        QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("entries")).toArray();
+    for (const QJsonValue &value : entries) {
+        const QJsonObject json = value.toObject();
+        const QString url = json.value(QLatin1String("url")).toString();
+        const QString name = json.value(QLatin1String("file")).toString();
+        if (url.isEmpty() || !isOwnFileName(name) || !QFileInfo(QDir(folder).filePath(name)).isFile())
+            continue;
+        index.insert(url, {name, qint64(json.value(QLatin1String("stored")).toDouble()),
+                           qint64(json.value(QLatin1String("used")).toDouble())});
+    }
+    return index;
+}
+
+bool AvatarImageCache::writeIndex(const QString &folder, const Index &index)
+{
+    QJsonArray entries;
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        entries.append(QJsonObject{{QStringLiteral("url"), it.key()},
+                                   {QStringLiteral("file"), it->file},
+                                   {QStringLiteral("stored"), double(it->storedMs)},
+                                   {QStringLiteral("used"), double(it->usedMs)}});
+    }
+    const QByteArray json =
+        QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}}).toJson(QJsonDocument::Compact);
+    return writeFile(folder, QString::fromLatin1(indexFileName), json);
+}
+
+QString AvatarImageCache::pathOf(const Entry &entry) const
+{
+    return QDir(m_settings.folder).filePath(entry.file);
+}
+
+QCoro::Task<bool> AvatarImageCache::ensureLoaded()
+{
+    if (m_loaded)
+        co_return true;
+    QPointer<AvatarImageCache> self(this);
+    if (!m_loading)
+        m_loading = runInBackground([folder = m_settings.folder] { return readIndex(folder); }, &m_disk);
+    const QFuture<Index> loading = *m_loading;
+    const Index index = co_await loading;
+    if (!self)
+        co_return false;
+    if (!m_loaded) {
+        m_entries = index;
+        m_loaded = true;
+        m_loading.reset();
+    }
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> AvatarImageCache::file(QString url)
+{
+    QPointer<AvatarImageCache> self(this);
+    const QUrl parsed(url);
+    if (m_settings.folder.isEmpty() || !parsed.isValid() || parsed.host().isEmpty() ||
+        (parsed.scheme() != QLatin1String("http") && parsed.scheme() != QLatin1String("https")))
+        co_return std::nullopt;
+    if (!co_await ensureLoaded() || !self)
+        co_return std::nullopt;
+    // One download per URL: later callers wait for it and then find its entry.
+    while (m_downloading.contains(url)) {
+        co_await qCoro(this, &AvatarImageCache::downloadEnded);
+        if (!self)
+            co_return std::nullopt;
+    }
+
+    const qint64 now = m_settings.now().toMSecsSinceEpoch();
+    const auto found = m_entries.constFind(url);
+    if (found != m_entries.cend() && now - found->storedMs < qint64(m_settings.stalePeriod.count()) * 1000) {
+        const QString path = pathOf(*found);
+        QFuture<bool> presentJob = runInBackground([path] { return QFileInfo(path).isFile(); }, &m_disk);
+        const bool present = co_await presentJob;
+        if (!self)
+            co_return std::nullopt;
+        const auto entry = m_entries.find(url);
+        if (present && entry != m_entries.end()) {
+            entry->usedMs = now;
+            scheduleSave();
+            co_return path;
+        }
+    }
+    co_return co_await download(url);
+}
+
+QCoro::Task<std::optional<QString>> AvatarImageCache::download(QString url)
+{
+    QPointer<AvatarImageCache> self(this);
+    const quint64 generation = m_generation;
+    m_downloading.insert(url);
+    m_dropped.remove(url);
+    const auto finish = [this, url](std::optional<QString> path) {
+        m_downloading.remove(url);
+        m_dropped.remove(url);
+        emit downloadEnded(url);
+        return path;
+    };
+
+    OwnedReply reply(m_network.get(QNetworkRequest(QUrl(url))));
+    co_await reply.get();
+    if (!self)
+        co_return std::nullopt;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200 || reply->error() != QNetworkReply::NoError) {
+        qDebug().noquote() << "[AvatarCache] download failed:" << status << reply->errorString();
+        co_return finish(std::nullopt);
+    }
+    const QString name = fileNameFor(url);
+    QFuture<bool> writtenJob = runInBackground(
+        [folder = m_settings.folder, name, body = reply->readAll()] { return writeFile(folder, name, body); },
+        &m_disk);
+    const bool written = co_await writtenJob;
+    if (!self)
+        co_return std::nullopt;
+    if (!written)
+        co_return finish(std::nullopt);
+    if (generation != m_generation || m_dropped.contains(url)) {
+        QFuture<bool> removal = runInBackground(
+            [path = QDir(m_settings.folder).filePath(name)] { return QFile::remove(path); }, &m_disk);
+        co_await removal;
+        if (!self)
+            co_return std::nullopt;
+        co_return finish(std::nullopt);
+    }
+    const qint64 now = m_settings.now().toMSecsSinceEpoch();
+    m_entries.insert(url, {name, now, now});
+    const QStringList evicted = evictOverflow();
+    scheduleSave();
+    const QString path = pathOf(m_entries.value(url));
+    if (!evicted.isEmpty()) {
+        QFuture<bool> eviction = runInBackground([evicted] { return removeFiles(evicted); }, &m_disk);
+        co_await eviction;
+        if (!self)
+            co_return std::nullopt;
+    }
+    co_return finish(path);
+}
+
+QStringList AvatarImageCache::evictOverflow()
+{
+    QStringList evicted;
+    while (m_entries.size() > qsizetype(std::max(0, m_settings.maxEntries))) {
+        const auto oldest =
+            std::min_element(m_entries.cbegin(), m_entries.cend(),
+                             [](const Entry &a, const Entry &b) { return a.usedMs < b.usedMs; });
+        evicted.append(pathOf(*oldest));
+        m_entries.erase(oldest);
+    }
+    return evicted;
+}
+
+QCoro::Task<> AvatarImageCache::removeFile(QString url)
+{
+    QPointer<AvatarImageCache> self(this);
+    if (!co_await ensureLoaded() || !self)
+        co_return;
+    if (m_downloading.contains(url))
+        m_dropped.insert(url);
+    const auto found = m_entries.constFind(url);
+    if (found == m_entries.cend())
+        co_return;
+    const QString path = pathOf(*found);
+    m_entries.erase(found);
+    scheduleSave();
+    QFuture<bool> removal = runInBackground([path] { return QFile::remove(path); }, &m_disk);
+    co_await removal;
+}
+
+QCoro::Task<> AvatarImageCache::emptyCache()
+{
+    QPointer<AvatarImageCache> self(this);
+    if (!co_await ensureLoaded() || !self)
+        co_return;
+    // Downloads still running are not kept.
+    ++m_generation;
+    m_entries.clear();
+    m_saveTimer.stop();
+    QFuture<bool> removal =
+        runInBackground([folder = m_settings.folder] { return removeEverything(folder); }, &m_disk);
+    co_await removal;
+}
+
+QCoro::Task<QStringList> AvatarImageCache::cachedUrls()
+{
+    QPointer<AvatarImageCache> self(this);
+    if (!co_await ensureLoaded() || !self)
+        co_return QStringList();
+    QStringList urls = m_entries.keys();
+    urls.sort();
+    co_return urls;
+}
+
+void AvatarImageCache::scheduleSave()
+{
+    if (!m_saveTimer.isActive())
+        m_saveTimer.start();
+}
+
+void AvatarImageCache::saveNow()
+{
+    runInBackground([folder = m_settings.folder, index = m_entries] { return writeIndex(folder, index); },
+                    &m_disk);
+}

@@ -1,0 +1,176 @@
+#include "services/media/media_file_cache_service.h"
+
+#include "api/owned_reply.h"
+#include "app/app_context.h"
+#include "platform/app_folders.h"
+#include "utils/app_paths.h"
+#include "utils/background_task.h"
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr auto base64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+bool isDownloadable(const QUrl &url)
+{
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+// Writes under a name of its own first and then renames: a reader never sees a half file, and
+// of two writers of one URL the later simply replaces the earlier's identical file.
+bool placeAtomically(const QString &finalPath, const std::function<bool(QFile &)> &write)
+{
+    if (!QDir().mkpath(QFileInfo(finalPath).absolutePath()))
+        return false;
+    const QString partPath =
+        finalPath +
+        QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    QFile part(partPath);
+    if (!part.open(QIODevice::WriteOnly))
+        return false;
+    const bool written = write(part) && part.flush();
+    part.close();
+    if (!written ||
+        std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+        QFile::remove(partPath);
+        return false;
+    }
+    return true;
+}
+
+bool writeBody(const QString &finalPath, const QByteArray &body)
+{
+    return placeAtomically(finalPath, [&body](QFile &file) { return file.write(body) == body.size(); });
+}
+
+bool copyFile(const QString &finalPath, const QString &source)
+{
+    return placeAtomically(finalPath, [&source](QFile &target) {
+        QFile input(source);
+        if (!input.open(QIODevice::ReadOnly))
+            return false;
+        while (!input.atEnd()) {
+            const QByteArray chunk = input.read(1 << 20);
+            if (chunk.isEmpty() || target.write(chunk) != chunk.size())
+                return false;
+        }
+        return true;
+    });
+}
+
+} // namespace
+
+MediaFileCacheService::MediaFileCacheService(QNetworkAccessManager &network, QString folder, QObject *parent)
+    : QObject(parent), m_network(network), m_folder(std::move(folder))
+{}
+
+MediaFileCacheService &MediaFileCacheService::instance()
+{
+    static auto *service = new MediaFileCacheService(
+        AppContext::network(), appDataFilePath(AppContext::registry().lookup<AppFolders>().service,
+                                               QStringLiteral("chat_media_cache")));
+    return *service;
+}
+
+QString MediaFileCacheService::extensionFromUrl(const QString &url)
+{
+    const QUrl parsed(url);
+    if (!parsed.isValid())
+        return {};
+    const QString path = parsed.path(QUrl::FullyDecoded);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {};
+    const QString extension = name.mid(dot).toLower();
+    static const QRegularExpression allowed(QStringLiteral("^\\.[a-z0-9]{1,9}$"));
+    return allowed.match(extension).hasMatch() ? extension : QString();
+}
+
+QString MediaFileCacheService::fileNameForUrl(const QString &url)
+{
+    const QByteArray bytes = url.toUtf8();
+    QByteArray stem = bytes.toBase64(base64Url);
+    // A cut name would give every URL with the same long start one shared file.
+    if (stem.size() > maxEncodedUrlLength)
+        stem = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toBase64(base64Url);
+    return QString::fromLatin1(stem) + extensionFromUrl(url);
+}
+
+QString MediaFileCacheService::pathForUrl(const QString &url) const
+{
+    if (m_folder.isEmpty())
+        return {};
+    const QDir folder(m_folder);
+    const QString path = QDir::cleanPath(folder.absoluteFilePath(fileNameForUrl(url)));
+    if (QFileInfo(path).absolutePath() != QDir::cleanPath(folder.absolutePath()))
+        return {};
+    return path;
+}
+
+QCoro::Task<std::optional<QString>> MediaFileCacheService::getOrDownload(QString url)
+{
+    QPointer<MediaFileCacheService> self(this);
+    const QUrl parsed(url);
+    if (url.isEmpty() || !isDownloadable(parsed))
+        co_return std::nullopt;
+    const QString path = pathForUrl(url);
+    if (path.isEmpty())
+        co_return std::nullopt;
+    QFuture<bool> cachedJob = runInBackground([path] { return QFileInfo(path).isFile(); });
+    const bool cached = co_await cachedJob;
+    if (!self)
+        co_return std::nullopt;
+    if (cached)
+        co_return path;
+
+    OwnedReply reply(m_network.get(QNetworkRequest(parsed)));
+    co_await reply.get();
+    if (!self)
+        co_return std::nullopt;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200 || reply->error() != QNetworkReply::NoError)
+        co_return std::nullopt;
+    QFuture<bool> writing =
+        runInBackground([path, body = reply->readAll()] { return writeBody(path, body); });
+    const bool written = co_await writing;
+    if (!self || !written)
+        co_return std::nullopt;
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> MediaFileCacheService::storeFromLocalFile(QString url, QString localPath)
+{
+    QPointer<MediaFileCacheService> self(this);
+    if (url.isEmpty() || localPath.isEmpty())
+        co_return std::nullopt;
+    const QString path = pathForUrl(url);
+    if (path.isEmpty())
+        co_return std::nullopt;
+    QFuture<bool> storedJob = runInBackground([path, localPath] {
+        if (!QFileInfo(localPath).isFile())
+            return false;
+        return QFileInfo(path).isFile() || copyFile(path, localPath);
+    });
+    const bool stored = co_await storedJob;
+    if (!self || !stored)
+        co_return std::nullopt;
+    co_return path;
+}

@@ -1,0 +1,62 @@
+#include "services/session/local_session.h"
+
+#include "app/app_context.h"
+#include "platform/preferences.h"
+#include "services/media/avatar_cache_manager.h"
+#include "services/chat/chat_service.h"
+#include "services/session/desktop_auth.h"
+#include "services/store/message_cache_service.h"
+#include "services/store/offline_queue_service.h"
+#include "platform/session_keys.h"
+
+#include <QDebug>
+
+LocalSession::LocalSession(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies))
+{}
+
+LocalSession &LocalSession::instance()
+{
+    static auto *session = new LocalSession(
+        {.chat = ChatService::instance(),
+         .auth = DesktopAuth::instance(),
+         .preferences = AppContext::registry().lookup<Preferences>().service,
+         .stores = {.initMessageCache = [] { return MessageCacheService::instance().init(); },
+                    .purgeMessageCache = [] { return MessageCacheService::instance().purgeAll(); },
+                    .purgeOfflineQueue = [] { return OfflineQueueService::instance().purgeAll(); },
+                    .purgeAvatars = [] { return AvatarCacheManager::instance().purgeAllTracked(); }}});
+    return *session;
+}
+
+QCoro::Task<> LocalSession::purgeStores()
+{
+    // A copy: the steps outlive nothing they need, even if this object goes meanwhile.
+    const Stores stores = m_deps.stores;
+    if (co_await stores.initMessageCache()) {
+        if (!co_await stores.purgeMessageCache())
+            qDebug() << "[LocalSession] message cache purge failed (ignored)";
+    } else {
+        qDebug() << "[LocalSession] message cache not opened, purge skipped";
+    }
+    if (!co_await stores.purgeOfflineQueue())
+        qDebug() << "[LocalSession] offline queue purge failed (ignored)";
+    co_await stores.purgeAvatars();
+}
+
+void LocalSession::removeSessionKeys()
+{
+    if (m_deps.preferences)
+        SessionKeys::removeSessionKeys(*m_deps.preferences);
+}
+
+void LocalSession::removeDrafts()
+{
+    if (m_deps.preferences)
+        SessionKeys::removeDrafts(*m_deps.preferences);
+}
+
+void LocalSession::store(const char *key, const QString &value)
+{
+    if (m_deps.preferences)
+        m_deps.preferences->setString(QString::fromLatin1(key), value);
+}

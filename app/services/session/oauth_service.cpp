@@ -1,0 +1,208 @@
+#include "services/session/oauth_service.h"
+
+#include "api/url_encoding.h"
+#include "app/app_context.h"
+#include "build_settings.h"
+#include "platform/platform_registry.h"
+#include "platform/preferences.h"
+#include "services/chat/chat_service.h"
+#include "services/session/desktop_auth.h"
+#include "services/session/device_id.h"
+#include "services/session/local_session.h"
+#include "platform/session_keys.h"
+
+#include <QDebug>
+#include <QJsonObject>
+
+namespace {
+
+QString missingProvider()
+{
+    return PlatformRegistry::missingServiceError(QString::fromLatin1(ProviderSignIn::serviceName));
+}
+
+} // namespace
+
+OAuthService::OAuthService(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies)),
+      m_requests(m_deps.network, m_deps.session.preferences())
+{}
+
+OAuthService &OAuthService::instance()
+{
+    static auto *service =
+        new OAuthService({.network = AppContext::network(),
+                          .serverUrl = QString::fromUtf8(BuildSettings::chatServerUrl),
+                          .session = LocalSession::instance(),
+                          .provider = AppContext::registry().lookup<ProviderSignIn>().service});
+    return *service;
+}
+
+QCoro::Task<OAuthService::Outcome> OAuthService::signInWithGoogle()
+{
+    return signInWith(ProviderSignIn::Provider::Google);
+}
+
+QCoro::Task<OAuthService::Outcome> OAuthService::signInWithGitHub()
+{
+    return signInWith(ProviderSignIn::Provider::GitHub);
+}
+
+QCoro::Task<OAuthService::Outcome> OAuthService::signInWithApple()
+{
+    return signInWith(ProviderSignIn::Provider::Apple);
+}
+
+QCoro::Task<OAuthService::Outcome> OAuthService::signInWith(ProviderSignIn::Provider provider)
+{
+    QPointer<ProviderSignIn> signIn = m_deps.provider;
+    if (!signIn)
+        co_return Outcome{std::nullopt, missingProvider()};
+    QPointer<OAuthService> self(this);
+    const ProviderSignIn::Account account = co_await signIn->signIn(provider);
+    if (!self)
+        co_return Outcome{};
+    if (!account.error.isEmpty())
+        co_return Outcome{std::nullopt, account.error};
+    co_return co_await exchangeToken(account);
+}
+
+QCoro::Task<bool> OAuthService::isEmailSignInLink(QString link)
+{
+    QPointer<ProviderSignIn> signIn = m_deps.provider;
+    if (!signIn)
+        co_return false;
+    co_return co_await signIn->isEmailSignInLink(link);
+}
+
+QCoro::Task<OAuthService::Outcome> OAuthService::signInWithEmailLink(QString email, QString link)
+{
+    QPointer<ProviderSignIn> signIn = m_deps.provider;
+    if (!signIn)
+        co_return Outcome{std::nullopt, missingProvider()};
+    QPointer<OAuthService> self(this);
+    const ProviderSignIn::Account account = co_await signIn->signInWithEmailLink(email, link);
+    if (!self)
+        co_return Outcome{};
+    if (!account.error.isEmpty())
+        co_return Outcome{std::nullopt, account.error};
+    if (Preferences *preferences = m_deps.session.preferences())
+        preferences->remove(QString::fromLatin1(emailPendingKey));
+    co_return co_await exchangeToken(account);
+}
+
+QCoro::Task<OAuthService::Outcome> OAuthService::exchangeToken(ProviderSignIn::Account account)
+{
+    if (!account.userId)
+        co_return Outcome{};
+    QPointer<ProviderSignIn> signIn = m_deps.provider;
+    Preferences *preferences = m_deps.session.preferences();
+    if (!signIn)
+        co_return Outcome{std::nullopt, missingProvider()};
+    if (!preferences)
+        co_return Outcome{std::nullopt, PlatformRegistry::missingServiceError(
+                                            QString::fromLatin1(Preferences::serviceName))};
+    QPointer<OAuthService> self(this);
+    const ProviderSignIn::IdToken idToken = co_await signIn->idToken();
+    if (!self)
+        co_return Outcome{};
+    if (!idToken.error.isEmpty())
+        co_return Outcome{std::nullopt, idToken.error};
+
+    const QString deviceId = DeviceId::obtain(*preferences);
+    const RequestOptions options{.method = "POST",
+                                 .url = buildUrl(apiUrl(), QStringLiteral("/auth/oauth")),
+                                 .body =
+                                     QJsonObject{{QStringLiteral("idToken"),
+                                                  idToken.token ? QJsonValue(*idToken.token) : QJsonValue()},
+                                                 {QStringLiteral("deviceId"), deviceId}},
+                                 .authenticated = false,
+                                 .deadline = 15s};
+    const RequestResult answer = co_await m_requests.send(options);
+    if (!self)
+        co_return Outcome{};
+    const QJsonObject object = answer.json.toObject();
+    const QJsonValue token = object.value(QLatin1String("token"));
+    const QJsonValue userId = object.value(QLatin1String("userId"));
+    if (answer.status != 200 || !answer.ok() || !token.isString() || !userId.isString()) {
+        qDebug() << "[OAuthService] token exchange refused, status" << answer.status;
+        co_return Outcome{};
+    }
+    const OAuthResult result{.token = token.toString(),
+                             .userId = userId.toString(),
+                             .needsPseudonym = object.value(QLatin1String("needsPseudonym")).toBool(false)};
+    const QJsonValue displayName = object.value(QLatin1String("displayName"));
+
+    // From here on the previous session is replaced, step by step.
+    LocalSession &session = m_deps.session;
+    session.chat().clearSession();
+    co_await purgeLocalUserData(&session);
+    session.removeSessionKeys();
+    session.store(SessionKeys::token, result.token);
+    session.store(SessionKeys::userId, result.userId);
+    session.store(SessionKeys::beerClientId, *account.userId);
+    session.auth().setLoggedIn(true);
+    if (displayName.isString() && !displayName.toString().isEmpty())
+        session.store(SessionKeys::beerDisplayName, displayName.toString());
+    // The new session is stored: whatever the chat service does, the caller gets the result.
+    if (!co_await session.chat().init())
+        qDebug() << "[OAuthService] chat service did not start after sign-in";
+    co_return Outcome{result, {}};
+}
+
+QCoro::Task<> OAuthService::purgeLocalUserData(LocalSession *session)
+{
+    co_await session->purgeStores();
+    session->removeDrafts();
+}
+
+QCoro::Task<bool> OAuthService::setPseudonym(QString pseudonym)
+{
+    const RequestOptions options{.method = "POST",
+                                 .url = buildUrl(apiUrl(), QStringLiteral("/auth/set-pseudonym")),
+                                 .body = QJsonObject{{QStringLiteral("pseudonym"), pseudonym}},
+                                 .authenticated = true,
+                                 .deadline = 10s};
+    LocalSession &session = m_deps.session;
+    const RequestResult answer = co_await m_requests.send(options);
+    const QJsonValue displayName = answer.json.toObject().value(QLatin1String("displayName"));
+    if (answer.status != 200 || !answer.ok() || !displayName.isString())
+        co_return false;
+    session.store(SessionKeys::beerDisplayName, displayName.toString());
+    co_return true;
+}
+
+QCoro::Task<> OAuthService::signOut()
+{
+    qDebug() << "[OAuthService] signOut start";
+    LocalSession &session = m_deps.session;
+    QPointer<ProviderSignIn> signIn = m_deps.provider;
+    session.chat().clearSession();
+
+    Preferences *preferences = session.preferences();
+    const std::optional<QString> token =
+        preferences ? preferences->getString(QString::fromLatin1(SessionKeys::token)) : std::nullopt;
+    const std::optional<QString> deviceId =
+        preferences ? preferences->getString(QString::fromLatin1(SessionKeys::deviceId)) : std::nullopt;
+    if (token && !token->isEmpty() && deviceId) {
+        const RequestOptions options{.method = "DELETE",
+                                     .url = buildUrl(apiUrl(), QStringLiteral("/auth/device")),
+                                     .body = QJsonObject{{QStringLiteral("deviceId"), *deviceId}},
+                                     .authenticated = true,
+                                     .deadline = 5s};
+        co_await m_requests.send(options);
+    }
+
+    if (signIn) {
+        const QString error = co_await signIn->signOut();
+        if (!error.isEmpty())
+            qDebug().noquote() << "[OAuthService] ProviderSignIn.signOut error (ignored):" << error;
+    } else {
+        qDebug().noquote() << "[OAuthService] ProviderSignIn.signOut error (ignored):" << missingProvider();
+    }
+
+    co_await purgeLocalUserData(&session);
+    session.removeSessionKeys();
+    session.auth().setLoggedIn(false);
+    qDebug() << "[OAuthService] signOut done, prefs cleared";
+}
