@@ -31,12 +31,6 @@ Router::~Router()
     qDeleteAll(pages);
 }
 
-Router &Router::instance()
-{
-    static auto *router = new Router(RouteTable::appRoutes(), DesktopAuth::instance());
-    return *router;
-}
-
 void Router::start()
 {
     go(QString::fromLatin1(initialLocation));

@@ -35,6 +35,7 @@ public:
     ~Router() override;
 
     // The process's router, on the program's route table and session flag.
+    // Defined in app/app/app_wiring.cpp.
     static Router &instance();
 
     // Shows the initial location.

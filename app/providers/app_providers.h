@@ -6,7 +6,7 @@ class ApiClient;
 class AuthNotifier;
 class RsvpNotifier;
 
-// The state holders of the whole program.
+// The state holders of the whole program; defined in app/app/app_wiring.cpp.
 extern const Provider<ApiClient> apiClientProvider;
 extern const Provider<AuthNotifier> authProvider;
 // The events the signed-in user attends; kept for the whole run.

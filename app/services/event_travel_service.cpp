@@ -2,8 +2,6 @@
 
 #include "api/request_helper.h"
 #include "api/url_encoding.h"
-#include "app/app_context.h"
-#include "build_settings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,14 +10,6 @@ EventTravelService::EventTravelService(QNetworkAccessManager &network, QPointer<
                                        QString serverBaseUrl)
     : m_network(network), m_preferences(std::move(preferences)), m_baseUrl(std::move(serverBaseUrl))
 {}
-
-EventTravelService &EventTravelService::instance()
-{
-    static EventTravelService service(AppContext::network(),
-                                      AppContext::registry().lookup<Preferences>().service,
-                                      QString::fromUtf8(BuildSettings::chatServerUrl));
-    return service;
-}
 
 QCoro::Task<QList<EventTravelStatus>> EventTravelService::fetchPendingToday() const
 {

@@ -23,6 +23,7 @@ public:
     EventTravelService(QNetworkAccessManager &network, QPointer<Preferences> preferences,
                        QString serverBaseUrl);
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static EventTravelService &instance();
 
     // Today's unconfirmed departures; empty without a stored token or on any failure.

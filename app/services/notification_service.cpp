@@ -1,11 +1,5 @@
 #include "services/notification_service.h"
 
-NotificationService &NotificationService::instance()
-{
-    static auto *service = new NotificationService;
-    return *service;
-}
-
 void NotificationService::handleTap(const QString &payload)
 {
     static const QString chatPrefix = QStringLiteral("chat:");

@@ -11,6 +11,7 @@ class NotificationService : public QObject
 public:
     using QObject::QObject;
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static NotificationService &instance();
 
     // Turns a notification's payload into a tap: "chat:<id>" opens that chat, any other payload

@@ -1,11 +1,10 @@
 #include "services/chat/chat_prefetch_service.h"
 
-#include "app/app_context.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
-#include "platform/session_keys.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -89,16 +88,6 @@ ChatPrefetchService::ChatPrefetchService(Dependencies deps, QObject *parent)
 {}
 
 ChatPrefetchService::~ChatPrefetchService() = default;
-
-ChatPrefetchService &ChatPrefetchService::instance()
-{
-    static auto *service =
-        new ChatPrefetchService({.cache = MessageCacheService::instance(),
-                                 .queue = &OfflineQueueService::instance(),
-                                 .chat = &ChatService::instance(),
-                                 .preferences = AppContext::registry().lookup<Preferences>().service});
-    return *service;
-}
 
 QCoro::Task<> ChatPrefetchService::prefetchChats(QStringList chatIds)
 {

@@ -42,6 +42,7 @@ public:
     explicit ChatPrefetchService(Dependencies deps, QObject *parent = nullptr);
     ~ChatPrefetchService() override;
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static ChatPrefetchService &instance();
 
     // Prefetches the first six non-empty ids one after another; a chat whose run failed counts too.

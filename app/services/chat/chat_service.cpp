@@ -1,12 +1,11 @@
 #include "services/chat/chat_service.h"
 
-#include "app/app_context.h"
-#include "build_settings.h"
 #include "platform/connectivity.h"
+#include "platform/platform_registry.h"
 #include "platform/preferences.h"
-#include "services/media/avatar_cache_manager.h"
 #include "platform/session_keys.h"
 #include "services/chat/socket_io/socket_io_client.h"
+#include "services/media/avatar_cache_manager.h"
 #include "utils/json_fields.h"
 
 #include <QDebug>
@@ -57,18 +56,6 @@ ChatService::~ChatService()
         return;
     m_socket->disconnect(this);
     m_socket->dispose();
-}
-
-ChatService &ChatService::instance()
-{
-    static auto *service =
-        new ChatService(AppContext::registry().lookup<Preferences>().service,
-                        AppContext::registry().lookup<Connectivity>().service,
-                        QString::fromUtf8(BuildSettings::chatServerUrl), Timing{},
-                        {.network = AppContext::network(),
-                         .avatars = &AvatarCacheManager::instance(),
-                         .appVersion = AppContext::registry().lookup<AppVersion>().service});
-    return *service;
 }
 
 ChatService *ChatService::create(QQmlEngine *, QJSEngine *)

@@ -118,6 +118,7 @@ public:
                 Timing timing, RestServices rest, QObject *parent = nullptr);
     ~ChatService() override;
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static ChatService &instance();
     // The same instance for QML, owned by C++.
     static ChatService *create(QQmlEngine *, QJSEngine *);

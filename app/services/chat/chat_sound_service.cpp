@@ -1,6 +1,6 @@
 #include "services/chat/chat_sound_service.h"
 
-#include "app/app_context.h"
+#include "platform/platform_registry.h"
 #include "platform/preferences.h"
 #include "platform/sound_effects.h"
 #include "utils/event_loop_timer.h"
@@ -67,15 +67,6 @@ ChatSoundService::ChatSoundService(Options options, QObject *parent)
 }
 
 ChatSoundService::~ChatSoundService() = default;
-
-ChatSoundService &ChatSoundService::instance()
-{
-    static auto *service = new ChatSoundService({
-        .preferences = AppContext::registry().lookup<Preferences>().service,
-        .sounds = AppContext::registry().lookup<SoundEffects>().service,
-    });
-    return *service;
-}
 
 QCoro::Task<bool> ChatSoundService::loadPrefs()
 {

@@ -32,6 +32,7 @@ public:
     explicit ChatSoundService(Options options, QObject *parent = nullptr);
     ~ChatSoundService() override;
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static ChatSoundService &instance();
 
     bool enabled() const { return m_enabled; }

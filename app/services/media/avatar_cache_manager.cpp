@@ -1,30 +1,12 @@
 #include "services/media/avatar_cache_manager.h"
 
-#include "app/app_context.h"
-#include "platform/app_folders.h"
 #include "platform/preferences.h"
 #include "services/media/avatar_image_cache.h"
-#include "utils/app_paths.h"
 
 AvatarCacheManager::AvatarCacheManager(QPointer<Preferences> preferences, AvatarImageCache &cache,
                                        QObject *parent)
     : QObject(parent), m_preferences(std::move(preferences)), m_cache(&cache)
 {}
-
-AvatarCacheManager &AvatarCacheManager::instance()
-{
-    static auto *manager =
-        new AvatarCacheManager(AppContext::registry().lookup<Preferences>().service, cacheManager());
-    return *manager;
-}
-
-AvatarImageCache &AvatarCacheManager::cacheManager()
-{
-    static auto *cache = new AvatarImageCache(
-        AppContext::network(), {.folder = appDataFilePath(AppContext::registry().lookup<AppFolders>().service,
-                                                          QStringLiteral("lumtra_avatars"))});
-    return *cache;
-}
 
 QCoro::Task<> AvatarCacheManager::track(QString userId, std::optional<QString> avatarUrl)
 {

@@ -21,9 +21,11 @@ public:
 
     AvatarCacheManager(QPointer<Preferences> preferences, AvatarImageCache &cache, QObject *parent = nullptr);
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static AvatarCacheManager &instance();
     // The one avatar image cache shared by every avatar view: "lumtra_avatars" below the
     // application's data folder, entries stale after 30 days, at most 500.
+    // Defined in app/app/app_wiring.cpp.
     static AvatarImageCache &cacheManager();
 
     // Notes a member's avatar URL; a missing or empty URL changes nothing.

@@ -1,9 +1,6 @@
 #include "services/media/media_file_cache_service.h"
 
 #include "api/owned_reply.h"
-#include "app/app_context.h"
-#include "platform/app_folders.h"
-#include "utils/app_paths.h"
 #include "utils/background_task.h"
 
 #include <QCoroFuture>
@@ -80,14 +77,6 @@ bool copyFile(const QString &finalPath, const QString &source)
 MediaFileCacheService::MediaFileCacheService(QNetworkAccessManager &network, QString folder, QObject *parent)
     : QObject(parent), m_network(network), m_folder(std::move(folder))
 {}
-
-MediaFileCacheService &MediaFileCacheService::instance()
-{
-    static auto *service = new MediaFileCacheService(
-        AppContext::network(), appDataFilePath(AppContext::registry().lookup<AppFolders>().service,
-                                               QStringLiteral("chat_media_cache")));
-    return *service;
-}
 
 QString MediaFileCacheService::extensionFromUrl(const QString &url)
 {

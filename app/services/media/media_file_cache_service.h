@@ -19,6 +19,7 @@ public:
     MediaFileCacheService(QNetworkAccessManager &network, QString folder, QObject *parent = nullptr);
 
     // The folder "chat_media_cache" below the application's data folder.
+    // Defined in app/app/app_wiring.cpp.
     static MediaFileCacheService &instance();
 
     // The cached file of `url`, downloaded first when missing. Only http and https URLs are

@@ -1,17 +1,14 @@
 #include "services/media/media_upload_service.h"
 
 #include "api/multipart_upload.h"
-#include "app/app_context.h"
-#include "build_settings.h"
 #include "models/image_meta.h"
-#include "platform/app_folders.h"
+#include "platform/platform_registry.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "platform/transcoder.h"
 #include "services/media/media_types.h"
 #include "services/media/media_work_folder.h"
 #include "services/media/picked_image.h"
-#include "platform/session_keys.h"
-#include "utils/app_paths.h"
 #include "utils/background_task.h"
 #include "utils/serial_turns.h"
 
@@ -70,24 +67,6 @@ MediaUploadService::MediaUploadService(Dependencies dependencies, QObject *paren
 {}
 
 MediaUploadService::~MediaUploadService() = default;
-
-MediaUploadService &MediaUploadService::instance()
-{
-    static MediaUploadService *service = [] {
-        PlatformRegistry &registry = AppContext::registry();
-        const ServiceLookup<MediaPicker> picker = registry.lookup<MediaPicker>();
-        return new MediaUploadService({
-            .network = &AppContext::network(),
-            .preferences = registry.lookup<Preferences>().service,
-            .serverBaseUrl = QString::fromUtf8(BuildSettings::chatServerUrl),
-            .picker = picker.service,
-            .transcoder = registry.lookup<Transcoder>().service,
-            .workFolder = appDataFilePath(registry.lookup<AppFolders>().service, QStringLiteral("media_tmp")),
-            .missingPickerError = picker.error,
-        });
-    }();
-    return *service;
-}
 
 QStringList MediaUploadService::videoTranscodeArguments(const QString &input, const QString &output)
 {

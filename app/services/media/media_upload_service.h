@@ -49,6 +49,7 @@ public:
     explicit MediaUploadService(Dependencies dependencies, QObject *parent = nullptr);
     ~MediaUploadService() override;
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static MediaUploadService &instance();
 
     QCoro::Task<PickedUpload> pickAndUploadImage(FilePicked onFilePicked);

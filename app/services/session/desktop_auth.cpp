@@ -1,6 +1,6 @@
 #include "services/session/desktop_auth.h"
 
-#include "app/app_context.h"
+#include "platform/platform_registry.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 
@@ -9,12 +9,6 @@
 DesktopAuth::DesktopAuth(QPointer<Preferences> preferences, QObject *parent)
     : QObject(parent), m_preferences(std::move(preferences))
 {}
-
-DesktopAuth &DesktopAuth::instance()
-{
-    static auto *auth = new DesktopAuth(AppContext::registry().lookup<Preferences>().service);
-    return *auth;
-}
 
 QCoro::Task<bool> DesktopAuth::load()
 {

@@ -14,6 +14,7 @@ class DesktopAuth : public QObject
 public:
     explicit DesktopAuth(QPointer<Preferences> preferences, QObject *parent = nullptr);
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static DesktopAuth &instance();
 
     bool loggedIn() const { return m_loggedIn; }

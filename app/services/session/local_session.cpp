@@ -1,32 +1,18 @@
 #include "services/session/local_session.h"
 
-#include "app/app_context.h"
 #include "platform/preferences.h"
-#include "services/media/avatar_cache_manager.h"
+#include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
+#include "services/media/avatar_cache_manager.h"
 #include "services/session/desktop_auth.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
-#include "platform/session_keys.h"
 
 #include <QDebug>
 
 LocalSession::LocalSession(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {}
-
-LocalSession &LocalSession::instance()
-{
-    static auto *session = new LocalSession(
-        {.chat = ChatService::instance(),
-         .auth = DesktopAuth::instance(),
-         .preferences = AppContext::registry().lookup<Preferences>().service,
-         .stores = {.initMessageCache = [] { return MessageCacheService::instance().init(); },
-                    .purgeMessageCache = [] { return MessageCacheService::instance().purgeAll(); },
-                    .purgeOfflineQueue = [] { return OfflineQueueService::instance().purgeAll(); },
-                    .purgeAvatars = [] { return AvatarCacheManager::instance().purgeAllTracked(); }}});
-    return *session;
-}
 
 QCoro::Task<> LocalSession::purgeStores()
 {

@@ -36,6 +36,7 @@ public:
 
     explicit LocalSession(Dependencies dependencies, QObject *parent = nullptr);
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static LocalSession &instance();
 
     ChatService &chat() const { return m_deps.chat; }

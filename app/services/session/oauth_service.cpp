@@ -1,15 +1,13 @@
 #include "services/session/oauth_service.h"
 
 #include "api/url_encoding.h"
-#include "app/app_context.h"
-#include "build_settings.h"
 #include "platform/platform_registry.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/device_id.h"
 #include "services/session/local_session.h"
-#include "platform/session_keys.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -27,16 +25,6 @@ OAuthService::OAuthService(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)),
       m_requests(m_deps.network, m_deps.session.preferences())
 {}
-
-OAuthService &OAuthService::instance()
-{
-    static auto *service =
-        new OAuthService({.network = AppContext::network(),
-                          .serverUrl = QString::fromUtf8(BuildSettings::chatServerUrl),
-                          .session = LocalSession::instance(),
-                          .provider = AppContext::registry().lookup<ProviderSignIn>().service});
-    return *service;
-}
 
 QCoro::Task<OAuthService::Outcome> OAuthService::signInWithGoogle()
 {

@@ -40,6 +40,7 @@ public:
 
     explicit OAuthService(Dependencies dependencies, QObject *parent = nullptr);
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static OAuthService &instance();
 
     QCoro::Task<Outcome> signInWithGoogle();

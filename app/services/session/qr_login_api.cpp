@@ -1,8 +1,6 @@
 #include "services/session/qr_login_api.h"
 
 #include "api/url_encoding.h"
-#include "app/app_context.h"
-#include "build_settings.h"
 #include "platform/preferences.h"
 
 #include <QJsonObject>
@@ -21,14 +19,6 @@ QString apiUrl(const QString &serverUrl)
 QrLoginApi::QrLoginApi(QNetworkAccessManager &network, QPointer<Preferences> preferences, QString serverUrl)
     : m_requests(network, std::move(preferences)), m_serverUrl(std::move(serverUrl))
 {}
-
-QrLoginApi &QrLoginApi::instance()
-{
-    static auto *api =
-        new QrLoginApi(AppContext::network(), AppContext::registry().lookup<Preferences>().service,
-                       QString::fromUtf8(BuildSettings::chatServerUrl));
-    return *api;
-}
 
 QCoro::Task<QrLoginApi::Code> QrLoginApi::requestCode(QString deviceId) const
 {

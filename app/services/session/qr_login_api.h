@@ -37,6 +37,7 @@ public:
 
     QrLoginApi(QNetworkAccessManager &network, QPointer<Preferences> preferences, QString serverUrl);
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static QrLoginApi &instance();
 
     QCoro::Task<Code> requestCode(QString deviceId) const;

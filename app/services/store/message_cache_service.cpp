@@ -1,12 +1,9 @@
 #include "services/store/message_cache_service.h"
 
-#include "app/app_context.h"
-#include "platform/app_folders.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/database/sqlite_database.h"
 #include "services/store/message_cache_rows.h"
 #include "services/store/message_cache_schema.h"
-#include "utils/app_paths.h"
 
 #include <QDebug>
 #include <QSet>
@@ -135,14 +132,6 @@ MessageCacheService::MessageCacheService(QString databasePath, DatabaseWorker &w
 {}
 
 MessageCacheService::~MessageCacheService() = default;
-
-MessageCacheService &MessageCacheService::instance()
-{
-    static auto *service = new MessageCacheService(
-        appDataFilePath(AppContext::registry().lookup<AppFolders>().service, QString::fromLatin1(fileName)),
-        DatabaseWorker::instance());
-    return *service;
-}
 
 QCoro::Task<bool> MessageCacheService::init()
 {

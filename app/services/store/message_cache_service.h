@@ -33,6 +33,7 @@ public:
     MessageCacheService(const MessageCacheService &) = delete;
     MessageCacheService &operator=(const MessageCacheService &) = delete;
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static MessageCacheService &instance();
 
     // Opens the file unless it is open. False only when no usable file could be made.

@@ -1,12 +1,9 @@
 #include "services/store/offline_queue_service.h"
 
-#include "app/app_context.h"
-#include "platform/app_folders.h"
 #include "platform/connectivity.h"
 #include "services/chat/chat_service.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/database/sqlite_database.h"
-#include "utils/app_paths.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -111,15 +108,6 @@ OfflineQueueService::~OfflineQueueService()
 {
     if (m_chat)
         m_chat->setTextSendHold({});
-}
-
-OfflineQueueService &OfflineQueueService::instance()
-{
-    static auto *service = new OfflineQueueService(
-        ChatService::instance(), AppContext::registry().lookup<Connectivity>().service,
-        appDataFilePath(AppContext::registry().lookup<AppFolders>().service, QString::fromLatin1(fileName)),
-        DatabaseWorker::instance());
-    return *service;
 }
 
 QCoro::Task<bool> OfflineQueueService::init()

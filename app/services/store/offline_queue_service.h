@@ -33,6 +33,7 @@ public:
                         DatabaseWorker &worker, QObject *parent = nullptr);
     ~OfflineQueueService() override;
 
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static OfflineQueueService &instance();
 
     // Opens (or creates) the database, starts the drain triggers and schedules one drain. False when

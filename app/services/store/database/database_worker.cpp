@@ -13,12 +13,6 @@ DatabaseWorker::~DatabaseWorker()
     m_thread.waitForDone();
 }
 
-DatabaseWorker &DatabaseWorker::instance()
-{
-    static DatabaseWorker worker;
-    return worker;
-}
-
 void DatabaseWorker::waitForIdle()
 {
     m_thread.waitForDone();

@@ -16,6 +16,7 @@ public:
     ~DatabaseWorker();
 
     // Started on first use, kept for the whole run.
+    // Defined in app/app/app_wiring.cpp.
     static DatabaseWorker &instance();
 
     // Runs `job` on the worker thread; the job must not touch UI-thread objects.

@@ -1,0 +1,217 @@
+// The real object graph: every process-wide service wired to the platform services the host
+// registered, in dependency order. Classes below app/ take their dependencies as constructor
+// arguments; only this file reaches for the registry and builds them. Tests build their own.
+
+#include "api/api_client.h"
+#include "app/app_context.h"
+#include "app/route_table.h"
+#include "app/router.h"
+#include "build_settings.h"
+#include "platform/app_folders.h"
+#include "platform/app_version.h"
+#include "platform/connectivity.h"
+#include "platform/media_picker.h"
+#include "platform/preferences.h"
+#include "platform/provider_sign_in.h"
+#include "platform/sound_effects.h"
+#include "platform/transcoder.h"
+#include "providers/app_providers.h"
+#include "providers/auth_notifier.h"
+#include "providers/rsvp_notifier.h"
+#include "services/chat/chat_prefetch_service.h"
+#include "services/chat/chat_service.h"
+#include "services/chat/chat_sound_service.h"
+#include "services/event_travel_service.h"
+#include "services/media/avatar_cache_manager.h"
+#include "services/media/avatar_image_cache.h"
+#include "services/media/media_file_cache_service.h"
+#include "services/media/media_upload_service.h"
+#include "services/notification_service.h"
+#include "services/session/desktop_auth.h"
+#include "services/session/local_session.h"
+#include "services/session/oauth_service.h"
+#include "services/session/qr_login_api.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/message_cache_service.h"
+#include "services/store/offline_queue_service.h"
+#include "utils/app_paths.h"
+
+namespace {
+QString chatServerUrl()
+{
+    return QString::fromUtf8(BuildSettings::chatServerUrl);
+}
+
+template <typename Service> QPointer<Service> platformService()
+{
+    return AppContext::registry().lookup<Service>().service;
+}
+
+QString dataFile(const QString &name)
+{
+    return appDataFilePath(platformService<AppFolders>(), name);
+}
+} // namespace
+
+// Storage.
+
+DatabaseWorker &DatabaseWorker::instance()
+{
+    static DatabaseWorker worker;
+    return worker;
+}
+
+AvatarImageCache &AvatarCacheManager::cacheManager()
+{
+    static auto *cache =
+        new AvatarImageCache(AppContext::network(), {.folder = dataFile(QStringLiteral("lumtra_avatars"))});
+    return *cache;
+}
+
+AvatarCacheManager &AvatarCacheManager::instance()
+{
+    static auto *manager = new AvatarCacheManager(platformService<Preferences>(), cacheManager());
+    return *manager;
+}
+
+MessageCacheService &MessageCacheService::instance()
+{
+    static auto *service = new MessageCacheService(
+        dataFile(QString::fromLatin1(MessageCacheService::fileName)), DatabaseWorker::instance());
+    return *service;
+}
+
+MediaFileCacheService &MediaFileCacheService::instance()
+{
+    static auto *service =
+        new MediaFileCacheService(AppContext::network(), dataFile(QStringLiteral("chat_media_cache")));
+    return *service;
+}
+
+// The session and the chat.
+
+DesktopAuth &DesktopAuth::instance()
+{
+    static auto *auth = new DesktopAuth(platformService<Preferences>());
+    return *auth;
+}
+
+ChatService &ChatService::instance()
+{
+    static auto *service = new ChatService(platformService<Preferences>(), platformService<Connectivity>(),
+                                           chatServerUrl(), Timing{},
+                                           {.network = AppContext::network(),
+                                            .avatars = &AvatarCacheManager::instance(),
+                                            .appVersion = platformService<AppVersion>()});
+    return *service;
+}
+
+OfflineQueueService &OfflineQueueService::instance()
+{
+    static auto *service = new OfflineQueueService(
+        ChatService::instance(), platformService<Connectivity>(),
+        dataFile(QString::fromLatin1(OfflineQueueService::fileName)), DatabaseWorker::instance());
+    return *service;
+}
+
+ChatPrefetchService &ChatPrefetchService::instance()
+{
+    static auto *service = new ChatPrefetchService({.cache = MessageCacheService::instance(),
+                                                    .queue = &OfflineQueueService::instance(),
+                                                    .chat = &ChatService::instance(),
+                                                    .preferences = platformService<Preferences>()});
+    return *service;
+}
+
+ChatSoundService &ChatSoundService::instance()
+{
+    static auto *service = new ChatSoundService({
+        .preferences = platformService<Preferences>(),
+        .sounds = platformService<SoundEffects>(),
+    });
+    return *service;
+}
+
+NotificationService &NotificationService::instance()
+{
+    static auto *service = new NotificationService;
+    return *service;
+}
+
+LocalSession &LocalSession::instance()
+{
+    static auto *session = new LocalSession(
+        {.chat = ChatService::instance(),
+         .auth = DesktopAuth::instance(),
+         .preferences = platformService<Preferences>(),
+         .stores = {.initMessageCache = [] { return MessageCacheService::instance().init(); },
+                    .purgeMessageCache = [] { return MessageCacheService::instance().purgeAll(); },
+                    .purgeOfflineQueue = [] { return OfflineQueueService::instance().purgeAll(); },
+                    .purgeAvatars = [] { return AvatarCacheManager::instance().purgeAllTracked(); }}});
+    return *session;
+}
+
+QrLoginApi &QrLoginApi::instance()
+{
+    static auto *api = new QrLoginApi(AppContext::network(), platformService<Preferences>(), chatServerUrl());
+    return *api;
+}
+
+OAuthService &OAuthService::instance()
+{
+    static auto *service = new OAuthService({.network = AppContext::network(),
+                                             .serverUrl = chatServerUrl(),
+                                             .session = LocalSession::instance(),
+                                             .provider = platformService<ProviderSignIn>()});
+    return *service;
+}
+
+// Media and events.
+
+MediaUploadService &MediaUploadService::instance()
+{
+    static MediaUploadService *service = [] {
+        const ServiceLookup<MediaPicker> picker = AppContext::registry().lookup<MediaPicker>();
+        return new MediaUploadService({
+            .network = &AppContext::network(),
+            .preferences = platformService<Preferences>(),
+            .serverBaseUrl = chatServerUrl(),
+            .picker = picker.service,
+            .transcoder = platformService<Transcoder>(),
+            .workFolder = dataFile(QStringLiteral("media_tmp")),
+            .missingPickerError = picker.error,
+        });
+    }();
+    return *service;
+}
+
+EventTravelService &EventTravelService::instance()
+{
+    static EventTravelService service(AppContext::network(), platformService<Preferences>(), chatServerUrl());
+    return service;
+}
+
+// The pages' router.
+
+Router &Router::instance()
+{
+    static auto *router = new Router(RouteTable::appRoutes(), DesktopAuth::instance());
+    return *router;
+}
+
+// The state holders.
+
+const Provider<ApiClient> apiClientProvider{
+    "apiClient", true,
+    [](ProviderContainer &) { return std::make_unique<ApiClient>(AppContext::network(), chatServerUrl()); }};
+
+const Provider<AuthNotifier> authProvider{"auth", true, [](ProviderContainer &container) {
+                                              return std::make_unique<AuthNotifier>(
+                                                  container.read(apiClientProvider));
+                                          }};
+
+const Provider<RsvpNotifier> rsvpProvider{"rsvp", true, [](ProviderContainer &) {
+                                              return std::make_unique<RsvpNotifier>(
+                                                  AppContext::network(), platformService<Preferences>(),
+                                                  chatServerUrl());
+                                          }};
