@@ -6,12 +6,18 @@
 #include "models/chat_user_profile.h"
 #include "models/friend_overview.h"
 #include "models/gathering_chat_session.h"
+#include "models/message_deleted_event.h"
+#include "models/message_edited_event.h"
 #include "models/message_reaction_detail.h"
 #include "models/mutual_data.h"
+#include "models/presence_event.h"
 #include "models/public_channel.h"
+#include "models/reaction_event.h"
 #include "models/recent_drinker24h.h"
 #include "models/streamer_info.h"
+#include "models/typing_event.h"
 #include "models/upload_result.h"
+#include "models/voice_participants_event.h"
 #include "utils/remote_image_url.h"
 #include "utils/utf16_repair.h"
 
@@ -383,6 +389,7 @@ private slots:
         QCOMPARE(RecentDrinker24h::fromJson(parse("{\"avatarUrl\":" + avatar + "}"))->avatarUrl, expected);
         QCOMPARE(FriendOverviewEntry::fromJson(parse("{\"avatar_url\":" + avatar + "}"))->avatarUrl,
                  expected);
+        QCOMPARE(VoiceParticipant::fromJson(parse("{\"avatarUrl\":" + avatar + "}"))->avatarUrl, expected);
         // The streamer's linked avatar is taken as sent.
         const std::optional<StreamerInfo> streamer = StreamerInfo::fromJson(
             parse(R"({"id":1,"name":"DJ","station_id":"kellerfunk","linked_avatar_url":"/u/a.png"})"));
@@ -418,6 +425,7 @@ private slots:
         QCOMPARE(message.fileName, expected);
         QCOMPARE(ChatRoom::fromJson(parse("{\"name\":" + value + "}"))->name, expected);
         QCOMPARE(GatheringChatSession::fromJson(parse("{\"title\":" + value + "}"))->title, expected);
+        QCOMPARE(MessageEditedEvent::fromJson(parse("{\"body\":" + value + "}"))->body, expected);
         QCOMPARE(sanitizeUtf16(std::nullopt), QString());
     }
 
@@ -765,6 +773,109 @@ private slots:
         QCOMPARE(mutual->mutualFriends.first().displayName, u"Eve"_qs);
         QVERIFY(!MutualData::fromJson(parse(R"({"groups":[{"id":"g1","name":"x"},"g2"]})")));
         QVERIFY(!MutualData::fromJson(parse(R"({"events":[{"id":1}]})")));
+    }
+
+    // Every socket event reader, by the event it reads; true when the payload was read.
+    void socketEventShapes_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("read");
+
+        QTest::newRow("presence, anything")
+            << "presence" << QByteArray(R"({"userId":[1],"online":"ja"})") << true;
+        QTest::newRow("typing") << "typing" << QByteArray(R"({"chatId":"c","userId":"u"})") << true;
+        QTest::newRow("typing, empty ids") << "typing" << QByteArray(R"({"chatId":"","userId":""})") << true;
+        QTest::newRow("typing, null user")
+            << "typing" << QByteArray(R"({"chatId":"c","userId":null})") << false;
+        QTest::newRow("typing, no chat") << "typing" << QByteArray(R"({"userId":"u"})") << false;
+        QTest::newRow("typing, numeric user")
+            << "typing" << QByteArray(R"({"chatId":"c","userId":2})") << false;
+        QTest::newRow("reaction, empty") << "reaction" << QByteArray("{}") << true;
+        QTest::newRow("reaction, list of counts")
+            << "reaction" << QByteArray(R"({"messageId":"m","reactions":[{"emoji":"🔥","count":2}]})") << true;
+        QTest::newRow("reaction, numeric message") << "reaction" << QByteArray(R"({"messageId":1})") << false;
+        QTest::newRow("reaction, text count")
+            << "reaction" << QByteArray(R"({"reactions":[{"emoji":"🔥","count":"2"}]})") << false;
+        QTest::newRow("reaction, numeric member")
+            << "reaction" << QByteArray(R"({"changedByUserId":3})") << false;
+        QTest::newRow("deleted") << "deleted" << QByteArray(R"({"messageId":"m"})") << true;
+        QTest::newRow("deleted, no id")
+            << "deleted" << QByteArray(R"({"deletedState":"user_gone"})") << false;
+        QTest::newRow("deleted, numeric state")
+            << "deleted" << QByteArray(R"({"messageId":"m","deletedState":1})") << false;
+        QTest::newRow("edited, empty") << "edited" << QByteArray("{}") << true;
+        QTest::newRow("edited, numeric body")
+            << "edited" << QByteArray(R"({"messageId":"m","body":7})") << true;
+        QTest::newRow("edited, numeric id") << "edited" << QByteArray(R"({"messageId":7})") << false;
+        QTest::newRow("edited, numeric time")
+            << "edited" << QByteArray(R"({"editedAt":1714564800})") << false;
+        QTest::newRow("voice, empty") << "voice" << QByteArray("{}") << true;
+        QTest::newRow("voice, participants no list")
+            << "voice" << QByteArray(R"({"chatId":"c","participants":"u1"})") << true;
+        QTest::newRow("voice, numeric chat") << "voice" << QByteArray(R"({"chatId":1})") << false;
+        QTest::newRow("voice, participant name not a text")
+            << "voice" << QByteArray(R"({"participants":[{"identity":"u1","name":false}]})") << false;
+    }
+
+    void socketEventShapes()
+    {
+        QFETCH(QString, event);
+        QFETCH(QByteArray, json);
+        const QJsonObject object = parse(json);
+        QString error;
+        bool read = false;
+        if (event == u"presence")
+            read = PresenceEvent::fromJson(object, &error).has_value();
+        else if (event == u"typing")
+            read = TypingEvent::fromJson(object, TypingEvent::State::Start, &error).has_value();
+        else if (event == u"reaction")
+            read = ReactionEvent::fromJson(object, &error).has_value();
+        else if (event == u"deleted")
+            read = MessageDeletedEvent::fromJson(object, &error).has_value();
+        else if (event == u"edited")
+            read = MessageEditedEvent::fromJson(object, &error).has_value();
+        else if (event == u"voice")
+            read = VoiceParticipantsEvent::fromJson(object, &error).has_value();
+        QTEST(read, "read");
+        // A refused payload says why.
+        QCOMPARE(error.isEmpty(), read);
+    }
+
+    void socketEventFields()
+    {
+        const std::optional<PresenceEvent> presence =
+            PresenceEvent::fromJson(parse(R"({"userId":42,"online":true})"));
+        QCOMPARE(presence->userId, QJsonValue(42));
+        QVERIFY(presence->online);
+        QVERIFY(PresenceEvent::fromJson(parse(R"({"userId":null})"))->userId.isNull());
+
+        const std::optional<TypingEvent> typing =
+            TypingEvent::fromJson(parse(R"({"chatId":"c1","userId":"u2"})"), TypingEvent::State::Stop);
+        QCOMPARE(typing, (TypingEvent{u"c1"_qs, u"u2"_qs, TypingEvent::State::Stop}));
+
+        const std::optional<ReactionEvent> reaction = ReactionEvent::fromJson(
+            parse(R"({"messageId":"m1","reactions":{"🔥":2,"👍":1},"changedByUserId":"u2"})"));
+        QCOMPARE(reaction->messageId, u"m1"_qs);
+        QCOMPARE(reaction->reactions.value(u"🔥"_qs), 2);
+        QCOMPARE(reaction->reactions.value(u"👍"_qs), 1);
+        QCOMPARE(reaction->changedByUserId, u"u2"_qs);
+        QVERIFY(!reaction->changedToEmoji);
+
+        QCOMPARE(MessageDeletedEvent::fromJson(parse(R"({"messageId":"m1"})"))->deletedState,
+                 u"user_deleted"_qs);
+
+        const std::optional<MessageEditedEvent> edit =
+            MessageEditedEvent::fromJson(parse(R"({"messageId":"m1","editedAt":"2024-05-01 12:00:00"})"));
+        QCOMPARE(edit->body, QString());
+        QCOMPARE(edit->editedAt->toIsoString(), u"2024-05-01T12:00:00.000Z"_qs);
+        QVERIFY(!MessageEditedEvent::fromJson(parse(R"({"editedAt":"gestern"})"))->editedAt);
+
+        const std::optional<VoiceParticipantsEvent> voice = VoiceParticipantsEvent::fromJson(parse(R"({
+            "chatId": "c1", "participants": [{"identity": "u1", "name": "Bea"}, "u2", null]})"));
+        QCOMPARE(voice->chatId, u"c1"_qs);
+        QCOMPARE(voice->participants.size(), 1);
+        QCOMPARE(voice->participants.first().name, u"Bea"_qs);
     }
 
     void defaults()

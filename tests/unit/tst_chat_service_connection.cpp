@@ -1,5 +1,6 @@
 #include "app/desktop_shell_state.h"
 #include "fake_connectivity.h"
+#include "log_capture.h"
 #include "memory_preferences.h"
 #include "root_view_fixture.h"
 #include "services/chat/chat_service.h"
@@ -8,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -38,6 +40,61 @@ QString compact(const QJsonValue &value)
     return value.toString();
 }
 
+// The records of the typed signals, as JSON under the keys the server uses.
+QJsonObject jsonOf(const PresenceEvent &presence)
+{
+    return {{QStringLiteral("userId"), presence.userId}, {QStringLiteral("online"), presence.online}};
+}
+
+QJsonObject jsonOf(const TypingEvent &typing)
+{
+    return {{QStringLiteral("chatId"), typing.chatId},
+            {QStringLiteral("userId"), typing.userId},
+            {QStringLiteral("state"), typing.state == TypingEvent::State::Start ? "start" : "stop"}};
+}
+
+QJsonObject jsonOf(const ReactionEvent &reaction)
+{
+    QJsonObject counts;
+    for (const ReactionCounts::Entry &entry : reaction.reactions.entries())
+        counts.insert(entry.emoji, entry.count);
+    QJsonObject json{{QStringLiteral("reactions"), counts}};
+    if (reaction.messageId)
+        json.insert(QStringLiteral("messageId"), *reaction.messageId);
+    if (reaction.changedByUserId)
+        json.insert(QStringLiteral("changedByUserId"), *reaction.changedByUserId);
+    if (reaction.changedToEmoji)
+        json.insert(QStringLiteral("changedToEmoji"), *reaction.changedToEmoji);
+    return json;
+}
+
+QJsonObject jsonOf(const MessageDeletedEvent &deleted)
+{
+    return {{QStringLiteral("id"), deleted.messageId},
+            {QStringLiteral("deletedState"), deleted.deletedState}};
+}
+
+QJsonObject jsonOf(const MessageEditedEvent &edit)
+{
+    QJsonObject json{{QStringLiteral("messageId"), edit.messageId}, {QStringLiteral("body"), edit.body}};
+    if (edit.editedAt)
+        json.insert(QStringLiteral("editedAt"), edit.editedAt->toIsoString());
+    return json;
+}
+
+QJsonObject jsonOf(const VoiceParticipantsEvent &update)
+{
+    QJsonArray participants;
+    for (const VoiceParticipant &participant : update.participants) {
+        QJsonObject json{{QStringLiteral("identity"), participant.identity},
+                         {QStringLiteral("name"), participant.name}};
+        if (participant.avatarUrl)
+            json.insert(QStringLiteral("avatarUrl"), *participant.avatarUrl);
+        participants.append(json);
+    }
+    return {{QStringLiteral("chatId"), update.chatId}, {QStringLiteral("participants"), participants}};
+}
+
 // A clock that stands still until the test moves it, or follows real time.
 struct TestClock
 {
@@ -53,9 +110,6 @@ class StreamRecorder : public QObject
 public:
     explicit StreamRecorder(ChatService &service)
     {
-        const auto object = [this](const char *name) {
-            return [this, name](const QJsonObject &value) { add(name, value); };
-        };
         connect(&service, &ChatService::onMessage, this, [this](const ChatMessage &message) {
             add("message", QStringList{message.id, message.chatId, message.body}.join(QLatin1Char(' ')));
         });
@@ -65,17 +119,24 @@ public:
                 texts.append(room.id + QLatin1Char(':') + QString::number(room.unreadCount));
             add("rooms", QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']'));
         });
-        connect(&service, &ChatService::onPresence, this, object("presence"));
-        connect(&service, &ChatService::onTyping, this, object("typing"));
-        connect(&service, &ChatService::onReaction, this, object("reaction"));
-        connect(&service, &ChatService::onMessageDeleted, this, object("deleted"));
-        connect(&service, &ChatService::onStreamerUpdate, this, object("streamer"));
-        connect(&service, &ChatService::onVoiceParticipants, this, object("voice"));
-        connect(&service, &ChatService::onMessageEdited, this, object("edited"));
+        follow(service, &ChatService::onPresence, "presence");
+        follow(service, &ChatService::onTyping, "typing");
+        follow(service, &ChatService::onReaction, "reaction");
+        follow(service, &ChatService::onMessageDeleted, "deleted");
+        connect(&service, &ChatService::onStreamerUpdate, this, [this] { add("streamer", {}); });
+        follow(service, &ChatService::onVoiceParticipants, "voice");
+        follow(service, &ChatService::onMessageEdited, "edited");
         connect(&service, &ChatService::onBeerUpdate, this, [this] { add("beer", {}); });
         connect(&service, &ChatService::onSocketConnect, this, [this] { add("socketConnect", {}); });
         connect(&service, &ChatService::onConnectionChange, this, [this](bool up) { add("connection", up); });
         connect(&service, &ChatService::onReadAck, this, [this](const QString &id) { add("readAck", id); });
+    }
+
+    template <typename Record>
+    void follow(ChatService &service, void (ChatService::*signal)(const Record &), const char *stream)
+    {
+        connect(&service, signal, this,
+                [this, stream](const Record &record) { add(stream, jsonOf(record)); });
     }
 
     void add(const char *stream, const QJsonValue &value)
@@ -459,96 +520,167 @@ void TestChatServiceConnection::incomingEvents_data()
     QTest::addColumn<QString>("event");
     QTest::addColumn<QJsonArray>("args");
     QTest::addColumn<QString>("published");
+    // Why the payload was dropped, as the one log line says; empty when it was published.
+    QTest::addColumn<QString>("dropped");
 
+    const QString notAnObject = QStringLiteral("not an object");
     const QJsonObject message{{QStringLiteral("id"), QStringLiteral("m1")},
                               {QStringLiteral("chatId"), QStringLiteral("c1")},
                               {QStringLiteral("body"), QStringLiteral("Moin 🤘")}};
-    QTest::newRow("new message") << "message:new" << QJsonArray{message} << "message m1 c1 Moin 🤘";
+    QTest::newRow("new message") << "message:new" << QJsonArray{message} << "message m1 c1 Moin 🤘"
+                                 << "";
     QJsonObject unreadable = message;
     unreadable.insert(
         QStringLiteral("reactions"),
         QJsonArray{QJsonObject{{QStringLiteral("emoji"), "🔥"}, {QStringLiteral("count"), "viele"}}});
-    QTest::newRow("new message unreadable") << "message:new" << QJsonArray{unreadable} << "";
-    QTest::newRow("new message not an object") << "message:new" << QJsonArray{QStringLiteral("m1")} << "";
+    QTest::newRow("new message unreadable") << "message:new" << QJsonArray{unreadable} << ""
+                                            << "\"reactions\" holds a count that is not a number";
+    QTest::newRow("new message not an object")
+        << "message:new" << QJsonArray{QStringLiteral("m1")} << "" << notAnObject;
 
-    const QJsonObject reaction{{QStringLiteral("messageId"), QStringLiteral("m1")},
-                               {QStringLiteral("reactions"), QJsonObject{{QStringLiteral("🔥"), 2}}},
-                               {QStringLiteral("changedByUserId"), QStringLiteral("u2")},
-                               {QStringLiteral("changedToEmoji"), QStringLiteral("🔥")},
-                               {QStringLiteral("extra"), 1}};
-    QTest::newRow("reaction") << "reaction:update" << QJsonArray{reaction} << "reaction " + compact(reaction);
-    QTest::newRow("reaction as a list") << "reaction:update" << QJsonArray{QJsonArray{1}} << "";
+    QJsonObject reaction{{QStringLiteral("messageId"), QStringLiteral("m1")},
+                         {QStringLiteral("reactions"), QJsonObject{{QStringLiteral("🔥"), 2}}},
+                         {QStringLiteral("changedByUserId"), QStringLiteral("u2")},
+                         {QStringLiteral("changedToEmoji"), QStringLiteral("🔥")}};
+    const QString reactionRead = "reaction " + compact(reaction);
+    // A key no listener reads is not carried.
+    reaction.insert(QStringLiteral("extra"), 1);
+    QTest::newRow("reaction") << "reaction:update" << QJsonArray{reaction} << reactionRead << "";
+    QTest::newRow("reaction as a list")
+        << "reaction:update" << QJsonArray{QJsonArray{1}} << "" << notAnObject;
+    QTest::newRow("reaction with a text count")
+        << "reaction:update"
+        << QJsonArray{QJsonObject{{QStringLiteral("messageId"), "m1"},
+                                  {QStringLiteral("reactions"), QJsonObject{{QStringLiteral("🔥"), "2"}}}}}
+        << ""
+        << "\"reactions\" holds a count that is not a number";
+    QTest::newRow("reaction with a numeric emoji")
+        << "reaction:update"
+        << QJsonArray{QJsonObject{{QStringLiteral("messageId"), "m1"}, {QStringLiteral("changedToEmoji"), 1}}}
+        << ""
+        << "\"changedToEmoji\" is not a string";
+
     const QJsonObject edit{{QStringLiteral("messageId"), QStringLiteral("m1")},
                            {QStringLiteral("body"), QStringLiteral("neu")},
                            {QStringLiteral("editedAt"), QStringLiteral("2030-01-01T10:00:00Z")}};
-    QTest::newRow("edited") << "message:edited" << QJsonArray{edit} << "edited " + compact(edit);
-    QTest::newRow("edited without payload") << "message:edited" << QJsonArray{} << "";
+    QTest::newRow("edited")
+        << "message:edited" << QJsonArray{edit}
+        << "edited {\"body\":\"neu\",\"editedAt\":\"2030-01-01T10:00:00.000Z\",\"messageId\":\"m1\"}"
+        << "";
+    QTest::newRow("edited with an unreadable time")
+        << "message:edited"
+        << QJsonArray{QJsonObject{{QStringLiteral("messageId"), "m1"},
+                                  {QStringLiteral("body"), "neu"},
+                                  {QStringLiteral("editedAt"), "gestern"}}}
+        << "edited {\"body\":\"neu\",\"messageId\":\"m1\"}"
+        << "";
+    QTest::newRow("edited without payload") << "message:edited" << QJsonArray{} << "" << notAnObject;
+    QTest::newRow("edited with a numeric id")
+        << "message:edited"
+        << QJsonArray{QJsonObject{{QStringLiteral("messageId"), 7}, {QStringLiteral("body"), "neu"}}} << ""
+        << "\"messageId\" is not a string";
+
     const QJsonObject streamer{{QStringLiteral("id"), 4}, {QStringLiteral("live"), true}};
-    QTest::newRow("streamer") << "streamer:update" << QJsonArray{streamer} << "streamer " + compact(streamer);
+    QTest::newRow("streamer") << "streamer:update" << QJsonArray{streamer} << "streamer"
+                              << "";
+    QTest::newRow("streamer not an object") << "streamer:update" << QJsonArray{4} << "" << notAnObject;
+
+    const QJsonObject participant{{QStringLiteral("identity"), QStringLiteral("u1")},
+                                  {QStringLiteral("name"), "A"}};
     const QJsonObject voice{{QStringLiteral("chatId"), QStringLiteral("c1")},
-                            {QStringLiteral("participants"),
-                             QJsonArray{QJsonObject{{QStringLiteral("identity"), QStringLiteral("u1")},
-                                                    {QStringLiteral("name"), "A"}}}}};
+                            {QStringLiteral("participants"), QJsonArray{participant}}};
     QTest::newRow("voice participants")
-        << "voice:participants:update" << QJsonArray{voice} << "voice " + compact(voice);
+        << "voice:participants:update" << QJsonArray{voice} << "voice " + compact(voice) << "";
+    QTest::newRow("voice participants skip what is no object")
+        << "voice:participants:update"
+        << QJsonArray{QJsonObject{{QStringLiteral("chatId"), "c1"},
+                                  {QStringLiteral("participants"), QJsonArray{participant, "u2"}}}}
+        << "voice " + compact(voice) << "";
+    QTest::newRow("voice participant with a numeric identity")
+        << "voice:participants:update"
+        << QJsonArray{QJsonObject{
+               {QStringLiteral("chatId"), "c1"},
+               {QStringLiteral("participants"), QJsonArray{QJsonObject{{QStringLiteral("identity"), 1}}}}}}
+        << ""
+        << "\"participants\": \"identity\" is not a string";
+    QTest::newRow("voice participants not an object")
+        << "voice:participants:update" << QJsonArray{QJsonArray{}} << "" << notAnObject;
 
     QTest::newRow("deleted without state")
         << "message:deleted" << QJsonArray{QJsonObject{{QStringLiteral("messageId"), QStringLiteral("m1")}}}
-        << "deleted {\"deletedState\":\"user_deleted\",\"id\":\"m1\"}";
+        << "deleted {\"deletedState\":\"user_deleted\",\"id\":\"m1\"}"
+        << "";
     QTest::newRow("deleted with state")
         << "message:deleted"
         << QJsonArray{QJsonObject{{QStringLiteral("messageId"), QStringLiteral("m1")},
                                   {QStringLiteral("deletedState"), "admin_deleted"}}}
-        << "deleted {\"deletedState\":\"admin_deleted\",\"id\":\"m1\"}";
+        << "deleted {\"deletedState\":\"admin_deleted\",\"id\":\"m1\"}"
+        << "";
     QTest::newRow("deleted with null state")
         << "message:deleted"
         << QJsonArray{QJsonObject{{QStringLiteral("messageId"), "m1"},
                                   {QStringLiteral("deletedState"), QJsonValue()}}}
-        << "deleted {\"deletedState\":\"user_deleted\",\"id\":\"m1\"}";
+        << "deleted {\"deletedState\":\"user_deleted\",\"id\":\"m1\"}"
+        << "";
+    const QString noMessageId = QStringLiteral("a deletion needs a \"messageId\"");
     QTest::newRow("deleted with empty id")
-        << "message:deleted" << QJsonArray{QJsonObject{{QStringLiteral("messageId"), QString()}}} << "";
+        << "message:deleted" << QJsonArray{QJsonObject{{QStringLiteral("messageId"), QString()}}} << ""
+        << noMessageId;
     QTest::newRow("deleted without id")
         << "message:deleted" << QJsonArray{QJsonObject{{QStringLiteral("deletedState"), "admin_deleted"}}}
-        << "";
+        << "" << noMessageId;
     QTest::newRow("deleted with a numeric id")
-        << "message:deleted" << QJsonArray{QJsonObject{{QStringLiteral("messageId"), 5}}} << "";
+        << "message:deleted" << QJsonArray{QJsonObject{{QStringLiteral("messageId"), 5}}} << ""
+        << "\"messageId\" is not a string";
     QTest::newRow("deleted with a numeric state")
         << "message:deleted"
         << QJsonArray{QJsonObject{{QStringLiteral("messageId"), "m1"}, {QStringLiteral("deletedState"), 3}}}
-        << "";
+        << ""
+        << "\"deletedState\" is not a string";
 
     const QJsonObject typing{{QStringLiteral("chatId"), QStringLiteral("c1")},
                              {QStringLiteral("userId"), QStringLiteral("u2")},
                              {QStringLiteral("name"), QStringLiteral("Bea")}};
     QTest::newRow("typing start") << "typing:start" << QJsonArray{typing}
-                                  << "typing {\"chatId\":\"c1\",\"state\":\"start\",\"userId\":\"u2\"}";
+                                  << "typing {\"chatId\":\"c1\",\"state\":\"start\",\"userId\":\"u2\"}"
+                                  << "";
     QTest::newRow("typing stop") << "typing:stop" << QJsonArray{typing}
-                                 << "typing {\"chatId\":\"c1\",\"state\":\"stop\",\"userId\":\"u2\"}";
+                                 << "typing {\"chatId\":\"c1\",\"state\":\"stop\",\"userId\":\"u2\"}"
+                                 << "";
     QTest::newRow("typing without user")
-        << "typing:start" << QJsonArray{QJsonObject{{QStringLiteral("chatId"), QStringLiteral("c1")}}} << "";
+        << "typing:start" << QJsonArray{QJsonObject{{QStringLiteral("chatId"), QStringLiteral("c1")}}} << ""
+        << "a typing event needs \"chatId\" and \"userId\"";
     QTest::newRow("typing with a numeric chat")
         << "typing:stop"
-        << QJsonArray{QJsonObject{{QStringLiteral("chatId"), 1}, {QStringLiteral("userId"), "u"}}} << "";
-    QTest::newRow("typing not an object") << "typing:start" << QJsonArray{QStringLiteral("c1")} << "";
+        << QJsonArray{QJsonObject{{QStringLiteral("chatId"), 1}, {QStringLiteral("userId"), "u"}}} << ""
+        << "\"chatId\" is not a string";
+    QTest::newRow("typing not an object")
+        << "typing:start" << QJsonArray{QStringLiteral("c1")} << "" << notAnObject;
 
     QTest::newRow("presence online") << "presence"
                                      << QJsonArray{QJsonObject{{QStringLiteral("userId"), "u2"},
                                                                {QStringLiteral("online"), true}}}
-                                     << "presence {\"online\":true,\"userId\":\"u2\"}";
+                                     << "presence {\"online\":true,\"userId\":\"u2\"}"
+                                     << "";
     QTest::newRow("presence online as text")
         << "presence"
         << QJsonArray{QJsonObject{{QStringLiteral("userId"), "u2"}, {QStringLiteral("online"), "true"}}}
-        << "presence {\"online\":false,\"userId\":\"u2\"}";
+        << "presence {\"online\":false,\"userId\":\"u2\"}"
+        << "";
     QTest::newRow("presence as received")
         << "presence" << QJsonArray{QJsonObject{{QStringLiteral("userId"), 42}}}
-        << "presence {\"online\":false,\"userId\":42}";
+        << "presence {\"online\":false,\"userId\":42}"
+        << "";
     QTest::newRow("presence without user")
         << "presence" << QJsonArray{QJsonObject{{QStringLiteral("online"), true}}}
-        << "presence {\"online\":true,\"userId\":null}";
-    QTest::newRow("presence not an object") << "presence" << QJsonArray{true} << "";
+        << "presence {\"online\":true,\"userId\":null}"
+        << "";
+    QTest::newRow("presence not an object") << "presence" << QJsonArray{true} << "" << notAnObject;
 
-    QTest::newRow("drink check-in") << "checkin:update" << QJsonArray{} << "beer";
-    QTest::newRow("unknown event") << "rooms:update" << QJsonArray{QJsonObject{}} << "";
+    QTest::newRow("drink check-in") << "checkin:update" << QJsonArray{} << "beer"
+                                    << "";
+    QTest::newRow("unknown event") << "rooms:update" << QJsonArray{QJsonObject{}} << ""
+                                   << "";
 }
 
 void TestChatServiceConnection::incomingEvents()
@@ -556,22 +688,28 @@ void TestChatServiceConnection::incomingEvents()
     QFETCH(QString, event);
     QFETCH(QJsonArray, args);
     QFETCH(QString, published);
+    QFETCH(QString, dropped);
     signIn(aliceToken, aliceId);
     auto service = makeService(m_server.baseUrl());
     QVERIFY(initService(*service));
     QTRY_VERIFY(service->isConnected());
     StreamRecorder streams(*service);
+    LogCapture log;
 
     m_sockets.push({.event = event, .args = args});
     // Events are published in arrival order, so this marker closes what the first one caused.
-    m_sockets.push(
-        {.event = QStringLiteral("reaction:update"), .args = {QJsonObject{{QStringLiteral("end"), 1}}}});
-    QTRY_VERIFY(streams.has(QStringLiteral("reaction {\"end\":1}")));
+    const QString marker = QStringLiteral("reaction {\"messageId\":\"end\",\"reactions\":{}}");
+    m_sockets.push({.event = QStringLiteral("reaction:update"),
+                    .args = {QJsonObject{{QStringLiteral("messageId"), "end"}}}});
+    QTRY_VERIFY(streams.has(marker));
     QStringList expected;
     if (!published.isEmpty())
         expected.append(published);
-    expected.append(QStringLiteral("reaction {\"end\":1}"));
+    expected.append(marker);
     QCOMPARE(streams.entries, expected);
+    QCOMPARE(log.linesWithTag(QStringLiteral("[ChatService]")).filter(QStringLiteral(" dropped: ")),
+             dropped.isEmpty() ? QStringList()
+                               : QStringList{"[ChatService] " + event + " dropped: " + dropped});
     QVERIFY(service->isConnected());
 }
 

@@ -1,17 +1,23 @@
 #include "data/drink_catalog.h"
 #include "models/chat_member.h"
 #include "models/chat_message.h"
+#include "models/chat_message_preview.h"
 #include "models/chat_room.h"
 #include "models/chat_user.h"
 #include "models/chat_user_profile.h"
 #include "models/friend_overview.h"
 #include "models/gathering_chat_session.h"
+#include "models/message_deleted_event.h"
+#include "models/message_edited_event.h"
 #include "models/message_reaction_detail.h"
 #include "models/mutual_data.h"
+#include "models/presence_event.h"
 #include "models/public_channel.h"
+#include "models/reaction_event.h"
 #include "models/recent_drinker24h.h"
 #include "models/streamer_info.h"
-#include "models/chat_message_preview.h"
+#include "models/typing_event.h"
+#include "models/voice_participants_event.h"
 #include "utils/json_fields.h"
 #include "utils/remote_image_url.h"
 #include "utils/utf16_repair.h"
@@ -59,6 +65,10 @@ const QList<QByteArray> &corpus()
             "subscribed":false,"linked_user_id":"u","linked_display_name":"L","linked_avatar_url":"/l.png"})",
         R"({"displayName":"Bob","drink":"coffee","drinkSubtype":"  LATTE ","clientId":"c"})",
         R"([0.1,0.2,0.3,0.4,0.5,0.6,1])",
+        R"({"messageId":"m-1","reactions":{"🔥":2,"👍":1},"changedByUserId":"u-2","changedToEmoji":"🔥"})",
+        R"({"messageId":"m-1","body":"neu \ud83d","editedAt":"2024-05-01T12:05:00Z","deletedState":"user_gone"})",
+        R"({"chatId":"c-1","participants":[{"identity":"u-1","name":"Bea","avatarUrl":"//cdn/b.png"},"u-2"]})",
+        R"({"chatId":"c-1","userId":"u-2","online":true})",
     };
     return texts;
 }
@@ -160,7 +170,12 @@ const QList<const char *> &knownKeys()
                                           "highlight",
                                           "text",
                                           "message",
-                                          "content"};
+                                          "content",
+                                          "messageId",
+                                          "changedByUserId",
+                                          "changedToEmoji",
+                                          "participants",
+                                          "identity"};
     return keys;
 }
 
@@ -358,6 +373,25 @@ void feedEveryReader(const QJsonObject &object, const QJsonValue &value)
     if (const std::optional<StreamerInfo> streamer = StreamerInfo::fromJson(object))
         QVERIFY(object.contains(u"station_id"));
     ChatMessage::parseReactions(value);
+
+    // Socket events: what reaches a listener always has the fields it relies on.
+    PresenceEvent::fromJson(object);
+    for (const TypingEvent::State state : {TypingEvent::State::Start, TypingEvent::State::Stop}) {
+        if (const std::optional<TypingEvent> typing = TypingEvent::fromJson(object, state)) {
+            QVERIFY(object.value(u"chatId").isString() && object.value(u"userId").isString());
+            QCOMPARE(typing->state, state);
+        }
+    }
+    ReactionEvent::fromJson(object);
+    if (const std::optional<MessageDeletedEvent> deleted = MessageDeletedEvent::fromJson(object))
+        QVERIFY(!deleted->messageId.isEmpty() && !deleted->deletedState.isNull());
+    if (const std::optional<MessageEditedEvent> edit = MessageEditedEvent::fromJson(object)) {
+        QVERIFY(!hasLoneSurrogate(edit->body));
+        if (edit->editedAt)
+            QCOMPARE(UtcTime::parse(edit->editedAt->toIsoString()), edit->editedAt);
+    }
+    if (const std::optional<VoiceParticipantsEvent> voice = VoiceParticipantsEvent::fromJson(object))
+        QVERIFY(voice->participants.size() <= object.value(u"participants").toArray().size());
 
     const QString text = jsonTextForm(value);
     QVERIFY(!ChatMessagePreview::humanizeBody(text, text).isEmpty());

@@ -20,16 +20,16 @@
 #include "platform/app_version.h"
 #include "platform/connectivity.h"
 #include "platform/preferences.h"
+#include "services/chat/chat_connection.h"
+#include "services/chat/chat_timing.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -40,11 +40,10 @@ class AvatarCacheManager;
 class QJSEngine;
 class QNetworkAccessManager;
 class QQmlEngine;
-class SocketIoClient;
 
-// The program's one client of the app server's chat: the session copy, the Socket.IO connection
-// with its watchdog and presence ping, the broadcast signals through which server events reach
-// the pages, the events the program emits, and the chat's REST calls.
+// The program's one client of the app server's chat: the session copy, the connection (its own
+// `ChatConnection`: socket, watchdog, presence ping, the events the program emits), the broadcast
+// signals through which server events reach the pages, and the chat's REST calls.
 //
 // The REST calls never fail loudly: each returns its own failure result (an empty list, none,
 // false) for a missing token, a status other than 200, a network error, an expired limit and an
@@ -63,30 +62,7 @@ class ChatService : public QObject
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
 public:
     // The time rules, injectable so tests run in milliseconds.
-    struct Timing
-    {
-        std::chrono::milliseconds watchdogInterval{8000};
-        // A reconnect step acts at most once within this span.
-        std::chrono::milliseconds attemptSpacing{3000};
-        // A socket without a connect for longer than this is rebuilt by the next acting step.
-        std::chrono::milliseconds rebuildAfter{25000};
-        std::chrono::milliseconds presenceInterval{30000};
-        std::chrono::milliseconds reconnectFailedDelay{3000};
-        // The socket's own reconnection.
-        std::chrono::milliseconds reconnectionDelay{2000};
-        std::chrono::milliseconds reconnectionDelayMax{30000};
-        int reconnectionAttempts = 999999;
-        std::chrono::milliseconds connectTimeout{20000};
-        // The socket's jitter source; a system random source when empty.
-        std::function<double()> random;
-        std::function<QDateTime()> now = &QDateTime::currentDateTime;
-        // Limits of the REST calls, each for the whole exchange.
-        std::chrono::milliseconds requestTimeout{10000};
-        std::chrono::milliseconds drinkersTimeout{12000};
-        std::chrono::milliseconds messagesSinceTimeout{15000};
-        // Until the avatar upload's status and headers; its body then takes as long as it takes.
-        std::chrono::milliseconds avatarHeadersTimeout{30000};
-    };
+    using Timing = ChatTiming;
 
     // What the REST calls need besides the preferences.
     struct RestServices
@@ -99,20 +75,7 @@ public:
     };
 
     // An uploaded file announced in a chat.
-    struct MediaMessage
-    {
-        QString chatId;
-        std::optional<QString> fileName;
-        std::optional<qint64> fileSize;
-        QString localId;
-        QString mediaUrl;
-        // "image", "video", "audio", "voice", "file", ...
-        QString type;
-        std::optional<QString> body;
-        std::optional<int> mediaWidth;
-        std::optional<int> mediaHeight;
-        std::optional<QString> mediaPreviewBase64;
-    };
+    using MediaMessage = ChatConnection::MediaMessage;
 
     ChatService(QPointer<Preferences> preferences, QPointer<Connectivity> connectivity, QString serverUrl,
                 Timing timing, RestServices rest, QObject *parent = nullptr);
@@ -146,7 +109,10 @@ public:
 
     // The offline queue's check, true while queued texts wait or its drain runs. A text sent
     // meanwhile would overtake them, so `sendMessage` then refuses it and the caller queues it.
-    void setTextSendHold(std::function<bool()> holdsTexts) { m_textSendHold = std::move(holdsTexts); }
+    void setTextSendHold(std::function<bool()> holdsTexts)
+    {
+        m_connection.setTextSendHold(std::move(holdsTexts));
+    }
 
     // True when the socket is connected, no queued text waits and the text went out; otherwise the
     // caller queues it.
@@ -223,18 +189,16 @@ public:
 signals:
     void onMessage(const ChatMessage &message);
     void onRooms(const QList<ChatRoom> &rooms);
-    // {"userId": as received, "online": bool}
-    void onPresence(const QJsonObject &presence);
-    // {"chatId", "userId", "state": "start" | "stop"}
-    void onTyping(const QJsonObject &typing);
-    void onReaction(const QJsonObject &reaction);
-    // {"id", "deletedState"}
-    void onMessageDeleted(const QJsonObject &deleted);
+    void onPresence(const PresenceEvent &presence);
+    void onTyping(const TypingEvent &typing);
+    void onReaction(const ReactionEvent &reaction);
+    void onMessageDeleted(const MessageDeletedEvent &deleted);
     void onBeerUpdate();
-    void onStreamerUpdate(const QJsonObject &update);
-    void onVoiceParticipants(const QJsonObject &update);
+    // A streamer changed; what changed is fetched anew.
+    void onStreamerUpdate();
+    void onVoiceParticipants(const VoiceParticipantsEvent &update);
     void onSocketConnect();
-    void onMessageEdited(const QJsonObject &edit);
+    void onMessageEdited(const MessageEditedEvent &edit);
     void onConnectionChange(bool connected);
     void onReadAck(const QString &chatId);
     void isConnectedChanged();
@@ -289,23 +253,8 @@ private:
     QCoro::Task<> reportAppVersion();
     static QString detectAbi();
 
-    void connectSocket();
-    void wireSocket(SocketIoClient *socket);
-    void releaseSocket();
-    void attemptAggressiveReconnect();
-    bool networkAvailable() const;
-    void updateConnected();
-    void emitOnSocket(const QString &event, const QJsonObject &payload);
-    // Delivers through the event loop unless the session ended meanwhile.
-    void publish(std::function<void()> deliver);
     // Holds the list as `rooms` and publishes that very list.
     void publishRooms(QList<ChatRoom> rooms);
-
-    void handleSocketEvent(SocketIoClient *socket, const QString &event, const QJsonValue &payload);
-    void handleNewMessage(const QJsonValue &payload);
-    void handleMessageDeleted(const QJsonValue &payload);
-    void handleTyping(const QJsonValue &payload, const QString &state);
-    void handlePresence(const QJsonValue &payload);
 
     // Started without waiting: "chat:added"/"chat:removed" and a joined channel fetch the room
     // list, and `init` reports the app version.
@@ -313,7 +262,6 @@ private:
     void startReportAppVersion();
 
     QPointer<Preferences> m_preferences;
-    QPointer<Connectivity> m_connectivity;
     QString m_serverUrl;
     Timing m_timing;
     QNetworkAccessManager &m_network;
@@ -321,11 +269,6 @@ private:
     QPointer<AvatarCacheManager> m_avatars;
     QPointer<AppVersion> m_appVersion;
 
-    SocketIoClient *m_socket = nullptr;
-    bool m_connectivityWatched = false;
-    QTimer m_watchdog;
-    QDateTime m_lastReconnectAttemptAt;
-    QDateTime m_lastConnectedAt;
     std::optional<QString> m_token;
     std::optional<QString> m_currentUserId;
     bool m_versionReported = false;
@@ -333,9 +276,6 @@ private:
     std::optional<quint64> m_versionReportEpoch;
     QList<ChatRoom> m_rooms;
     std::optional<QString> m_activeChatId;
-    QTimer m_presencePing;
     quint64 m_sessionEpoch = 0;
-    bool m_connected = false;
-
-    std::function<bool()> m_textSendHold;
+    ChatConnection m_connection;
 };
