@@ -32,7 +32,7 @@ Rectangle {
                 width: 72
                 height: 72
                 radius: 36
-                color: Qt.rgba(0.86, 0, 0, 0.15)
+                color: AppTheme.primaryTint
 
                 MdIcon {
                     anchors.centerIn: parent
@@ -127,14 +127,14 @@ Rectangle {
                             radius: 16 + (index + 1) * 4
                             color: "transparent"
                             border.width: 4
-                            border.color: Qt.rgba(0.86, 0, 0, (screen.state.scanning ? 0.3 : 0.15) / (index + 1))
+                            border.color: Qt.alpha(AppTheme.primaryTint, (screen.state.scanning ? 0.3 : 0.15) / (index + 1))
                         }
                     }
 
                     Rectangle {
                         anchors.fill: parent
                         radius: 16
-                        color: "white"
+                        color: AppTheme.qrCardBackground
                     }
 
                     QrCodeItem {
