@@ -45,7 +45,7 @@ Rectangle {
             Label {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: screen.state.title
+                text: "Mit Telefon anmelden"
                 font: AppTheme.headlineMedium
                 color: AppTheme.headlineMediumColor
             }
@@ -95,7 +95,7 @@ Rectangle {
                         objectName: "qrRetryButton"
                         anchors.horizontalCenter: parent.horizontalCenter
                         flat: true
-                        text: screen.state.retryLabel
+                        text: "Erneut versuchen"
                         onClicked: screen.state.retry()
                     }
                 }
@@ -161,7 +161,7 @@ Rectangle {
                 Label {
                     objectName: "qrWaiting"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: screen.state.waitingText
+                    text: "Warte auf Bestätigung …"
                     color: AppTheme.primary
                     font: AppTheme.bodyMedium
                 }
@@ -176,8 +176,9 @@ Rectangle {
 
             QrHowToHint {
                 width: parent.width
-                title: screen.state.howToTitle
-                steps: screen.state.howToSteps
+                title: "So funktioniert es:"
+                steps: ["Öffne die Lumtra-App auf deinem Telefon", "Gehe zu Einstellungen → QR-Login",
+                    "Scanne diesen Code", "Bestätige die Anmeldung auf dem Telefon"]
             }
         }
     }

@@ -40,13 +40,6 @@ QString QrLoginScreenState::subtitle() const
                       : QStringLiteral("Scanne diesen QR-Code mit der Lumtra-App auf deinem Telefon.");
 }
 
-QStringList QrLoginScreenState::howToSteps()
-{
-    return {QStringLiteral("Öffne die Lumtra-App auf deinem Telefon"),
-            QStringLiteral("Gehe zu Einstellungen → QR-Login"), QStringLiteral("Scanne diesen Code"),
-            QStringLiteral("Bestätige die Anmeldung auf dem Telefon")};
-}
-
 void QrLoginScreenState::stopTimers()
 {
     m_pollTimer.stop();
