@@ -3,6 +3,7 @@
 #include "app/router.h"
 #include "platform/app_links.h"
 #include "platform/preferences.h"
+#include "utils/app_locations.h"
 #include "utils/in_app_location.h"
 
 OAuthLoginScreenState::OAuthLoginScreenState(Dependencies dependencies, std::optional<QString> next,
@@ -107,7 +108,7 @@ QCoro::Task<> OAuthLoginScreenState::signIn(QString provider,
     // The running mark stays while the page is replaced.
     const QString target = inAppLocation(m_next);
     if (outcome.result->needsPseudonym)
-        router.go(QStringLiteral("/choose-pseudonym"), target);
+        router.go(AppLocations::choosePseudonym, target);
     else
         router.go(target);
 }
