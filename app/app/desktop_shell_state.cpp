@@ -198,10 +198,9 @@ void DesktopShellState::afterFirstFrame()
 {
     if (!m_deps.preferences)
         return;
-    const std::optional<QString> token =
-        m_deps.preferences->getString(QString::fromLatin1(SessionKeys::token));
+    const std::optional<QString> token = m_deps.preferences->getString(SessionKeys::token);
     const QString displayName =
-        m_deps.preferences->getString(QString::fromLatin1(SessionKeys::beerDisplayName)).value_or(QString());
+        m_deps.preferences->getString(SessionKeys::beerDisplayName).value_or(QString());
     const QString ownName = displayName.toLower().trimmed();
     if (ownName != m_ownName) {
         m_ownName = ownName;

@@ -44,8 +44,7 @@ QCoro::Task<> RsvpNotifier::load()
         if (const std::optional<QStringList> ids = idsOf(QJsonDocument::fromJson(stored->toUtf8()).array()))
             m_eventIds = *ids;
     }
-    const QString token =
-        m_preferences->getString(QString::fromLatin1(SessionKeys::token)).value_or(QString());
+    const QString token = m_preferences->getString(SessionKeys::token).value_or(QString());
     if (!token.isEmpty())
         co_await loadAll(token);
 }

@@ -2,10 +2,10 @@
 
 #include "app/app_context.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
-#include "platform/session_keys.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -185,11 +185,9 @@ QCoro::Task<std::optional<ChatPrefetchSnapshot>> ChatPrefetchService::buildSnaps
         co_return std::nullopt;
     }
     QList<ChatMessage> cached = cachedRead.value();
-    const QString ownName = m_preferences
-                                ? m_preferences->getString(QString::fromLatin1(SessionKeys::beerDisplayName))
-                                      .value_or(QString())
-                                      .trimmed()
-                                : QString();
+    const QString ownName =
+        m_preferences ? m_preferences->getString(SessionKeys::beerDisplayName).value_or(QString()).trimmed()
+                      : QString();
 
     // A failed fetch gives no messages; the snapshot is then built from cache and queue alone.
     if (m_chat && m_chat->isConnected() && (cursor.value() || cached.isEmpty())) {

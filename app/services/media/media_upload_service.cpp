@@ -6,11 +6,11 @@
 #include "models/image_meta.h"
 #include "platform/app_folders.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "platform/transcoder.h"
 #include "services/media/media_types.h"
 #include "services/media/media_work_folder.h"
 #include "services/media/picked_image.h"
-#include "platform/session_keys.h"
 #include "utils/app_paths.h"
 #include "utils/background_task.h"
 #include "utils/serial_turns.h"
@@ -340,9 +340,7 @@ QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadFile(QString p
                                                                        std::optional<QString> fileName)
 {
     const std::optional<QString> token =
-        m_dependencies.preferences
-            ? m_dependencies.preferences->getString(QString::fromLatin1(SessionKeys::token))
-            : std::nullopt;
+        m_dependencies.preferences ? m_dependencies.preferences->getString(SessionKeys::token) : std::nullopt;
     if (!token || token->isEmpty())
         co_return Upload::failure(notLoggedIn);
 

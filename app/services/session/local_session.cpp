@@ -2,12 +2,12 @@
 
 #include "app/app_context.h"
 #include "platform/preferences.h"
-#include "services/media/avatar_cache_manager.h"
+#include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
+#include "services/media/avatar_cache_manager.h"
 #include "services/session/desktop_auth.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
-#include "platform/session_keys.h"
 
 #include <QDebug>
 
@@ -55,8 +55,8 @@ void LocalSession::removeDrafts()
         SessionKeys::removeDrafts(*m_deps.preferences);
 }
 
-void LocalSession::store(const char *key, const QString &value)
+void LocalSession::store(QLatin1StringView key, const QString &value)
 {
     if (m_deps.preferences)
-        m_deps.preferences->setString(QString::fromLatin1(key), value);
+        m_deps.preferences->setString(key, value);
 }

@@ -5,11 +5,11 @@
 #include "build_settings.h"
 #include "platform/platform_registry.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/device_id.h"
 #include "services/session/local_session.h"
-#include "platform/session_keys.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -181,9 +181,9 @@ QCoro::Task<> OAuthService::signOut()
 
     Preferences *preferences = session.preferences();
     const std::optional<QString> token =
-        preferences ? preferences->getString(QString::fromLatin1(SessionKeys::token)) : std::nullopt;
+        preferences ? preferences->getString(SessionKeys::token) : std::nullopt;
     const std::optional<QString> deviceId =
-        preferences ? preferences->getString(QString::fromLatin1(SessionKeys::deviceId)) : std::nullopt;
+        preferences ? preferences->getString(SessionKeys::deviceId) : std::nullopt;
     if (token && !token->isEmpty() && deviceId) {
         const RequestOptions options{.method = "DELETE",
                                      .url = buildUrl(apiUrl(), QStringLiteral("/auth/device")),
