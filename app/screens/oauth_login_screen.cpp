@@ -12,8 +12,7 @@ OAuthLoginScreenState::OAuthLoginScreenState(Dependencies dependencies, std::opt
 {
     connect(&m_deps.router, &Router::changed, this, &OAuthLoginScreenState::changed);
     if (m_deps.preferences)
-        m_fallbackEmail = m_deps.preferences->getString(QString::fromLatin1(OAuthService::emailPendingKey))
-                              .value_or(QString());
+        m_fallbackEmail = m_deps.preferences->getString(OAuthService::emailPendingKey).value_or(QString());
     if (!m_deps.links)
         return;
     if (const std::optional<QString> link = m_deps.links->initialLink())
@@ -120,8 +119,7 @@ QCoro::Task<> OAuthLoginScreenState::handleLink(QString link)
     if (!self || !emailLink)
         co_return;
     const QString pending =
-        m_deps.preferences ? m_deps.preferences->getString(QString::fromLatin1(OAuthService::emailPendingKey))
-                                 .value_or(QString())
+        m_deps.preferences ? m_deps.preferences->getString(OAuthService::emailPendingKey).value_or(QString())
                            : QString();
     const QString address = pending.isEmpty() ? m_fallbackEmail : pending;
     if (!address.isEmpty()) {

@@ -87,7 +87,7 @@ QCoro::Task<OAuthService::Outcome> OAuthService::signInWithEmailLink(QString ema
     if (!account.error.isEmpty())
         co_return Outcome{std::nullopt, account.error};
     if (Preferences *preferences = m_deps.session.preferences())
-        preferences->remove(QString::fromLatin1(emailPendingKey));
+        preferences->remove(emailPendingKey);
     co_return co_await exchangeToken(account);
 }
 
