@@ -54,7 +54,7 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
 
     if (options.authenticated) {
         const std::optional<QString> token =
-            m_preferences ? m_preferences->getString(QString::fromLatin1(SessionKeys::token)) : std::nullopt;
+            m_preferences ? m_preferences->getString(SessionKeys::token) : std::nullopt;
         if (!token || token->isEmpty()) {
             result.skipped = true;
             result.error = QStringLiteral("Nicht angemeldet");

@@ -46,7 +46,7 @@ Dialog {
             objectName: "confirmButton"
             text: dialog.host.confirmLabel
             highlighted: true
-            Material.accent: dialog.host.destructive ? "#FF5252" : AppTheme.primary
+            Material.accent: dialog.host.destructive ? AppTheme.destructive : AppTheme.primary
             onClicked: dialog.host.answer(dialog.host.currentId, true)
         }
     }

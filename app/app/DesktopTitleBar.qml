@@ -46,7 +46,7 @@ Rectangle {
         TitleBarButton {
             objectName: "minimizeButton"
             glyph: AppIcons.minus
-            tooltip: bar.windowFrame.minimizeTooltip
+            tooltip: "Minimieren"
             onTapped: bar.windowFrame.minimize()
         }
         TitleBarButton {
@@ -58,7 +58,7 @@ Rectangle {
         TitleBarButton {
             objectName: "closeButton"
             glyph: AppIcons.close
-            tooltip: bar.windowFrame.closeTooltip
+            tooltip: "Schließen"
             isClose: true
             onTapped: bar.windowFrame.close()
         }

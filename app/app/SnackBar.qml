@@ -14,7 +14,7 @@ Rectangle {
     height: message.implicitHeight + 28
     radius: 4
     visible: host.visible
-    color: host.error ? AppTheme.error : "#323232"
+    color: host.error ? AppTheme.error : AppTheme.snackBackground
 
     Text {
         id: message

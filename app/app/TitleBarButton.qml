@@ -15,13 +15,13 @@ Rectangle {
 
     width: 46
     height: 44
-    color: hovered ? (isClose ? "#C62828" : AppTheme.field) : "transparent"
+    color: hovered ? (isClose ? AppTheme.closeHover : AppTheme.field) : "transparent"
 
     MdIcon {
         anchors.centerIn: parent
         glyph: button.glyph
         size: 16
-        iconColor: button.hovered && button.isClose ? "#FFFFFF" : AppTheme.mutedText
+        iconColor: button.hovered && button.isClose ? AppTheme.onPrimary : AppTheme.mutedText
     }
 
     MouseArea {

@@ -4,13 +4,14 @@
 #include "app/dialog_host.h"
 #include "app/router.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "providers/rsvp_notifier.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/oauth_service.h"
-#include "platform/session_keys.h"
 #include "theme/app_icons.h"
+#include "utils/app_locations.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -38,10 +39,10 @@ struct Destination
 const QList<Destination> &destinationTable()
 {
     static const QList<Destination> table{
-        {QStringLiteral("Home"), QStringLiteral("/"), AppIcons::home(), {}},
-        {QStringLiteral("Events"), QStringLiteral("/events"), AppIcons::calendar(), {}},
-        {QStringLiteral("Orte"), QStringLiteral("/locations"), AppIcons::mapMarker(), {}},
-        {QStringLiteral("Chats"), QStringLiteral("/chats"), AppIcons::message(), AppIcons::messageOutline()},
+        {QStringLiteral("Home"), AppLocations::home, AppIcons::home(), {}},
+        {QStringLiteral("Events"), AppLocations::events, AppIcons::calendar(), {}},
+        {QStringLiteral("Orte"), AppLocations::locations, AppIcons::mapMarker(), {}},
+        {QStringLiteral("Chats"), AppLocations::chats, AppIcons::message(), AppIcons::messageOutline()},
     };
     return table;
 }
@@ -65,11 +66,11 @@ DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
 
 int DesktopShellState::selectedIndexFor(const QString &path)
 {
-    if (path.startsWith(QLatin1String("/events")) || path.startsWith(QLatin1String("/bands")))
+    if (path.startsWith(AppLocations::events) || path.startsWith(QLatin1String("/bands")))
         return 1;
-    if (path.startsWith(QLatin1String("/locations")))
+    if (path.startsWith(AppLocations::locations))
         return 2;
-    if (path.startsWith(QLatin1String("/chats")) || path.startsWith(QLatin1String("/chat/")))
+    if (path.startsWith(AppLocations::chats) || path.startsWith(QLatin1String("/chat/")))
         return 3;
     return 0;
 }
@@ -82,7 +83,7 @@ std::optional<QString> DesktopShellState::activeChatIdFromPath(const QString &pa
 
 bool DesktopShellState::showEventsListFor(const QString &path)
 {
-    return path.startsWith(QLatin1String("/events")) || path.startsWith(QLatin1String("/bands"));
+    return path.startsWith(AppLocations::events) || path.startsWith(QLatin1String("/bands"));
 }
 
 std::optional<QString> DesktopShellState::selectedEventSlugFor(const QString &path)
@@ -95,7 +96,7 @@ DesktopShellState::RightPanelMode DesktopShellState::rightPanelModeFor(const QSt
 {
     if (activeChatIdFromPath(path))
         return RightPanelMode::ActiveChat;
-    if (path == QLatin1String("/"))
+    if (path == AppLocations::home)
         return RightPanelMode::RunningCalls;
     return RightPanelMode::Context;
 }
@@ -157,7 +158,7 @@ void DesktopShellState::selectDestination(int index)
 
 void DesktopShellState::openSettings()
 {
-    m_deps.router.push(QStringLiteral("/settings"));
+    m_deps.router.push(AppLocations::settings);
 }
 
 void DesktopShellState::openChat(const OpenChatArgs &args)
@@ -190,17 +191,16 @@ QCoro::Task<> DesktopShellState::runLogout()
     Router &router = m_deps.router;
     co_await m_deps.oauth.signOut();
     if (self)
-        router.go(QStringLiteral("/qr-login"));
+        router.go(AppLocations::qrLogin);
 }
 
 void DesktopShellState::afterFirstFrame()
 {
     if (!m_deps.preferences)
         return;
-    const std::optional<QString> token =
-        m_deps.preferences->getString(QString::fromLatin1(SessionKeys::token));
+    const std::optional<QString> token = m_deps.preferences->getString(SessionKeys::token);
     const QString displayName =
-        m_deps.preferences->getString(QString::fromLatin1(SessionKeys::beerDisplayName)).value_or(QString());
+        m_deps.preferences->getString(SessionKeys::beerDisplayName).value_or(QString());
     const QString ownName = displayName.toLower().trimmed();
     if (ownName != m_ownName) {
         m_ownName = ownName;

@@ -5,6 +5,7 @@
 #include "app/router.h"
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
+#include "utils/app_locations.h"
 #include "widgets/departure_dialog.h"
 
 #include <QCoroSignal>
@@ -62,15 +63,15 @@ void RootViewState::handleNotifTap(const QVariantMap &data)
 {
     const QString action = data.value(QStringLiteral("action")).toString();
     if (action == QLatin1String("beer_map")) {
-        m_deps.router.go(QStringLiteral("/locations"));
+        m_deps.router.go(AppLocations::locations);
     } else if (action == QLatin1String("beer_friends") || action == QLatin1String("friends")) {
-        m_deps.router.go(QStringLiteral("/"));
+        m_deps.router.go(AppLocations::home);
     } else if (action == QLatin1String("streamer_live")) {
-        m_deps.router.push(QStringLiteral("/moderatoren"));
+        m_deps.router.push(AppLocations::streamers);
     } else if (action == QLatin1String("chat")) {
         const QString chatId = data.value(QStringLiteral("chatId")).toString();
         if (chatId.isEmpty()) {
-            m_deps.router.go(QStringLiteral("/chats"));
+            m_deps.router.go(AppLocations::chats);
             return;
         }
         const QString chatType = data.value(QStringLiteral("chatType"), QStringLiteral("direct")).toString();
@@ -79,7 +80,7 @@ void RootViewState::handleNotifTap(const QVariantMap &data)
                            QStringLiteral("?chatType=") + encodeQueryValue(chatType);
         if (!chatName.isEmpty())
             location += QStringLiteral("&title=") + encodeQueryValue(chatName);
-        location += QStringLiteral("&returnTo=") + encodeQueryValue(QStringLiteral("/chats"));
+        location += QStringLiteral("&returnTo=") + encodeQueryValue(AppLocations::chats);
         m_deps.router.go(location);
     }
 }

@@ -15,6 +15,7 @@
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
 #include "services/session/qr_login_api.h"
+#include "utils/app_locations.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ QUrl screenView(const QString &file)
 
 RouteDefinition qrLoginRoute()
 {
-    return {.pattern = QStringLiteral("/qr-login"),
+    return {.pattern = AppLocations::qrLogin,
             .kind = RouteKind::TopLevel,
             .view = screenView(QStringLiteral("QrLoginScreen.qml")),
             .inputs = nextFromExtra,
@@ -120,7 +121,7 @@ RouteDefinition qrLoginRoute()
 
 RouteDefinition qrScanLoginRoute()
 {
-    return {.pattern = QStringLiteral("/qr-scan-login"),
+    return {.pattern = AppLocations::qrScanLogin,
             .kind = RouteKind::TopLevel,
             .view = screenView(QStringLiteral("QrScanLoginScreen.qml")),
             .inputs = noInputs,
@@ -134,7 +135,7 @@ RouteDefinition qrScanLoginRoute()
 
 RouteDefinition oauthLoginRoute()
 {
-    return {.pattern = QStringLiteral("/oauth-login"),
+    return {.pattern = AppLocations::oauthLogin,
             .kind = RouteKind::TopLevel,
             .view = screenView(QStringLiteral("OAuthLoginScreen.qml")),
             .inputs = nextFromExtraOrQuery,
@@ -150,7 +151,7 @@ RouteDefinition oauthLoginRoute()
 
 RouteDefinition pseudonymRoute()
 {
-    return {.pattern = QStringLiteral("/choose-pseudonym"),
+    return {.pattern = AppLocations::choosePseudonym,
             .kind = RouteKind::TopLevel,
             .view = screenView(QStringLiteral("PseudonymScreen.qml")),
             .inputs = nextFromExtra,
@@ -162,7 +163,7 @@ RouteDefinition pseudonymRoute()
 
 RouteDefinition loginRoute()
 {
-    return {.pattern = QStringLiteral("/login"),
+    return {.pattern = AppLocations::login,
             .kind = RouteKind::TopLevel,
             .view = screenView(QStringLiteral("LoginScreen.qml")),
             .inputs = noInputs,
@@ -188,13 +189,13 @@ RouteTable RouteTable::appRoutes()
     constexpr auto shell = RouteKind::Shell;
     constexpr auto top = RouteKind::TopLevel;
     return RouteTable({
-        placeholder(QStringLiteral("/"), shell, QStringLiteral("HomeScreen")),
-        placeholder(QStringLiteral("/events"), shell, QStringLiteral("DesktopEventsCenterScreen"), noInputs,
+        placeholder(AppLocations::home, shell, QStringLiteral("HomeScreen")),
+        placeholder(AppLocations::events, shell, QStringLiteral("DesktopEventsCenterScreen"), noInputs,
                     QStringLiteral("Event aus der linken Liste auswählen")),
-        placeholder(QStringLiteral("/locations"), shell, QStringLiteral("LocationsScreen")),
-        placeholder(QStringLiteral("/chats"), shell, QStringLiteral("DesktopChatsCenterScreen"), noInputs,
+        placeholder(AppLocations::locations, shell, QStringLiteral("LocationsScreen")),
+        placeholder(AppLocations::chats, shell, QStringLiteral("DesktopChatsCenterScreen"), noInputs,
                     QStringLiteral("Chat aus der linken Liste auswählen")),
-        placeholder(QStringLiteral("/friends"), shell, QStringLiteral("FriendsScreen")),
+        placeholder(AppLocations::friends, shell, QStringLiteral("FriendsScreen")),
         placeholder(QStringLiteral("/chat/:chatId"), shell, QStringLiteral("ChatScreen"), chatInputs),
         placeholder(QStringLiteral("/chat/:chatId/detail"), shell, QStringLiteral("ChatDetailScreen"),
                     chatDetailInputs),
@@ -202,11 +203,11 @@ RouteTable RouteTable::appRoutes()
         placeholder(QStringLiteral("/bands/:slug"), shell, QStringLiteral("BandDetailScreen"), slugInputs),
         placeholder(QStringLiteral("/locations/:slug"), shell, QStringLiteral("LocationDetailScreen"),
                     slugInputs),
-        placeholder(QStringLiteral("/wunschbox"), top, QStringLiteral("WunschboxScreen")),
-        placeholder(QStringLiteral("/moderatoren"), top, QStringLiteral("StreamersScreen")),
-        placeholder(QStringLiteral("/settings"), top, QStringLiteral("ProfileSettingsScreen")),
-        placeholder(QStringLiteral("/admin/streamers"), top, QStringLiteral("AdminStreamersScreen")),
-        placeholder(QStringLiteral("/admin/radio-webhooks"), top, QStringLiteral("AdminRadioWebhooksScreen")),
+        placeholder(AppLocations::wunschbox, top, QStringLiteral("WunschboxScreen")),
+        placeholder(AppLocations::streamers, top, QStringLiteral("StreamersScreen")),
+        placeholder(AppLocations::settings, top, QStringLiteral("ProfileSettingsScreen")),
+        placeholder(AppLocations::adminStreamers, top, QStringLiteral("AdminStreamersScreen")),
+        placeholder(AppLocations::adminRadioWebhooks, top, QStringLiteral("AdminRadioWebhooksScreen")),
         loginRoute(),
         oauthLoginRoute(),
         pseudonymRoute(),

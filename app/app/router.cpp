@@ -33,7 +33,7 @@ Router::~Router()
 
 void Router::start()
 {
-    go(QString::fromLatin1(initialLocation));
+    go(initialLocation);
 }
 
 QString Router::location() const
@@ -55,13 +55,13 @@ RoutePage *Router::currentPage() const
 
 std::optional<QString> Router::guard(const QString &path) const
 {
-    if (path == QLatin1String("/qr-login") || path == QLatin1String("/choose-pseudonym"))
+    if (path == AppLocations::qrLogin || path == AppLocations::choosePseudonym)
         return std::nullopt;
     const bool loggedIn = m_auth.loggedIn();
     qDebug().noquote() << QStringLiteral("[Router] desktop path=%1 loggedIn=%2")
                               .arg(path, loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
     if (!loggedIn)
-        return QStringLiteral("/qr-login");
+        return QString(AppLocations::qrLogin);
     return std::nullopt;
 }
 

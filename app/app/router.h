@@ -2,6 +2,7 @@
 
 #include "app/route_page_model.h"
 #include "app/route_table.h"
+#include "utils/app_locations.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -29,7 +30,7 @@ class Router : public QObject
 
 public:
     static constexpr int maxRedirects = 5;
-    static constexpr const char *initialLocation = "/";
+    static constexpr QLatin1StringView initialLocation = AppLocations::home;
 
     Router(RouteTable routes, DesktopAuth &auth, QObject *parent = nullptr);
     ~Router() override;

@@ -16,8 +16,6 @@ class WindowFrameState : public QObject
     Q_PROPERTY(bool maximized READ maximized NOTIFY maximizedChanged)
     Q_PROPERTY(QString maximizeTooltip READ maximizeTooltip NOTIFY maximizedChanged)
     Q_PROPERTY(QString maximizeIcon READ maximizeIcon NOTIFY maximizedChanged)
-    Q_PROPERTY(QString minimizeTooltip READ minimizeTooltip CONSTANT)
-    Q_PROPERTY(QString closeTooltip READ closeTooltip CONSTANT)
     Q_PROPERTY(int titleBarHeight READ titleBarHeight CONSTANT)
     Q_PROPERTY(int resizeMargin READ resizeMargin CONSTANT)
 
@@ -31,8 +29,6 @@ public:
     bool maximized() const { return m_maximized; }
     QString maximizeTooltip() const;
     QString maximizeIcon() const;
-    static QString minimizeTooltip() { return QStringLiteral("Minimieren"); }
-    static QString closeTooltip() { return QStringLiteral("Schließen"); }
 
     Q_INVOKABLE void minimize();
     Q_INVOKABLE void toggleMaximize();

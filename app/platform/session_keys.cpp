@@ -4,13 +4,13 @@
 
 void SessionKeys::removeSessionKeys(Preferences &preferences)
 {
-    for (const char *key : {token, userId, beerClientId, beerDisplayName, avatarUrl})
-        preferences.remove(QString::fromLatin1(key));
+    for (QLatin1StringView key : {token, userId, beerClientId, beerDisplayName, avatarUrl})
+        preferences.remove(key);
 }
 
 void SessionKeys::removeDrafts(Preferences &preferences)
 {
-    preferences.removeWithPrefix(QString::fromLatin1(draftPrefix));
+    preferences.removeWithPrefix(draftPrefix);
 }
 
 void SessionKeys::clearSession(Preferences &preferences)

@@ -2,18 +2,20 @@
 
 #include "platform/platform_export.h"
 
+#include <QLatin1StringView>
+
 class Preferences;
 
 // The preference keys of the signed-in session.
 namespace SessionKeys {
-inline constexpr const char *token = "chat_jwt";
-inline constexpr const char *userId = "chat_user_id";
-inline constexpr const char *beerClientId = "beer_client_id";
-inline constexpr const char *beerDisplayName = "beer_display_name";
-inline constexpr const char *avatarUrl = "chat_avatar_url";
-inline constexpr const char *deviceId = "device_id";
-inline constexpr const char *chatDisplayName = "chat_display_name";
-inline constexpr const char *draftPrefix = "chat_draft_";
+inline constexpr QLatin1StringView token{"chat_jwt"};
+inline constexpr QLatin1StringView userId{"chat_user_id"};
+inline constexpr QLatin1StringView beerClientId{"beer_client_id"};
+inline constexpr QLatin1StringView beerDisplayName{"beer_display_name"};
+inline constexpr QLatin1StringView avatarUrl{"chat_avatar_url"};
+inline constexpr QLatin1StringView deviceId{"device_id"};
+inline constexpr QLatin1StringView chatDisplayName{"chat_display_name"};
+inline constexpr QLatin1StringView draftPrefix{"chat_draft_"};
 
 // Removes "chat_jwt", "chat_user_id", "beer_client_id", "beer_display_name" and
 // "chat_avatar_url", in this order.

@@ -39,13 +39,12 @@ QCoro::Task<> RsvpNotifier::load()
 {
     if (!m_preferences)
         co_return;
-    const std::optional<QString> stored = m_preferences->getString(QString::fromLatin1(storageKey));
+    const std::optional<QString> stored = m_preferences->getString(storageKey);
     if (stored) {
         if (const std::optional<QStringList> ids = idsOf(QJsonDocument::fromJson(stored->toUtf8()).array()))
             m_eventIds = *ids;
     }
-    const QString token =
-        m_preferences->getString(QString::fromLatin1(SessionKeys::token)).value_or(QString());
+    const QString token = m_preferences->getString(SessionKeys::token).value_or(QString());
     if (!token.isEmpty())
         co_await loadAll(token);
 }
@@ -75,7 +74,7 @@ void RsvpNotifier::setEventIds(QStringList ids)
     if (m_preferences) {
         const QByteArray json =
             QJsonDocument(QJsonArray::fromStringList(m_eventIds)).toJson(QJsonDocument::Compact);
-        m_preferences->setString(QString::fromLatin1(storageKey), QString::fromUtf8(json));
+        m_preferences->setString(storageKey, QString::fromUtf8(json));
     }
     emit eventIdsChanged();
 }

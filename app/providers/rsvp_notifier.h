@@ -18,7 +18,7 @@ class RsvpNotifier : public QObject
     Q_PROPERTY(QStringList eventIds READ eventIds NOTIFY eventIdsChanged)
 
 public:
-    static constexpr const char *storageKey = "rsvp_event_ids";
+    static constexpr QLatin1StringView storageKey{"rsvp_event_ids"};
     static constexpr std::chrono::milliseconds timeout{10000};
 
     // Starts from the stored set and, with a stored token, refreshes it from the server.

@@ -1,14 +1,15 @@
 import QtQuick
+import Lumtra
 
 // The Google mark: a ring of four coloured sectors with the bar of the "G".
 Canvas {
     id: logo
 
     readonly property var sectors: [
-        { color: "#EA4335", from: -2.36, to: -0.52 },
-        { color: "#4285F4", from: -0.52, to: 0.70 },
-        { color: "#34A853", from: 0.70, to: 2.36 },
-        { color: "#FBBC05", from: 2.36, to: 3.93 }
+        { color: AppTheme.googleRed, from: -2.36, to: -0.52 },
+        { color: AppTheme.googleBlue, from: -0.52, to: 0.70 },
+        { color: AppTheme.googleGreen, from: 0.70, to: 2.36 },
+        { color: AppTheme.googleYellow, from: 2.36, to: 3.93 }
     ]
 
     onPaint: {
@@ -22,7 +23,7 @@ Canvas {
             ctx.arc(width / 2, height / 2, r * 0.75, sector.from, sector.to, false);
             ctx.stroke();
         }
-        ctx.fillStyle = "#4285F4";
+        ctx.fillStyle = AppTheme.googleBlue;
         ctx.fillRect(width / 2, height / 2 - ctx.lineWidth / 2, r * 0.96, ctx.lineWidth);
     }
 }

@@ -129,7 +129,7 @@ Rectangle {
                 height: 24
                 visible: screen.state.loading
                 running: visible
-                Material.accent: "white"
+                Material.accent: AppTheme.buttonText
             }
         }
     }

@@ -19,7 +19,7 @@ Button {
 
     background: Rectangle {
         radius: 10
-        color: button.hovered && button.enabled ? "#333333" : AppTheme.field
+        color: button.hovered && button.enabled ? AppTheme.hoverFill : AppTheme.field
         border.color: AppTheme.cardBorder
     }
 

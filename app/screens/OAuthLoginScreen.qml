@@ -32,7 +32,7 @@ Rectangle {
             width: 72
             height: 72
             radius: 36
-            color: Qt.rgba(0.86, 0, 0, 0.15)
+            color: AppTheme.primaryTint
 
             MdIcon {
                 anchors.centerIn: parent
@@ -65,7 +65,7 @@ Rectangle {
             height: errorRow.implicitHeight + 24
             visible: screen.state.errorText !== ""
             radius: 10
-            color: Qt.rgba(0.81, 0.4, 0.47, 0.15)
+            color: AppTheme.errorTint
             border.color: AppTheme.error
 
             Row {

@@ -30,7 +30,7 @@ Rectangle {
             iconColor: AppTheme.text
         }
         ToolTip.visible: hovered
-        ToolTip.text: screen.state.backTooltip
+        ToolTip.text: "Zurück"
         onClicked: screen.state.back()
     }
 }

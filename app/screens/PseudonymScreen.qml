@@ -22,7 +22,7 @@ Rectangle {
             width: 72
             height: 72
             radius: 36
-            color: Qt.rgba(0.86, 0, 0, 0.15)
+            color: AppTheme.primaryTint
 
             MdIcon {
                 anchors.centerIn: parent
@@ -91,7 +91,7 @@ Rectangle {
                 height: 24
                 visible: screen.state.busy
                 running: visible
-                Material.accent: "white"
+                Material.accent: AppTheme.buttonText
             }
         }
     }

@@ -20,7 +20,7 @@ Column {
             width: parent.width * (expiry.bar ? expiry.bar.progress : 0)
             height: parent.height
             radius: 2
-            color: expiry.bar && expiry.bar.low ? "#FF8A80" : AppTheme.primary
+            color: expiry.bar && expiry.bar.low ? AppTheme.errorSoft : AppTheme.primary
         }
     }
 

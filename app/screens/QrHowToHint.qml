@@ -50,7 +50,7 @@ Rectangle {
                     Label {
                         anchors.centerIn: parent
                         text: step.index + 1
-                        color: "white"
+                        color: AppTheme.onPrimary
                         font.pixelSize: 12
                         font.bold: true
                     }

@@ -32,7 +32,7 @@ Rectangle {
                 width: 72
                 height: 72
                 radius: 36
-                color: Qt.rgba(0.86, 0, 0, 0.15)
+                color: AppTheme.primaryTint
 
                 MdIcon {
                     anchors.centerIn: parent
@@ -45,7 +45,7 @@ Rectangle {
             Label {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: screen.state.title
+                text: "Mit Telefon anmelden"
                 font: AppTheme.headlineMedium
                 color: AppTheme.headlineMediumColor
             }
@@ -95,7 +95,7 @@ Rectangle {
                         objectName: "qrRetryButton"
                         anchors.horizontalCenter: parent.horizontalCenter
                         flat: true
-                        text: screen.state.retryLabel
+                        text: "Erneut versuchen"
                         onClicked: screen.state.retry()
                     }
                 }
@@ -127,14 +127,14 @@ Rectangle {
                             radius: 16 + (index + 1) * 4
                             color: "transparent"
                             border.width: 4
-                            border.color: Qt.rgba(0.86, 0, 0, (screen.state.scanning ? 0.3 : 0.15) / (index + 1))
+                            border.color: Qt.alpha(AppTheme.primaryTint, (screen.state.scanning ? 0.3 : 0.15) / (index + 1))
                         }
                     }
 
                     Rectangle {
                         anchors.fill: parent
                         radius: 16
-                        color: "white"
+                        color: AppTheme.qrCardBackground
                     }
 
                     QrCodeItem {
@@ -161,7 +161,7 @@ Rectangle {
                 Label {
                     objectName: "qrWaiting"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: screen.state.waitingText
+                    text: "Warte auf Bestätigung …"
                     color: AppTheme.primary
                     font: AppTheme.bodyMedium
                 }
@@ -176,8 +176,9 @@ Rectangle {
 
             QrHowToHint {
                 width: parent.width
-                title: screen.state.howToTitle
-                steps: screen.state.howToSteps
+                title: "So funktioniert es:"
+                steps: ["Öffne die Lumtra-App auf deinem Telefon", "Gehe zu Einstellungen → QR-Login",
+                    "Scanne diesen Code", "Bestätige die Anmeldung auf dem Telefon"]
             }
         }
     }

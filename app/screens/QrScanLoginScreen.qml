@@ -9,7 +9,7 @@ Rectangle {
     required property QrScanLoginScreenState state
 
     objectName: "QrScanLoginScreen"
-    color: "black"
+    color: AppTheme.cameraBackground
 
     Row {
         x: 8
@@ -20,7 +20,7 @@ Rectangle {
             objectName: "scanCloseButton"
             contentItem: MdIcon {
                 glyph: AppIcons.close
-                iconColor: "white"
+                iconColor: AppTheme.onCamera
             }
             onClicked: screen.state.close()
         }
@@ -28,7 +28,7 @@ Rectangle {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: "Desktop anmelden"
-            color: "white"
+            color: AppTheme.onCamera
             font: AppTheme.titleLarge
         }
     }
@@ -50,7 +50,7 @@ Rectangle {
         width: hint.implicitWidth + 32
         height: hint.implicitHeight + 24
         radius: 12
-        color: Qt.rgba(0, 0, 0, 0.7)
+        color: AppTheme.cameraScrim
 
         Column {
             id: hint
@@ -62,7 +62,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
                 text: "Scanne den QR-Code auf dem Desktop-Bildschirm\num diesen Computer anzumelden."
-                color: "white"
+                color: AppTheme.onCamera
                 font: AppTheme.bodyMedium
             }
 
@@ -116,7 +116,7 @@ Rectangle {
             MdIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 glyph: screen.state.resultSuccess ? AppIcons.checkCircle : AppIcons.alertCircle
-                iconColor: screen.state.resultSuccess ? "#4CAF50" : AppTheme.error
+                iconColor: screen.state.resultSuccess ? AppTheme.success : AppTheme.error
                 size: 64
             }
 

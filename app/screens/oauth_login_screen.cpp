@@ -3,6 +3,7 @@
 #include "app/router.h"
 #include "platform/app_links.h"
 #include "platform/preferences.h"
+#include "utils/app_locations.h"
 #include "utils/in_app_location.h"
 
 OAuthLoginScreenState::OAuthLoginScreenState(Dependencies dependencies, std::optional<QString> next,
@@ -11,8 +12,7 @@ OAuthLoginScreenState::OAuthLoginScreenState(Dependencies dependencies, std::opt
 {
     connect(&m_deps.router, &Router::changed, this, &OAuthLoginScreenState::changed);
     if (m_deps.preferences)
-        m_fallbackEmail = m_deps.preferences->getString(QString::fromLatin1(OAuthService::emailPendingKey))
-                              .value_or(QString());
+        m_fallbackEmail = m_deps.preferences->getString(OAuthService::emailPendingKey).value_or(QString());
     if (!m_deps.links)
         return;
     if (const std::optional<QString> link = m_deps.links->initialLink())
@@ -107,7 +107,7 @@ QCoro::Task<> OAuthLoginScreenState::signIn(QString provider,
     // The running mark stays while the page is replaced.
     const QString target = inAppLocation(m_next);
     if (outcome.result->needsPseudonym)
-        router.go(QStringLiteral("/choose-pseudonym"), target);
+        router.go(AppLocations::choosePseudonym, target);
     else
         router.go(target);
 }
@@ -119,8 +119,7 @@ QCoro::Task<> OAuthLoginScreenState::handleLink(QString link)
     if (!self || !emailLink)
         co_return;
     const QString pending =
-        m_deps.preferences ? m_deps.preferences->getString(QString::fromLatin1(OAuthService::emailPendingKey))
-                                 .value_or(QString())
+        m_deps.preferences ? m_deps.preferences->getString(OAuthService::emailPendingKey).value_or(QString())
                            : QString();
     const QString address = pending.isEmpty() ? m_fallbackEmail : pending;
     if (!address.isEmpty()) {

@@ -18,7 +18,6 @@ class PlaceholderScreenState : public QObject
     Q_PROPERTY(QString hint READ hint CONSTANT)
     Q_PROPERTY(QVariantMap inputs READ inputs CONSTANT)
     Q_PROPERTY(bool showBack READ showBack NOTIFY showBackChanged)
-    Q_PROPERTY(QString backTooltip READ backTooltip CONSTANT)
 
 public:
     struct PageInfo
@@ -36,7 +35,6 @@ public:
     QVariantMap inputs() const { return m_page.inputs; }
     // A full-window page offers a way back while there is a page below it.
     bool showBack() const;
-    static QString backTooltip() { return QStringLiteral("Zurück"); }
 
     Q_INVOKABLE void back();
 

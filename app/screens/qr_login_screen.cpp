@@ -3,12 +3,13 @@
 #include "app/router.h"
 #include "platform/platform_registry.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/device_id.h"
 #include "services/session/local_session.h"
 #include "services/session/qr_login_api.h"
-#include "platform/session_keys.h"
+#include "utils/app_locations.h"
 #include "utils/in_app_location.h"
 
 #include <QDebug>
@@ -38,13 +39,6 @@ QString QrLoginScreenState::subtitle() const
 {
     return m_scanning ? QStringLiteral("Telefon erkannt – bitte in der App bestätigen …")
                       : QStringLiteral("Scanne diesen QR-Code mit der Lumtra-App auf deinem Telefon.");
-}
-
-QStringList QrLoginScreenState::howToSteps()
-{
-    return {QStringLiteral("Öffne die Lumtra-App auf deinem Telefon"),
-            QStringLiteral("Gehe zu Einstellungen → QR-Login"), QStringLiteral("Scanne diesen Code"),
-            QStringLiteral("Bestätige die Anmeldung auf dem Telefon")};
 }
 
 void QrLoginScreenState::stopTimers()
@@ -176,9 +170,9 @@ QCoro::Task<> QrLoginScreenState::handleConfirmed(QrPollAnswer answer)
         co_return;
     const QString target = inAppLocation(next);
     qDebug().noquote() << "[QrLogin] signed in, opening"
-                       << (answer.needsPseudonym ? "/choose-pseudonym" : target);
+                       << (answer.needsPseudonym ? QString(AppLocations::choosePseudonym) : target);
     if (answer.needsPseudonym)
-        router.go(QStringLiteral("/choose-pseudonym"), target);
+        router.go(AppLocations::choosePseudonym, target);
     else
         router.go(target);
 }

@@ -31,11 +31,6 @@ class QrLoginScreenState : public QObject
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // The countdown of the code on screen; null while loading or in error.
     Q_PROPERTY(QrExpiryBarState *expiryBar READ expiryBar NOTIFY changed)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
-    Q_PROPERTY(QString waitingText READ waitingText CONSTANT)
-    Q_PROPERTY(QString howToTitle READ howToTitle CONSTANT)
-    Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
 
 public:
     static constexpr const char *qrPrefix = "lumtra-login:";
@@ -70,11 +65,6 @@ public:
     bool pollActive() const { return m_pollTimer.isActive(); }
     bool expiryActive() const { return m_expiryTimer.isActive(); }
     bool handOffStarted() const { return m_handOffStarted; }
-    static QString title() { return QStringLiteral("Mit Telefon anmelden"); }
-    static QString retryLabel() { return QStringLiteral("Erneut versuchen"); }
-    static QString waitingText() { return QStringLiteral("Warte auf Bestätigung …"); }
-    static QString howToTitle() { return QStringLiteral("So funktioniert es:"); }
-    static QStringList howToSteps();
 
     // Requests a new code and shows it; also the "Erneut versuchen" button.
     Q_INVOKABLE void retry() { initSession(); }

@@ -1,5 +1,22 @@
 #include "theme/app_theme.h"
 
+// The translucent fills are given as fractions, as they were designed; an 8-bit value would
+// shift them slightly.
+QColor AppTheme::primaryTint()
+{
+    return QColor::fromRgbF(0.86f, 0.0f, 0.0f, 0.15f);
+}
+
+QColor AppTheme::errorTint()
+{
+    return QColor::fromRgbF(0.81f, 0.4f, 0.47f, 0.15f);
+}
+
+QColor AppTheme::cameraScrim()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.7f);
+}
+
 QFont AppTheme::font(const QString &family, int pixelSize, QFont::Weight weight, qreal letterSpacing)
 {
     QFont result(family);

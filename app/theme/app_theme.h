@@ -41,6 +41,23 @@ inline constexpr QRgb chipLabel = 0xFFCCCCCC;
 inline constexpr QRgb navigationBackground = 0xFF1E1E1E;
 inline constexpr QRgb navigationSelected = 0xFFDC0000;
 inline constexpr QRgb navigationUnselected = 0xFF888888;
+// States and accents
+inline constexpr QRgb errorSoft = 0xFFFF8A80;
+inline constexpr QRgb success = 0xFF4CAF50;
+inline constexpr QRgb destructive = 0xFFFF5252;
+inline constexpr QRgb hoverFill = 0xFF333333;
+inline constexpr QRgb closeHover = 0xFFC62828;
+inline constexpr QRgb snackBackground = 0xFF323232;
+// The QR code needs a light quiet zone, whatever the theme.
+inline constexpr QRgb qrCardBackground = 0xFFFFFFFF;
+// The camera page: its picture and what is drawn over it
+inline constexpr QRgb cameraBackground = 0xFF000000;
+inline constexpr QRgb onCamera = 0xFFFFFFFF;
+// The Google mark
+inline constexpr QRgb googleRed = 0xFFEA4335;
+inline constexpr QRgb googleBlue = 0xFF4285F4;
+inline constexpr QRgb googleGreen = 0xFF34A853;
+inline constexpr QRgb googleYellow = 0xFFFBBC05;
 // Text style colours
 inline constexpr QRgb headlineLargeColor = 0xFFEEEEEE;
 inline constexpr QRgb headlineMediumColor = 0xFFEEEEEE;
@@ -106,6 +123,24 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor navigationBackground READ navigationBackground CONSTANT)
     Q_PROPERTY(QColor navigationSelected READ navigationSelected CONSTANT)
     Q_PROPERTY(QColor navigationUnselected READ navigationUnselected CONSTANT)
+    // States and accents
+    Q_PROPERTY(QColor errorSoft READ errorSoft CONSTANT)
+    Q_PROPERTY(QColor success READ success CONSTANT)
+    Q_PROPERTY(QColor destructive READ destructive CONSTANT)
+    Q_PROPERTY(QColor hoverFill READ hoverFill CONSTANT)
+    Q_PROPERTY(QColor closeHover READ closeHover CONSTANT)
+    Q_PROPERTY(QColor snackBackground READ snackBackground CONSTANT)
+    Q_PROPERTY(QColor qrCardBackground READ qrCardBackground CONSTANT)
+    Q_PROPERTY(QColor cameraBackground READ cameraBackground CONSTANT)
+    Q_PROPERTY(QColor onCamera READ onCamera CONSTANT)
+    Q_PROPERTY(QColor googleRed READ googleRed CONSTANT)
+    Q_PROPERTY(QColor googleBlue READ googleBlue CONSTANT)
+    Q_PROPERTY(QColor googleGreen READ googleGreen CONSTANT)
+    Q_PROPERTY(QColor googleYellow READ googleYellow CONSTANT)
+    // Translucent fills
+    Q_PROPERTY(QColor primaryTint READ primaryTint CONSTANT)
+    Q_PROPERTY(QColor errorTint READ errorTint CONSTANT)
+    Q_PROPERTY(QColor cameraScrim READ cameraScrim CONSTANT)
     // Text style colours
     Q_PROPERTY(QColor headlineLargeColor READ headlineLargeColor CONSTANT)
     Q_PROPERTY(QColor headlineMediumColor READ headlineMediumColor CONSTANT)
@@ -172,6 +207,22 @@ public:
     static QColor navigationBackground() { return QColor::fromRgba(ThemeValues::navigationBackground); }
     static QColor navigationSelected() { return QColor::fromRgba(ThemeValues::navigationSelected); }
     static QColor navigationUnselected() { return QColor::fromRgba(ThemeValues::navigationUnselected); }
+    static QColor errorSoft() { return QColor::fromRgba(ThemeValues::errorSoft); }
+    static QColor success() { return QColor::fromRgba(ThemeValues::success); }
+    static QColor destructive() { return QColor::fromRgba(ThemeValues::destructive); }
+    static QColor hoverFill() { return QColor::fromRgba(ThemeValues::hoverFill); }
+    static QColor closeHover() { return QColor::fromRgba(ThemeValues::closeHover); }
+    static QColor snackBackground() { return QColor::fromRgba(ThemeValues::snackBackground); }
+    static QColor qrCardBackground() { return QColor::fromRgba(ThemeValues::qrCardBackground); }
+    static QColor cameraBackground() { return QColor::fromRgba(ThemeValues::cameraBackground); }
+    static QColor onCamera() { return QColor::fromRgba(ThemeValues::onCamera); }
+    static QColor googleRed() { return QColor::fromRgba(ThemeValues::googleRed); }
+    static QColor googleBlue() { return QColor::fromRgba(ThemeValues::googleBlue); }
+    static QColor googleGreen() { return QColor::fromRgba(ThemeValues::googleGreen); }
+    static QColor googleYellow() { return QColor::fromRgba(ThemeValues::googleYellow); }
+    static QColor primaryTint();
+    static QColor errorTint();
+    static QColor cameraScrim();
     static QColor headlineLargeColor() { return QColor::fromRgba(ThemeValues::headlineLargeColor); }
     static QColor headlineMediumColor() { return QColor::fromRgba(ThemeValues::headlineMediumColor); }
     static QColor titleLargeColor() { return QColor::fromRgba(ThemeValues::titleLargeColor); }

@@ -1,8 +1,10 @@
 #include "utils/in_app_location.h"
 
+#include "utils/app_locations.h"
+
 QString inAppLocation(const std::optional<QString> &next)
 {
     if (next && next->startsWith(QLatin1Char('/')) && !next->startsWith(QLatin1String("//")))
         return *next;
-    return QStringLiteral("/chats");
+    return AppLocations::chats;
 }

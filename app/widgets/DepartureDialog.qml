@@ -12,13 +12,14 @@ Dialog {
 
     required property DepartureDialogState state
 
+    objectName: "departureDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(520, parent.width - 48)
     modal: true
     closePolicy: Popup.NoAutoClose
     visible: state !== null
-    title: state ? state.title : ""
+    title: "Abfahrt bestätigen"
     Material.background: AppTheme.surface
 
     contentItem: Label {

@@ -10,7 +10,7 @@ Row {
     property real fontSize: 22
 
     Repeater {
-        model: [{ text: "lumtra", color: "#FFFFFF" }, { text: ".", color: AppTheme.primary }]
+        model: [{ text: "lumtra", color: AppTheme.onBackground }, { text: ".", color: AppTheme.primary }]
         delegate: Text {
             required property var modelData
 

@@ -65,7 +65,7 @@ Dialog {
             visible: text !== ""
             wrapMode: Text.Wrap
             text: dialog.state.errorText
-            color: "#FF8A80"
+            color: AppTheme.errorSoft
             font: AppTheme.bodyMedium
         }
     }
@@ -84,7 +84,7 @@ Dialog {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !dialog.state.downloading
                 glyph: AppIcons.download
-                iconColor: "white"
+                iconColor: AppTheme.buttonText
                 size: 18
             }
 

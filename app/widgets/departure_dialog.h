@@ -18,7 +18,6 @@ class DepartureDialogState : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened by the root view")
-    Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString text READ text CONSTANT)
     // Buttons in order, each {label, filled}.
     Q_PROPERTY(QVariantList buttons READ buttons CONSTANT)
@@ -38,7 +37,6 @@ public:
     static QString modeLabel(const std::optional<QString> &mode);
     static const QList<Choice> &choices();
 
-    static QString title() { return QStringLiteral("Abfahrt bestätigen"); }
     QString text() const;
     static QVariantList buttons();
     bool busy() const { return m_busy; }

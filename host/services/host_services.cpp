@@ -1,5 +1,6 @@
 #include "services/host_services.h"
 
+#include "platform/session_keys.h"
 #include "services/app_folders_service.h"
 #include "services/app_links_service.h"
 #include "services/app_version_service.h"
@@ -40,7 +41,7 @@ HostServices::HostServices(QQuickWindow *window)
     m_preferences = std::make_unique<PreferencesStore>(PreferencesStore::Options{
         .filePath = config.filePath(QStringLiteral("preferences.json")),
         .secrets = m_secrets.get(),
-        .secretKeys = {QStringLiteral("chat_jwt")},
+        .secretKeys = {SessionKeys::token},
     });
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_preferences.get(),
                      &PreferencesStore::flushNow);

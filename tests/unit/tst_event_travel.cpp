@@ -310,7 +310,6 @@ void TestEventTravel::dialogTexts()
         json.insert(QStringLiteral("mode"), mode);
     EventTravelService travel = service();
     DepartureDialogState dialog(EventTravelStatus::fromJson(json), travel);
-    QCOMPARE(dialog.title(), QStringLiteral("Abfahrt bestätigen"));
     QCOMPARE(dialog.text(), text);
     QStringList labels;
     for (const QVariant &button : dialog.buttons())
@@ -391,6 +390,9 @@ void TestEventTravel::viewDialogIgnoresEscapeAndDisablesWhileSending()
 
     QQuickItem *confirm = nullptr;
     QTRY_VERIFY((confirm = findItem(view, QStringLiteral("departureButton4"))) && confirm->isVisible());
+    const QObject *dialog = view.rootObject()->findChild<QObject *>(QStringLiteral("departureDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("title").toString(), QStringLiteral("Abfahrt bestätigen"));
     QTest::keyClick(&view, Qt::Key_Escape);
     QCoreApplication::processEvents();
     QVERIFY(fixture.root->departureDialog());

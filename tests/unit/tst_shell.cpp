@@ -1,9 +1,9 @@
 #include "app/desktop_shell_state.h"
 #include "app/route_page.h"
+#include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
-#include "platform/session_keys.h"
 #include "test_server.h"
 #include "theme/app_icons.h"
 
@@ -226,9 +226,8 @@ void TestShell::firstFrameLoadsAttendedEvents()
     RootViewFixture fixture(m_server.baseUrl());
     fixture.auth.setLoggedIn(true);
     if (token.isValid())
-        fixture.preferences.setString(QString::fromLatin1(SessionKeys::token), token.toString());
-    fixture.preferences.setString(QString::fromLatin1(SessionKeys::beerDisplayName),
-                                  QStringLiteral("  Ali CE "));
+        fixture.preferences.setString(SessionKeys::token, token.toString());
+    fixture.preferences.setString(SessionKeys::beerDisplayName, QStringLiteral("  Ali CE "));
     fixture.router.go(QStringLiteral("/"));
     DesktopShellState *shell = fixture.root->shell();
     shell->afterFirstFrame();

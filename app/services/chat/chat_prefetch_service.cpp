@@ -174,11 +174,9 @@ QCoro::Task<std::optional<ChatPrefetchSnapshot>> ChatPrefetchService::buildSnaps
         co_return std::nullopt;
     }
     QList<ChatMessage> cached = cachedRead.value();
-    const QString ownName = m_preferences
-                                ? m_preferences->getString(QString::fromLatin1(SessionKeys::beerDisplayName))
-                                      .value_or(QString())
-                                      .trimmed()
-                                : QString();
+    const QString ownName =
+        m_preferences ? m_preferences->getString(SessionKeys::beerDisplayName).value_or(QString()).trimmed()
+                      : QString();
 
     // A failed fetch gives no messages; the snapshot is then built from cache and queue alone.
     if (m_chat && m_chat->isConnected() && (cursor.value() || cached.isEmpty())) {

@@ -11,15 +11,10 @@
 
 namespace {
 
-std::optional<QString> storedText(Preferences &preferences, const char *key)
-{
-    return preferences.getString(QString::fromLatin1(key));
-}
-
 // An empty token is no session, as everywhere else: the server could only refuse it.
 std::optional<QString> storedToken(Preferences &preferences)
 {
-    std::optional<QString> token = storedText(preferences, SessionKeys::token);
+    std::optional<QString> token = preferences.getString(SessionKeys::token);
     if (token && token->isEmpty())
         token.reset();
     return token;
@@ -70,7 +65,7 @@ QCoro::Task<bool> ChatService::init()
     // The store was loaded at start-up; reading it again from disk could bring back a token that
     // a sign-out just removed.
     const std::optional<QString> token = storedToken(*m_preferences);
-    const std::optional<QString> userId = storedText(*m_preferences, SessionKeys::userId);
+    const std::optional<QString> userId = m_preferences->getString(SessionKeys::userId);
     const bool sessionChanged =
         m_token && (token != m_token || userId.value_or(QString()) != m_currentUserId.value_or(QString()));
     m_token = token;
@@ -89,7 +84,7 @@ bool ChatService::ensureJwt()
 {
     if (!m_token && m_preferences) {
         m_token = storedToken(*m_preferences);
-        m_currentUserId = storedText(*m_preferences, SessionKeys::userId);
+        m_currentUserId = m_preferences->getString(SessionKeys::userId);
     }
     return m_token.has_value();
 }

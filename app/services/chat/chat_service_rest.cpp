@@ -73,8 +73,7 @@ QCoro::Task<> ChatService::reportAppVersion()
 {
     if (m_versionReported || !m_token || !m_preferences || m_versionReportEpoch == m_sessionEpoch)
         co_return;
-    const QString deviceId =
-        m_preferences->getString(QString::fromLatin1(SessionKeys::deviceId)).value_or(QString());
+    const QString deviceId = m_preferences->getString(SessionKeys::deviceId).value_or(QString());
     // Without a device id there is nothing to report under; the next init tries again.
     if (deviceId.isEmpty())
         co_return;

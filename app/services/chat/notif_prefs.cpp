@@ -4,13 +4,13 @@
 
 namespace {
 
-constexpr const char *directKey = "notif_direct";
-constexpr const char *groupsKey = "notif_groups";
-constexpr const char *regionalGroupsKey = "notif_regional_groups";
-constexpr const char *globalGroupKey = "notif_global_group";
-constexpr const char *beerFriendsKey = "notif_beer_friends";
-constexpr const char *beerGroupKey = "notif_beer_group";
-constexpr const char *beerAllKey = "notif_beer_all";
+constexpr QLatin1StringView directKey{"notif_direct"};
+constexpr QLatin1StringView groupsKey{"notif_groups"};
+constexpr QLatin1StringView regionalGroupsKey{"notif_regional_groups"};
+constexpr QLatin1StringView globalGroupKey{"notif_global_group"};
+constexpr QLatin1StringView beerFriendsKey{"notif_beer_friends"};
+constexpr QLatin1StringView beerGroupKey{"notif_beer_group"};
+constexpr QLatin1StringView beerAllKey{"notif_beer_all"};
 
 const QString overrideDefault = QStringLiteral("default");
 
@@ -60,15 +60,15 @@ NotifLevel NotifPrefs::levelFromText(const QString &text)
     return NotifLevel::loud;
 }
 
-NotifLevel NotifPrefs::get(const char *key, NotifLevel fallback) const
+NotifLevel NotifPrefs::get(QLatin1StringView key, NotifLevel fallback) const
 {
-    const std::optional<QString> stored = m_preferences.getString(QString::fromLatin1(key));
+    const std::optional<QString> stored = m_preferences.getString(key);
     return stored ? levelFromText(*stored) : fallback;
 }
 
-void NotifPrefs::set(const char *key, NotifLevel level)
+void NotifPrefs::set(QLatin1StringView key, NotifLevel level)
 {
-    m_preferences.setString(QString::fromLatin1(key), nameOf(level));
+    m_preferences.setString(key, nameOf(level));
 }
 
 NotifLevel NotifPrefs::getDirect() const

@@ -56,8 +56,8 @@ public:
     NotifLevel effectiveBeerLevel(const QString &action, const QString &relation) const;
 
 private:
-    NotifLevel get(const char *key, NotifLevel fallback) const;
-    void set(const char *key, NotifLevel level);
+    NotifLevel get(QLatin1StringView key, NotifLevel fallback) const;
+    void set(QLatin1StringView key, NotifLevel level);
 
     Preferences &m_preferences;
 };

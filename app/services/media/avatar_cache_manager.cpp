@@ -12,7 +12,7 @@ QCoro::Task<> AvatarCacheManager::track(QString userId, std::optional<QString> a
 {
     if (userId.isEmpty() || !m_preferences || !avatarUrl || avatarUrl->isEmpty())
         co_return;
-    const QString key = QString::fromLatin1(urlKeyPrefix) + userId;
+    const QString key = urlKeyPrefix + userId;
     const std::optional<QString> stored = m_preferences->getString(key);
     if (stored == avatarUrl)
         co_return;
@@ -24,7 +24,7 @@ QCoro::Task<> AvatarCacheManager::track(QString userId, std::optional<QString> a
 QCoro::Task<> AvatarCacheManager::trackSelf(QString userId, QString oldAvatarUrl, QString newAvatarUrl)
 {
     if (m_preferences)
-        m_preferences->setString(QString::fromLatin1(urlKeyPrefix) + userId, newAvatarUrl);
+        m_preferences->setString(urlKeyPrefix + userId, newAvatarUrl);
     if (!oldAvatarUrl.isEmpty() && oldAvatarUrl != newAvatarUrl && m_cache)
         co_await m_cache->removeFile(oldAvatarUrl);
 }
@@ -32,7 +32,7 @@ QCoro::Task<> AvatarCacheManager::trackSelf(QString userId, QString oldAvatarUrl
 QCoro::Task<> AvatarCacheManager::purgeAllTracked()
 {
     if (m_preferences)
-        m_preferences->removeWithPrefix(QString::fromLatin1(urlKeyPrefix));
+        m_preferences->removeWithPrefix(urlKeyPrefix);
     if (m_cache)
         co_await m_cache->emptyCache();
 }

@@ -17,7 +17,7 @@ class AvatarCacheManager : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr const char *urlKeyPrefix = "av_url_";
+    static constexpr QLatin1StringView urlKeyPrefix{"av_url_"};
 
     AvatarCacheManager(QPointer<Preferences> preferences, AvatarImageCache &cache, QObject *parent = nullptr);
 

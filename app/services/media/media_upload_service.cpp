@@ -319,9 +319,7 @@ QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadFile(QString p
                                                                        std::optional<QString> fileName)
 {
     const std::optional<QString> token =
-        m_dependencies.preferences
-            ? m_dependencies.preferences->getString(QString::fromLatin1(SessionKeys::token))
-            : std::nullopt;
+        m_dependencies.preferences ? m_dependencies.preferences->getString(SessionKeys::token) : std::nullopt;
     if (!token || token->isEmpty())
         co_return Upload::failure(notLoggedIn);
 

@@ -22,7 +22,7 @@ QCoro::Task<bool> DesktopAuth::load()
     co_await m_preferences->load();
     if (!self || !m_preferences)
         co_return false;
-    const std::optional<QString> token = m_preferences->getString(QString::fromLatin1(SessionKeys::token));
+    const std::optional<QString> token = m_preferences->getString(SessionKeys::token);
     m_loggedIn = token && !token->isEmpty();
     emit changed();
     co_return true;

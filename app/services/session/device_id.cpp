@@ -7,7 +7,7 @@
 
 QString DeviceId::obtain(Preferences &preferences)
 {
-    const QString key = QString::fromLatin1(SessionKeys::deviceId);
+    const QString key = SessionKeys::deviceId;
     if (const std::optional<QString> stored = preferences.getString(key))
         return *stored;
     const QString created = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -41,8 +41,8 @@ void LocalSession::removeDrafts()
         SessionKeys::removeDrafts(*m_deps.preferences);
 }
 
-void LocalSession::store(const char *key, const QString &value)
+void LocalSession::store(QLatin1StringView key, const QString &value)
 {
     if (m_deps.preferences)
-        m_deps.preferences->setString(QString::fromLatin1(key), value);
+        m_deps.preferences->setString(key, value);
 }

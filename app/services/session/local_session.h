@@ -49,7 +49,7 @@ public:
     // The five session keys, in their fixed order; "device_id" stays.
     void removeSessionKeys();
     void removeDrafts();
-    void store(const char *key, const QString &value);
+    void store(QLatin1StringView key, const QString &value);
 
 private:
     Dependencies m_deps;

@@ -75,7 +75,7 @@ QCoro::Task<OAuthService::Outcome> OAuthService::signInWithEmailLink(QString ema
     if (!account.error.isEmpty())
         co_return Outcome{std::nullopt, account.error};
     if (Preferences *preferences = m_deps.session.preferences())
-        preferences->remove(QString::fromLatin1(emailPendingKey));
+        preferences->remove(emailPendingKey);
     co_return co_await exchangeToken(account);
 }
 
@@ -169,9 +169,9 @@ QCoro::Task<> OAuthService::signOut()
 
     Preferences *preferences = session.preferences();
     const std::optional<QString> token =
-        preferences ? preferences->getString(QString::fromLatin1(SessionKeys::token)) : std::nullopt;
+        preferences ? preferences->getString(SessionKeys::token) : std::nullopt;
     const std::optional<QString> deviceId =
-        preferences ? preferences->getString(QString::fromLatin1(SessionKeys::deviceId)) : std::nullopt;
+        preferences ? preferences->getString(SessionKeys::deviceId) : std::nullopt;
     if (token && !token->isEmpty() && deviceId) {
         const RequestOptions options{.method = "DELETE",
                                      .url = buildUrl(apiUrl(), QStringLiteral("/auth/device")),

@@ -19,7 +19,7 @@ class OAuthService : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr const char *emailPendingKey = "email_signin_pending";
+    static constexpr QLatin1StringView emailPendingKey{"email_signin_pending"};
 
     // A sign-in's outcome: a session, none (the provider gave no account or the server refused
     // the exchange), or the provider's error text.
