@@ -307,6 +307,8 @@ void TestOfflineQueue::purgeAllEmptiesTheQueueAndReleasesSending()
     QVERIFY(pending(*queue, u"c1"_qs).isEmpty());
 
     connectChat(*chat);
+    // The connect starts a drain of the (now empty) queue; it holds texts until it has looked.
+    QTRY_VERIFY(!queue->holdsTexts());
     QVERIFY(chat->sendMessage(u"c1"_qs, u"neu"_qs, u"y"_qs));
     QTRY_COMPARE(sends(), QStringList{"c1|neu|y|-"});
 }
