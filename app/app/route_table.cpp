@@ -109,6 +109,7 @@ RouteDefinition qrLoginRoute()
 {
     return {.pattern = QStringLiteral("/qr-login"),
             .kind = RouteKind::TopLevel,
+            .isPublic = true,
             .view = screenView(QStringLiteral("QrLoginScreen.qml")),
             .inputs = nextFromExtra,
             .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {
@@ -152,6 +153,7 @@ RouteDefinition pseudonymRoute()
 {
     return {.pattern = QStringLiteral("/choose-pseudonym"),
             .kind = RouteKind::TopLevel,
+            .isPublic = true,
             .view = screenView(QStringLiteral("PseudonymScreen.qml")),
             .inputs = nextFromExtra,
             .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {

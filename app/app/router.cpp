@@ -59,13 +59,15 @@ RoutePage *Router::currentPage() const
     return m_topPages.count() > 0 ? m_topPages.last() : m_shellPages.last();
 }
 
-std::optional<QString> Router::guard(const QString &path) const
+std::optional<QString> Router::guard(const RouteLocation &location) const
 {
-    if (path == QLatin1String("/qr-login") || path == QLatin1String("/choose-pseudonym"))
+    const std::optional<RouteMatch> match = m_routes.match(location, std::nullopt);
+    if (match && match->route->isPublic)
         return std::nullopt;
     const bool loggedIn = m_auth.loggedIn();
     qDebug().noquote() << QStringLiteral("[Router] desktop path=%1 loggedIn=%2")
-                              .arg(path, loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
+                              .arg(location.path,
+                                   loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
     if (!loggedIn)
         return QStringLiteral("/qr-login");
     return std::nullopt;
@@ -75,7 +77,7 @@ std::optional<QString> Router::resolve(const QString &location) const
 {
     QString current = location;
     for (int redirects = 0;; ++redirects) {
-        const std::optional<QString> next = guard(RouteLocation::parse(current).path);
+        const std::optional<QString> next = guard(RouteLocation::parse(current));
         if (!next)
             return current;
         if (redirects == maxRedirects) {

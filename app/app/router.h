@@ -60,7 +60,7 @@ signals:
     void changed();
 
 private:
-    std::optional<QString> guard(const QString &path) const;
+    std::optional<QString> guard(const RouteLocation &location) const;
     std::optional<QString> resolve(const QString &location) const;
     RoutePage *build(const QString &location, const QVariant &extra, RouteKind *kind);
     void setStacks(const QList<RoutePage *> &shell, const QList<RoutePage *> &top);
