@@ -61,8 +61,10 @@ signals:
 
 private:
     std::optional<QString> guard(const RouteLocation &location) const;
-    std::optional<QString> resolve(const QString &location) const;
-    RoutePage *build(const QString &location, const QVariant &extra, RouteKind *kind);
+    std::optional<RouteLocation> resolve(const RouteLocation &location) const;
+    std::optional<RouteMatch> pageRoute(const RouteLocation &location, const QVariant &extra) const;
+    RoutePage *build(const RouteLocation &location, const RouteMatch &match);
+    void showAlone(const RouteLocation &location, const QVariant &extra);
     void setStacks(const QList<RoutePage *> &shell, const QList<RoutePage *> &top);
     void reevaluate();
 
