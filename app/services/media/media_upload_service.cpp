@@ -6,13 +6,12 @@
 #include "models/image_meta.h"
 #include "platform/app_folders.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "platform/transcoder.h"
 #include "services/media/media_types.h"
 #include "services/media/media_work_folder.h"
 #include "services/media/picked_image.h"
-#include "platform/session_keys.h"
 #include "utils/app_paths.h"
-#include "utils/background_task.h"
 #include "utils/serial_turns.h"
 
 #include <QCoroFuture>
@@ -23,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QtConcurrentRun>
 
 namespace {
 
@@ -142,7 +142,8 @@ QCoro::Task<ApiResult<std::optional<QString>>> MediaUploadService::pickOne(Media
 QCoro::Task<QString> MediaUploadService::applyPickerLimits(QString path)
 {
     QPointer<MediaUploadService> self(this);
-    QFuture<QByteArray> formatJob = runInBackground([path] { return PickedImage::formatToShrink(path); });
+    // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
+    QFuture<QByteArray> formatJob = QtConcurrent::run([path] { return PickedImage::formatToShrink(path); });
     const QByteArray format = co_await formatJob;
     if (!self || format.isEmpty())
         co_return path;
@@ -151,7 +152,7 @@ QCoro::Task<QString> MediaUploadService::applyPickerLimits(QString path)
     if (!self || target.isEmpty())
         co_return path;
     QFuture<bool> writtenJob =
-        runInBackground([path, target, format] { return PickedImage::writeShrunk(path, target, format); });
+        QtConcurrent::run([path, target, format] { return PickedImage::writeShrunk(path, target, format); });
     const bool written = co_await writtenJob;
     if (!self)
         co_return path;
@@ -252,7 +253,7 @@ QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadImageAtPath(QS
 QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadImage(QString path)
 {
     QPointer<MediaUploadService> self(this);
-    QFuture<ImageMeta> metaJob = runInBackground([path] { return ImageMeta::fromFile(path); });
+    QFuture<ImageMeta> metaJob = QtConcurrent::run([path] { return ImageMeta::fromFile(path); });
     const ImageMeta meta = co_await metaJob;
     if (!self)
         co_return Upload::failure(uploadCancelled);
@@ -285,7 +286,7 @@ QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadRawVoice(QByte
     const QString path = co_await m_workFolder->reserve(QStringLiteral("voice"), QStringLiteral("m4a"));
     if (!self || path.isEmpty())
         co_return Upload::failure(voiceUploadFailed);
-    QFuture<bool> writtenJob = runInBackground([path, bytes] { return writeBytes(path, bytes); });
+    QFuture<bool> writtenJob = QtConcurrent::run([path, bytes] { return writeBytes(path, bytes); });
     const bool written = co_await writtenJob;
     if (!self)
         co_return Upload::failure(uploadCancelled);
