@@ -46,13 +46,15 @@ Rectangle {
         spacing: 4
 
         Repeater {
-            model: rail.state.destinationLabels
+            model: rail.state.destinations
             delegate: Item {
                 id: destination
 
-                required property string modelData
                 required property int index
-                readonly property bool selected: rail.state.selectedIndex === index
+                required property string label
+                required property string icon
+                required property bool outlineOnly
+                required property bool selected
                 readonly property color tint: selected ? AppTheme.navigationSelected : AppTheme.navigationUnselected
 
                 objectName: "destination" + index
@@ -64,15 +66,15 @@ Rectangle {
 
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 8
-                    glyph: rail.state.destinationIcon(destination.index, destination.selected)
-                    outlineOnly: rail.state.destinationOutlineOnly(destination.index, destination.selected)
+                    glyph: destination.icon
+                    outlineOnly: destination.outlineOnly
                     iconColor: destination.tint
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: destinationIcon.bottom
                     anchors.topMargin: 4
-                    text: destination.modelData
+                    text: destination.label
                     color: destination.tint
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 11

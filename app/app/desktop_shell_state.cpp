@@ -27,30 +27,14 @@ std::optional<QString> firstGroup(const QRegularExpression &pattern, const QStri
 }
 
 // The rail, top to bottom.
-struct Destination
+QList<RailDestinationModel::Destination> railDestinations()
 {
-    QString label;
-    QString location;
-    QString icon;
-    // Empty where the icon font has no outlined variant.
-    QString outlinedIcon;
-};
-
-const QList<Destination> &destinationTable()
-{
-    static const QList<Destination> table{
+    return {
         {QStringLiteral("Home"), AppLocations::home, AppIcons::home(), {}},
         {QStringLiteral("Events"), AppLocations::events, AppIcons::calendar(), {}},
         {QStringLiteral("Orte"), AppLocations::locations, AppIcons::mapMarker(), {}},
         {QStringLiteral("Chats"), AppLocations::chats, AppIcons::message(), AppIcons::messageOutline()},
     };
-    return table;
-}
-
-const Destination *destinationAt(int index)
-{
-    const QList<Destination> &table = destinationTable();
-    return index >= 0 && index < table.size() ? &table.at(index) : nullptr;
 }
 
 } // namespace
@@ -58,9 +42,13 @@ const Destination *destinationAt(int index)
 DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
+    m_destinations.setDestinations(railDestinations());
+    m_destinations.setSelectedRow(selectedIndex());
     connect(&m_deps.router, &Router::changed, this, [this] {
-        if (m_deps.router.shellActive())
-            emit pathChanged();
+        if (!m_deps.router.shellActive())
+            return;
+        m_destinations.setSelectedRow(selectedIndex());
+        emit pathChanged();
     });
 }
 
@@ -101,12 +89,6 @@ DesktopShellState::RightPanelMode DesktopShellState::rightPanelModeFor(const QSt
     return RightPanelMode::Context;
 }
 
-QString DesktopShellState::destinationLocation(int index)
-{
-    const Destination *destination = destinationAt(index);
-    return destination ? destination->location : QString();
-}
-
 QString DesktopShellState::openChatLocation(const OpenChatArgs &args)
 {
     QStringList parts{QStringLiteral("title=") + encodeQueryValue(args.title),
@@ -127,31 +109,9 @@ QString DesktopShellState::path() const
     return m_deps.router.shellPath();
 }
 
-QStringList DesktopShellState::destinationLabels()
-{
-    QStringList labels;
-    for (const Destination &destination : destinationTable())
-        labels.append(destination.label);
-    return labels;
-}
-
-QString DesktopShellState::destinationIcon(int index, bool selected)
-{
-    const Destination *destination = destinationAt(index);
-    if (!destination)
-        return {};
-    return selected || destination->outlinedIcon.isEmpty() ? destination->icon : destination->outlinedIcon;
-}
-
-bool DesktopShellState::destinationOutlineOnly(int index, bool selected)
-{
-    const Destination *destination = destinationAt(index);
-    return destination && !selected && destination->outlinedIcon.isEmpty();
-}
-
 void DesktopShellState::selectDestination(int index)
 {
-    const QString location = destinationLocation(index);
+    const QString location = m_destinations.location(index);
     if (!location.isEmpty())
         m_deps.router.go(location);
 }

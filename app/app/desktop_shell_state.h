@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/rail_destination_model.h"
 #include "models/open_chat_args.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QStringList>
 
 #include <optional>
 
@@ -27,9 +27,7 @@ class DesktopShellState : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view while the shell is shown")
     Q_PROPERTY(QString path READ path NOTIFY pathChanged)
-    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY pathChanged)
-    // The rail's destinations in order, by label.
-    Q_PROPERTY(QStringList destinationLabels READ destinationLabels CONSTANT)
+    Q_PROPERTY(RailDestinationModel *destinations READ destinations CONSTANT)
     Q_PROPERTY(QString activeChatId READ activeChatIdText NOTIFY pathChanged)
     Q_PROPERTY(bool showEventsList READ showEventsList NOTIFY pathChanged)
     Q_PROPERTY(QString selectedEventSlug READ selectedEventSlugText NOTIFY pathChanged)
@@ -71,17 +69,13 @@ public:
     static bool showEventsListFor(const QString &path);
     static std::optional<QString> selectedEventSlugFor(const QString &path);
     static RightPanelMode rightPanelModeFor(const QString &path);
-    static QString destinationLocation(int index);
     static QString openChatLocation(const OpenChatArgs &args);
     static QString eventLocation(const QString &slugOrId);
 
     QString path() const;
     int selectedIndex() const { return selectedIndexFor(path()); }
-    static QStringList destinationLabels();
-    // The rail's icon for destination `index`: the filled glyph while selected, else its outlined
-    // variant; where the icon font has none, the filled glyph drawn as an outline.
-    Q_INVOKABLE static QString destinationIcon(int index, bool selected);
-    Q_INVOKABLE static bool destinationOutlineOnly(int index, bool selected);
+    // The rail, its selection following the path.
+    RailDestinationModel *destinations() { return &m_destinations; }
     QString activeChatIdText() const { return activeChatIdFromPath(path()).value_or(QString()); }
     bool showEventsList() const { return showEventsListFor(path()); }
     QString selectedEventSlugText() const { return selectedEventSlugFor(path()).value_or(QString()); }
@@ -116,5 +110,6 @@ private:
     void startChatService();
 
     Dependencies m_deps;
+    RailDestinationModel m_destinations;
     QString m_ownName;
 };

@@ -13,7 +13,7 @@ QString decode(QString text)
 
 RouteLocation RouteLocation::parse(const QString &location)
 {
-    RouteLocation result;
+    RouteLocation result{.text = location};
     QString rest = location;
     const qsizetype fragment = rest.indexOf(QLatin1Char('#'));
     if (fragment >= 0)

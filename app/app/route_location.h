@@ -8,6 +8,8 @@
 // path segments and its percent-decoded query values.
 struct RouteLocation
 {
+    // The location as given.
+    QString text;
     // The path as written, without query or fragment; "/" for an empty path.
     QString path;
     // Decoded segments; "/" has none. An encoded "/" stays inside its segment.

@@ -110,6 +110,7 @@ RouteDefinition qrLoginRoute()
 {
     return {.pattern = AppLocations::qrLogin,
             .kind = RouteKind::TopLevel,
+            .isPublic = true,
             .view = screenView(QStringLiteral("QrLoginScreen.qml")),
             .inputs = nextFromExtra,
             .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {
@@ -153,6 +154,7 @@ RouteDefinition pseudonymRoute()
 {
     return {.pattern = AppLocations::choosePseudonym,
             .kind = RouteKind::TopLevel,
+            .isPublic = true,
             .view = screenView(QStringLiteral("PseudonymScreen.qml")),
             .inputs = nextFromExtra,
             .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {

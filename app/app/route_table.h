@@ -37,6 +37,8 @@ struct RouteDefinition
     // "/chat/:chatId/detail": ":name" segments are path parameters.
     QString pattern;
     RouteKind kind = RouteKind::Shell;
+    // Shown without a session: the sign-in guard lets it through.
+    bool isPublic = false;
     // The QML view; it declares `required property <State> state`.
     QUrl view;
     // The page's inputs, by name; an absent input is left out.

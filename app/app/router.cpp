@@ -53,99 +53,101 @@ RoutePage *Router::currentPage() const
     return m_topPages.count() > 0 ? m_topPages.last() : m_shellPages.last();
 }
 
-std::optional<QString> Router::guard(const QString &path) const
+std::optional<QString> Router::guard(const RouteLocation &location) const
 {
-    if (path == AppLocations::qrLogin || path == AppLocations::choosePseudonym)
+    const std::optional<RouteMatch> match = m_routes.match(location, std::nullopt);
+    if (match && match->route->isPublic)
         return std::nullopt;
     const bool loggedIn = m_auth.loggedIn();
     qDebug().noquote() << QStringLiteral("[Router] desktop path=%1 loggedIn=%2")
-                              .arg(path, loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
+                              .arg(location.path,
+                                   loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
     if (!loggedIn)
         return QString(AppLocations::qrLogin);
     return std::nullopt;
 }
 
-std::optional<QString> Router::resolve(const QString &location) const
+// The location the guard lets through, after following its redirects.
+std::optional<RouteLocation> Router::resolve(const RouteLocation &location) const
 {
-    QString current = location;
+    RouteLocation current = location;
     for (int redirects = 0;; ++redirects) {
-        const std::optional<QString> next = guard(RouteLocation::parse(current).path);
+        const std::optional<QString> next = guard(current);
         if (!next)
             return current;
         if (redirects == maxRedirects) {
-            qWarning().noquote() << "[Router] too many redirects for" << location;
+            qWarning().noquote() << "[Router] too many redirects for" << location.text;
             return std::nullopt;
         }
-        current = *next;
+        current = RouteLocation::parse(*next);
     }
 }
 
-RoutePage *Router::build(const QString &location, const QVariant &extra, RouteKind *kind)
+// The route that builds the location's page, with the page's inputs.
+std::optional<RouteMatch> Router::pageRoute(const RouteLocation &location, const QVariant &extra) const
 {
-    const RouteLocation parsed = RouteLocation::parse(location);
-    const std::optional<RouteMatch> match = m_routes.match(parsed, textExtra(extra));
-    if (!match) {
-        qWarning().noquote() << "[Router] no page for" << location;
-        return nullptr;
-    }
-    *kind = match->route->kind;
-    auto *page = new RoutePage({.location = location,
-                                .path = parsed.path,
-                                .view = match->route->view,
-                                .topLevel = *kind == RouteKind::TopLevel,
-                                .inputs = match->inputs});
-    page->setState(match->route->makeState(match->inputs, *this));
+    std::optional<RouteMatch> match = m_routes.match(location, textExtra(extra));
+    if (!match)
+        qWarning().noquote() << "[Router] no page for" << location.text;
+    return match;
+}
+
+RoutePage *Router::build(const RouteLocation &location, const RouteMatch &match)
+{
+    auto *page = new RoutePage({.location = location.text,
+                                .path = location.path,
+                                .view = match.route->view,
+                                .topLevel = match.route->kind == RouteKind::TopLevel,
+                                .inputs = match.inputs});
+    page->setState(match.route->makeState(match.inputs, *this));
     return page;
 }
 
-void Router::go(const QString &location, const QVariant &extra)
+// Replaces every page with the location's page. The page already shown for its path stays, with
+// the new inputs.
+void Router::showAlone(const RouteLocation &location, const QVariant &extra)
 {
-    const std::optional<QString> target = resolve(location);
-    if (!target)
+    const std::optional<RouteMatch> match = pageRoute(location, extra);
+    if (!match)
         return;
-    const QVariant kept = *target == location ? extra : QVariant();
-    const RouteLocation parsed = RouteLocation::parse(*target);
-
-    // The page already shown for this path stays, with the new inputs.
-    const QList<RoutePage *> shown = m_shellPages.pages() + m_topPages.pages();
-    for (RoutePage *page : shown) {
-        if (page->path() != parsed.path)
-            continue;
-        const std::optional<RouteMatch> match = m_routes.match(parsed, textExtra(kept));
-        if (!match)
+    RoutePage *page = nullptr;
+    for (RoutePage *shown : m_shellPages.pages() + m_topPages.pages()) {
+        if (shown->path() == location.path) {
+            page = shown;
             break;
-        page->update(*target, match->inputs);
-        if (page->topLevel())
-            setStacks({}, {page});
-        else
-            setStacks({page}, {});
-        return;
+        }
     }
-
-    RouteKind kind = RouteKind::Shell;
-    RoutePage *page = build(*target, kept, &kind);
-    if (!page)
-        return;
-    if (kind == RouteKind::TopLevel)
+    if (page)
+        page->update(location.text, match->inputs);
+    else
+        page = build(location, *match);
+    if (page->topLevel())
         setStacks({}, {page});
     else
         setStacks({page}, {});
 }
 
+void Router::go(const QString &location, const QVariant &extra)
+{
+    const std::optional<RouteLocation> target = resolve(RouteLocation::parse(location));
+    if (target)
+        showAlone(*target, target->text == location ? extra : QVariant());
+}
+
 void Router::push(const QString &location, const QVariant &extra)
 {
-    const std::optional<QString> target = resolve(location);
+    const std::optional<RouteLocation> target = resolve(RouteLocation::parse(location));
     if (!target)
         return;
-    if (*target != location) {
-        go(*target);
+    if (target->text != location) {
+        showAlone(*target, {});
         return;
     }
-    RouteKind kind = RouteKind::Shell;
-    RoutePage *page = build(location, extra, &kind);
-    if (!page)
+    const std::optional<RouteMatch> match = pageRoute(*target, extra);
+    if (!match)
         return;
-    if (kind == RouteKind::TopLevel)
+    RoutePage *page = build(*target, *match);
+    if (page->topLevel())
         setStacks(m_shellPages.pages(), m_topPages.pages() + QList<RoutePage *>{page});
     else
         setStacks(m_shellPages.pages() + QList<RoutePage *>{page}, {});
@@ -181,7 +183,7 @@ void Router::reevaluate()
     const QString current = location();
     if (current.isEmpty())
         return;
-    const std::optional<QString> target = resolve(current);
-    if (target && *target != current)
-        go(*target);
+    const std::optional<RouteLocation> target = resolve(RouteLocation::parse(current));
+    if (target && target->text != current)
+        showAlone(*target, {});
 }

@@ -62,9 +62,11 @@ signals:
     void changed();
 
 private:
-    std::optional<QString> guard(const QString &path) const;
-    std::optional<QString> resolve(const QString &location) const;
-    RoutePage *build(const QString &location, const QVariant &extra, RouteKind *kind);
+    std::optional<QString> guard(const RouteLocation &location) const;
+    std::optional<RouteLocation> resolve(const RouteLocation &location) const;
+    std::optional<RouteMatch> pageRoute(const RouteLocation &location, const QVariant &extra) const;
+    RoutePage *build(const RouteLocation &location, const RouteMatch &match);
+    void showAlone(const RouteLocation &location, const QVariant &extra);
     void setStacks(const QList<RoutePage *> &shell, const QList<RoutePage *> &top);
     void reevaluate();
 

@@ -5,7 +5,6 @@
 #include "platform/platform_registry.h"
 #include "platform/url_opener.h"
 #include "utils/app_paths.h"
-#include "utils/background_task.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -17,6 +16,7 @@
 #include <QNetworkReply>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrentRun>
 
 #include <cmath>
 #include <memory>
@@ -110,12 +110,11 @@ QCoro::Task<> UpdateDialogState::run()
     auto file = std::make_shared<QFile>(path);
     // The first failed write, kept on the disk thread: a short file must not pass as complete.
     auto writeError = std::make_shared<QString>();
-    QFuture<QString> opening = runInBackground(
-        [file] {
-            QDir().mkpath(QFileInfo(file->fileName()).path());
-            return file->open(QIODevice::WriteOnly | QIODevice::Truncate) ? QString() : file->errorString();
-        },
-        &disk);
+    // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
+    QFuture<QString> opening = QtConcurrent::run(&disk, [file] {
+        QDir().mkpath(QFileInfo(file->fileName()).path());
+        return file->open(QIODevice::WriteOnly | QIODevice::Truncate) ? QString() : file->errorString();
+    });
     const QString openError = co_await opening;
     if (!self)
         co_return;
@@ -143,14 +142,10 @@ QCoro::Task<> UpdateDialogState::run()
         if (chunk.isEmpty())
             return;
         stall.start();
-        runInBackground(
-            [file, writeError, chunk] {
-                const bool written = file->write(chunk) == chunk.size();
-                if (!written && writeError->isEmpty())
-                    *writeError = file->errorString();
-                return written;
-            },
-            &disk);
+        disk.start([file, writeError, chunk] {
+            if (file->write(chunk) != chunk.size() && writeError->isEmpty())
+                *writeError = file->errorString();
+        });
         received += chunk.size();
         const qint64 total = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (!self || total <= 0)
@@ -166,16 +161,14 @@ QCoro::Task<> UpdateDialogState::run()
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool broken = stalled || raw->error() != QNetworkReply::NoError || status < 200 || status > 299;
     // Queued after the last chunk, so the file is complete (or gone) once this is done.
-    QFuture<QString> closing = runInBackground(
-        [file, writeError, broken] {
-            file->close();
-            if (writeError->isEmpty() && file->error() != QFileDevice::NoError)
-                *writeError = file->errorString();
-            if (broken || !writeError->isEmpty())
-                QFile::remove(file->fileName());
-            return *writeError;
-        },
-        &disk);
+    QFuture<QString> closing = QtConcurrent::run(&disk, [file, writeError, broken] {
+        file->close();
+        if (writeError->isEmpty() && file->error() != QFileDevice::NoError)
+            *writeError = file->errorString();
+        if (broken || !writeError->isEmpty())
+            QFile::remove(file->fileName());
+        return *writeError;
+    });
     const QString writeFailure = co_await closing;
     if (!self)
         co_return;
@@ -196,7 +189,7 @@ QCoro::Task<> UpdateDialogState::run()
     QCoro::Task<QString> check = verify(path);
     const QString refusal = co_await check;
     if (!refusal.isEmpty()) {
-        QFuture<bool> removal = runInBackground([path] { return QFile::remove(path); }, &disk);
+        QFuture<bool> removal = QtConcurrent::run(&disk, [path] { return QFile::remove(path); });
         co_await removal;
         qDebug().noquote() << "[UpdateChecker] package refused:" << refusal;
         if (self)

@@ -19,6 +19,7 @@ private slots:
     void signOutMovesToQrLogin();
     void signOutWhilePageOverShellLeavesQrLoginAlone();
     void signInDoesNotLeaveQrLogin();
+    void signedOutPushKeepsQrLoginAlone();
     void routeInputs_data();
     void routeInputs();
     void conversationKeyedByChatId();
@@ -113,6 +114,19 @@ void TestRouter::signInDoesNotLeaveQrLogin()
     QCOMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
     fixture.signIn(QStringLiteral("token"));
     QCOMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
+}
+
+void TestRouter::signedOutPushKeepsQrLoginAlone()
+{
+    RootViewFixture fixture;
+    fixture.router.start();
+    QPointer<RoutePage> qrLogin = fixture.router.currentPage();
+    QVERIFY(qrLogin);
+
+    fixture.router.push(QStringLiteral("/settings"));
+    QCOMPARE(fixture.router.currentPage(), qrLogin.data());
+    QCOMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
+    QVERIFY(!fixture.router.canPop());
 }
 
 void TestRouter::routeInputs_data()

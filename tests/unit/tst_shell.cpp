@@ -7,6 +7,7 @@
 #include "test_server.h"
 #include "theme/app_icons.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickView>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 using RightPanelMode = DesktopShellState::RightPanelMode;
+using RailRole = RailDestinationModel::Role;
 
 // The desktop shell's rules, its sign-out and first-frame start, and its frame on screen.
 class TestShell : public QObject
@@ -33,6 +35,7 @@ private slots:
     void railDestinations();
     void railIcons_data();
     void railIcons();
+    void railModelStaysConsistent();
     void firstFrameLoadsAttendedEvents_data();
     void firstFrameLoadsAttendedEvents();
     void signOutCancelled();
@@ -183,29 +186,68 @@ void TestShell::railDestinations()
 
 void TestShell::railIcons_data()
 {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("row");
     QTest::addColumn<QString>("icon");
     QTest::addColumn<bool>("outlineOnly");
+    QTest::addColumn<bool>("selected");
 
-    QTest::newRow("chats selected") << 3 << true << AppIcons::message() << false;
-    QTest::newRow("chats not selected") << 3 << false << AppIcons::messageOutline() << false;
-    QTest::newRow("events selected") << 1 << true << AppIcons::calendar() << false;
+    QTest::newRow("chats selected") << "/chats" << 3 << AppIcons::message() << false << true;
+    QTest::newRow("chats not selected") << "/events" << 3 << AppIcons::messageOutline() << false << false;
+    QTest::newRow("events selected") << "/bands/x" << 1 << AppIcons::calendar() << false << true;
     // The icon font has no outlined calendar: the filled one is drawn as an outline.
-    QTest::newRow("events not selected") << 1 << false << AppIcons::calendar() << true;
-    QTest::newRow("home not selected") << 0 << false << AppIcons::home() << true;
-    QTest::newRow("outside the rail") << 4 << false << QString() << false;
+    QTest::newRow("events not selected") << "/chat/c1" << 1 << AppIcons::calendar() << true << false;
+    QTest::newRow("home not selected") << "/locations" << 0 << AppIcons::home() << true << false;
+    QTest::newRow("home selected") << "/friends" << 0 << AppIcons::home() << false << true;
 }
 
 void TestShell::railIcons()
 {
-    QFETCH(int, index);
-    QFETCH(bool, selected);
+    QFETCH(QString, path);
+    QFETCH(int, row);
     QFETCH(QString, icon);
     QFETCH(bool, outlineOnly);
-    QCOMPARE(DesktopShellState::destinationLabels(), (QStringList{"Home", "Events", "Orte", "Chats"}));
-    QCOMPARE(DesktopShellState::destinationIcon(index, selected), icon);
-    QCOMPARE(DesktopShellState::destinationOutlineOnly(index, selected), outlineOnly);
+    QFETCH(bool, selected);
+
+    // The selection moves with the path inside one shell.
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/chats"));
+    fixture.router.go(path);
+    const RailDestinationModel *rail = fixture.root->shell()->destinations();
+    QStringList labels;
+    for (int i = 0; i < rail->rowCount(); ++i)
+        labels.append(rail->index(i).data(RailRole::LabelRole).toString());
+    QCOMPARE(labels, (QStringList{"Home", "Events", "Orte", "Chats"}));
+    const QModelIndex destination = rail->index(row);
+    QCOMPARE(destination.data(RailRole::IconRole).toString(), icon);
+    QCOMPARE(destination.data(RailRole::OutlineOnlyRole).toBool(), outlineOnly);
+    QCOMPARE(destination.data(RailRole::SelectedRole).toBool(), selected);
+}
+
+void TestShell::railModelStaysConsistent()
+{
+    RailDestinationModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setSelectedRow(1);
+    model.setDestinations({{"Eins", "/eins", "e", {}}, {"Zwei", "/zwei", "z", "z-outline"}});
+    QVERIFY(model.index(1).data(RailRole::SelectedRole).toBool());
+    QCOMPARE(model.location(1), QStringLiteral("/zwei"));
+    QCOMPARE(model.location(2), QString());
+
+    model.setSelectedRow(0);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+    QCOMPARE(changed.at(1).at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(model.index(1).data(RailRole::IconRole).toString(), QStringLiteral("z-outline"));
+    model.setSelectedRow(0);
+    QCOMPARE(changed.count(), 2);
+
+    model.setSelectedRow(-1);
+    QCOMPARE(changed.count(), 3);
+    model.setDestinations({});
+    QCOMPARE(model.rowCount(), 0);
 }
 
 void TestShell::firstFrameLoadsAttendedEvents_data()
@@ -380,6 +422,8 @@ void TestShell::viewLayout()
     // Clicking "Events" on the rail.
     clickItem(view, findItem(view, QStringLiteral("destination1")));
     QCOMPARE(fixture.router.location(), QStringLiteral("/events"));
+    QTRY_VERIFY(findItem(view, QStringLiteral("destination1"))->property("selected").toBool());
+    QVERIFY(!findItem(view, QStringLiteral("destination0"))->property("selected").toBool());
     QTRY_VERIFY(findItem(view, QStringLiteral("eventsList"))->isVisible());
     QTRY_VERIFY(findItem(view, QStringLiteral("context"))->isVisible());
 

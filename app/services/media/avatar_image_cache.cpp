@@ -1,7 +1,6 @@
 #include "services/media/avatar_image_cache.h"
 
 #include "api/owned_reply.h"
-#include "utils/background_task.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -20,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -127,8 +127,9 @@ QCoro::Task<bool> AvatarImageCache::ensureLoaded()
     if (m_loaded)
         co_return true;
     QPointer<AvatarImageCache> self(this);
+    // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
     if (!m_loading)
-        m_loading = runInBackground([folder = m_settings.folder] { return readIndex(folder); }, &m_disk);
+        m_loading = QtConcurrent::run(&m_disk, [folder = m_settings.folder] { return readIndex(folder); });
     const QFuture<Index> loading = *m_loading;
     const Index index = co_await loading;
     if (!self)
@@ -161,7 +162,7 @@ QCoro::Task<std::optional<QString>> AvatarImageCache::file(QString url)
     const auto found = m_entries.constFind(url);
     if (found != m_entries.cend() && now - found->storedMs < qint64(m_settings.stalePeriod.count()) * 1000) {
         const QString path = pathOf(*found);
-        QFuture<bool> presentJob = runInBackground([path] { return QFileInfo(path).isFile(); }, &m_disk);
+        QFuture<bool> presentJob = QtConcurrent::run(&m_disk, [path] { return QFileInfo(path).isFile(); });
         const bool present = co_await presentJob;
         if (!self)
             co_return std::nullopt;
@@ -198,17 +199,18 @@ QCoro::Task<std::optional<QString>> AvatarImageCache::download(QString url)
         co_return finish(std::nullopt);
     }
     const QString name = fileNameFor(url);
-    QFuture<bool> writtenJob = runInBackground(
-        [folder = m_settings.folder, name, body = reply->readAll()] { return writeFile(folder, name, body); },
-        &m_disk);
+    QFuture<bool> writtenJob =
+        QtConcurrent::run(&m_disk, [folder = m_settings.folder, name, body = reply->readAll()] {
+            return writeFile(folder, name, body);
+        });
     const bool written = co_await writtenJob;
     if (!self)
         co_return std::nullopt;
     if (!written)
         co_return finish(std::nullopt);
     if (generation != m_generation || m_dropped.contains(url)) {
-        QFuture<bool> removal = runInBackground(
-            [path = QDir(m_settings.folder).filePath(name)] { return QFile::remove(path); }, &m_disk);
+        QFuture<bool> removal = QtConcurrent::run(
+            &m_disk, [path = QDir(m_settings.folder).filePath(name)] { return QFile::remove(path); });
         co_await removal;
         if (!self)
             co_return std::nullopt;
@@ -220,7 +222,7 @@ QCoro::Task<std::optional<QString>> AvatarImageCache::download(QString url)
     scheduleSave();
     const QString path = pathOf(m_entries.value(url));
     if (!evicted.isEmpty()) {
-        QFuture<bool> eviction = runInBackground([evicted] { return removeFiles(evicted); }, &m_disk);
+        QFuture<bool> eviction = QtConcurrent::run(&m_disk, [evicted] { return removeFiles(evicted); });
         co_await eviction;
         if (!self)
             co_return std::nullopt;
@@ -254,7 +256,7 @@ QCoro::Task<> AvatarImageCache::removeFile(QString url)
     const QString path = pathOf(*found);
     m_entries.erase(found);
     scheduleSave();
-    QFuture<bool> removal = runInBackground([path] { return QFile::remove(path); }, &m_disk);
+    QFuture<bool> removal = QtConcurrent::run(&m_disk, [path] { return QFile::remove(path); });
     co_await removal;
 }
 
@@ -268,7 +270,7 @@ QCoro::Task<> AvatarImageCache::emptyCache()
     m_entries.clear();
     m_saveTimer.stop();
     QFuture<bool> removal =
-        runInBackground([folder = m_settings.folder] { return removeEverything(folder); }, &m_disk);
+        QtConcurrent::run(&m_disk, [folder = m_settings.folder] { return removeEverything(folder); });
     co_await removal;
 }
 
@@ -290,6 +292,5 @@ void AvatarImageCache::scheduleSave()
 
 void AvatarImageCache::saveNow()
 {
-    runInBackground([folder = m_settings.folder, index = m_entries] { return writeIndex(folder, index); },
-                    &m_disk);
+    m_disk.start([folder = m_settings.folder, index = m_entries] { writeIndex(folder, index); });
 }

@@ -1,11 +1,11 @@
 #include "services/media/avatar_image_response.h"
 
 #include "services/media/avatar_image_cache.h"
-#include "utils/background_task.h"
 
 #include <QCoroFuture>
 #include <QImageReader>
 #include <QQuickTextureFactory>
+#include <QtConcurrentRun>
 
 namespace {
 
@@ -62,8 +62,9 @@ QCoro::Task<> AvatarImageResponse::load()
         finish({}, QStringLiteral("Avatar nicht ladbar: %1").arg(m_url));
         co_return;
     }
+    // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
     QFuture<QImage> reading =
-        runInBackground([file = *path, size = m_requestedSize] { return readImage(file, size); });
+        QtConcurrent::run([file = *path, size = m_requestedSize] { return readImage(file, size); });
     const QImage image = co_await reading;
     if (!self)
         co_return;

@@ -1,7 +1,6 @@
 #include "services/media/media_file_cache_service.h"
 
 #include "api/owned_reply.h"
-#include "utils/background_task.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -15,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QtConcurrentRun>
 
 #include <cstdio>
 #include <memory>
@@ -123,7 +123,8 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::getOrDownload(QString
     const QString path = pathForUrl(url);
     if (path.isEmpty())
         co_return std::nullopt;
-    QFuture<bool> cachedJob = runInBackground([path] { return QFileInfo(path).isFile(); });
+    // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
+    QFuture<bool> cachedJob = QtConcurrent::run([path] { return QFileInfo(path).isFile(); });
     const bool cached = co_await cachedJob;
     if (!self)
         co_return std::nullopt;
@@ -138,7 +139,7 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::getOrDownload(QString
     if (status != 200 || reply->error() != QNetworkReply::NoError)
         co_return std::nullopt;
     QFuture<bool> writing =
-        runInBackground([path, body = reply->readAll()] { return writeBody(path, body); });
+        QtConcurrent::run([path, body = reply->readAll()] { return writeBody(path, body); });
     const bool written = co_await writing;
     if (!self || !written)
         co_return std::nullopt;
@@ -153,7 +154,7 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::storeFromLocalFile(QS
     const QString path = pathForUrl(url);
     if (path.isEmpty())
         co_return std::nullopt;
-    QFuture<bool> storedJob = runInBackground([path, localPath] {
+    QFuture<bool> storedJob = QtConcurrent::run([path, localPath] {
         if (!QFileInfo(localPath).isFile())
             return false;
         return QFileInfo(path).isFile() || copyFile(path, localPath);

@@ -9,7 +9,6 @@
 #include "services/media/media_types.h"
 #include "services/media/media_work_folder.h"
 #include "services/media/picked_image.h"
-#include "utils/background_task.h"
 #include "utils/serial_turns.h"
 
 #include <QCoroFuture>
@@ -20,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QtConcurrentRun>
 
 namespace {
 
@@ -121,7 +121,8 @@ QCoro::Task<ApiResult<std::optional<QString>>> MediaUploadService::pickOne(Media
 QCoro::Task<QString> MediaUploadService::applyPickerLimits(QString path)
 {
     QPointer<MediaUploadService> self(this);
-    QFuture<QByteArray> formatJob = runInBackground([path] { return PickedImage::formatToShrink(path); });
+    // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
+    QFuture<QByteArray> formatJob = QtConcurrent::run([path] { return PickedImage::formatToShrink(path); });
     const QByteArray format = co_await formatJob;
     if (!self || format.isEmpty())
         co_return path;
@@ -130,7 +131,7 @@ QCoro::Task<QString> MediaUploadService::applyPickerLimits(QString path)
     if (!self || target.isEmpty())
         co_return path;
     QFuture<bool> writtenJob =
-        runInBackground([path, target, format] { return PickedImage::writeShrunk(path, target, format); });
+        QtConcurrent::run([path, target, format] { return PickedImage::writeShrunk(path, target, format); });
     const bool written = co_await writtenJob;
     if (!self)
         co_return path;
@@ -231,7 +232,7 @@ QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadImageAtPath(QS
 QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadImage(QString path)
 {
     QPointer<MediaUploadService> self(this);
-    QFuture<ImageMeta> metaJob = runInBackground([path] { return ImageMeta::fromFile(path); });
+    QFuture<ImageMeta> metaJob = QtConcurrent::run([path] { return ImageMeta::fromFile(path); });
     const ImageMeta meta = co_await metaJob;
     if (!self)
         co_return Upload::failure(uploadCancelled);
@@ -264,7 +265,7 @@ QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadRawVoice(QByte
     const QString path = co_await m_workFolder->reserve(QStringLiteral("voice"), QStringLiteral("m4a"));
     if (!self || path.isEmpty())
         co_return Upload::failure(voiceUploadFailed);
-    QFuture<bool> writtenJob = runInBackground([path, bytes] { return writeBytes(path, bytes); });
+    QFuture<bool> writtenJob = QtConcurrent::run([path, bytes] { return writeBytes(path, bytes); });
     const bool written = co_await writtenJob;
     if (!self)
         co_return Upload::failure(uploadCancelled);

@@ -1,13 +1,12 @@
 #include "services/media/media_work_folder.h"
 
-#include "utils/background_task.h"
-
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrentRun>
 
 namespace {
 
@@ -36,7 +35,8 @@ QCoro::Task<QString> MediaWorkFolder::reserve(QString stem, QString suffix)
     if (m_path.isEmpty())
         co_return QString();
     if (!m_prepared) {
-        QFuture<bool> preparedJob = runInBackground([path = m_path] { return prepareFolder(path); });
+        // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
+        QFuture<bool> preparedJob = QtConcurrent::run([path = m_path] { return prepareFolder(path); });
         const bool prepared = co_await preparedJob;
         if (!self || !prepared)
             co_return QString();
@@ -49,7 +49,7 @@ QCoro::Task<QString> MediaWorkFolder::reserve(QString stem, QString suffix)
         if (m_reserved.contains(candidate))
             continue;
         m_reserved.insert(candidate);
-        QFuture<bool> takenJob = runInBackground([candidate] { return QFileInfo::exists(candidate); });
+        QFuture<bool> takenJob = QtConcurrent::run([candidate] { return QFileInfo::exists(candidate); });
         const bool taken = co_await takenJob;
         if (!self)
             co_return QString();
@@ -62,7 +62,7 @@ QCoro::Task<QString> MediaWorkFolder::reserve(QString stem, QString suffix)
 QCoro::Task<> MediaWorkFolder::release(QString path)
 {
     QPointer<MediaWorkFolder> self(this);
-    QFuture<bool> removal = runInBackground([path] { return QFile::remove(path); });
+    QFuture<bool> removal = QtConcurrent::run([path] { return QFile::remove(path); });
     co_await removal;
     if (self)
         m_reserved.remove(path);
