@@ -164,11 +164,15 @@ void TestQrLogin::pollsOnlyTheCodeOnScreen()
     QTRY_VERIFY(page->code());
     QCOMPARE(page->qrText(), QStringLiteral("lumtra-login:a/b c?"));
     QTRY_VERIFY(pollsOf(QStringLiteral("a%2Fb%20c%3F")) >= 2);
-    // One snapshot: polls keep coming while the log is read.
+    // One snapshot: polls keep coming while the log is read. A poll of the previous test's page
+    // that was still on its way when the log was cleared may come before this page's code.
     const QJsonArray seen = m_server.requests();
-    QCOMPARE(seen.first().toObject().value(QStringLiteral("path")),
-             QJsonValue(QStringLiteral("/api/auth/qr-init")));
-    for (qsizetype i = 1; i < seen.size(); ++i)
+    qsizetype first = 0;
+    while (first < seen.size() && seen.at(first).toObject().value(QStringLiteral("path")) !=
+                                      QJsonValue(QStringLiteral("/api/auth/qr-init")))
+        ++first;
+    QVERIFY(first < seen.size());
+    for (qsizetype i = first + 1; i < seen.size(); ++i)
         QCOMPARE(seen.at(i).toObject().value(QStringLiteral("path")),
                  QJsonValue(QStringLiteral("/api/auth/qr-poll/a%2Fb%20c%3F")));
 
