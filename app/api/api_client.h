@@ -45,8 +45,6 @@ public:
     // Never fails: every failure gives no value.
     QCoro::Task<std::optional<QJsonObject>> checkSession();
 
-    static const QString unexpectedFormat;
-
 private:
     QCoro::Task<RequestResult> request(QByteArray method, QString encodedPath, QueryItems query = {},
                                        std::optional<QJsonObject> body = {});

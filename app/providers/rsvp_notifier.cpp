@@ -62,9 +62,10 @@ QCoro::Task<> RsvpNotifier::loadAll(QString token)
                            .deadline = timeout};
     options.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
     const RequestResult result = co_await requests.send(options);
-    if (!self || !result.ok() || result.status != 200 || !result.json.isObject())
+    if (!self || !result.ok() || result.status != 200 || !result.jsonBody.isObject())
         co_return;
-    const std::optional<QStringList> ids = idsOf(result.json.toObject().value(QStringLiteral("eventIds")));
+    const std::optional<QStringList> ids =
+        idsOf(result.jsonBody.toObject().value(QStringLiteral("eventIds")));
     if (ids)
         setEventIds(*ids);
 }

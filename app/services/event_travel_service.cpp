@@ -19,9 +19,9 @@ QCoro::Task<QList<EventTravelStatus>> EventTravelService::fetchPendingToday() co
         .url = buildUrl(m_baseUrl, QStringLiteral("/api/event-rsvp/pending-departure")), .deadline = timeout};
     const RequestResult result = co_await requests.send(options);
     QList<EventTravelStatus> pending;
-    if (!result.ok() || result.status != 200 || !result.json.isObject())
+    if (!result.ok() || result.status != 200 || !result.jsonBody.isObject())
         co_return pending;
-    const QJsonValue items = result.json.toObject().value(QStringLiteral("items"));
+    const QJsonValue items = result.jsonBody.toObject().value(QStringLiteral("items"));
     if (!items.isArray())
         co_return pending;
     for (const QJsonValue &item : items.toArray()) {

@@ -109,7 +109,7 @@ QCoro::Task<OAuthService::Outcome> OAuthService::exchangeToken(ProviderSignIn::A
     const RequestResult answer = co_await m_requests.send(options);
     if (!self)
         co_return Outcome{};
-    const QJsonObject object = answer.json.toObject();
+    const QJsonObject object = answer.jsonBody.toObject();
     const QJsonValue token = object.value(QLatin1String("token"));
     const QJsonValue userId = object.value(QLatin1String("userId"));
     if (answer.status != 200 || !answer.ok() || !token.isString() || !userId.isString()) {
@@ -153,7 +153,7 @@ QCoro::Task<bool> OAuthService::setPseudonym(QString pseudonym)
                                  .deadline = 10s};
     LocalSession &session = m_deps.session;
     const RequestResult answer = co_await m_requests.send(options);
-    const QJsonValue displayName = answer.json.toObject().value(QLatin1String("displayName"));
+    const QJsonValue displayName = answer.jsonBody.toObject().value(QLatin1String("displayName"));
     if (answer.status != 200 || !answer.ok() || !displayName.isString())
         co_return false;
     session.store(SessionKeys::beerDisplayName, displayName.toString());

@@ -37,13 +37,14 @@ QCoro::Task<QrLoginApi::Code> QrLoginApi::requestCode(QString deviceId) const
         answer.error = result.error;
         co_return answer;
     }
-    const QJsonObject object = result.json.toObject();
+    const QJsonObject object = result.jsonBody.toObject();
     const QJsonValue token = object.value(QLatin1String("token"));
     const QJsonValue expiresIn = object.value(QLatin1String("expiresIn"));
     // A lifetime outside one second to one day would renew in a busy loop or never.
     const double lifetime = expiresIn.isUndefined() ? defaultLifetimeSeconds : expiresIn.toDouble(-1);
-    if (!result.json.isObject() || !token.isString() || (!expiresIn.isUndefined() && !expiresIn.isDouble()) ||
-        lifetime != std::floor(lifetime) || lifetime < 1 || lifetime > 86400) {
+    if (!result.jsonBody.isObject() || !token.isString() ||
+        (!expiresIn.isUndefined() && !expiresIn.isDouble()) || lifetime != std::floor(lifetime) ||
+        lifetime < 1 || lifetime > 86400) {
         answer.error = QStringLiteral("Ungültige Antwort des Servers");
         co_return answer;
     }
@@ -61,9 +62,9 @@ QCoro::Task<std::optional<QrPollAnswer>> QrLoginApi::poll(QString code) const
         .deadline = 8s,
         .log = false};
     const RequestResult result = co_await m_requests.send(options);
-    if (result.status != 200 || !result.ok() || !result.json.isObject())
+    if (result.status != 200 || !result.ok() || !result.jsonBody.isObject())
         co_return std::nullopt;
-    co_return QrPollAnswer::fromJson(result.json.toObject());
+    co_return QrPollAnswer::fromJson(result.jsonBody.toObject());
 }
 
 QCoro::Task<QrLoginApi::Confirmation> QrLoginApi::confirm(QString code) const
@@ -76,14 +77,14 @@ QCoro::Task<QrLoginApi::Confirmation> QrLoginApi::confirm(QString code) const
     const RequestResult result = co_await m_requests.send(options);
     if (result.skipped)
         co_return Confirmation{false, QStringLiteral("Du bist nicht eingeloggt.")};
-    if (!result.json.isObject()) {
+    if (!result.jsonBody.isObject()) {
         const QString reason =
             result.status == 0 ? result.error : QStringLiteral("Ungültige Antwort des Servers");
         co_return Confirmation{false, QStringLiteral("Netzwerkfehler: ") + reason};
     }
     if (result.status == 200)
         co_return Confirmation{true, QStringLiteral("Desktop erfolgreich angemeldet!")};
-    const QJsonValue error = result.json.toObject().value(QLatin1String("error"));
+    const QJsonValue error = result.jsonBody.toObject().value(QLatin1String("error"));
     co_return Confirmation{false, error.isString() ? error.toString()
                                                    : QStringLiteral("Fehler %1").arg(result.status)};
 }
