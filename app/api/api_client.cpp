@@ -25,16 +25,14 @@ ApiResult<QList<QJsonObject>> readList(const QJsonValue &answer, const QString &
 
 } // namespace
 
-ApiClient::ApiClient(QNetworkAccessManager &network, const QString &serverBaseUrl)
-    : m_requests(network, nullptr), m_baseUrl(serverBaseUrl + QStringLiteral("/api"))
-{}
+ApiClient::ApiClient(const AppServer &server) : m_server(server) {}
 
 QCoro::Task<RequestResult> ApiClient::request(QByteArray method, QString encodedPath, QueryItems query,
                                               std::optional<QJsonObject> body)
 {
     RequestOptions options;
     options.method = method;
-    options.url = buildUrl(m_baseUrl, encodedPath, query);
+    options.url = m_server.url(encodedPath, query);
     if (body)
         options.body = *body;
     options.authenticated = false;
@@ -42,7 +40,7 @@ QCoro::Task<RequestResult> ApiClient::request(QByteArray method, QString encoded
     options.connectTimeout = connectTimeout;
     options.answerTimeout = answerTimeout;
     options.headers = {{"Accept", "application/json"}};
-    co_return co_await m_requests.send(options);
+    co_return co_await m_server.send(options);
 }
 
 QCoro::Task<ApiResult<QJsonObject>> ApiClient::getObject(QString encodedPath)
@@ -108,7 +106,7 @@ QCoro::Task<ApiResult<QJsonObject>> ApiClient::getNowPlaying(QUrl url)
     options.authenticated = false;
     options.deadline = 0ms;
     options.log = false;
-    const RequestResult result = co_await m_requests.send(options);
+    const RequestResult result = co_await m_server.send(options);
     const ApiResult<QJsonValue> answer = result.json();
     if (!answer.ok())
         co_return ApiResult<QJsonObject>::failure(answer.error());

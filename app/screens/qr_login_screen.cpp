@@ -3,12 +3,12 @@
 #include "app/router.h"
 #include "platform/platform_registry.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/device_id.h"
 #include "services/session/local_session.h"
 #include "services/session/qr_login_api.h"
-#include "platform/session_keys.h"
 #include "utils/in_app_location.h"
 
 #include <QDebug>
@@ -86,18 +86,18 @@ QCoro::Task<> QrLoginScreenState::initSession()
     }
     const QString deviceId = DeviceId::obtain(*preferences);
     QPointer<QrLoginScreenState> self(this);
-    const QrLoginApi::Code answer = co_await m_deps.api.requestCode(deviceId);
+    const ApiResult<QrLoginApi::Code> answer = co_await m_deps.api.requestCode(deviceId);
     if (!self || generation != m_generation)
         co_return;
     m_loading = false;
-    if (!answer.code) {
-        m_error = QStringLiteral("Verbindung fehlgeschlagen: ") + answer.error;
-        qDebug().noquote() << "[QrLogin] code request failed:" << answer.error;
+    if (!answer.ok()) {
+        m_error = QStringLiteral("Verbindung fehlgeschlagen: ") + answer.error();
+        qDebug().noquote() << "[QrLogin] code request failed:" << answer.error();
         emit changed();
         co_return;
     }
-    m_code = answer.code;
-    m_lifetime = answer.lifetimeSeconds;
+    m_code = answer.value().text;
+    m_lifetime = answer.value().lifetimeSeconds;
     m_bar = new QrExpiryBarState(
         m_lifetime, m_deps.timing.second, [this] { initSession(); }, this);
     startPolling();

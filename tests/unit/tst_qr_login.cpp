@@ -1,3 +1,4 @@
+#include "api/app_server.h"
 #include "app/app_context.h"
 #include "app/route_page.h"
 #include "fake_qr_code_scanner.h"
@@ -70,24 +71,23 @@ private slots:
 private:
     std::unique_ptr<QrScanLoginScreenState> makeScanPage(SignInFixture &fixture, FakeQrCodeScanner &scanner)
     {
-        m_apis.push_back(
-            std::make_unique<QrLoginApi>(AppContext::network(), &fixture.preferences, m_server.baseUrl()));
+        m_apis.push_back(std::make_unique<QrLoginApi>(fixture.server));
         return std::make_unique<QrScanLoginScreenState>(QrScanLoginScreenState::Dependencies{
             .router = fixture.router, .api = *m_apis.back(), .scanner = &scanner});
     }
     // A code the double handed to a desktop.
     QString desktopCode()
     {
-        QrLoginApi api(AppContext::network(), nullptr, m_server.baseUrl());
-        return *QCoro::waitFor(api.requestCode(QStringLiteral("desktop-device"))).code;
+        const AppServer server(AppContext::network(), nullptr, m_server.baseUrl());
+        QrLoginApi api(server);
+        return QCoro::waitFor(api.requestCode(QStringLiteral("desktop-device"))).value().text;
     }
 
     std::unique_ptr<QrLoginScreenState> makePage(SignInFixture &fixture,
                                                  std::optional<QString> next = std::nullopt,
                                                  QrLoginScreenState::Timing timing = fastTiming)
     {
-        m_apis.push_back(
-            std::make_unique<QrLoginApi>(AppContext::network(), &fixture.preferences, m_server.baseUrl()));
+        m_apis.push_back(std::make_unique<QrLoginApi>(fixture.server));
         return std::make_unique<QrLoginScreenState>(
             QrLoginScreenState::Dependencies{.router = fixture.router,
                                              .api = *m_apis.back(),

@@ -1,3 +1,4 @@
+#include "api/app_server.h"
 #include "api/request_helper.h"
 #include "api/url_encoding.h"
 #include "memory_preferences.h"
@@ -5,7 +6,8 @@
 
 #include <QTest>
 
-// The program's own authenticated calls: token at call time, limits, result values.
+// The program's own calls and the road to the app server: token at call time, limits, result
+// values.
 class TestRequestHelper : public QObject
 {
     Q_OBJECT
@@ -150,6 +152,24 @@ private slots:
         const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
         QCOMPARE(result.json().error(), u"Nicht angemeldet"_qs);
         QCOMPARE(result.object().error(), u"Nicht angemeldet"_qs);
+    }
+
+    void appServerSendsBelowApiWithTheTokenOfTheMoment()
+    {
+        const AppServer server(m_network, &m_preferences, m_server.baseUrl());
+        QCOMPARE(server.token(), std::nullopt);
+        m_preferences.setString(u"chat_jwt"_qs, QString());
+        QCOMPARE(server.token(), std::nullopt);
+        m_preferences.setString(u"chat_jwt"_qs, u"test-token-admin"_qs);
+        QCOMPARE(server.token(), std::optional(u"test-token-admin"_qs));
+
+        const QUrl url = server.url(u"/users/search"_qs, {{u"q"_qs, u"a b+c"_qs}});
+        QCOMPARE(url.toEncoded(), (m_server.baseUrl() + u"/api/users/search?q=a%20b%2Bc"_qs).toUtf8());
+        QVERIFY(QCoro::waitFor(server.send({.url = url})).ok());
+        const QJsonObject request = m_server.requests(u"/api/users/search"_qs).first().toObject();
+        QCOMPARE(request[u"query"][u"q"].toString(), u"a b+c"_qs);
+        QCOMPARE(request[u"headers"][u"authorization"].toString(), u"Bearer test-token-admin"_qs);
+        QVERIFY(m_server.contractFailures().isEmpty());
     }
 
     void pathSegmentsAndQueryValuesAreEncoded_data()

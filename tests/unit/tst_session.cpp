@@ -1,10 +1,11 @@
 #include "api/api_client.h"
+#include "api/app_server.h"
 #include "memory_preferences.h"
 #include "platform/platform_registry.h"
+#include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "services/session/desktop_auth.h"
-#include "platform/session_keys.h"
 #include "test_server.h"
 
 #include <QSignalSpy>
@@ -101,7 +102,8 @@ private slots:
         QFETCH(bool, loggedIn);
         QFETCH(QString, username);
         m_server.setNextAnswer({.path = u"/api/auth/session"_qs, .body = answer});
-        ApiClient api(m_network, m_server.baseUrl());
+        const AppServer server(m_network, nullptr, m_server.baseUrl());
+        ApiClient api(server);
         AuthNotifier notifier(api);
         QVERIFY(notifier.state().isLoading);
         QTRY_VERIFY(!notifier.state().isLoading);
@@ -138,7 +140,8 @@ private slots:
         QFETCH(bool, result);
         QFETCH(QString, username);
         QFETCH(QString, error);
-        ApiClient api(m_network, m_server.baseUrl());
+        const AppServer server(m_network, nullptr, m_server.baseUrl());
+        ApiClient api(server);
         AuthNotifier notifier(api);
         QTRY_VERIFY(!notifier.state().isLoading);
 
@@ -166,11 +169,12 @@ private slots:
 
     void providersAreCreatedOnceAndCanBeOverridden()
     {
+        const AppServer server(m_network, nullptr, m_server.baseUrl());
         ProviderContainer container;
         int made = 0;
         container.overrideWith(apiClientProvider, [&](ProviderContainer &) {
             ++made;
-            return std::make_unique<ApiClient>(m_network, m_server.baseUrl());
+            return std::make_unique<ApiClient>(server);
         });
         AuthNotifier &first = container.read(authProvider);
         AuthNotifier &second = container.read(authProvider);

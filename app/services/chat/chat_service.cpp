@@ -36,10 +36,9 @@ std::optional<QString> storedToken(Preferences &preferences)
 ChatService::ChatService(QPointer<Preferences> preferences, QPointer<Connectivity> connectivity,
                          QString serverUrl, Timing timing, RestServices rest, QObject *parent)
     : QObject(parent), m_preferences(std::move(preferences)), m_connectivity(std::move(connectivity)),
-      m_serverUrl(std::move(serverUrl)), m_timing(std::move(timing)), m_network(rest.network),
-      m_requests(m_network, m_preferences), m_avatars(std::move(rest.avatars)),
-      m_appVersion(std::move(rest.appVersion)), m_lastReconnectAttemptAt(QDateTime::fromMSecsSinceEpoch(0)),
-      m_lastConnectedAt(m_timing.now())
+      m_serverUrl(std::move(serverUrl)), m_timing(std::move(timing)), m_appServer(rest.server),
+      m_avatars(std::move(rest.avatars)), m_appVersion(std::move(rest.appVersion)),
+      m_lastReconnectAttemptAt(QDateTime::fromMSecsSinceEpoch(0)), m_lastConnectedAt(m_timing.now())
 {
     m_watchdog.setInterval(m_timing.watchdogInterval);
     connect(&m_watchdog, &QTimer::timeout, this, &ChatService::attemptAggressiveReconnect);

@@ -2,7 +2,7 @@
 
 #include "services/chat/chat_service.h"
 
-#include "api/multipart_upload.h"
+#include "api/app_server.h"
 #include "services/chat/chat_rest_readers.h"
 #include "utils/json_fields.h"
 
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QString>> ChatService::uploadAvatar(QString filePath)
     if (!ensureJwt())
         co_return std::nullopt;
     MultipartFileRequest request{
-        .url = apiUrl(QStringLiteral("/users/avatar")),
+        .url = m_appServer.url(QStringLiteral("/users/avatar")),
         .bearerToken = m_token->toUtf8(),
         .fieldName = "avatar",
         .filePath = filePath,
@@ -70,7 +70,7 @@ QCoro::Task<std::optional<QString>> ChatService::uploadAvatar(QString filePath)
     };
     const QPointer<ChatService> self(this);
     const quint64 epoch = m_sessionEpoch;
-    QCoro::Task<MultipartAnswer> sending = MultipartUpload::send(m_network, std::move(request));
+    QCoro::Task<MultipartAnswer> sending = m_appServer.upload(std::move(request));
     const MultipartAnswer answer = co_await sending;
 
     if (answer.status == 0) {
