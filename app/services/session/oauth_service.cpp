@@ -126,29 +126,10 @@ QCoro::Task<OAuthService::Outcome> OAuthService::exchangeToken(ProviderSignIn::A
     const OAuthResult result{.token = token.toString(),
                              .userId = userId.toString(),
                              .needsPseudonym = fields.value(QLatin1String("needsPseudonym")).toBool(false)};
-    const QJsonValue displayName = fields.value(QLatin1String("displayName"));
-
-    // From here on the previous session is replaced, step by step.
-    LocalSession &session = m_deps.session;
-    session.chat().clearSession();
-    co_await purgeLocalUserData(&session);
-    session.removeSessionKeys();
-    session.store(SessionKeys::token, result.token);
-    session.store(SessionKeys::userId, result.userId);
-    session.store(SessionKeys::beerClientId, *account.userId);
-    session.auth().setLoggedIn(true);
-    if (displayName.isString() && !displayName.toString().isEmpty())
-        session.store(SessionKeys::beerDisplayName, displayName.toString());
-    // The new session is stored: whatever the chat service does, the caller gets the result.
-    if (!co_await session.chat().init())
-        qDebug() << "[OAuthService] chat service did not start after sign-in";
+    const QString displayName = fields.value(QLatin1String("displayName")).toString();
+    // The new session is stored once this returns, whatever the chat service did.
+    co_await m_deps.session.beginProviderSession(result, *account.userId, displayName);
     co_return Outcome::success(result);
-}
-
-QCoro::Task<> OAuthService::purgeLocalUserData(LocalSession *session)
-{
-    co_await session->purgeStores();
-    session->removeDrafts();
 }
 
 QCoro::Task<bool> OAuthService::setPseudonym(QString pseudonym)
@@ -199,7 +180,8 @@ QCoro::Task<> OAuthService::signOut()
         qDebug().noquote() << "[OAuthService] ProviderSignIn.signOut error (ignored):" << missingProvider();
     }
 
-    co_await purgeLocalUserData(&session);
+    co_await session.purgeStores();
+    session.removeDrafts();
     session.removeSessionKeys();
     session.auth().setLoggedIn(false);
     qDebug() << "[OAuthService] signOut done, prefs cleared";

@@ -51,8 +51,6 @@ public:
 private:
     QCoro::Task<Outcome> signInWith(ProviderSignIn::Provider provider);
     QCoro::Task<Outcome> exchangeToken(ProviderSignIn::Account account);
-    // The local stores and the drafts of the previous member.
-    static QCoro::Task<> purgeLocalUserData(LocalSession *session);
 
     Dependencies m_deps;
 };
