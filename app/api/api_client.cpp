@@ -1,22 +1,6 @@
 #include "api/api_client.h"
 
-const QString ApiClient::unexpectedFormat = QStringLiteral("Unexpected response format");
-
 namespace {
-
-template <typename T> ApiResult<T> failureOf(const RequestResult &result)
-{
-    return ApiResult<T>::failure(result.error);
-}
-
-ApiResult<QJsonObject> objectOf(const RequestResult &result)
-{
-    if (!result.ok())
-        return failureOf<QJsonObject>(result);
-    if (!result.json.isObject())
-        return ApiResult<QJsonObject>::failure(ApiClient::unexpectedFormat);
-    return ApiResult<QJsonObject>::success(result.json.toObject());
-}
 
 // A list answer, or the list inside the named member; a missing or null member is an empty list.
 ApiResult<QList<QJsonObject>> readList(const QJsonValue &answer, const QString &member)
@@ -27,13 +11,13 @@ ApiResult<QList<QJsonObject>> readList(const QJsonValue &answer, const QString &
     else if (answer.isObject() && answer[member].isArray())
         array = answer[member].toArray();
     else if (!answer.isObject() || !(answer[member].isNull() || answer[member].isUndefined()))
-        return ApiResult<QList<QJsonObject>>::failure(ApiClient::unexpectedFormat);
+        return ApiResult<QList<QJsonObject>>::failure(RequestResult::unexpectedFormat);
 
     QList<QJsonObject> objects;
     objects.reserve(array.size());
     for (const QJsonValue &element : std::as_const(array)) {
         if (!element.isObject())
-            return ApiResult<QList<QJsonObject>>::failure(ApiClient::unexpectedFormat);
+            return ApiResult<QList<QJsonObject>>::failure(RequestResult::unexpectedFormat);
         objects.append(element.toObject());
     }
     return ApiResult<QList<QJsonObject>>::success(objects);
@@ -41,16 +25,14 @@ ApiResult<QList<QJsonObject>> readList(const QJsonValue &answer, const QString &
 
 } // namespace
 
-ApiClient::ApiClient(QNetworkAccessManager &network, const QString &serverBaseUrl)
-    : m_requests(network, nullptr), m_baseUrl(serverBaseUrl + QStringLiteral("/api"))
-{}
+ApiClient::ApiClient(const AppServer &server) : m_server(server) {}
 
 QCoro::Task<RequestResult> ApiClient::request(QByteArray method, QString encodedPath, QueryItems query,
                                               std::optional<QJsonObject> body)
 {
     RequestOptions options;
     options.method = method;
-    options.url = buildUrl(m_baseUrl, encodedPath, query);
+    options.url = m_server.url(encodedPath, query);
     if (body)
         options.body = *body;
     options.authenticated = false;
@@ -58,21 +40,23 @@ QCoro::Task<RequestResult> ApiClient::request(QByteArray method, QString encoded
     options.connectTimeout = connectTimeout;
     options.answerTimeout = answerTimeout;
     options.headers = {{"Accept", "application/json"}};
-    co_return co_await m_requests.send(options);
+    co_return co_await m_server.send(options);
 }
 
 QCoro::Task<ApiResult<QJsonObject>> ApiClient::getObject(QString encodedPath)
 {
-    co_return objectOf(co_await request("GET", encodedPath));
+    const RequestResult result = co_await request("GET", encodedPath);
+    co_return result.object();
 }
 
 QCoro::Task<ApiResult<QList<QJsonObject>>> ApiClient::getList(QString encodedPath, QueryItems query,
                                                               QString member)
 {
     const RequestResult result = co_await request("GET", encodedPath, query);
-    if (!result.ok())
-        co_return failureOf<QList<QJsonObject>>(result);
-    co_return readList(result.json, member);
+    const ApiResult<QJsonValue> answer = result.json();
+    if (!answer.ok())
+        co_return ApiResult<QList<QJsonObject>>::failure(answer.error());
+    co_return readList(answer.value(), member);
 }
 
 QCoro::Task<ApiResult<QList<QJsonObject>>> ApiClient::getEvents(QString from, std::optional<QString> to)
@@ -92,7 +76,7 @@ QCoro::Task<ApiResult<QJsonObject>> ApiClient::getEvent(QString slug)
     if (event.isUndefined())
         co_return answer;
     if (!event.isObject())
-        co_return ApiResult<QJsonObject>::failure(unexpectedFormat);
+        co_return ApiResult<QJsonObject>::failure(RequestResult::unexpectedFormat);
     co_return ApiResult<QJsonObject>::success(event.toObject());
 }
 
@@ -122,10 +106,11 @@ QCoro::Task<ApiResult<QJsonObject>> ApiClient::getNowPlaying(QUrl url)
     options.authenticated = false;
     options.deadline = 0ms;
     options.log = false;
-    const RequestResult result = co_await m_requests.send(options);
-    if (!result.ok())
-        co_return failureOf<QJsonObject>(result);
-    QJsonValue station = result.json;
+    const RequestResult result = co_await m_server.send(options);
+    const ApiResult<QJsonValue> answer = result.json();
+    if (!answer.ok())
+        co_return ApiResult<QJsonObject>::failure(answer.error());
+    QJsonValue station = answer.value();
     if (station.isArray()) {
         const QJsonArray list = station.toArray();
         if (list.isEmpty())
@@ -133,7 +118,7 @@ QCoro::Task<ApiResult<QJsonObject>> ApiClient::getNowPlaying(QUrl url)
         station = list.first();
     }
     if (!station.isObject())
-        co_return ApiResult<QJsonObject>::failure(unexpectedFormat);
+        co_return ApiResult<QJsonObject>::failure(RequestResult::unexpectedFormat);
     co_return ApiResult<QJsonObject>::success(station.toObject());
 }
 
@@ -148,19 +133,22 @@ QCoro::Task<ApiResult<QJsonObject>> ApiClient::sendWunsch(WunschRequest wunsch)
         body.insert(QStringLiteral("w1Artist"), wunsch.w1Artist);
     if (!wunsch.w1Title.isEmpty())
         body.insert(QStringLiteral("w1Title"), wunsch.w1Title);
-    co_return objectOf(co_await request("POST", QStringLiteral("/wunschbox"), {}, body));
+    const RequestResult result = co_await request("POST", QStringLiteral("/wunschbox"), {}, body);
+    co_return result.object();
 }
 
 QCoro::Task<ApiResult<QJsonObject>> ApiClient::login(QString username, QString password)
 {
     const QJsonObject body{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
-    co_return objectOf(co_await request("POST", QStringLiteral("/auth/login"), {}, body));
+    const RequestResult result = co_await request("POST", QStringLiteral("/auth/login"), {}, body);
+    co_return result.object();
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiClient::checkSession()
 {
     const RequestResult result = co_await request("GET", QStringLiteral("/auth/session"));
-    if (!result.ok() || !result.json.isObject())
+    const ApiResult<QJsonObject> session = result.object();
+    if (!session.ok())
         co_return std::nullopt;
-    co_return result.json.toObject();
+    co_return session.value();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "api/api_result.h"
-#include "api/request_helper.h"
-#include "api/url_encoding.h"
+#include "api/app_server.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -31,8 +30,7 @@ public:
     static constexpr auto connectTimeout = 15s;
     static constexpr auto answerTimeout = 30s;
 
-    // `serverBaseUrl` is the app server's root; the client talks to its "/api".
-    ApiClient(QNetworkAccessManager &network, const QString &serverBaseUrl);
+    explicit ApiClient(const AppServer &server);
 
     QCoro::Task<ApiResult<QList<QJsonObject>>> getEvents(QString from, std::optional<QString> to = {});
     QCoro::Task<ApiResult<QJsonObject>> getEvent(QString slug);
@@ -45,14 +43,11 @@ public:
     // Never fails: every failure gives no value.
     QCoro::Task<std::optional<QJsonObject>> checkSession();
 
-    static const QString unexpectedFormat;
-
 private:
     QCoro::Task<RequestResult> request(QByteArray method, QString encodedPath, QueryItems query = {},
                                        std::optional<QJsonObject> body = {});
     QCoro::Task<ApiResult<QJsonObject>> getObject(QString encodedPath);
     QCoro::Task<ApiResult<QList<QJsonObject>>> getList(QString encodedPath, QueryItems query, QString member);
 
-    RequestHelper m_requests;
-    QString m_baseUrl;
+    const AppServer &m_server;
 };

@@ -42,6 +42,24 @@ bool isTransportError(QNetworkReply::NetworkError error)
 
 } // namespace
 
+const QString RequestResult::unexpectedFormat = QStringLiteral("Unexpected response format");
+
+ApiResult<QJsonValue> RequestResult::json() const
+{
+    if (!ok())
+        return ApiResult<QJsonValue>::failure(error);
+    return ApiResult<QJsonValue>::success(jsonBody);
+}
+
+ApiResult<QJsonObject> RequestResult::object() const
+{
+    if (!ok())
+        return ApiResult<QJsonObject>::failure(error);
+    if (!jsonBody.isObject())
+        return ApiResult<QJsonObject>::failure(unexpectedFormat);
+    return ApiResult<QJsonObject>::success(jsonBody.toObject());
+}
+
 RequestHelper::RequestHelper(QNetworkAccessManager &network, QPointer<Preferences> preferences)
     : m_network(network), m_preferences(std::move(preferences))
 {}
@@ -119,13 +137,15 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     } else {
         // Part of an answer, cut off by a limit or a broken connection, is no answer.
         result.answered = true;
-        if (result.status < 200 || result.status > 299)
+        const bool success = options.successStatus ? result.status == *options.successStatus
+                                                   : result.status >= 200 && result.status <= 299;
+        if (!success)
             result.error = QStringLiteral("Serverfehler %1").arg(result.status);
     }
 
     if (!body.trimmed().isEmpty()) {
         if (const std::optional<QJsonValue> json = parseJsonText(body))
-            result.json = *json;
+            result.jsonBody = *json;
         else if (result.error.isEmpty())
             result.error = QStringLiteral("Ungültige Antwort des Servers");
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/api_result.h"
 #include "platform/preferences.h"
 
 #include <QByteArray>
@@ -28,6 +29,9 @@ struct RequestOptions
     // Sends "Authorization: Bearer" with "chat_jwt" as stored at the moment of the call;
     // without a stored token the request is skipped.
     bool authenticated = true;
+    // The one status that counts as success, as the app server's own calls check it; without
+    // one, any 2xx does.
+    std::optional<int> successStatus;
     // Whole-call limit; zero means none.
     std::chrono::milliseconds deadline = 10s;
     // Limits for reaching the server and for silence while the answer arrives; zero means none.
@@ -40,20 +44,26 @@ struct RequestOptions
 
 struct RequestResult
 {
+    static const QString unexpectedFormat;
+
     // HTTP status; 0 when no answer arrived.
     int status = 0;
     // The decoded answer; null when the answer was empty or not JSON.
-    QJsonValue json;
+    QJsonValue jsonBody;
     // The answer as it arrived.
     QByteArray body;
     // True when a whole answer arrived, whatever its status; false after a network error or a limit.
     bool answered = false;
-    // Empty on success: a 2xx status with an empty or decodable body.
+    // Empty on success: a success status with an empty or decodable body.
     QString error;
     // True when the call was not sent because no session token is stored.
     bool skipped = false;
 
     bool ok() const { return !skipped && error.isEmpty(); }
+    // The decoded answer of a success, else the failure's text.
+    ApiResult<QJsonValue> json() const;
+    // The same, and a failure with `unexpectedFormat` when the answer is no JSON object.
+    ApiResult<QJsonObject> object() const;
 };
 
 // The one way the program sends its own HTTP requests: JSON in and out, a bearer token read at

@@ -3,6 +3,7 @@
 // arguments; only this file reaches for the registry and builds them. Tests build their own.
 
 #include "api/api_client.h"
+#include "api/app_server.h"
 #include "app/app_context.h"
 #include "app/route_table.h"
 #include "app/router.h"
@@ -50,6 +51,13 @@ template <typename Service> QPointer<Service> platformService()
 QString dataFile(const QString &name)
 {
     return appDataFilePath(platformService<AppFolders>(), name);
+}
+
+// Every REST call of the program goes through this one.
+const AppServer &appServer()
+{
+    static const AppServer server(AppContext::network(), platformService<Preferences>(), chatServerUrl());
+    return server;
 }
 } // namespace
 
@@ -100,7 +108,7 @@ ChatService &ChatService::instance()
 {
     static auto *service = new ChatService(platformService<Preferences>(), platformService<Connectivity>(),
                                            chatServerUrl(), Timing{},
-                                           {.network = AppContext::network(),
+                                           {.server = appServer(),
                                             .avatars = &AvatarCacheManager::instance(),
                                             .appVersion = platformService<AppVersion>()});
     return *service;
@@ -153,14 +161,13 @@ LocalSession &LocalSession::instance()
 
 QrLoginApi &QrLoginApi::instance()
 {
-    static auto *api = new QrLoginApi(AppContext::network(), platformService<Preferences>(), chatServerUrl());
+    static auto *api = new QrLoginApi(appServer());
     return *api;
 }
 
 OAuthService &OAuthService::instance()
 {
-    static auto *service = new OAuthService({.network = AppContext::network(),
-                                             .serverUrl = chatServerUrl(),
+    static auto *service = new OAuthService({.server = appServer(),
                                              .session = LocalSession::instance(),
                                              .provider = platformService<ProviderSignIn>()});
     return *service;
@@ -173,9 +180,7 @@ MediaUploadService &MediaUploadService::instance()
     static MediaUploadService *service = [] {
         const ServiceLookup<MediaPicker> picker = AppContext::registry().lookup<MediaPicker>();
         return new MediaUploadService({
-            .network = &AppContext::network(),
-            .preferences = platformService<Preferences>(),
-            .serverBaseUrl = chatServerUrl(),
+            .server = appServer(),
             .picker = picker.service,
             .transcoder = platformService<Transcoder>(),
             .workFolder = dataFile(QStringLiteral("media_tmp")),
@@ -187,7 +192,7 @@ MediaUploadService &MediaUploadService::instance()
 
 EventTravelService &EventTravelService::instance()
 {
-    static EventTravelService service(AppContext::network(), platformService<Preferences>(), chatServerUrl());
+    static EventTravelService service(appServer());
     return service;
 }
 
@@ -202,8 +207,7 @@ Router &Router::instance()
 // The state holders.
 
 const Provider<ApiClient> apiClientProvider{
-    "apiClient", true,
-    [](ProviderContainer &) { return std::make_unique<ApiClient>(AppContext::network(), chatServerUrl()); }};
+    "apiClient", true, [](ProviderContainer &) { return std::make_unique<ApiClient>(appServer()); }};
 
 const Provider<AuthNotifier> authProvider{"auth", true, [](ProviderContainer &container) {
                                               return std::make_unique<AuthNotifier>(
@@ -212,6 +216,5 @@ const Provider<AuthNotifier> authProvider{"auth", true, [](ProviderContainer &co
 
 const Provider<RsvpNotifier> rsvpProvider{"rsvp", true, [](ProviderContainer &) {
                                               return std::make_unique<RsvpNotifier>(
-                                                  AppContext::network(), platformService<Preferences>(),
-                                                  chatServerUrl());
+                                                  appServer(), platformService<Preferences>());
                                           }};

@@ -1,8 +1,7 @@
 #include "providers/rsvp_notifier.h"
 
-#include "api/request_helper.h"
-#include "api/url_encoding.h"
-#include "platform/session_keys.h"
+#include "api/app_server.h"
+#include "platform/preferences.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,10 +26,8 @@ std::optional<QStringList> idsOf(const QJsonValue &value)
 
 } // namespace
 
-RsvpNotifier::RsvpNotifier(QNetworkAccessManager &network, QPointer<Preferences> preferences,
-                           QString serverBaseUrl, QObject *parent)
-    : QObject(parent), m_network(network), m_preferences(std::move(preferences)),
-      m_baseUrl(std::move(serverBaseUrl))
+RsvpNotifier::RsvpNotifier(const AppServer &server, QPointer<Preferences> preferences, QObject *parent)
+    : QObject(parent), m_server(server), m_preferences(std::move(preferences))
 {
     load();
 }
@@ -44,9 +41,8 @@ QCoro::Task<> RsvpNotifier::load()
         if (const std::optional<QStringList> ids = idsOf(QJsonDocument::fromJson(stored->toUtf8()).array()))
             m_eventIds = *ids;
     }
-    const QString token = m_preferences->getString(SessionKeys::token).value_or(QString());
-    if (!token.isEmpty())
-        co_await loadAll(token);
+    if (const std::optional<QString> token = m_server.token())
+        co_await loadAll(*token);
 }
 
 QCoro::Task<> RsvpNotifier::loadAll(QString token)
@@ -54,16 +50,17 @@ QCoro::Task<> RsvpNotifier::loadAll(QString token)
     if (token.isEmpty())
         co_return;
     QPointer<RsvpNotifier> self(this);
-    const RequestHelper requests(m_network, m_preferences);
     // The token is the one given, not the one stored at the moment of the call.
-    RequestOptions options{.url = buildUrl(m_baseUrl, QStringLiteral("/api/event-rsvp-list")),
+    RequestOptions options{.url = m_server.url(QStringLiteral("/event-rsvp-list")),
                            .authenticated = false,
+                           .successStatus = 200,
                            .deadline = timeout};
     options.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
-    const RequestResult result = co_await requests.send(options);
-    if (!self || !result.ok() || result.status != 200 || !result.json.isObject())
+    const RequestResult result = co_await m_server.send(options);
+    const ApiResult<QJsonObject> answer = result.object();
+    if (!self || !answer.ok())
         co_return;
-    const std::optional<QStringList> ids = idsOf(result.json.toObject().value(QStringLiteral("eventIds")));
+    const std::optional<QStringList> ids = idsOf(answer.value().value(QStringLiteral("eventIds")));
     if (ids)
         setEventIds(*ids);
 }

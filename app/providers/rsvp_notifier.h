@@ -7,8 +7,8 @@
 
 #include <chrono>
 
+class AppServer;
 class Preferences;
-class QNetworkAccessManager;
 
 // The set of events the signed-in user attends, kept in insertion order under "rsvp_event_ids"
 // and refreshed from the server.
@@ -22,8 +22,7 @@ public:
     static constexpr std::chrono::milliseconds timeout{10000};
 
     // Starts from the stored set and, with a stored token, refreshes it from the server.
-    RsvpNotifier(QNetworkAccessManager &network, QPointer<Preferences> preferences, QString serverBaseUrl,
-                 QObject *parent = nullptr);
+    RsvpNotifier(const AppServer &server, QPointer<Preferences> preferences, QObject *parent = nullptr);
 
     QStringList eventIds() const { return m_eventIds; }
 
@@ -38,8 +37,7 @@ private:
     QCoro::Task<> load();
     void setEventIds(QStringList ids);
 
-    QNetworkAccessManager &m_network;
+    const AppServer &m_server;
     QPointer<Preferences> m_preferences;
-    QString m_baseUrl;
     QStringList m_eventIds;
 };

@@ -97,16 +97,15 @@ QCoro::Task<> OAuthLoginScreenState::signIn(QString provider,
     const OAuthService::Outcome outcome = co_await action();
     if (!self)
         co_return;
-    if (!outcome.error.isEmpty() || !outcome.result) {
+    if (!outcome.ok() || !outcome.value()) {
         m_running.clear();
-        m_error =
-            outcome.error.isEmpty() ? QStringLiteral("Anmeldung abgebrochen.") : errorTextFor(outcome.error);
+        m_error = outcome.ok() ? QStringLiteral("Anmeldung abgebrochen.") : errorTextFor(outcome.error());
         emit changed();
         co_return;
     }
     // The running mark stays while the page is replaced.
     const QString target = inAppLocation(m_next);
-    if (outcome.result->needsPseudonym)
+    if (outcome.value()->needsPseudonym)
         router.go(AppLocations::choosePseudonym, target);
     else
         router.go(target);

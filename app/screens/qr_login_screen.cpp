@@ -3,9 +3,6 @@
 #include "app/router.h"
 #include "platform/platform_registry.h"
 #include "platform/preferences.h"
-#include "platform/session_keys.h"
-#include "services/chat/chat_service.h"
-#include "services/session/desktop_auth.h"
 #include "services/session/device_id.h"
 #include "services/session/local_session.h"
 #include "services/session/qr_login_api.h"
@@ -80,18 +77,18 @@ QCoro::Task<> QrLoginScreenState::initSession()
     }
     const QString deviceId = DeviceId::obtain(*preferences);
     QPointer<QrLoginScreenState> self(this);
-    const QrLoginApi::Code answer = co_await m_deps.api.requestCode(deviceId);
+    const ApiResult<QrLoginApi::Code> answer = co_await m_deps.api.requestCode(deviceId);
     if (!self || generation != m_generation)
         co_return;
     m_loading = false;
-    if (!answer.code) {
-        m_error = QStringLiteral("Verbindung fehlgeschlagen: ") + answer.error;
-        qDebug().noquote() << "[QrLogin] code request failed:" << answer.error;
+    if (!answer.ok()) {
+        m_error = QStringLiteral("Verbindung fehlgeschlagen: ") + answer.error();
+        qDebug().noquote() << "[QrLogin] code request failed:" << answer.error();
         emit changed();
         co_return;
     }
-    m_code = answer.code;
-    m_lifetime = answer.lifetimeSeconds;
+    m_code = answer.value().text;
+    m_lifetime = answer.value().lifetimeSeconds;
     m_bar = new QrExpiryBarState(
         m_lifetime, m_deps.timing.second, [this] { initSession(); }, this);
     startPolling();
@@ -149,30 +146,14 @@ QCoro::Task<> QrLoginScreenState::handleConfirmed(QrPollAnswer answer)
 
     // The hand-off finishes even when the page closes meanwhile; only the navigation needs it.
     QPointer<QrLoginScreenState> self(this);
-    LocalSession &session = m_deps.session;
-    Router &router = m_deps.router;
-    const std::optional<QString> next = m_next;
-
-    session.chat().clearSession();
-    co_await session.purgeStores();
-    session.removeSessionKeys();
-    session.removeDrafts();
-    session.store(SessionKeys::token, *answer.token);
-    session.store(SessionKeys::userId, *answer.userId);
-    if (answer.displayName && !answer.displayName->isEmpty()) {
-        session.store(SessionKeys::beerDisplayName, *answer.displayName);
-        session.store(SessionKeys::beerClientId, *answer.userId);
-    }
-    co_await session.chat().init();
-    session.auth().setLoggedIn(true);
-
+    co_await m_deps.session.beginQrSession(answer);
     if (!self)
         co_return;
-    const QString target = inAppLocation(next);
+    const QString target = inAppLocation(m_next);
     qDebug().noquote() << "[QrLogin] signed in, opening"
                        << (answer.needsPseudonym ? QString(AppLocations::choosePseudonym) : target);
     if (answer.needsPseudonym)
-        router.go(AppLocations::choosePseudonym, target);
+        m_deps.router.go(AppLocations::choosePseudonym, target);
     else
-        router.go(target);
+        m_deps.router.go(target);
 }

@@ -17,7 +17,7 @@ class QrLoginApi;
 class Router;
 
 // The sign-in page: shows a short-lived code as a QR code, polls the app server until a
-// signed-in phone has confirmed it, then takes over the session the server hands out.
+// signed-in phone has confirmed it, then waits while the session is taken over and moves on.
 class QrLoginScreenState : public QObject
 {
     Q_OBJECT

@@ -80,12 +80,12 @@ void QrScanLoginScreenState::answerConfirm(bool confirmed)
 QCoro::Task<> QrScanLoginScreenState::confirm(QString code)
 {
     QPointer<QrScanLoginScreenState> self(this);
-    const QrLoginApi::Confirmation outcome = co_await m_deps.api.confirm(code);
+    const ApiResult<QString> outcome = co_await m_deps.api.confirm(code);
     if (!self)
         co_return;
     // The processing flag stays: the result dialog closes the page.
-    m_resultSuccess = outcome.success;
-    m_resultText = outcome.text;
+    m_resultSuccess = outcome.ok();
+    m_resultText = outcome.ok() ? outcome.value() : outcome.error();
     m_resultOpen = true;
     emit changed();
 }

@@ -1,27 +1,24 @@
 #include "services/event_travel_service.h"
 
-#include "api/request_helper.h"
-#include "api/url_encoding.h"
+#include "api/app_server.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-EventTravelService::EventTravelService(QNetworkAccessManager &network, QPointer<Preferences> preferences,
-                                       QString serverBaseUrl)
-    : m_network(network), m_preferences(std::move(preferences)), m_baseUrl(std::move(serverBaseUrl))
-{}
+EventTravelService::EventTravelService(const AppServer &server) : m_server(server) {}
 
 QCoro::Task<QList<EventTravelStatus>> EventTravelService::fetchPendingToday() const
 {
-    const RequestHelper requests(m_network, m_preferences);
     // Options as a named local: g++ 12 mishandles temporaries inside a co_await expression.
-    const RequestOptions options{
-        .url = buildUrl(m_baseUrl, QStringLiteral("/api/event-rsvp/pending-departure")), .deadline = timeout};
-    const RequestResult result = co_await requests.send(options);
+    const RequestOptions options{.url = m_server.url(QStringLiteral("/event-rsvp/pending-departure")),
+                                 .successStatus = 200,
+                                 .deadline = timeout};
+    const RequestResult result = co_await m_server.send(options);
+    const ApiResult<QJsonObject> answer = result.object();
     QList<EventTravelStatus> pending;
-    if (!result.ok() || result.status != 200 || !result.json.isObject())
+    if (!answer.ok())
         co_return pending;
-    const QJsonValue items = result.json.toObject().value(QStringLiteral("items"));
+    const QJsonValue items = answer.value().value(QStringLiteral("items"));
     if (!items.isArray())
         co_return pending;
     for (const QJsonValue &item : items.toArray()) {
@@ -37,13 +34,13 @@ QCoro::Task<bool> EventTravelService::departureAction(QString eventId, QString a
     QJsonObject body{{QStringLiteral("action"), action}};
     if (minutes)
         body.insert(QStringLiteral("minutes"), *minutes);
-    const RequestHelper requests(m_network, m_preferences);
     const RequestOptions options{.method = "POST",
-                                 .url = buildUrl(m_baseUrl, QStringLiteral("/api/event-rsvp/") +
-                                                                encodePathSegment(eventId) +
-                                                                QStringLiteral("/departure-action")),
+                                 .url = m_server.url(QStringLiteral("/event-rsvp/") +
+                                                     encodePathSegment(eventId) +
+                                                     QStringLiteral("/departure-action")),
                                  .body = body,
                                  .deadline = timeout};
-    const RequestResult result = co_await requests.send(options);
+    const RequestResult result = co_await m_server.send(options);
+    // Any answer with status 200 counts, whatever its body.
     co_return !result.skipped && result.status == 200;
 }

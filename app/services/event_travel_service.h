@@ -4,14 +4,12 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <optional>
 
-class Preferences;
-class QNetworkAccessManager;
+class AppServer;
 
 // Planned departures that wait for the user's confirmation, and the user's answer to one.
 // Keeps no state; neither call ever fails.
@@ -20,8 +18,7 @@ class EventTravelService
 public:
     static constexpr std::chrono::milliseconds timeout{8000};
 
-    EventTravelService(QNetworkAccessManager &network, QPointer<Preferences> preferences,
-                       QString serverBaseUrl);
+    explicit EventTravelService(const AppServer &server);
 
     // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static EventTravelService &instance();
@@ -32,7 +29,5 @@ public:
     QCoro::Task<bool> departureAction(QString eventId, QString action, std::optional<int> minutes = {}) const;
 
 private:
-    QNetworkAccessManager &m_network;
-    QPointer<Preferences> m_preferences;
-    QString m_baseUrl;
+    const AppServer &m_server;
 };

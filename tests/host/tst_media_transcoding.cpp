@@ -1,3 +1,4 @@
+#include "api/app_server.h"
 #include "fake_media_picker.h"
 #include "memory_preferences.h"
 #include "services/ffmpeg_transcoder.h"
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<MemoryPreferences> m_preferences;
     std::unique_ptr<FakeMediaPicker> m_picker;
     std::unique_ptr<FfmpegTranscoder> m_transcoder;
+    std::unique_ptr<AppServer> m_appServer;
     std::unique_ptr<MediaUploadService> m_service;
     std::unique_ptr<MediaFileCacheService> m_downloads;
 
@@ -138,10 +140,10 @@ private slots:
         m_preferences->setString(u"chat_jwt"_qs, u"test-token-alice"_qs);
         m_picker = std::make_unique<FakeMediaPicker>();
         m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
+        m_service.reset();
+        m_appServer = std::make_unique<AppServer>(m_network, m_preferences.get(), m_server.baseUrl());
         m_service = std::make_unique<MediaUploadService>(MediaUploadService::Dependencies{
-            .network = &m_network,
-            .preferences = m_preferences.get(),
-            .serverBaseUrl = m_server.baseUrl(),
+            .server = *m_appServer,
             .picker = m_picker.get(),
             .transcoder = m_transcoder.get(),
             .workFolder = workFolder(),

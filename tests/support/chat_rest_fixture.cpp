@@ -10,7 +10,10 @@ ChatRestFixture::ChatRestFixture()
 
 bool ChatRestFixture::start()
 {
-    return server.start();
+    if (!server.start())
+        return false;
+    appServer = std::make_unique<AppServer>(network, &preferences, server.baseUrl());
+    return true;
 }
 
 void ChatRestFixture::reset()
@@ -25,7 +28,7 @@ std::unique_ptr<ChatService> ChatRestFixture::makeService(ChatService::Timing ti
 {
     return std::make_unique<ChatService>(
         &preferences, nullptr, server.baseUrl(), std::move(timing),
-        ChatService::RestServices{.network = network, .avatars = &avatars, .appVersion = &version});
+        ChatService::RestServices{.server = *appServer, .avatars = &avatars, .appVersion = &version});
 }
 
 void ChatRestFixture::storeSession(const QString &token, const QString &userId)

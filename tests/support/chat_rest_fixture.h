@@ -1,10 +1,11 @@
 #pragma once
 
+#include "api/app_server.h"
 #include "memory_preferences.h"
 #include "platform/app_version.h"
+#include "services/chat/chat_service.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/avatar_image_cache.h"
-#include "services/chat/chat_service.h"
 #include "test_server.h"
 
 #include <QNetworkAccessManager>
@@ -37,7 +38,7 @@ public:
 
     ChatRestFixture();
 
-    // Starts the double; false with `server.errorText()` when it did not come up.
+    // Starts the double and the road to it; false with `server.errorText()` when it did not come up.
     bool start();
     // A fresh double, empty preferences, the default version.
     void reset();
@@ -54,6 +55,7 @@ public:
     TestServer server;
     QNetworkAccessManager network;
     MemoryPreferences preferences;
+    std::unique_ptr<AppServer> appServer;
     Version version;
     QTemporaryDir avatarFolder;
     AvatarImageCache avatarImages{network, {.folder = avatarFolder.path()}};

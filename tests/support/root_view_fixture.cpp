@@ -22,8 +22,8 @@ QCoro::Task<> nothingToPurgeHere()
 } // namespace
 
 RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing)
-    : travel(AppContext::network(), &preferences, serverBaseUrl),
-      chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.network = AppContext::network()}),
+    : server(AppContext::network(), &preferences, serverBaseUrl), travel(server),
+      chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.server = server}),
       session({.chat = chat,
                .auth = auth,
                .preferences = &preferences,
@@ -31,13 +31,10 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                           .purgeMessageCache = [] { return nothingToPurge(); },
                           .purgeOfflineQueue = [] { return nothingToPurge(); },
                           .purgeAvatars = [] { return nothingToPurgeHere(); }}}),
-      oauth({.network = AppContext::network(),
-             .serverUrl = serverBaseUrl,
-             .session = session,
-             .provider = &providerSignIn})
+      oauth({.server = server, .session = session, .provider = &providerSignIn})
 {
-    container.overrideWith(rsvpProvider, [this, serverBaseUrl](ProviderContainer &) {
-        return std::make_unique<RsvpNotifier>(AppContext::network(), &preferences, serverBaseUrl);
+    container.overrideWith(rsvpProvider, [this](ProviderContainer &) {
+        return std::make_unique<RsvpNotifier>(server, &preferences);
     });
     auto makeShell = [this](RootViewState &rootState) {
         return new DesktopShellState({.router = router,

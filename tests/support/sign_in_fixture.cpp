@@ -34,7 +34,8 @@ QCoro::Task<> recordAvatarStep(SignInFixture *fixture)
 } // namespace
 
 SignInFixture::SignInFixture(const QString &serverUrl)
-    : chat(&preferences, nullptr, serverUrl, ChatService::Timing{}, {.network = AppContext::network()}),
+    : server(AppContext::network(), &preferences, serverUrl),
+      chat(&preferences, nullptr, serverUrl, ChatService::Timing{}, {.server = server}),
       session({.chat = chat,
                .auth = auth,
                .preferences = &preferences,

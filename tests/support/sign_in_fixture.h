@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/app_server.h"
 #include "app/router.h"
 #include "memory_preferences.h"
 #include "services/chat/chat_service.h"
@@ -11,8 +12,8 @@
 #include <chrono>
 
 // What a sign-in or sign-out works on, wired to the app server at `serverUrl`: preferences in
-// memory, the signed-in flag, a router on the program's route table, a chat service, and local
-// stores that write down each step they are asked for.
+// memory, the road to the server, the signed-in flag, a router on the program's route table, a
+// chat service, and local stores that write down each step they are asked for.
 class SignInFixture
 {
 public:
@@ -24,6 +25,7 @@ public:
     void seedPreviousSession();
 
     MemoryPreferences preferences;
+    AppServer server;
     DesktopAuth auth{&preferences};
     Router router{RouteTable::appRoutes(), auth};
     ChatService chat;

@@ -1,4 +1,5 @@
 #include "api/api_client.h"
+#include "api/app_server.h"
 #include "test_server.h"
 
 #include <QCoroTask>
@@ -29,7 +30,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
-        m_api = std::make_unique<ApiClient>(m_network, m_server.baseUrl());
+        m_appServer = std::make_unique<AppServer>(m_network, nullptr, m_server.baseUrl());
+        m_api = std::make_unique<ApiClient>(*m_appServer);
     }
 
     void init() { m_server.reset(); }
@@ -275,7 +277,8 @@ private slots:
         m_server.setNextAnswer({.path = u"/api/auth/session"_qs, .raw = u"<html>"_qs});
         QVERIFY(!run(m_api->checkSession()).has_value());
 
-        ApiClient unreachable(m_network, QStringLiteral("http://127.0.0.1:1"));
+        const AppServer nowhere(m_network, nullptr, QStringLiteral("http://127.0.0.1:1"));
+        ApiClient unreachable(nowhere);
         QVERIFY(!run(unreachable.checkSession()).has_value());
     }
 
@@ -292,6 +295,7 @@ private slots:
 private:
     TestServer m_server;
     QNetworkAccessManager m_network;
+    std::unique_ptr<AppServer> m_appServer;
     std::unique_ptr<ApiClient> m_api;
 };
 

@@ -57,17 +57,21 @@ private:
     void answerNext(const char *method, const QString &path, const Answer &answer);
 
     ChatRestFixture m_fixture;
+    // The road to another server than the double, for the service that talks to it.
+    std::unique_ptr<AppServer> m_elsewhere;
 };
 
 std::unique_ptr<ChatService> TestChatRestResults::signedInService(const QString &serverUrl)
 {
     // The service holds the session like after a start; the calls below go to `serverUrl`.
+    if (!serverUrl.isEmpty())
+        m_elsewhere = std::make_unique<AppServer>(m_fixture.network, &m_fixture.preferences, serverUrl);
     auto service =
         serverUrl.isEmpty()
             ? m_fixture.makeService()
             : std::make_unique<ChatService>(
                   &m_fixture.preferences, nullptr, serverUrl, ChatService::Timing{},
-                  ChatService::RestServices{.network = m_fixture.network, .avatars = &m_fixture.avatars});
+                  ChatService::RestServices{.server = *m_elsewhere, .avatars = &m_fixture.avatars});
     if (!m_fixture.signIn(*service, F::aliceToken, F::aliceId))
         return nullptr;
     return service;

@@ -1,3 +1,4 @@
+#include "api/app_server.h"
 #include "app/desktop_shell_state.h"
 #include "fake_connectivity.h"
 #include "log_capture.h"
@@ -206,6 +207,8 @@ private:
     SocketDouble m_sockets{m_server};
     QNetworkAccessManager m_network;
     MemoryPreferences m_preferences;
+    // One road per service made, kept until the test case ends.
+    std::vector<std::unique_ptr<AppServer>> m_appServers;
     FakeConnectivity m_connectivity;
     TestClock m_clock;
 };
@@ -243,8 +246,9 @@ ChatService::Timing TestChatServiceConnection::fastTiming()
 std::unique_ptr<ChatService> TestChatServiceConnection::makeService(const QString &url,
                                                                     ChatService::Timing timing)
 {
+    m_appServers.push_back(std::make_unique<AppServer>(m_network, &m_preferences, url));
     return std::make_unique<ChatService>(&m_preferences, &m_connectivity, url, std::move(timing),
-                                         ChatService::RestServices{.network = m_network});
+                                         ChatService::RestServices{.server = *m_appServers.back()});
 }
 
 void TestChatServiceConnection::seedRooms(ChatService &service, const QJsonArray &rooms)

@@ -1,3 +1,4 @@
+#include "api/app_server.h"
 #include "app/app_context.h"
 #include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
@@ -38,7 +39,11 @@ class TestEventTravel : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        m_appServer = std::make_unique<AppServer>(AppContext::network(), &m_preferences, m_server.baseUrl());
+    }
     void init()
     {
         m_server.reset();
@@ -69,11 +74,12 @@ private slots:
     void viewDialogIgnoresEscapeAndDisablesWhileSending();
 
 private:
-    EventTravelService service() { return {AppContext::network(), &m_preferences, m_server.baseUrl()}; }
+    EventTravelService service() { return EventTravelService(*m_appServer); }
     void signIn() { m_preferences.setString(QStringLiteral("chat_jwt"), alice); }
 
     TestServer m_server;
     MemoryPreferences m_preferences;
+    std::unique_ptr<AppServer> m_appServer;
 };
 
 void TestEventTravel::statusFromJson_data()
@@ -224,7 +230,7 @@ void TestEventTravel::departureActionWithoutTokenSendsNothing()
 
 void TestEventTravel::loadAllStoresTheServersSet()
 {
-    RsvpNotifier notifier(AppContext::network(), &m_preferences, m_server.baseUrl());
+    RsvpNotifier notifier(*m_appServer, &m_preferences);
     QSignalSpy changed(&notifier, &RsvpNotifier::eventIdsChanged);
     QCoro::waitFor(notifier.loadAll(alice));
     QCOMPARE(notifier.eventIds(), (QStringList{"101", "103"}));
@@ -258,7 +264,7 @@ void TestEventTravel::loadAllKeepsTheSetOnFailure()
     QFETCH(QJsonValue, body);
 
     m_preferences.setString(QStringLiteral("rsvp_event_ids"), QStringLiteral("[\"7\"]"));
-    RsvpNotifier notifier(AppContext::network(), &m_preferences, m_server.baseUrl());
+    RsvpNotifier notifier(*m_appServer, &m_preferences);
     m_server.setNextAnswer({.path = QStringLiteral("/api/event-rsvp-list"), .status = status, .body = body});
     QCoro::waitFor(notifier.loadAll(alice));
     QCOMPARE(m_server.requests(QStringLiteral("/api/event-rsvp-list")).size(), 1);
@@ -268,7 +274,7 @@ void TestEventTravel::loadAllKeepsTheSetOnFailure()
 
 void TestEventTravel::loadAllWithEmptyTokenSendsNothing()
 {
-    RsvpNotifier notifier(AppContext::network(), &m_preferences, m_server.baseUrl());
+    RsvpNotifier notifier(*m_appServer, &m_preferences);
     QCoro::waitFor(notifier.loadAll(QString()));
     QVERIFY(m_server.requests().isEmpty());
     QVERIFY(!m_preferences.containsKey(QStringLiteral("rsvp_event_ids")));
@@ -278,7 +284,7 @@ void TestEventTravel::creationReadsStoredSetThenRefreshes()
 {
     m_preferences.setString(QStringLiteral("rsvp_event_ids"), QStringLiteral("[\"7\",\"8\"]"));
     signIn();
-    RsvpNotifier notifier(AppContext::network(), &m_preferences, m_server.baseUrl());
+    RsvpNotifier notifier(*m_appServer, &m_preferences);
     QCOMPARE(notifier.eventIds(), (QStringList{"7", "8"}));
     QTRY_COMPARE(notifier.eventIds(), (QStringList{"101", "103"}));
 }

@@ -1,3 +1,4 @@
+#include "api/app_server.h"
 #include "api/multipart_upload.h"
 #include "fake_media_picker.h"
 #include "fake_transcoder.h"
@@ -46,6 +47,8 @@ private:
     std::unique_ptr<MemoryPreferences> m_preferences;
     std::unique_ptr<FakeMediaPicker> m_picker;
     std::unique_ptr<FakeTranscoder> m_transcoder;
+    // One road per service made, with the preferences of its test.
+    std::vector<std::unique_ptr<AppServer>> m_appServers;
     std::unique_ptr<MediaUploadService> m_service;
 
     QString workFolder() const { return m_dir->filePath(QStringLiteral("work")); }
@@ -89,12 +92,16 @@ private:
         return gif;
     }
 
+    const AppServer &appServer(const QString &baseUrl)
+    {
+        m_appServers.push_back(std::make_unique<AppServer>(m_network, m_preferences.get(), baseUrl));
+        return *m_appServers.back();
+    }
+
     std::unique_ptr<MediaUploadService> makeService(const QString &baseUrl)
     {
         return std::make_unique<MediaUploadService>(MediaUploadService::Dependencies{
-            .network = &m_network,
-            .preferences = m_preferences.get(),
-            .serverBaseUrl = baseUrl,
+            .server = appServer(baseUrl),
             .picker = m_picker.get(),
             .transcoder = m_transcoder.get(),
             .workFolder = workFolder(),
@@ -599,9 +606,7 @@ private slots:
         // A work folder that cannot be created: nothing to upload from.
         const QString blocker = writeFile(QStringLiteral("blocker"), "file, not folder");
         m_service = std::make_unique<MediaUploadService>(MediaUploadService::Dependencies{
-            .network = &m_network,
-            .preferences = m_preferences.get(),
-            .serverBaseUrl = m_server.baseUrl(),
+            .server = appServer(m_server.baseUrl()),
             .workFolder = blocker + u"/work"_qs,
         });
         QCOMPARE(QCoro::waitFor(m_service->uploadRawVoice("x")).error(), u"Voice-Upload fehlgeschlagen"_qs);

@@ -1,4 +1,3 @@
-#include "app/app_context.h"
 #include "app/route_page.h"
 #include "fake_app_links.h"
 #include "fake_provider_sign_in.h"
@@ -13,7 +12,6 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -59,10 +57,8 @@ private:
     struct Setup
     {
         explicit Setup(const QString &serverUrl)
-            : fixture(serverUrl), oauth({.network = AppContext::network(),
-                                         .serverUrl = serverUrl,
-                                         .session = fixture.session,
-                                         .provider = &provider})
+            : fixture(serverUrl),
+              oauth({.server = fixture.server, .session = fixture.session, .provider = &provider})
         {}
         std::unique_ptr<OAuthLoginScreenState> page(std::optional<QString> next = std::nullopt)
         {
@@ -117,10 +113,11 @@ void TestOAuth::exchange()
     std::optional<OAuthService::Outcome> outcome;
     keepOutcome(setup.oauth.signInWithGitHub(), &outcome);
     QTRY_VERIFY(outcome);
-    QVERIFY(outcome->error.isEmpty());
-    QVERIFY(outcome->result);
-    QCOMPARE(outcome->result->userId, aliceId);
-    QCOMPARE(outcome->result->needsPseudonym, needsPseudonym);
+    QVERIFY(outcome->ok());
+    QVERIFY(outcome->value());
+    const OAuthResult result = *outcome->value();
+    QCOMPARE(result.userId, aliceId);
+    QCOMPARE(result.needsPseudonym, needsPseudonym);
     QCOMPARE(setup.provider.calls, QStringList{QStringLiteral("signIn GitHub")});
 
     const QJsonArray requests = m_server.requests(QStringLiteral("/api/auth/oauth"));
@@ -133,34 +130,18 @@ void TestOAuth::exchange()
     QCOMPARE(request.value(QStringLiteral("headers")).toObject().value(QStringLiteral("content-type")),
              QJsonValue(QStringLiteral("application/json")));
 
+    // The exchanged session was taken over; tst_session checks the order of its steps.
     const MemoryPreferences &prefs = setup.fixture.preferences;
-    QCOMPARE(prefs.getString(QStringLiteral("chat_jwt")), std::optional(outcome->result->token));
+    QCOMPARE(prefs.getString(QStringLiteral("chat_jwt")), std::optional(result.token));
     QCOMPARE(prefs.getString(QStringLiteral("chat_user_id")), std::optional(aliceId));
     QCOMPARE(prefs.getString(QStringLiteral("beer_client_id")),
              std::optional(QStringLiteral("provider-uid-1")));
     QCOMPARE(prefs.getString(QStringLiteral("beer_display_name")),
              displayName.isValid() ? std::optional(displayName.toString()) : std::nullopt);
-    QVERIFY(!prefs.containsKey(QStringLiteral("chat_avatar_url")));
-    QVERIFY(prefs.keysWithPrefix(QStringLiteral("chat_draft_")).isEmpty());
-    QCOMPARE(prefs.getString(QStringLiteral("device_id")),
-             std::optional(QStringLiteral("6c1b3a52-0f7e-4d55-9a3e-2b8f4c7d9e01")));
-    QCOMPARE(prefs.getString(QStringLiteral("notif_direct")), std::optional(QStringLiteral("all")));
-
-    // Stores purged under the old session; the flag set before the chat service started.
-    QCOMPARE(setup.fixture.steps, QStringList({QStringLiteral("initMessageCache token=old-token"),
-                                               QStringLiteral("purgeMessageCache token=old-token"),
-                                               QStringLiteral("purgeOfflineQueue token=old-token"),
-                                               QStringLiteral("purgeAvatars token=old-token")}));
-    const QStringList order = log.lines().filter(QRegularExpression(
-        QStringLiteral("^\\[(ChatService\\] (session cleared|socket built)|DesktopAuth\\] setLoggedIn)")));
-    QCOMPARE(order.size(), 3);
-    QVERIFY(order.at(0).contains(QStringLiteral("session cleared")));
-    QVERIFY(order.at(1).startsWith(QStringLiteral("[DesktopAuth] setLoggedIn(true)")));
-    QVERIFY(order.at(2).contains(QStringLiteral("socket built")));
+    QVERIFY(setup.fixture.auth.loggedIn());
     QTRY_VERIFY(setup.fixture.chat.isConnected());
     for (const QString &line : log.lines())
-        QVERIFY2(!line.contains(outcome->result->token) &&
-                     !line.contains(QStringLiteral("provider-id-token")),
+        QVERIFY2(!line.contains(result.token) && !line.contains(QStringLiteral("provider-id-token")),
                  qPrintable(line));
 }
 
@@ -213,15 +194,15 @@ void TestOAuth::providerErrorsAndNoAccount()
     setup.provider.account = {std::nullopt, QStringLiteral("The user canceled the sign-in flow.")};
     keepOutcome(setup.oauth.signInWithApple(), &outcome);
     QTRY_VERIFY(outcome);
-    QCOMPARE(outcome->error, QStringLiteral("The user canceled the sign-in flow."));
-    QVERIFY(!outcome->result);
+    QVERIFY(!outcome->ok());
+    QCOMPARE(outcome->error(), QStringLiteral("The user canceled the sign-in flow."));
 
     // No account: no result and no error.
     outcome.reset();
     setup.provider.account = {std::nullopt, {}};
     keepOutcome(setup.oauth.signInWithGoogle(), &outcome);
     QTRY_VERIFY(outcome);
-    QVERIFY(outcome->error.isEmpty() && !outcome->result);
+    QVERIFY(outcome->ok() && !outcome->value());
 
     // The ID token fails: raised as well.
     outcome.reset();
@@ -229,7 +210,8 @@ void TestOAuth::providerErrorsAndNoAccount()
     setup.provider.token = {std::nullopt, QStringLiteral("network-request-failed")};
     keepOutcome(setup.oauth.signInWithGoogle(), &outcome);
     QTRY_VERIFY(outcome);
-    QCOMPARE(outcome->error, QStringLiteral("network-request-failed"));
+    QVERIFY(!outcome->ok());
+    QCOMPARE(outcome->error(), QStringLiteral("network-request-failed"));
     QVERIFY(m_server.requests(QStringLiteral("/api/auth/oauth")).isEmpty());
 
     // An account without ID token is sent as null, and the server refuses it.
@@ -237,7 +219,7 @@ void TestOAuth::providerErrorsAndNoAccount()
     setup.provider.token = {std::nullopt, {}};
     keepOutcome(setup.oauth.signInWithGoogle(), &outcome);
     QTRY_VERIFY(outcome);
-    QVERIFY(outcome->error.isEmpty() && !outcome->result);
+    QVERIFY(outcome->ok() && !outcome->value());
     const QJsonArray sent = m_server.requests(QStringLiteral("/api/auth/oauth"));
     QCOMPARE(sent.size(), 1);
     QVERIFY(sent.first()

@@ -1,3 +1,4 @@
+#include "api/app_server.h"
 #include "fake_connectivity.h"
 #include "memory_preferences.h"
 #include "services/chat/chat_service.h"
@@ -88,6 +89,7 @@ private:
     SocketDouble m_sockets{m_server};
     QNetworkAccessManager m_network;
     MemoryPreferences m_preferences;
+    std::unique_ptr<AppServer> m_appServer;
     FakeConnectivity m_connectivity;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -95,6 +97,7 @@ private:
 void TestOfflineQueue::initTestCase()
 {
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+    m_appServer = std::make_unique<AppServer>(m_network, &m_preferences, m_server.baseUrl());
 }
 
 void TestOfflineQueue::init()
@@ -112,7 +115,7 @@ std::unique_ptr<ChatService> TestOfflineQueue::makeChat()
     ChatService::Timing timing;
     timing.random = [] { return 0.0; };
     return std::make_unique<ChatService>(&m_preferences, &m_connectivity, m_server.baseUrl(), timing,
-                                         ChatService::RestServices{.network = m_network});
+                                         ChatService::RestServices{.server = *m_appServer});
 }
 
 std::unique_ptr<OfflineQueueService> TestOfflineQueue::makeQueue(ChatService &chat)

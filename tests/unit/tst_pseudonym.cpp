@@ -1,4 +1,3 @@
-#include "app/app_context.h"
 #include "app/route_page.h"
 #include "qml_test_setup.h"
 #include "screens/pseudonym_screen.h"
@@ -36,8 +35,7 @@ private:
     struct Setup
     {
         explicit Setup(const QString &serverUrl)
-            : fixture(serverUrl),
-              oauth({.network = AppContext::network(), .serverUrl = serverUrl, .session = fixture.session})
+            : fixture(serverUrl), oauth({.server = fixture.server, .session = fixture.session})
         {}
         std::unique_ptr<PseudonymScreenState> page(std::optional<QString> next = std::nullopt)
         {

@@ -1,3 +1,4 @@
+#include "api/app_server.h"
 #include "api/request_helper.h"
 #include "api/url_encoding.h"
 #include "memory_preferences.h"
@@ -5,7 +6,8 @@
 
 #include <QTest>
 
-// The program's own authenticated calls: token at call time, limits, result values.
+// The program's own calls and the road to the app server: token at call time, limits, result
+// values.
 class TestRequestHelper : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ private slots:
         const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
         QVERIFY2(result.ok(), qPrintable(result.error));
         QCOMPARE(result.status, 200);
-        QCOMPARE(result.json[u"display_name"].toString(), u"Alice"_qs);
+        QCOMPARE(result.jsonBody[u"display_name"].toString(), u"Alice"_qs);
         const QJsonObject headers = m_server.requests(u"/api/me"_qs).first()[u"headers"].toObject();
         QCOMPARE(headers[u"authorization"].toString(), u"Bearer test-token-alice"_qs);
         QCOMPARE(headers[u"content-type"].toString(), u"application/json"_qs);
@@ -36,7 +38,7 @@ private slots:
         RequestHelper requests(m_network, &m_preferences);
         m_preferences.setString(u"chat_jwt"_qs, u"test-token-admin"_qs);
         const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
-        QCOMPARE(result.json[u"display_name"].toString(), u"Kalle"_qs);
+        QCOMPARE(result.jsonBody[u"display_name"].toString(), u"Kalle"_qs);
     }
 
     void missingTokenSkipsTheRequest_data()
@@ -95,6 +97,79 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^\\[HTTP\\] --> GET .*/api/me$"_qs));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^\\[HTTP\\] <-- 200 GET .*/api/me$"_qs));
         QVERIFY(QCoro::waitFor(requests.send({.url = me()})).ok());
+    }
+
+    void answerAsValueOrError_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<std::optional<int>>("successStatus");
+        QTest::addColumn<QString>("jsonError");
+        QTest::addColumn<QString>("objectError");
+
+        const std::optional<int> any2xx;
+        QTest::newRow("object") << 200 << u"{\"a\": 1}"_qs << any2xx << QString() << QString();
+        QTest::newRow("list") << 200 << u"[1]"_qs << any2xx << QString() << u"Unexpected response format"_qs;
+        QTest::newRow("other 2xx") << 201 << u"{}"_qs << any2xx << QString() << QString();
+        QTest::newRow("other 2xx where only 200 counts")
+            << 201 << u"{}"_qs << std::optional(200) << u"Serverfehler 201"_qs << u"Serverfehler 201"_qs;
+        QTest::newRow("server error")
+            << 500 << u"{}"_qs << any2xx << u"Serverfehler 500"_qs << u"Serverfehler 500"_qs;
+        QTest::newRow("broken JSON") << 200 << u"{nope"_qs << any2xx << u"Ungültige Antwort des Servers"_qs
+                                     << u"Ungültige Antwort des Servers"_qs;
+    }
+
+    void answerAsValueOrError()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, raw);
+        QFETCH(std::optional<int>, successStatus);
+        QFETCH(QString, jsonError);
+        QFETCH(QString, objectError);
+
+        m_preferences.setString(u"chat_jwt"_qs, u"test-token-alice"_qs);
+        m_server.setNextAnswer({.path = u"/api/me"_qs, .status = status, .raw = raw});
+        RequestHelper requests(m_network, &m_preferences);
+        const RequestResult result =
+            QCoro::waitFor(requests.send({.url = me(), .successStatus = successStatus}));
+        const ApiResult<QJsonValue> json = result.json();
+        const ApiResult<QJsonObject> object = result.object();
+        QCOMPARE(json.ok(), jsonError.isEmpty());
+        QCOMPARE(object.ok(), objectError.isEmpty());
+        if (json.ok())
+            QCOMPARE(json.value(), result.jsonBody);
+        else
+            QCOMPARE(json.error(), jsonError);
+        if (object.ok())
+            QCOMPARE(object.value(), result.jsonBody.toObject());
+        else
+            QCOMPARE(object.error(), objectError);
+    }
+
+    void skippedCallIsAFailure()
+    {
+        RequestHelper requests(m_network, &m_preferences);
+        const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
+        QCOMPARE(result.json().error(), u"Nicht angemeldet"_qs);
+        QCOMPARE(result.object().error(), u"Nicht angemeldet"_qs);
+    }
+
+    void appServerSendsBelowApiWithTheTokenOfTheMoment()
+    {
+        const AppServer server(m_network, &m_preferences, m_server.baseUrl());
+        QCOMPARE(server.token(), std::nullopt);
+        m_preferences.setString(u"chat_jwt"_qs, QString());
+        QCOMPARE(server.token(), std::nullopt);
+        m_preferences.setString(u"chat_jwt"_qs, u"test-token-admin"_qs);
+        QCOMPARE(server.token(), std::optional(u"test-token-admin"_qs));
+
+        const QUrl url = server.url(u"/users/search"_qs, {{u"q"_qs, u"a b+c"_qs}});
+        QCOMPARE(url.toEncoded(), (m_server.baseUrl() + u"/api/users/search?q=a%20b%2Bc"_qs).toUtf8());
+        QVERIFY(QCoro::waitFor(server.send({.url = url})).ok());
+        const QJsonObject request = m_server.requests(u"/api/users/search"_qs).first().toObject();
+        QCOMPARE(request[u"query"][u"q"].toString(), u"a b+c"_qs);
+        QCOMPARE(request[u"headers"][u"authorization"].toString(), u"Bearer test-token-admin"_qs);
+        QVERIFY(m_server.contractFailures().isEmpty());
     }
 
     void pathSegmentsAndQueryValuesAreEncoded_data()

@@ -1,16 +1,57 @@
 #include "api/api_client.h"
+#include "api/app_server.h"
+#include "log_capture.h"
 #include "memory_preferences.h"
 #include "platform/platform_registry.h"
+#include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "services/session/desktop_auth.h"
-#include "platform/session_keys.h"
+#include "sign_in_fixture.h"
 #include "test_server.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
-// The signed-in flag, the password sign-in state and the session keys.
+namespace {
+
+const QString aliceToken = QStringLiteral("test-token-alice");
+const QString aliceId = QStringLiteral("3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f");
+
+// The lines of a take-over that tell its order: the chat's session ends, its socket is built,
+// the signed-in flag is set.
+QStringList takeOverOrder(const LogCapture &log)
+{
+    static const QRegularExpression step(
+        QStringLiteral("^\\[(ChatService\\] (session cleared|socket built)|DesktopAuth\\] setLoggedIn)"));
+    return log.lines().filter(step);
+}
+
+// The previous member's local stores, each purged while the old session was still stored.
+QStringList purgedUnderTheOldSession()
+{
+    return {QStringLiteral("initMessageCache token=old-token"),
+            QStringLiteral("purgeMessageCache token=old-token"),
+            QStringLiteral("purgeOfflineQueue token=old-token"),
+            QStringLiteral("purgeAvatars token=old-token")};
+}
+
+// The previous member's avatar URL and drafts went; the device and notification levels stayed.
+void verifyPreviousMemberGone(const MemoryPreferences &prefs)
+{
+    QVERIFY(!prefs.containsKey(QStringLiteral("chat_avatar_url")));
+    QVERIFY(prefs.keysWithPrefix(QStringLiteral("chat_draft_")).isEmpty());
+    QCOMPARE(prefs.getString(QStringLiteral("device_id")),
+             std::optional(QStringLiteral("6c1b3a52-0f7e-4d55-9a3e-2b8f4c7d9e01")));
+    QCOMPARE(prefs.getString(QStringLiteral("notif_direct")), std::optional(QStringLiteral("all")));
+    QCOMPARE(prefs.getString(QStringLiteral("notif_chat_c1")), std::optional(QStringLiteral("mute")));
+}
+
+} // namespace
+
+// The signed-in flag, the password sign-in state, the session keys and the take-over of a new
+// session.
 class TestSession : public QObject
 {
     Q_OBJECT
@@ -101,7 +142,8 @@ private slots:
         QFETCH(bool, loggedIn);
         QFETCH(QString, username);
         m_server.setNextAnswer({.path = u"/api/auth/session"_qs, .body = answer});
-        ApiClient api(m_network, m_server.baseUrl());
+        const AppServer server(m_network, nullptr, m_server.baseUrl());
+        ApiClient api(server);
         AuthNotifier notifier(api);
         QVERIFY(notifier.state().isLoading);
         QTRY_VERIFY(!notifier.state().isLoading);
@@ -138,7 +180,8 @@ private slots:
         QFETCH(bool, result);
         QFETCH(QString, username);
         QFETCH(QString, error);
-        ApiClient api(m_network, m_server.baseUrl());
+        const AppServer server(m_network, nullptr, m_server.baseUrl());
+        ApiClient api(server);
         AuthNotifier notifier(api);
         QTRY_VERIFY(!notifier.state().isLoading);
 
@@ -166,11 +209,12 @@ private slots:
 
     void providersAreCreatedOnceAndCanBeOverridden()
     {
+        const AppServer server(m_network, nullptr, m_server.baseUrl());
         ProviderContainer container;
         int made = 0;
         container.overrideWith(apiClientProvider, [&](ProviderContainer &) {
             ++made;
-            return std::make_unique<ApiClient>(m_network, m_server.baseUrl());
+            return std::make_unique<ApiClient>(server);
         });
         AuthNotifier &first = container.read(authProvider);
         AuthNotifier &second = container.read(authProvider);
@@ -200,6 +244,84 @@ private slots:
         }
         QVERIFY(!container.isAlive(transient));
         QCOMPARE(container.watch(transient)->value, 0);
+    }
+
+    void qrSessionTakeOver_data()
+    {
+        QTest::addColumn<QVariant>("displayName");
+        QTest::newRow("no display name") << QVariant();
+        QTest::newRow("empty display name") << QVariant(QString());
+        QTest::newRow("display name") << QVariant(u"Alice"_qs);
+    }
+
+    void qrSessionTakeOver()
+    {
+        QFETCH(QVariant, displayName);
+        SignInFixture fixture(m_server.baseUrl());
+        fixture.seedPreviousSession();
+        LogCapture log;
+        QrPollAnswer answer{.status = u"confirmed"_qs, .token = aliceToken, .userId = aliceId};
+        if (displayName.isValid())
+            answer.displayName = displayName.toString();
+        QCoro::waitFor(fixture.session.beginQrSession(answer));
+
+        // The old session went before the stores were purged, the keys after; the flag came last.
+        QCOMPARE(fixture.steps, purgedUnderTheOldSession());
+        const QStringList order = takeOverOrder(log);
+        QCOMPARE(order.size(), 3);
+        QVERIFY(order.at(0).contains(u"session cleared"_qs));
+        QVERIFY(order.at(1).contains(u"socket built"_qs));
+        QVERIFY(order.at(2).startsWith(u"[DesktopAuth] setLoggedIn(true)"_qs));
+        QVERIFY(fixture.auth.loggedIn());
+
+        // Display name and drink id only with a non-empty display name.
+        const MemoryPreferences &prefs = fixture.preferences;
+        QCOMPARE(prefs.getString(u"chat_jwt"_qs), std::optional(aliceToken));
+        QCOMPARE(prefs.getString(u"chat_user_id"_qs), std::optional(aliceId));
+        if (!displayName.toString().isEmpty()) {
+            QCOMPARE(prefs.getString(u"beer_display_name"_qs), std::optional(displayName.toString()));
+            QCOMPARE(prefs.getString(u"beer_client_id"_qs), std::optional(aliceId));
+        } else {
+            QVERIFY(!prefs.containsKey(u"beer_display_name"_qs));
+            QVERIFY(!prefs.containsKey(u"beer_client_id"_qs));
+        }
+        verifyPreviousMemberGone(prefs);
+        QTRY_VERIFY(fixture.chat.isConnected());
+    }
+
+    void providerSessionTakeOver_data()
+    {
+        QTest::addColumn<QString>("displayName");
+        QTest::newRow("no display name") << QString();
+        QTest::newRow("display name") << u"Alice"_qs;
+    }
+
+    void providerSessionTakeOver()
+    {
+        QFETCH(QString, displayName);
+        SignInFixture fixture(m_server.baseUrl());
+        fixture.seedPreviousSession();
+        LogCapture log;
+        const OAuthResult session{.token = aliceToken, .userId = aliceId};
+        QCoro::waitFor(fixture.session.beginProviderSession(session, u"provider-uid-1"_qs, displayName));
+
+        // Stores purged under the old session; the flag set before the chat service started.
+        QCOMPARE(fixture.steps, purgedUnderTheOldSession());
+        const QStringList order = takeOverOrder(log);
+        QCOMPARE(order.size(), 3);
+        QVERIFY(order.at(0).contains(u"session cleared"_qs));
+        QVERIFY(order.at(1).startsWith(u"[DesktopAuth] setLoggedIn(true)"_qs));
+        QVERIFY(order.at(2).contains(u"socket built"_qs));
+
+        // The drink id is the provider account's.
+        const MemoryPreferences &prefs = fixture.preferences;
+        QCOMPARE(prefs.getString(u"chat_jwt"_qs), std::optional(aliceToken));
+        QCOMPARE(prefs.getString(u"chat_user_id"_qs), std::optional(aliceId));
+        QCOMPARE(prefs.getString(u"beer_client_id"_qs), std::optional(u"provider-uid-1"_qs));
+        QCOMPARE(prefs.getString(u"beer_display_name"_qs),
+                 displayName.isEmpty() ? std::nullopt : std::optional(displayName));
+        verifyPreviousMemberGone(prefs);
+        QTRY_VERIFY(fixture.chat.isConnected());
     }
 
     void missingPlatformServiceIsReported()

@@ -1,4 +1,3 @@
-#include "app/app_context.h"
 #include "app/route_page.h"
 #include "fake_provider_sign_in.h"
 #include "log_capture.h"
@@ -69,10 +68,7 @@ void TestSignOut::signOut()
     SignInFixture fixture(m_server.baseUrl());
     FakeProviderSignIn provider;
     provider.signOutError = providerError;
-    OAuthService oauth({.network = AppContext::network(),
-                        .serverUrl = m_server.baseUrl(),
-                        .session = fixture.session,
-                        .provider = &provider});
+    OAuthService oauth({.server = fixture.server, .session = fixture.session, .provider = &provider});
     fixture.seedPreviousSession();
     fixture.preferences.setString(QStringLiteral("chat_display_name"), QStringLiteral("Alice"));
     fixture.preferences.setString(QStringLiteral("chat_keystroke_sounds"), QStringLiteral("true"));
@@ -137,14 +133,13 @@ void TestSignOut::signOut()
 void TestSignOut::nextSignInSendsTheSameDevice()
 {
     SignInFixture fixture(m_server.baseUrl());
-    OAuthService oauth(
-        {.network = AppContext::network(), .serverUrl = m_server.baseUrl(), .session = fixture.session});
+    OAuthService oauth({.server = fixture.server, .session = fixture.session});
     fixture.seedPreviousSession();
     bool done = false;
     signOutAndMark(&oauth, &done);
     QTRY_VERIFY(done);
 
-    QrLoginApi api(AppContext::network(), &fixture.preferences, m_server.baseUrl());
+    QrLoginApi api(fixture.server);
     QrLoginScreenState page({.router = fixture.router, .api = api, .session = fixture.session}, std::nullopt);
     QTRY_VERIFY(page.code());
     const QJsonArray inits = m_server.requests(QStringLiteral("/api/auth/qr-init"));

@@ -1,3 +1,4 @@
+#include "api/app_server.h"
 #include "app/app_context.h"
 #include "app/radio_user_agent.h"
 #include "app/startup_sequence.h"
@@ -9,11 +10,11 @@
 #include "qml_test_setup.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
-#include "services/store/database/database_worker.h"
-#include "services/session/desktop_auth.h"
 #include "services/event_travel_service.h"
-#include "services/store/message_cache_service.h"
 #include "services/notification_service.h"
+#include "services/session/desktop_auth.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 
 #include <QFile>
@@ -43,7 +44,9 @@ struct Start
     Router router{RouteTable::appRoutes(), auth};
     FakeWindowControl windowControl;
     FixedVersion version{QStringLiteral("1.4.2")};
-    EventTravelService travel{AppContext::network(), &preferences, QStringLiteral("http://127.0.0.1:9")};
+    // Nothing answers there.
+    AppServer server{AppContext::network(), &preferences, QStringLiteral("http://127.0.0.1:9")};
+    EventTravelService travel{server};
     NotificationService notifications;
     FakeSoundEffects soundEffects;
     ChatSoundService sounds{{.preferences = &preferences, .sounds = &soundEffects}};
@@ -51,7 +54,7 @@ struct Start
                      nullptr,
                      QStringLiteral("http://127.0.0.1:9"),
                      ChatService::Timing{},
-                     {.network = AppContext::network()}};
+                     {.server = server}};
     QTemporaryDir dataFolder;
     QString queuePath = dataFolder.filePath(QString::fromLatin1(OfflineQueueService::fileName));
     QString cachePath = dataFolder.filePath(QString::fromLatin1(MessageCacheService::fileName));

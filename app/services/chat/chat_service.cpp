@@ -25,8 +25,8 @@ std::optional<QString> storedToken(Preferences &preferences)
 ChatService::ChatService(QPointer<Preferences> preferences, QPointer<Connectivity> connectivity,
                          QString serverUrl, Timing timing, RestServices rest, QObject *parent)
     : QObject(parent), m_preferences(std::move(preferences)), m_serverUrl(std::move(serverUrl)),
-      m_timing(std::move(timing)), m_network(rest.network), m_requests(m_network, m_preferences),
-      m_avatars(std::move(rest.avatars)), m_appVersion(std::move(rest.appVersion)),
+      m_timing(std::move(timing)), m_appServer(rest.server), m_avatars(std::move(rest.avatars)),
+      m_appVersion(std::move(rest.appVersion)),
       m_connection({.token = [this] { return m_token; }, .epoch = [this] { return m_sessionEpoch; }},
                    std::move(connectivity), m_serverUrl, m_timing)
 {

@@ -36,9 +36,9 @@
 #include <functional>
 #include <optional>
 
+class AppServer;
 class AvatarCacheManager;
 class QJSEngine;
-class QNetworkAccessManager;
 class QQmlEngine;
 
 // The program's one client of the app server's chat: the session copy, the connection (its own
@@ -67,7 +67,8 @@ public:
     // What the REST calls need besides the preferences.
     struct RestServices
     {
-        QNetworkAccessManager &network;
+        // The calls go out with this service's session copy of the token, not the stored one.
+        const AppServer &server;
         // Notes the avatar URLs of fetched members; none leaves them untracked.
         QPointer<AvatarCacheManager> avatars = {};
         // The version reported to the server; none reports an empty version.
@@ -245,7 +246,6 @@ private:
     // The stored session when none is held; true when a token is then held.
     bool ensureJwt();
     QList<QPair<QByteArray, QByteArray>> jsonHeaders() const;
-    QUrl apiUrl(const QString &encodedPath, const QueryItems &query = {}) const;
     QCoro::Task<QList<ChatMessage>> fetchMessageList(QString chatId, QueryItems query,
                                                      std::chrono::milliseconds timeout);
     QCoro::Task<bool> sendStatusOnly(RestRequest request);
@@ -264,8 +264,7 @@ private:
     QPointer<Preferences> m_preferences;
     QString m_serverUrl;
     Timing m_timing;
-    QNetworkAccessManager &m_network;
-    RequestHelper m_requests;
+    const AppServer &m_appServer;
     QPointer<AvatarCacheManager> m_avatars;
     QPointer<AppVersion> m_appVersion;
 

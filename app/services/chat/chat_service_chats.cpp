@@ -2,9 +2,9 @@
 
 #include "services/chat/chat_service.h"
 
-#include "services/media/avatar_cache_manager.h"
 #include "services/chat/chat_rest_readers.h"
 #include "services/chat/notif_prefs.h"
+#include "services/media/avatar_cache_manager.h"
 #include "utils/json_fields.h"
 
 namespace {
@@ -36,7 +36,7 @@ QCoro::Task<QList<ChatRoom>> ChatService::fetchChats()
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return {};
-    std::optional<QList<ChatRoom>> rooms = ChatRestReaders::list<ChatRoom>(answer.result.json);
+    std::optional<QList<ChatRoom>> rooms = ChatRestReaders::list<ChatRoom>(answer.result.jsonBody);
     if (!rooms)
         co_return {};
     publishRooms(*rooms);
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<ChatRoom>> ChatService::fetchChatDetail(QString chatId
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return std::nullopt;
-    co_return ChatRestReaders::object<ChatRoom>(answer.result.json);
+    co_return ChatRestReaders::object<ChatRoom>(answer.result.jsonBody);
 }
 
 QCoro::Task<QList<ChatMessage>> ChatService::fetchMessages(QString chatId, std::optional<QString> before,
@@ -90,7 +90,7 @@ QCoro::Task<QList<ChatMessage>> ChatService::fetchMessageList(QString chatId, Qu
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return {};
-    co_return ChatRestReaders::list<ChatMessage>(answer.result.json).value_or(QList<ChatMessage>());
+    co_return ChatRestReaders::list<ChatMessage>(answer.result.jsonBody).value_or(QList<ChatMessage>());
 }
 
 QCoro::Task<QList<ChatMember>> ChatService::fetchMembers(QString chatId)
@@ -99,7 +99,7 @@ QCoro::Task<QList<ChatMember>> ChatService::fetchMembers(QString chatId)
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return {};
-    std::optional<QList<ChatMember>> members = ChatRestReaders::list<ChatMember>(answer.result.json);
+    std::optional<QList<ChatMember>> members = ChatRestReaders::list<ChatMember>(answer.result.jsonBody);
     if (!members)
         co_return {};
     if (m_avatars) {
@@ -118,7 +118,7 @@ QCoro::Task<QList<MessageReactionDetail>> ChatService::fetchMessageReactions(QSt
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return {};
-    JsonFields fields(answer.result.json.toObject());
+    JsonFields fields(answer.result.jsonBody.toObject());
     QList<MessageReactionDetail> reactions =
         fields.records<MessageReactionDetail>({"reactions"}, JsonFields::ListRule::SkipOthers);
     if (fields.failed())
@@ -151,7 +151,7 @@ QCoro::Task<ChatActionResult> ChatService::deleteMessage(QString chatId, QString
     if (status == 200)
         co_return ChatActionResult{.ok = true, .statusCode = 200, .error = std::nullopt};
 
-    std::optional<QString> error = JsonFields(answer.result.json.toObject()).optionalTextForm({"error"});
+    std::optional<QString> error = JsonFields(answer.result.jsonBody.toObject()).optionalTextForm({"error"});
     if (!error && !answer.result.body.isEmpty())
         error = QString::fromUtf8(answer.result.body);
     co_return ChatActionResult{.ok = false, .statusCode = status, .error = error};
@@ -173,7 +173,7 @@ QCoro::Task<std::optional<QString>> ChatService::openDirectChat(QString targetUs
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return std::nullopt;
-    co_return chatIdOf(answer.result.json);
+    co_return chatIdOf(answer.result.jsonBody);
 }
 
 QCoro::Task<std::optional<QString>> ChatService::createGroup(QString name, QStringList memberIds)
@@ -186,7 +186,7 @@ QCoro::Task<std::optional<QString>> ChatService::createGroup(QString name, QStri
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return std::nullopt;
-    co_return chatIdOf(answer.result.json);
+    co_return chatIdOf(answer.result.jsonBody);
 }
 
 QCoro::Task<LeaveGroupResult> ChatService::leaveGroupDetailed(QString chatId)
@@ -205,7 +205,7 @@ QCoro::Task<LeaveGroupResult> ChatService::leaveGroupDetailed(QString chatId)
                                    .statusCode = std::nullopt};
 
     const int status = answer.result.status;
-    const JsonFields fields(answer.result.json.toObject());
+    const JsonFields fields(answer.result.jsonBody.toObject());
     if (status == 200) {
         startFetchChats();
         co_return LeaveGroupResult{
@@ -245,7 +245,7 @@ QCoro::Task<QList<PublicChannel>> ChatService::fetchPublicChannels(std::optional
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return {};
-    co_return ChatRestReaders::list<PublicChannel>(answer.result.json).value_or(QList<PublicChannel>());
+    co_return ChatRestReaders::list<PublicChannel>(answer.result.jsonBody).value_or(QList<PublicChannel>());
 }
 
 QCoro::Task<bool> ChatService::joinPublicChannel(QString chatId)

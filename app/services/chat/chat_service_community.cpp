@@ -2,7 +2,7 @@
 
 #include "services/chat/chat_service.h"
 
-#include "api/multipart_upload.h"
+#include "api/app_server.h"
 #include "services/chat/chat_rest_readers.h"
 #include "utils/json_fields.h"
 
@@ -26,16 +26,16 @@ QCoro::Task<QList<ChatUser>> ChatService::searchUsers(QString query)
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return {};
-    co_return ChatRestReaders::list<ChatUser>(answer.result.json).value_or(QList<ChatUser>());
+    co_return ChatRestReaders::list<ChatUser>(answer.result.jsonBody).value_or(QList<ChatUser>());
 }
 
 QCoro::Task<std::optional<QJsonObject>> ChatService::fetchMe()
 {
     QCoro::Task<RestAnswer> sending = sendRest({.path = QStringLiteral("/me"), .guard = TokenGuard::load});
     const RestAnswer answer = co_await sending;
-    if (!answer.isOk() || !answer.result.json.isObject())
+    if (!answer.isOk() || !answer.result.jsonBody.isObject())
         co_return std::nullopt;
-    co_return answer.result.json.toObject();
+    co_return answer.result.jsonBody.toObject();
 }
 
 QCoro::Task<ApiResult<int>> ChatService::updateDisplayName(QString name)
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QString>> ChatService::uploadAvatar(QString filePath)
     if (!ensureJwt())
         co_return std::nullopt;
     MultipartFileRequest request{
-        .url = apiUrl(QStringLiteral("/users/avatar")),
+        .url = m_appServer.url(QStringLiteral("/users/avatar")),
         .bearerToken = m_token->toUtf8(),
         .fieldName = "avatar",
         .filePath = filePath,
@@ -70,7 +70,7 @@ QCoro::Task<std::optional<QString>> ChatService::uploadAvatar(QString filePath)
     };
     const QPointer<ChatService> self(this);
     const quint64 epoch = m_sessionEpoch;
-    QCoro::Task<MultipartAnswer> sending = MultipartUpload::send(m_network, std::move(request));
+    QCoro::Task<MultipartAnswer> sending = m_appServer.upload(std::move(request));
     const MultipartAnswer answer = co_await sending;
 
     if (answer.status == 0) {
@@ -106,7 +106,7 @@ QCoro::Task<std::optional<MutualData>> ChatService::fetchMutual(QString userId)
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return std::nullopt;
-    co_return ChatRestReaders::object<MutualData>(answer.result.json);
+    co_return ChatRestReaders::object<MutualData>(answer.result.jsonBody);
 }
 
 QCoro::Task<std::optional<ChatUserProfile>> ChatService::fetchUserProfile(QString userId)
@@ -116,7 +116,7 @@ QCoro::Task<std::optional<ChatUserProfile>> ChatService::fetchUserProfile(QStrin
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return std::nullopt;
-    co_return ChatRestReaders::object<ChatUserProfile>(answer.result.json);
+    co_return ChatRestReaders::object<ChatUserProfile>(answer.result.jsonBody);
 }
 
 QCoro::Task<bool> ChatService::sendFriendRequest(QString targetUserId)
@@ -142,7 +142,7 @@ QCoro::Task<std::optional<FriendOverview>> ChatService::fetchFriendsOverview()
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return std::nullopt;
-    co_return ChatRestReaders::object<FriendOverview>(answer.result.json);
+    co_return ChatRestReaders::object<FriendOverview>(answer.result.jsonBody);
 }
 
 QCoro::Task<std::optional<GatheringChatSession>> ChatService::openGatheringChat(QString gatheringId)
@@ -154,7 +154,7 @@ QCoro::Task<std::optional<GatheringChatSession>> ChatService::openGatheringChat(
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return std::nullopt;
-    co_return ChatRestReaders::object<GatheringChatSession>(answer.result.json);
+    co_return ChatRestReaders::object<GatheringChatSession>(answer.result.jsonBody);
 }
 
 QCoro::Task<std::optional<QList<RecentDrinker24h>>> ChatService::fetchRecentDrinkers24hSafe()
@@ -163,7 +163,7 @@ QCoro::Task<std::optional<QList<RecentDrinker24h>>> ChatService::fetchRecentDrin
                                                 .guard = TokenGuard::load,
                                                 .timeout = m_timing.drinkersTimeout});
     const RestAnswer answer = co_await sending;
-    const QJsonValue &json = answer.result.json;
+    const QJsonValue &json = answer.result.jsonBody;
     // Only an answer that is no JSON at all fails; any other shape is an empty list.
     if (!answer.isOk() || !(json.isArray() || json.isObject()))
         co_return std::nullopt;

@@ -3,12 +3,8 @@
 
 #include "services/chat/chat_service.h"
 
+#include "api/app_server.h"
 #include "platform/session_keys.h"
-
-QUrl ChatService::apiUrl(const QString &encodedPath, const QueryItems &query) const
-{
-    return buildUrl(m_serverUrl + QStringLiteral("/api"), encodedPath, query);
-}
 
 QList<QPair<QByteArray, QByteArray>> ChatService::jsonHeaders() const
 {
@@ -37,7 +33,7 @@ QCoro::Task<ChatService::RestAnswer> ChatService::sendRest(RestRequest request)
 
     RequestOptions options;
     options.method = request.method;
-    options.url = apiUrl(request.path, request.query);
+    options.url = m_appServer.url(request.path, request.query);
     if (request.body)
         options.body = QJsonValue(*request.body);
     // The token is the session copy held here, not the one stored at this moment.
@@ -49,7 +45,7 @@ QCoro::Task<ChatService::RestAnswer> ChatService::sendRest(RestRequest request)
     const QPointer<ChatService> self(this);
     const quint64 epoch = m_sessionEpoch;
     answer.sent = true;
-    QCoro::Task<RequestResult> sending = m_requests.send(std::move(options));
+    QCoro::Task<RequestResult> sending = m_appServer.send(std::move(options));
     answer.result = co_await sending;
     answer.stale = !self || epoch != self->m_sessionEpoch;
     co_return answer;

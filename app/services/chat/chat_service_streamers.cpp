@@ -21,7 +21,7 @@ QCoro::Task<QList<StreamerInfo>> ChatService::fetchStreamers()
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return {};
-    co_return ChatRestReaders::list<StreamerInfo>(answer.result.json).value_or(QList<StreamerInfo>());
+    co_return ChatRestReaders::list<StreamerInfo>(answer.result.jsonBody).value_or(QList<StreamerInfo>());
 }
 
 QCoro::Task<bool> ChatService::subscribeStreamer(qint64 streamerId)
@@ -47,7 +47,7 @@ QCoro::Task<QList<StreamerInfo>> ChatService::fetchAdminStreamers()
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return {};
-    co_return ChatRestReaders::list<StreamerInfo>(answer.result.json).value_or(QList<StreamerInfo>());
+    co_return ChatRestReaders::list<StreamerInfo>(answer.result.jsonBody).value_or(QList<StreamerInfo>());
 }
 
 QCoro::Task<bool> ChatService::linkStreamerToUser(qint64 streamerId, QString userId)
@@ -76,7 +76,7 @@ QCoro::Task<QMap<QString, QString>> ChatService::fetchAdminRadioDiscordWebhooks(
     const RestAnswer answer = co_await sending;
     if (!answer.isOk())
         co_return {};
-    JsonFields fields(answer.result.json.toObject());
+    JsonFields fields(answer.result.jsonBody.toObject());
     const std::optional<QJsonObject> webhooks = fields.optionalObject({"webhooks"});
     if (!webhooks)
         co_return {};

@@ -1,10 +1,8 @@
 #include "services/media/media_upload_service.h"
 
-#include "api/multipart_upload.h"
+#include "api/app_server.h"
 #include "models/image_meta.h"
 #include "platform/platform_registry.h"
-#include "platform/preferences.h"
-#include "platform/session_keys.h"
 #include "platform/transcoder.h"
 #include "services/media/media_types.h"
 #include "services/media/media_work_folder.h"
@@ -319,27 +317,26 @@ MediaUploadService::uploadTranscoded(QString original, std::optional<QString> tr
 QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadFile(QString path, QString type,
                                                                        std::optional<QString> fileName)
 {
-    const std::optional<QString> token =
-        m_dependencies.preferences ? m_dependencies.preferences->getString(SessionKeys::token) : std::nullopt;
-    if (!token || token->isEmpty())
+    const AppServer &server = m_dependencies.server;
+    const std::optional<QString> token = server.token();
+    if (!token)
         co_return Upload::failure(notLoggedIn);
 
     const QString name = fileName.value_or(fileNameOf(path));
     const QString mimeType = MediaTypes::mimeTypeForExtension(MediaTypes::extensionOf(path));
-    const QString url = m_dependencies.serverBaseUrl + QStringLiteral("/api/media/upload");
-    qDebug().noquote() << QStringLiteral("[MediaUpload] → %1 | %2 | %3").arg(url, name, mimeType);
+    const QUrl url = server.url(QStringLiteral("/media/upload"));
+    qDebug().noquote() << QStringLiteral("[MediaUpload] → %1 | %2 | %3").arg(url.toString(), name, mimeType);
 
     // Named, not braced into the call: g++ 12 destroys a braced aggregate argument of a coroutine twice.
     MultipartFileRequest request{
-        .url = QUrl(url),
+        .url = url,
         .bearerToken = token->toUtf8(),
         .fieldName = "file",
         .filePath = path,
         .fileName = name,
         .mimeType = mimeType.toUtf8(),
     };
-    const MultipartAnswer answer =
-        co_await MultipartUpload::send(*m_dependencies.network, std::move(request));
+    const MultipartAnswer answer = co_await server.upload(std::move(request));
     if (answer.status == 0)
         co_return Upload::failure(answer.error);
 

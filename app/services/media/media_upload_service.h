@@ -13,9 +13,8 @@
 #include <functional>
 #include <optional>
 
+class AppServer;
 class MediaWorkFolder;
-class Preferences;
-class QNetworkAccessManager;
 class SerialTurns;
 class Transcoder;
 
@@ -29,10 +28,8 @@ class MediaUploadService : public QObject
 public:
     struct Dependencies
     {
-        QNetworkAccessManager *network = nullptr;
-        QPointer<Preferences> preferences;
-        // The app server's root; uploads go to its "/api/media/upload".
-        QString serverBaseUrl;
+        // Uploads go to its "/media/upload" with the session token stored at that moment.
+        const AppServer &server;
         QPointer<MediaPicker> picker;
         QPointer<Transcoder> transcoder;
         // The program's own folder for transcoded copies, shrunk images and recordings.

@@ -29,6 +29,47 @@ QCoro::Task<> LocalSession::purgeStores()
     co_await stores.purgeAvatars();
 }
 
+QCoro::Task<> LocalSession::beginQrSession(QrPollAnswer answer)
+{
+    QPointer<LocalSession> self(this);
+    m_deps.chat.clearSession();
+    co_await purgeStores();
+    if (!self)
+        co_return;
+    removeSessionKeys();
+    removeDrafts();
+    store(SessionKeys::token, *answer.token);
+    store(SessionKeys::userId, *answer.userId);
+    if (answer.displayName && !answer.displayName->isEmpty()) {
+        store(SessionKeys::beerDisplayName, *answer.displayName);
+        store(SessionKeys::beerClientId, *answer.userId);
+    }
+    co_await m_deps.chat.init();
+    if (!self)
+        co_return;
+    m_deps.auth.setLoggedIn(true);
+}
+
+QCoro::Task<> LocalSession::beginProviderSession(OAuthResult session, QString providerAccountId,
+                                                 QString displayName)
+{
+    QPointer<LocalSession> self(this);
+    m_deps.chat.clearSession();
+    co_await purgeStores();
+    if (!self)
+        co_return;
+    removeDrafts();
+    removeSessionKeys();
+    store(SessionKeys::token, session.token);
+    store(SessionKeys::userId, session.userId);
+    store(SessionKeys::beerClientId, providerAccountId);
+    m_deps.auth.setLoggedIn(true);
+    if (!displayName.isEmpty())
+        store(SessionKeys::beerDisplayName, displayName);
+    if (!co_await m_deps.chat.init())
+        qDebug() << "[LocalSession] chat service did not start after sign-in";
+}
+
 void LocalSession::removeSessionKeys()
 {
     if (m_deps.preferences)

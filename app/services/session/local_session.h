@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/oauth_result.h"
+#include "models/qr_poll_answer.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -12,7 +15,8 @@ class Preferences;
 
 // What a signed-in member leaves on this computer: the chat service's session, the message
 // cache, the offline queue, the avatar cache, the session keys and drafts, and the signed-in
-// flag. Sign-in and sign-out take these steps, each in its own order.
+// flag. Both sign-ins begin a new session here, each in its own order; sign-out takes the same
+// steps in its own.
 class LocalSession : public QObject
 {
     Q_OBJECT
@@ -42,6 +46,17 @@ public:
     ChatService &chat() const { return m_deps.chat; }
     DesktopAuth &auth() const { return m_deps.auth; }
     Preferences *preferences() const { return m_deps.preferences; }
+
+    // Replaces the previous session with the one a phone confirmed: the chat's session ends, the
+    // stores are purged, the session keys and drafts go, the new keys are stored (display name
+    // and drink id only with a non-empty display name), the chat service starts, and then the
+    // signed-in flag is set. `answer` is a valid confirmation.
+    QCoro::Task<> beginQrSession(QrPollAnswer answer);
+    // Replaces the previous session with one the provider exchange opened: the chat's session
+    // ends, the stores and drafts are purged, the session keys go, the new keys are stored (the
+    // drink id is the provider account's), the signed-in flag is set, a non-empty display name
+    // stored, and then the chat service starts; its failure is only logged.
+    QCoro::Task<> beginProviderSession(OAuthResult session, QString providerAccountId, QString displayName);
 
     // The message cache (opened, then emptied; a failure to open skips emptying), then the
     // offline queue, then the avatar cache. Failures are ignored.

@@ -1,6 +1,6 @@
 #include "services/session/oauth_service.h"
 
-#include "api/url_encoding.h"
+#include "api/app_server.h"
 #include "platform/platform_registry.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
@@ -19,11 +19,16 @@ QString missingProvider()
     return PlatformRegistry::missingServiceError(QString::fromLatin1(ProviderSignIn::serviceName));
 }
 
+// No session, and no error to show either.
+OAuthService::Outcome noSession()
+{
+    return OAuthService::Outcome::success(std::nullopt);
+}
+
 } // namespace
 
 OAuthService::OAuthService(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies)),
-      m_requests(m_deps.network, m_deps.session.preferences())
+    : QObject(parent), m_deps(std::move(dependencies))
 {}
 
 QCoro::Task<OAuthService::Outcome> OAuthService::signInWithGoogle()
@@ -45,13 +50,13 @@ QCoro::Task<OAuthService::Outcome> OAuthService::signInWith(ProviderSignIn::Prov
 {
     QPointer<ProviderSignIn> signIn = m_deps.provider;
     if (!signIn)
-        co_return Outcome{std::nullopt, missingProvider()};
+        co_return Outcome::failure(missingProvider());
     QPointer<OAuthService> self(this);
     const ProviderSignIn::Account account = co_await signIn->signIn(provider);
     if (!self)
-        co_return Outcome{};
+        co_return noSession();
     if (!account.error.isEmpty())
-        co_return Outcome{std::nullopt, account.error};
+        co_return Outcome::failure(account.error);
     co_return co_await exchangeToken(account);
 }
 
@@ -67,13 +72,13 @@ QCoro::Task<OAuthService::Outcome> OAuthService::signInWithEmailLink(QString ema
 {
     QPointer<ProviderSignIn> signIn = m_deps.provider;
     if (!signIn)
-        co_return Outcome{std::nullopt, missingProvider()};
+        co_return Outcome::failure(missingProvider());
     QPointer<OAuthService> self(this);
     const ProviderSignIn::Account account = co_await signIn->signInWithEmailLink(email, link);
     if (!self)
-        co_return Outcome{};
+        co_return noSession();
     if (!account.error.isEmpty())
-        co_return Outcome{std::nullopt, account.error};
+        co_return Outcome::failure(account.error);
     if (Preferences *preferences = m_deps.session.preferences())
         preferences->remove(emailPendingKey);
     co_return co_await exchangeToken(account);
@@ -82,79 +87,65 @@ QCoro::Task<OAuthService::Outcome> OAuthService::signInWithEmailLink(QString ema
 QCoro::Task<OAuthService::Outcome> OAuthService::exchangeToken(ProviderSignIn::Account account)
 {
     if (!account.userId)
-        co_return Outcome{};
+        co_return noSession();
     QPointer<ProviderSignIn> signIn = m_deps.provider;
     Preferences *preferences = m_deps.session.preferences();
     if (!signIn)
-        co_return Outcome{std::nullopt, missingProvider()};
+        co_return Outcome::failure(missingProvider());
     if (!preferences)
-        co_return Outcome{std::nullopt, PlatformRegistry::missingServiceError(
-                                            QString::fromLatin1(Preferences::serviceName))};
+        co_return Outcome::failure(
+            PlatformRegistry::missingServiceError(QString::fromLatin1(Preferences::serviceName)));
     QPointer<OAuthService> self(this);
     const ProviderSignIn::IdToken idToken = co_await signIn->idToken();
     if (!self)
-        co_return Outcome{};
+        co_return noSession();
     if (!idToken.error.isEmpty())
-        co_return Outcome{std::nullopt, idToken.error};
+        co_return Outcome::failure(idToken.error);
 
     const QString deviceId = DeviceId::obtain(*preferences);
     const RequestOptions options{.method = "POST",
-                                 .url = buildUrl(apiUrl(), QStringLiteral("/auth/oauth")),
+                                 .url = m_deps.server.url(QStringLiteral("/auth/oauth")),
                                  .body =
                                      QJsonObject{{QStringLiteral("idToken"),
                                                   idToken.token ? QJsonValue(*idToken.token) : QJsonValue()},
                                                  {QStringLiteral("deviceId"), deviceId}},
                                  .authenticated = false,
+                                 .successStatus = 200,
                                  .deadline = 15s};
-    const RequestResult answer = co_await m_requests.send(options);
+    const RequestResult exchanged = co_await m_deps.server.send(options);
     if (!self)
-        co_return Outcome{};
-    const QJsonObject object = answer.json.toObject();
-    const QJsonValue token = object.value(QLatin1String("token"));
-    const QJsonValue userId = object.value(QLatin1String("userId"));
-    if (answer.status != 200 || !answer.ok() || !token.isString() || !userId.isString()) {
-        qDebug() << "[OAuthService] token exchange refused, status" << answer.status;
-        co_return Outcome{};
+        co_return noSession();
+    const ApiResult<QJsonObject> answer = exchanged.object();
+    const QJsonObject fields = answer.ok() ? answer.value() : QJsonObject();
+    const QJsonValue token = fields.value(QLatin1String("token"));
+    const QJsonValue userId = fields.value(QLatin1String("userId"));
+    if (!token.isString() || !userId.isString()) {
+        qDebug() << "[OAuthService] token exchange refused, status" << exchanged.status;
+        co_return noSession();
     }
     const OAuthResult result{.token = token.toString(),
                              .userId = userId.toString(),
-                             .needsPseudonym = object.value(QLatin1String("needsPseudonym")).toBool(false)};
-    const QJsonValue displayName = object.value(QLatin1String("displayName"));
-
-    // From here on the previous session is replaced, step by step.
-    LocalSession &session = m_deps.session;
-    session.chat().clearSession();
-    co_await purgeLocalUserData(&session);
-    session.removeSessionKeys();
-    session.store(SessionKeys::token, result.token);
-    session.store(SessionKeys::userId, result.userId);
-    session.store(SessionKeys::beerClientId, *account.userId);
-    session.auth().setLoggedIn(true);
-    if (displayName.isString() && !displayName.toString().isEmpty())
-        session.store(SessionKeys::beerDisplayName, displayName.toString());
-    // The new session is stored: whatever the chat service does, the caller gets the result.
-    if (!co_await session.chat().init())
-        qDebug() << "[OAuthService] chat service did not start after sign-in";
-    co_return Outcome{result, {}};
-}
-
-QCoro::Task<> OAuthService::purgeLocalUserData(LocalSession *session)
-{
-    co_await session->purgeStores();
-    session->removeDrafts();
+                             .needsPseudonym = fields.value(QLatin1String("needsPseudonym")).toBool(false)};
+    const QString displayName = fields.value(QLatin1String("displayName")).toString();
+    // The new session is stored once this returns, whatever the chat service did.
+    co_await m_deps.session.beginProviderSession(result, *account.userId, displayName);
+    co_return Outcome::success(result);
 }
 
 QCoro::Task<bool> OAuthService::setPseudonym(QString pseudonym)
 {
     const RequestOptions options{.method = "POST",
-                                 .url = buildUrl(apiUrl(), QStringLiteral("/auth/set-pseudonym")),
+                                 .url = m_deps.server.url(QStringLiteral("/auth/set-pseudonym")),
                                  .body = QJsonObject{{QStringLiteral("pseudonym"), pseudonym}},
                                  .authenticated = true,
+                                 .successStatus = 200,
                                  .deadline = 10s};
     LocalSession &session = m_deps.session;
-    const RequestResult answer = co_await m_requests.send(options);
-    const QJsonValue displayName = answer.json.toObject().value(QLatin1String("displayName"));
-    if (answer.status != 200 || !answer.ok() || !displayName.isString())
+    const RequestResult result = co_await m_deps.server.send(options);
+    const ApiResult<QJsonObject> answer = result.object();
+    const QJsonValue displayName =
+        answer.ok() ? answer.value().value(QLatin1String("displayName")) : QJsonValue();
+    if (!displayName.isString())
         co_return false;
     session.store(SessionKeys::beerDisplayName, displayName.toString());
     co_return true;
@@ -174,11 +165,11 @@ QCoro::Task<> OAuthService::signOut()
         preferences ? preferences->getString(SessionKeys::deviceId) : std::nullopt;
     if (token && !token->isEmpty() && deviceId) {
         const RequestOptions options{.method = "DELETE",
-                                     .url = buildUrl(apiUrl(), QStringLiteral("/auth/device")),
+                                     .url = m_deps.server.url(QStringLiteral("/auth/device")),
                                      .body = QJsonObject{{QStringLiteral("deviceId"), *deviceId}},
                                      .authenticated = true,
                                      .deadline = 5s};
-        co_await m_requests.send(options);
+        co_await m_deps.server.send(options);
     }
 
     if (signIn) {
@@ -189,7 +180,8 @@ QCoro::Task<> OAuthService::signOut()
         qDebug().noquote() << "[OAuthService] ProviderSignIn.signOut error (ignored):" << missingProvider();
     }
 
-    co_await purgeLocalUserData(&session);
+    co_await session.purgeStores();
+    session.removeDrafts();
     session.removeSessionKeys();
     session.auth().setLoggedIn(false);
     qDebug() << "[OAuthService] signOut done, prefs cleared";

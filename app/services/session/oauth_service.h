@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/request_helper.h"
+#include "api/api_result.h"
 #include "models/oauth_result.h"
 #include "platform/provider_sign_in.h"
 
@@ -10,8 +10,8 @@
 
 #include <optional>
 
+class AppServer;
 class LocalSession;
-class QNetworkAccessManager;
 
 // Sign-in through a provider account (its ID token exchanged at the app server for the
 // program's own session), the pseudonym choice, and sign-out.
@@ -23,16 +23,11 @@ public:
 
     // A sign-in's outcome: a session, none (the provider gave no account or the server refused
     // the exchange), or the provider's error text.
-    struct Outcome
-    {
-        std::optional<OAuthResult> result;
-        QString error;
-    };
+    using Outcome = ApiResult<std::optional<OAuthResult>>;
 
     struct Dependencies
     {
-        QNetworkAccessManager &network;
-        QString serverUrl;
+        const AppServer &server;
         LocalSession &session;
         // Missing: provider sign-in fails with the registry's reason; sign-out goes on without it.
         QPointer<ProviderSignIn> provider;
@@ -56,10 +51,6 @@ public:
 private:
     QCoro::Task<Outcome> signInWith(ProviderSignIn::Provider provider);
     QCoro::Task<Outcome> exchangeToken(ProviderSignIn::Account account);
-    // The local stores and the drafts of the previous member.
-    static QCoro::Task<> purgeLocalUserData(LocalSession *session);
-    QString apiUrl() const { return m_deps.serverUrl + QStringLiteral("/api"); }
 
     Dependencies m_deps;
-    RequestHelper m_requests;
 };

@@ -1,7 +1,6 @@
 #include "services/session/qr_login_api.h"
 
-#include "api/url_encoding.h"
-#include "platform/preferences.h"
+#include "api/app_server.h"
 
 #include <QJsonObject>
 
@@ -9,81 +8,78 @@
 
 namespace {
 
-QString apiUrl(const QString &serverUrl)
+const QString invalidAnswer = QStringLiteral("Ungültige Antwort des Servers");
+
+// A code with a lifetime of one second to one day; others would renew in a busy loop or never.
+std::optional<QrLoginApi::Code> codeOf(const QJsonObject &object)
 {
-    return serverUrl + QStringLiteral("/api");
+    const QJsonValue token = object.value(QLatin1String("token"));
+    const QJsonValue expiresIn = object.value(QLatin1String("expiresIn"));
+    const double lifetime =
+        expiresIn.isUndefined() ? QrLoginApi::defaultLifetimeSeconds : expiresIn.toDouble(-1);
+    if (!token.isString() || (!expiresIn.isUndefined() && !expiresIn.isDouble()) ||
+        lifetime != std::floor(lifetime) || lifetime < 1 || lifetime > 86400)
+        return std::nullopt;
+    return QrLoginApi::Code{.text = token.toString(), .lifetimeSeconds = int(lifetime)};
 }
 
 } // namespace
 
-QrLoginApi::QrLoginApi(QNetworkAccessManager &network, QPointer<Preferences> preferences, QString serverUrl)
-    : m_requests(network, std::move(preferences)), m_serverUrl(std::move(serverUrl))
-{}
+QrLoginApi::QrLoginApi(const AppServer &server) : m_server(server) {}
 
-QCoro::Task<QrLoginApi::Code> QrLoginApi::requestCode(QString deviceId) const
+QCoro::Task<ApiResult<QrLoginApi::Code>> QrLoginApi::requestCode(QString deviceId) const
 {
     const RequestOptions options{.method = "POST",
-                                 .url = buildUrl(apiUrl(m_serverUrl), QStringLiteral("/auth/qr-init")),
+                                 .url = m_server.url(QStringLiteral("/auth/qr-init")),
                                  .body = QJsonObject{{QStringLiteral("deviceId"), deviceId}},
                                  .authenticated = false,
                                  .deadline = 10s};
-    const RequestResult result = co_await m_requests.send(options);
-    Code answer;
-    if (result.status != 0 && result.status != 200) {
-        answer.error = QStringLiteral("Exception: Server: %1").arg(result.status);
-        co_return answer;
-    }
-    if (!result.ok()) {
-        answer.error = result.error;
-        co_return answer;
-    }
-    const QJsonObject object = result.json.toObject();
-    const QJsonValue token = object.value(QLatin1String("token"));
-    const QJsonValue expiresIn = object.value(QLatin1String("expiresIn"));
-    // A lifetime outside one second to one day would renew in a busy loop or never.
-    const double lifetime = expiresIn.isUndefined() ? defaultLifetimeSeconds : expiresIn.toDouble(-1);
-    if (!result.json.isObject() || !token.isString() || (!expiresIn.isUndefined() && !expiresIn.isDouble()) ||
-        lifetime != std::floor(lifetime) || lifetime < 1 || lifetime > 86400) {
-        answer.error = QStringLiteral("Ungültige Antwort des Servers");
-        co_return answer;
-    }
-    answer.code = token.toString();
-    answer.lifetimeSeconds = int(lifetime);
-    co_return answer;
+    const RequestResult result = co_await m_server.send(options);
+    if (result.status != 0 && result.status != 200)
+        co_return ApiResult<Code>::failure(QStringLiteral("Exception: Server: %1").arg(result.status));
+    if (!result.ok())
+        co_return ApiResult<Code>::failure(result.error);
+    const ApiResult<QJsonObject> object = result.object();
+    const std::optional<Code> code = object.ok() ? codeOf(object.value()) : std::nullopt;
+    if (!code)
+        co_return ApiResult<Code>::failure(invalidAnswer);
+    co_return ApiResult<Code>::success(*code);
 }
 
 QCoro::Task<std::optional<QrPollAnswer>> QrLoginApi::poll(QString code) const
 {
     // The code is part of the path, so this call writes no request log.
-    const RequestOptions options{
-        .url = buildUrl(apiUrl(m_serverUrl), QStringLiteral("/auth/qr-poll/") + encodePathSegment(code)),
-        .authenticated = false,
-        .deadline = 8s,
-        .log = false};
-    const RequestResult result = co_await m_requests.send(options);
-    if (result.status != 200 || !result.ok() || !result.json.isObject())
+    const RequestOptions options{.url =
+                                     m_server.url(QStringLiteral("/auth/qr-poll/") + encodePathSegment(code)),
+                                 .authenticated = false,
+                                 .successStatus = 200,
+                                 .deadline = 8s,
+                                 .log = false};
+    const RequestResult result = co_await m_server.send(options);
+    const ApiResult<QJsonObject> answer = result.object();
+    if (!answer.ok())
         co_return std::nullopt;
-    co_return QrPollAnswer::fromJson(result.json.toObject());
+    co_return QrPollAnswer::fromJson(answer.value());
 }
 
-QCoro::Task<QrLoginApi::Confirmation> QrLoginApi::confirm(QString code) const
+QCoro::Task<ApiResult<QString>> QrLoginApi::confirm(QString code) const
 {
     const RequestOptions options{.method = "POST",
-                                 .url = buildUrl(apiUrl(m_serverUrl), QStringLiteral("/auth/qr-confirm")),
+                                 .url = m_server.url(QStringLiteral("/auth/qr-confirm")),
                                  .body = QJsonObject{{QStringLiteral("token"), code}},
                                  .authenticated = true,
                                  .deadline = 10s};
-    const RequestResult result = co_await m_requests.send(options);
+    const RequestResult result = co_await m_server.send(options);
     if (result.skipped)
-        co_return Confirmation{false, QStringLiteral("Du bist nicht eingeloggt.")};
-    if (!result.json.isObject()) {
-        const QString reason =
-            result.status == 0 ? result.error : QStringLiteral("Ungültige Antwort des Servers");
-        co_return Confirmation{false, QStringLiteral("Netzwerkfehler: ") + reason};
+        co_return ApiResult<QString>::failure(QStringLiteral("Du bist nicht eingeloggt."));
+    // A refusal carries its reason in an object too, so the status is read after the shape.
+    if (!result.jsonBody.isObject()) {
+        const QString reason = result.status == 0 ? result.error : invalidAnswer;
+        co_return ApiResult<QString>::failure(QStringLiteral("Netzwerkfehler: ") + reason);
     }
     if (result.status == 200)
-        co_return Confirmation{true, QStringLiteral("Desktop erfolgreich angemeldet!")};
-    const QJsonValue error = result.json.toObject().value(QLatin1String("error"));
-    co_return Confirmation{false, error.isString() ? error.toString()
-                                                   : QStringLiteral("Fehler %1").arg(result.status)};
+        co_return ApiResult<QString>::success(QStringLiteral("Desktop erfolgreich angemeldet!"));
+    const QJsonValue error = result.jsonBody.toObject().value(QLatin1String("error"));
+    co_return ApiResult<QString>::failure(error.isString() ? error.toString()
+                                                           : QStringLiteral("Fehler %1").arg(result.status));
 }

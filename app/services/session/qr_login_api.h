@@ -1,16 +1,14 @@
 #pragma once
 
-#include "api/request_helper.h"
+#include "api/api_result.h"
 #include "models/qr_poll_answer.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QString>
 
 #include <optional>
 
-class QNetworkAccessManager;
-class Preferences;
+class AppServer;
 
 // The app server's calls of the QR sign-in: a code for this computer, the poll of that code, and
 // the confirmation that a signed-in device gives for a scanned code. None of them retries.
@@ -20,33 +18,25 @@ class QrLoginApi
 public:
     static constexpr int defaultLifetimeSeconds = 300;
 
+    // A code the server handed out for this computer.
     struct Code
     {
-        // Absent when the request failed; `error` then says why.
-        std::optional<QString> code;
-        int lifetimeSeconds = defaultLifetimeSeconds;
-        QString error;
-    };
-
-    struct Confirmation
-    {
-        bool success = false;
-        // The German text for the user.
         QString text;
+        int lifetimeSeconds = defaultLifetimeSeconds;
     };
 
-    QrLoginApi(QNetworkAccessManager &network, QPointer<Preferences> preferences, QString serverUrl);
+    explicit QrLoginApi(const AppServer &server);
 
     // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static QrLoginApi &instance();
 
-    QCoro::Task<Code> requestCode(QString deviceId) const;
+    QCoro::Task<ApiResult<Code>> requestCode(QString deviceId) const;
     // None for any failure (status, time-out, connection, unreadable answer).
     QCoro::Task<std::optional<QrPollAnswer>> poll(QString code) const;
-    // With the stored session token; the code as scanned, trimmed.
-    QCoro::Task<Confirmation> confirm(QString code) const;
+    // With the stored session token; the code as scanned, trimmed. The German text for the user
+    // either way.
+    QCoro::Task<ApiResult<QString>> confirm(QString code) const;
 
 private:
-    RequestHelper m_requests;
-    QString m_serverUrl;
+    const AppServer &m_server;
 };
