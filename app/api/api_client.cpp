@@ -148,13 +148,15 @@ QCoro::Task<ApiResult<QJsonObject>> ApiClient::sendWunsch(WunschRequest wunsch)
         body.insert(QStringLiteral("w1Artist"), wunsch.w1Artist);
     if (!wunsch.w1Title.isEmpty())
         body.insert(QStringLiteral("w1Title"), wunsch.w1Title);
-    co_return objectOf(co_await request("POST", QStringLiteral("/wunschbox"), {}, body));
+    QCoro::Task<RequestResult> sending = request("POST", QStringLiteral("/wunschbox"), {}, body);
+    co_return objectOf(co_await sending);
 }
 
 QCoro::Task<ApiResult<QJsonObject>> ApiClient::login(QString username, QString password)
 {
     const QJsonObject body{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
-    co_return objectOf(co_await request("POST", QStringLiteral("/auth/login"), {}, body));
+    QCoro::Task<RequestResult> sending = request("POST", QStringLiteral("/auth/login"), {}, body);
+    co_return objectOf(co_await sending);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiClient::checkSession()
