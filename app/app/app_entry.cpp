@@ -1,6 +1,7 @@
 #include "app/app_entry.h"
 
 #include "app/app_context.h"
+#include "app/dialog_host.h"
 #include "app/router.h"
 #include "app/startup_sequence.h"
 #include "platform/app_version.h"
@@ -38,6 +39,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .preferences = registry->lookup<Preferences>().service,
                           .auth = DesktopAuth::instance(),
                           .router = Router::instance(),
+                          .dialogs = DialogHost::instance(),
                           .travel = EventTravelService::instance(),
                           .notifications = NotificationService::instance(),
                           .sounds = ChatSoundService::instance(),

@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "app/app_context.h"
+#include "app/dialog_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
 #include "build_settings.h"
@@ -191,12 +192,18 @@ EventTravelService &EventTravelService::instance()
     return service;
 }
 
-// The pages' router.
+// The pages' router and the window's dialogs.
 
 Router &Router::instance()
 {
     static auto *router = new Router(RouteTable::appRoutes(), DesktopAuth::instance());
     return *router;
+}
+
+DialogHost &DialogHost::instance()
+{
+    static auto *host = new DialogHost;
+    return *host;
 }
 
 // The state holders.

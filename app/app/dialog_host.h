@@ -23,7 +23,7 @@ class DialogHost : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Owned by the root view")
+    QML_UNCREATABLE("Made at start, shown by the root view")
     Q_PROPERTY(bool open READ open NOTIFY currentChanged)
     Q_PROPERTY(int currentId READ currentId NOTIFY currentChanged)
     Q_PROPERTY(QString title READ title NOTIFY currentChanged)
@@ -34,6 +34,9 @@ class DialogHost : public QObject
 
 public:
     using QObject::QObject;
+
+    // The program's one host, shown by the root view.
+    static DialogHost &instance();
 
     // True when the user confirms; false for cancel and any other way of closing.
     QCoro::Task<bool> confirm(ConfirmDialog dialog);

@@ -105,6 +105,7 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderC
     };
     auto *root = new RootViewState({.router = deps.router,
                                     .windowFrame = *frame,
+                                    .dialogs = deps.dialogs,
                                     .travel = deps.travel,
                                     .notifications = deps.notifications,
                                     .makeShell = makeShell,

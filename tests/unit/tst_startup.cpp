@@ -41,6 +41,7 @@ struct Start
     MemoryPreferences preferences;
     DesktopAuth auth{&preferences};
     Router router{RouteTable::appRoutes(), auth};
+    DialogHost dialogs;
     FakeWindowControl windowControl;
     FixedVersion version{QStringLiteral("1.4.2")};
     EventTravelService travel{AppContext::network(), &preferences, QStringLiteral("http://127.0.0.1:9")};
@@ -70,6 +71,7 @@ struct Start
                 .preferences = &preferences,
                 .auth = withPreferences ? auth : authWithoutStore,
                 .router = router,
+                .dialogs = dialogs,
                 .travel = travel,
                 .notifications = notifications,
                 .sounds = sounds,
