@@ -1,6 +1,7 @@
 #include "app/route_table.h"
 
 #include "app/app_context.h"
+#include "app/dialog_host.h"
 #include "platform/app_links.h"
 #include "platform/preferences.h"
 #include "platform/qr_code_scanner.h"
@@ -127,6 +128,7 @@ RouteDefinition qrScanLoginRoute()
             .makeState = [](const QVariantMap &, Router &router) -> QObject * {
                 return new QrScanLoginScreenState(
                     {.router = router,
+                     .dialogs = DialogHost::instance(),
                      .api = QrLoginApi::instance(),
                      .scanner = AppContext::registry().lookup<QrCodeScanner>().service});
             }};
