@@ -87,9 +87,9 @@ RouteDefinition placeholder(QString pattern, RouteKind kind, QString name,
             .view = placeholderView,
             .inputs = std::move(inputs),
             .makeState = [name = std::move(name), hint = std::move(hint),
-                          topLevel](const QVariantMap &inputs, Router &router) -> QObject * {
+                          topLevel](const QVariantMap &pageInputs, Router &router) -> QObject * {
                 return new PlaceholderScreenState(
-                    {.name = name, .hint = hint, .topLevel = topLevel, .inputs = inputs}, router);
+                    {.name = name, .hint = hint, .topLevel = topLevel, .inputs = pageInputs}, router);
             }};
 }
 

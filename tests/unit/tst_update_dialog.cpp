@@ -248,9 +248,9 @@ void TestUpdateDialog::fullDiskFailsTheDownload()
     auto state = dialog(QStringLiteral("full.apk"), {.network = AppContext::network(),
                                                      .folders = &m_folders,
                                                      .opener = &m_opener,
-                                                     .verify = [&](QString path) {
+                                                     .verify = [&](QString checkedPath) {
                                                          checked = true;
-                                                         return acceptAny(path);
+                                                         return acceptAny(checkedPath);
                                                      }});
     state->downloadAndInstall();
     QTRY_VERIFY(!state->downloading());
