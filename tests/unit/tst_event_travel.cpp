@@ -389,7 +389,8 @@ void TestEventTravel::viewDialogIgnoresEscapeAndDisablesWhileSending()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(fixture.root->departureDialog());
 
-    QQuickItem *confirm = nullptr;
+    // The buttons go with the dialog's state, so the pointer is guarded.
+    QPointer<QQuickItem> confirm;
     QTRY_VERIFY((confirm = findItem(view, QStringLiteral("departureButton4"))) && confirm->isVisible());
     QTest::keyClick(&view, Qt::Key_Escape);
     QCoreApplication::processEvents();
@@ -401,7 +402,7 @@ void TestEventTravel::viewDialogIgnoresEscapeAndDisablesWhileSending()
     QTRY_VERIFY(fixture.root->departureDialog() && fixture.root->departureDialog()->busy());
     QVERIFY(!confirm->isEnabled());
     QTRY_VERIFY(!fixture.root->departureDialog());
-    QTRY_VERIFY(!confirm->isVisible());
+    QTRY_VERIFY(!confirm || !confirm->isVisible());
     QCOMPARE(m_server.requests(actionPath("101")).size(), 1);
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
