@@ -4,12 +4,12 @@
 #include "app/dialog_host.h"
 #include "app/router.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "providers/rsvp_notifier.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/oauth_service.h"
-#include "platform/session_keys.h"
 #include "theme/app_icons.h"
 
 #include <QDebug>

@@ -4,9 +4,9 @@
 #include "app/dialog_host.h"
 #include "app/router.h"
 #include "app/snack_bar_host.h"
+#include "app/window_frame.h"
 #include "models/event_travel_status.h"
 #include "widgets/departure_dialog.h"
-#include "app/window_frame.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -3,12 +3,12 @@
 #include "app/router.h"
 #include "platform/platform_registry.h"
 #include "platform/preferences.h"
+#include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/device_id.h"
 #include "services/session/local_session.h"
 #include "services/session/qr_login_api.h"
-#include "platform/session_keys.h"
 #include "utils/in_app_location.h"
 
 #include <QDebug>

@@ -2,9 +2,9 @@
 
 #include "memory_preferences.h"
 #include "platform/app_version.h"
+#include "services/chat/chat_service.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/avatar_image_cache.h"
-#include "services/chat/chat_service.h"
 #include "test_server.h"
 
 #include <QNetworkAccessManager>

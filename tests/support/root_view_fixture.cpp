@@ -2,10 +2,10 @@
 
 #include "app/app_context.h"
 #include "app/desktop_shell_state.h"
+#include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
-#include "platform/session_keys.h"
 
 namespace {
 

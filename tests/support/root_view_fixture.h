@@ -2,17 +2,17 @@
 
 #include "app/root_view_state.h"
 #include "app/router.h"
+#include "app/window_frame.h"
 #include "fake_provider_sign_in.h"
 #include "fake_window_control.h"
 #include "memory_preferences.h"
 #include "providers/provider_container.h"
 #include "services/chat/chat_service.h"
-#include "services/session/desktop_auth.h"
 #include "services/event_travel_service.h"
-#include "services/session/local_session.h"
 #include "services/notification_service.h"
+#include "services/session/desktop_auth.h"
+#include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
-#include "app/window_frame.h"
 
 #include <memory>
 

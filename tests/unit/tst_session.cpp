@@ -1,10 +1,10 @@
 #include "api/api_client.h"
 #include "memory_preferences.h"
 #include "platform/platform_registry.h"
+#include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "services/session/desktop_auth.h"
-#include "platform/session_keys.h"
 #include "test_server.h"
 
 #include <QSignalSpy>

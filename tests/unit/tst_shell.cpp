@@ -1,9 +1,9 @@
 #include "app/desktop_shell_state.h"
 #include "app/route_page.h"
+#include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
-#include "platform/session_keys.h"
 #include "test_server.h"
 #include "theme/app_icons.h"
 

@@ -9,11 +9,11 @@
 #include "qml_test_setup.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
-#include "services/store/database/database_worker.h"
-#include "services/session/desktop_auth.h"
 #include "services/event_travel_service.h"
-#include "services/store/message_cache_service.h"
 #include "services/notification_service.h"
+#include "services/session/desktop_auth.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "services/chat/chat_service.h"
 
-#include "services/media/avatar_cache_manager.h"
 #include "services/chat/chat_rest_readers.h"
 #include "services/chat/notif_prefs.h"
+#include "services/media/avatar_cache_manager.h"
 #include "utils/json_fields.h"
 
 namespace {
