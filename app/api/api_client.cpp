@@ -133,14 +133,16 @@ QCoro::Task<ApiResult<QJsonObject>> ApiClient::sendWunsch(WunschRequest wunsch)
         body.insert(QStringLiteral("w1Artist"), wunsch.w1Artist);
     if (!wunsch.w1Title.isEmpty())
         body.insert(QStringLiteral("w1Title"), wunsch.w1Title);
-    const RequestResult result = co_await request("POST", QStringLiteral("/wunschbox"), {}, body);
+    QCoro::Task<RequestResult> sending = request("POST", QStringLiteral("/wunschbox"), {}, body);
+    const RequestResult result = co_await sending;
     co_return result.object();
 }
 
 QCoro::Task<ApiResult<QJsonObject>> ApiClient::login(QString username, QString password)
 {
     const QJsonObject body{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
-    const RequestResult result = co_await request("POST", QStringLiteral("/auth/login"), {}, body);
+    QCoro::Task<RequestResult> sending = request("POST", QStringLiteral("/auth/login"), {}, body);
+    const RequestResult result = co_await sending;
     co_return result.object();
 }
 

@@ -58,6 +58,10 @@ Item {
         host: root.app.dialogs
     }
 
+    ViewDialogLoader {
+        host: root.app.dialogs
+    }
+
     SnackBar {
         host: root.app.snackBars
     }

@@ -1,19 +1,20 @@
 #include "app/app_entry.h"
 
 #include "app/app_context.h"
+#include "app/dialog_host.h"
 #include "app/router.h"
 #include "app/startup_sequence.h"
 #include "platform/app_version.h"
 #include "platform/preferences.h"
 #include "platform/window_control.h"
-#include "services/media/avatar_cache_manager.h"
-#include "services/media/avatar_image_provider.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
-#include "services/session/desktop_auth.h"
 #include "services/event_travel_service.h"
-#include "services/store/message_cache_service.h"
+#include "services/media/avatar_cache_manager.h"
+#include "services/media/avatar_image_provider.h"
 #include "services/notification_service.h"
+#include "services/session/desktop_auth.h"
+#include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "theme/app_style.h"
 
@@ -38,6 +39,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .preferences = registry->lookup<Preferences>().service,
                           .auth = DesktopAuth::instance(),
                           .router = Router::instance(),
+                          .dialogs = DialogHost::instance(),
                           .travel = EventTravelService::instance(),
                           .notifications = NotificationService::instance(),
                           .sounds = ChatSoundService::instance(),

@@ -5,6 +5,7 @@
 #include "api/api_client.h"
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app/dialog_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
 #include "build_settings.h"
@@ -196,12 +197,18 @@ EventTravelService &EventTravelService::instance()
     return service;
 }
 
-// The pages' router.
+// The pages' router and the window's dialogs.
 
 Router &Router::instance()
 {
     static auto *router = new Router(RouteTable::appRoutes(), DesktopAuth::instance());
     return *router;
+}
+
+DialogHost &DialogHost::instance()
+{
+    static auto *host = new DialogHost;
+    return *host;
 }
 
 // The state holders.

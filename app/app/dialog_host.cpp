@@ -37,4 +37,24 @@ void DialogHost::answer(int id, bool confirmed)
         emit given->given(confirmed);
 }
 
+void DialogHost::showViewDialog(QUrl view, QObject *state)
+{
+    state->setParent(this);
+    m_viewDialogs.append({++m_lastId, std::move(view), state});
+    if (m_viewDialogs.size() == 1)
+        emit viewDialogChanged();
+}
+
+void DialogHost::viewDialogClosed(int id)
+{
+    if (m_viewDialogs.isEmpty() || m_viewDialogs.first().id != id)
+        return;
+    const QPointer<QObject> state = m_viewDialogs.takeFirst().state;
+    // The view lets go of the dialog first; its state goes after it, so no binding reads a state
+    // that is already gone.
+    emit viewDialogChanged();
+    if (state)
+        state->deleteLater();
+}
+
 #include "dialog_host.moc"

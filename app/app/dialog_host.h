@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
+#include <QUrl>
 
 struct ConfirmDialog
 {
@@ -17,13 +18,14 @@ struct ConfirmDialog
     bool destructive = false;
 };
 
-// The one place that shows confirmation dialogs over the whole window, one at a time. Page states
-// ask; the root view shows the current dialog and reports the answer.
+// The one place that shows dialogs over the whole window: confirmations, one at a time, and
+// dialogs that bring a view of their own, one at a time. Page states ask; the root view shows the
+// current dialogs and reports the answers.
 class DialogHost : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Owned by the root view")
+    QML_UNCREATABLE("Made at start, shown by the root view")
     Q_PROPERTY(bool open READ open NOTIFY currentChanged)
     Q_PROPERTY(int currentId READ currentId NOTIFY currentChanged)
     Q_PROPERTY(QString title READ title NOTIFY currentChanged)
@@ -31,9 +33,15 @@ class DialogHost : public QObject
     Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY currentChanged)
     Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY currentChanged)
     Q_PROPERTY(bool destructive READ destructive NOTIFY currentChanged)
+    Q_PROPERTY(int viewDialogId READ viewDialogId NOTIFY viewDialogChanged)
+    Q_PROPERTY(QUrl viewDialog READ viewDialog NOTIFY viewDialogChanged)
+    Q_PROPERTY(QObject *viewDialogState READ viewDialogState NOTIFY viewDialogChanged)
 
 public:
     using QObject::QObject;
+
+    // The program's one host, shown by the root view.
+    static DialogHost &instance();
 
     // True when the user confirms; false for cancel and any other way of closing.
     QCoro::Task<bool> confirm(ConfirmDialog dialog);
@@ -49,8 +57,22 @@ public:
     QString confirmLabel() const { return open() ? m_queue.first().dialog.confirmLabel : QString(); }
     bool destructive() const { return open() && m_queue.first().dialog.destructive; }
 
+    // Shows `view`, a dialog that declares `required property <State> state`, handed `state`,
+    // until it closes; the host owns the state from now on and deletes it after the dialog.
+    void showViewDialog(QUrl view, QObject *state);
+    // The view dialog `id` closed; reports for a dialog no longer shown are ignored.
+    Q_INVOKABLE void viewDialogClosed(int id);
+
+    int viewDialogId() const { return m_viewDialogs.isEmpty() ? 0 : m_viewDialogs.first().id; }
+    QUrl viewDialog() const { return m_viewDialogs.isEmpty() ? QUrl() : m_viewDialogs.first().view; }
+    QObject *viewDialogState() const
+    {
+        return m_viewDialogs.isEmpty() ? nullptr : m_viewDialogs.first().state.data();
+    }
+
 signals:
     void currentChanged();
+    void viewDialogChanged();
 
 private:
     struct Pending
@@ -60,6 +82,13 @@ private:
         // Tells the one waiting `confirm` the answer.
         QPointer<QObject> answer;
     };
+    struct ViewDialog
+    {
+        int id;
+        QUrl view;
+        QPointer<QObject> state;
+    };
     QList<Pending> m_queue;
+    QList<ViewDialog> m_viewDialogs;
     int m_lastId = 0;
 };

@@ -4,9 +4,9 @@
 #include "app/dialog_host.h"
 #include "app/router.h"
 #include "app/snack_bar_host.h"
+#include "app/window_frame.h"
 #include "models/event_travel_status.h"
 #include "widgets/departure_dialog.h"
-#include "app/window_frame.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -50,6 +50,7 @@ public:
     {
         Router &router;
         WindowFrameState &windowFrame;
+        DialogHost &dialogs;
         EventTravelService &travel;
         NotificationService &notifications;
         // Makes the shell's state when shell pages appear.
@@ -62,7 +63,7 @@ public:
 
     Router *router() const { return &m_deps.router; }
     WindowFrameState *windowFrame() const { return &m_deps.windowFrame; }
-    DialogHost *dialogs() { return &m_dialogs; }
+    DialogHost *dialogs() const { return &m_deps.dialogs; }
     SnackBarHost *snackBars() { return &m_snackBars; }
     DesktopShellState *shell() const { return m_shell; }
     bool splashShown() const { return m_splashShown; }
@@ -85,7 +86,6 @@ private:
     void followShell();
 
     Dependencies m_deps;
-    DialogHost m_dialogs;
     SnackBarHost m_snackBars;
     QPointer<DesktopShellState> m_shell;
     QTimer m_splashTimer;

@@ -1,6 +1,7 @@
 #include "app/route_table.h"
 
 #include "app/app_context.h"
+#include "app/dialog_host.h"
 #include "platform/app_links.h"
 #include "platform/preferences.h"
 #include "platform/qr_code_scanner.h"
@@ -87,9 +88,9 @@ RouteDefinition placeholder(QString pattern, RouteKind kind, QString name,
             .view = placeholderView,
             .inputs = std::move(inputs),
             .makeState = [name = std::move(name), hint = std::move(hint),
-                          topLevel](const QVariantMap &inputs, Router &router) -> QObject * {
+                          topLevel](const QVariantMap &pageInputs, Router &router) -> QObject * {
                 return new PlaceholderScreenState(
-                    {.name = name, .hint = hint, .topLevel = topLevel, .inputs = inputs}, router);
+                    {.name = name, .hint = hint, .topLevel = topLevel, .inputs = pageInputs}, router);
             }};
 }
 
@@ -129,6 +130,7 @@ RouteDefinition qrScanLoginRoute()
             .makeState = [](const QVariantMap &, Router &router) -> QObject * {
                 return new QrScanLoginScreenState(
                     {.router = router,
+                     .dialogs = DialogHost::instance(),
                      .api = QrLoginApi::instance(),
                      .scanner = AppContext::registry().lookup<QrCodeScanner>().service});
             }};

@@ -4,6 +4,7 @@
 #include "app/desktop_shell_state.h"
 #include "app/radio_user_agent.h"
 #include "app/router.h"
+#include "app/window_frame.h"
 #include "platform/app_version.h"
 #include "platform/platform_registry.h"
 #include "platform/preferences.h"
@@ -11,11 +12,10 @@
 #include "providers/provider_container.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/session/desktop_auth.h"
-#include "services/store/message_cache_service.h"
 #include "services/session/oauth_service.h"
+#include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "theme/app_theme.h"
-#include "app/window_frame.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -105,6 +105,7 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderC
     };
     auto *root = new RootViewState({.router = deps.router,
                                     .windowFrame = *frame,
+                                    .dialogs = deps.dialogs,
                                     .travel = deps.travel,
                                     .notifications = deps.notifications,
                                     .makeShell = makeShell,

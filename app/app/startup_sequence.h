@@ -9,6 +9,7 @@ class AppVersion;
 class ChatService;
 class ChatSoundService;
 class DesktopAuth;
+class DialogHost;
 class EventTravelService;
 class MessageCacheService;
 class NotificationService;
@@ -33,6 +34,7 @@ public:
         QPointer<Preferences> preferences;
         DesktopAuth &auth;
         Router &router;
+        DialogHost &dialogs;
         EventTravelService &travel;
         NotificationService &notifications;
         ChatSoundService &sounds;

@@ -77,35 +77,6 @@ Rectangle {
     }
 
     PageDialog {
-        objectName: "scanConfirmDialog"
-        wanted: screen.state.confirmOpen
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        title: "Desktop-Anmeldung"
-        onClosed: screen.state.answerConfirm(false)
-
-        contentItem: Label {
-            wrapMode: Text.Wrap
-            text: "Diesen Computer in deinem Konto anmelden?"
-            color: AppTheme.text
-            font: AppTheme.bodyLarge
-        }
-
-        footer: DialogButtonBox {
-            Button {
-                text: "Abbrechen"
-                flat: true
-                onClicked: screen.state.answerConfirm(false)
-            }
-            Button {
-                objectName: "scanConfirmButton"
-                text: "Anmelden"
-                highlighted: true
-                onClicked: screen.state.answerConfirm(true)
-            }
-        }
-    }
-
-    PageDialog {
         objectName: "scanResultDialog"
         wanted: screen.state.resultOpen
         closePolicy: Popup.NoAutoClose

@@ -1,5 +1,6 @@
 #include "screens/qr_scan_login_screen.h"
 
+#include "app/dialog_host.h"
 #include "app/router.h"
 #include "platform/platform_registry.h"
 #include "platform/qr_code_scanner.h"
@@ -56,30 +57,26 @@ void QrScanLoginScreenState::onDetect(const QStringList &texts)
         return;
     m_processing = true;
     stopCamera();
-    m_code = code;
-    m_confirmOpen = true;
     emit changed();
-}
-
-void QrScanLoginScreenState::answerConfirm(bool confirmed)
-{
-    if (!m_confirmOpen)
-        return;
-    m_confirmOpen = false;
-    if (confirmed) {
-        emit changed();
-        confirm(m_code);
-        return;
-    }
-    m_processing = false;
-    m_code.clear();
-    emit changed();
-    startCamera();
+    confirm(code);
 }
 
 QCoro::Task<> QrScanLoginScreenState::confirm(QString code)
 {
     QPointer<QrScanLoginScreenState> self(this);
+    ConfirmDialog dialog{.title = QStringLiteral("Desktop-Anmeldung"),
+                         .text = QStringLiteral("Diesen Computer in deinem Konto anmelden?"),
+                         .cancelLabel = QStringLiteral("Abbrechen"),
+                         .confirmLabel = QStringLiteral("Anmelden")};
+    const bool confirmed = co_await m_deps.dialogs.confirm(std::move(dialog));
+    if (!self)
+        co_return;
+    if (!confirmed) {
+        m_processing = false;
+        emit changed();
+        startCamera();
+        co_return;
+    }
     const ApiResult<QString> outcome = co_await m_deps.api.confirm(code);
     if (!self)
         co_return;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+class DialogHost;
 class QrCodeScanner;
 class QrLoginApi;
 class Router;
@@ -17,7 +18,6 @@ class QrScanLoginScreenState : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route table")
     Q_PROPERTY(bool processing READ processing NOTIFY changed)
-    Q_PROPERTY(bool confirmOpen READ confirmOpen NOTIFY changed)
     Q_PROPERTY(bool resultOpen READ resultOpen NOTIFY changed)
     Q_PROPERTY(bool resultSuccess READ resultSuccess NOTIFY changed)
     Q_PROPERTY(QString resultText READ resultText NOTIFY changed)
@@ -27,6 +27,7 @@ public:
     struct Dependencies
     {
         Router &router;
+        DialogHost &dialogs;
         const QrLoginApi &api;
         // Missing: the page shows no picture and reports nothing.
         QPointer<QrCodeScanner> scanner;
@@ -36,16 +37,14 @@ public:
     ~QrScanLoginScreenState() override;
 
     bool processing() const { return m_processing; }
-    bool confirmOpen() const { return m_confirmOpen; }
     bool resultOpen() const { return m_resultOpen; }
     bool resultSuccess() const { return m_resultSuccess; }
     QString resultText() const { return m_resultText; }
     QString resultButton() const;
 
-    // One scanner report: the texts of the codes in view.
+    // One scanner report: the texts of the codes in view. A sign-in code asks the user to
+    // confirm it.
     void onDetect(const QStringList &texts);
-    // The confirmation dialog: "Anmelden" (true), "Abbrechen" or closed otherwise (false).
-    Q_INVOKABLE void answerConfirm(bool confirmed);
     // The result dialog's button: closes it and the page.
     Q_INVOKABLE void closeResult();
     // The top bar's close button.
@@ -61,9 +60,7 @@ private:
 
     Dependencies m_deps;
     bool m_processing = false;
-    bool m_confirmOpen = false;
     bool m_resultOpen = false;
     bool m_resultSuccess = false;
     QString m_resultText;
-    QString m_code;
 };

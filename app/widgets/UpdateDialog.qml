@@ -10,6 +10,7 @@ Dialog {
     required property UpdateDialogState state
 
     objectName: "updateDialog"
+    parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(440, parent ? parent.width - 48 : 440)
     modal: true

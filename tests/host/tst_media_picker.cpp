@@ -16,10 +16,10 @@ private:
     QObject *openDialog(FileDialogPicker &picker, MediaPicker::Kind kind, bool multiple, QStringList *result,
                         bool *done)
     {
-        auto pick = [](FileDialogPicker *picker, MediaPicker::Kind kind, bool multiple, QStringList *result,
-                       bool *done) -> QCoro::Task<> {
-            *result = co_await picker->pick(kind, multiple);
-            *done = true;
+        auto pick = [](FileDialogPicker *target, MediaPicker::Kind wanted, bool several, QStringList *into,
+                       bool *finished) -> QCoro::Task<> {
+            *into = co_await target->pick(wanted, several);
+            *finished = true;
         };
         pick(&picker, kind, multiple, result, done);
         return picker.openDialog();

@@ -265,10 +265,10 @@ private slots:
         FfmpegTranscoder transcoder(script);
 
         int done = 0;
-        auto run = [](FfmpegTranscoder *transcoder, QString tag, int *done) -> QCoro::Task<> {
+        auto run = [](FfmpegTranscoder *runner, QString tag, int *finished) -> QCoro::Task<> {
             const QStringList arguments{tag};
-            co_await transcoder->transcode(arguments);
-            ++*done;
+            co_await runner->transcode(arguments);
+            ++*finished;
         };
         run(&transcoder, u"a"_qs, &done);
         run(&transcoder, u"b"_qs, &done);

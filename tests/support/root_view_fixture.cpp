@@ -47,6 +47,7 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
     };
     root = std::make_unique<RootViewState>(RootViewState::Dependencies{.router = router,
                                                                        .windowFrame = windowFrame,
+                                                                       .dialogs = dialogs,
                                                                        .travel = travel,
                                                                        .notifications = notifications,
                                                                        .makeShell = makeShell,

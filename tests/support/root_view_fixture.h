@@ -39,6 +39,7 @@ public:
     Router router{RouteTable::appRoutes(), auth};
     FakeWindowControl windowControl;
     WindowFrameState windowFrame{&windowControl};
+    DialogHost dialogs;
     EventTravelService travel;
     NotificationService notifications;
     // Without a connectivity service the network counts as present.

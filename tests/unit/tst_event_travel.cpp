@@ -394,7 +394,8 @@ void TestEventTravel::viewDialogIgnoresEscapeAndDisablesWhileSending()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(fixture.root->departureDialog());
 
-    QQuickItem *confirm = nullptr;
+    // The buttons go with the dialog's state, so the pointer is guarded.
+    QPointer<QQuickItem> confirm;
     QTRY_VERIFY((confirm = findItem(view, QStringLiteral("departureButton4"))) && confirm->isVisible());
     const QObject *dialog = view.rootObject()->findChild<QObject *>(QStringLiteral("departureDialog"));
     QVERIFY(dialog);
@@ -409,7 +410,7 @@ void TestEventTravel::viewDialogIgnoresEscapeAndDisablesWhileSending()
     QTRY_VERIFY(fixture.root->departureDialog() && fixture.root->departureDialog()->busy());
     QVERIFY(!confirm->isEnabled());
     QTRY_VERIFY(!fixture.root->departureDialog());
-    QTRY_VERIFY(!confirm->isVisible());
+    QTRY_VERIFY(!confirm || !confirm->isVisible());
     QCOMPARE(m_server.requests(actionPath("101")).size(), 1);
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }

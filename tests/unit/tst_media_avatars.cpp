@@ -144,10 +144,10 @@ private slots:
             {.path = u"/media/files/crowd.png"_qs, .status = 200, .raw = u"not yet"_qs, .delayMs = 200});
         int done = 0;
         std::optional<QString> results[3];
-        auto load = [](AvatarImageCache *cache, QString url, std::optional<QString> *result,
-                       int *done) -> QCoro::Task<> {
-            *result = co_await cache->file(url);
-            ++*done;
+        auto load = [](AvatarImageCache *cache, QString address, std::optional<QString> *into,
+                       int *finished) -> QCoro::Task<> {
+            *into = co_await cache->file(address);
+            ++*finished;
         };
         for (auto &result : results)
             load(m_cache.get(), url, &result, &done);
@@ -175,10 +175,10 @@ private slots:
             {.path = u"/media/files/slow.png"_qs, .status = 200, .raw = u"png"_qs, .delayMs = 300});
         bool done = false;
         std::optional<QString> result = u"pending"_qs;
-        auto load = [](AvatarImageCache *cache, QString url, std::optional<QString> *result,
-                       bool *done) -> QCoro::Task<> {
-            *result = co_await cache->file(url);
-            *done = true;
+        auto load = [](AvatarImageCache *cache, QString address, std::optional<QString> *into,
+                       bool *finished) -> QCoro::Task<> {
+            *into = co_await cache->file(address);
+            *finished = true;
         };
         load(m_cache.get(), url, &result, &done);
         QTRY_COMPARE(m_server.requests(u"/media/files/slow.png"_qs).size(), 1);

@@ -186,10 +186,10 @@ private slots:
         std::optional<QString> first;
         std::optional<QString> second;
         int done = 0;
-        auto fetch = [](MediaFileCacheService *cache, QString url, std::optional<QString> *result,
-                        int *done) -> QCoro::Task<> {
-            *result = co_await cache->getOrDownload(url);
-            ++*done;
+        auto fetch = [](MediaFileCacheService *cache, QString address, std::optional<QString> *result,
+                        int *finished) -> QCoro::Task<> {
+            *result = co_await cache->getOrDownload(address);
+            ++*finished;
         };
         fetch(m_cache.get(), url, &first, &done);
         fetch(m_cache.get(), url, &second, &done);

@@ -182,7 +182,7 @@ const QList<const char *> &knownKeys()
 class Generator
 {
 public:
-    explicit Generator(quint32 seed) : m_random(seed) {}
+    explicit Generator(quint32 start) : m_random(start) {}
 
     int below(int bound) { return int(m_random.bounded(bound)); }
 

@@ -1,5 +1,6 @@
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app/dialog_host.h"
 #include "app/route_page.h"
 #include "fake_qr_code_scanner.h"
 #include "log_capture.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -69,11 +71,12 @@ private slots:
     void viewScanConfirmAndClose();
 
 private:
-    std::unique_ptr<QrScanLoginScreenState> makeScanPage(SignInFixture &fixture, FakeQrCodeScanner &scanner)
+    std::unique_ptr<QrScanLoginScreenState> makeScanPage(SignInFixture &fixture, DialogHost &dialogs,
+                                                         FakeQrCodeScanner &scanner)
     {
         m_apis.push_back(std::make_unique<QrLoginApi>(fixture.server));
         return std::make_unique<QrScanLoginScreenState>(QrScanLoginScreenState::Dependencies{
-            .router = fixture.router, .api = *m_apis.back(), .scanner = &scanner});
+            .router = fixture.router, .dialogs = dialogs, .api = *m_apis.back(), .scanner = &scanner});
     }
     // A code the double handed to a desktop.
     QString desktopCode()
@@ -560,25 +563,33 @@ void TestQrLogin::scanIgnoresOtherTexts()
 {
     QFETCH(QStringList, texts);
     SignInFixture fixture(m_server.baseUrl());
+    DialogHost dialogs;
     FakeQrCodeScanner scanner;
-    auto page = makeScanPage(fixture, scanner);
+    auto page = makeScanPage(fixture, dialogs, scanner);
     QVERIFY(scanner.running);
     scanner.see(texts);
-    QVERIFY(!page->processing() && !page->confirmOpen());
+    QVERIFY(!page->processing() && !dialogs.open());
     QVERIFY(scanner.running);
 }
 
 void TestQrLogin::scanCancelRestartsCamera()
 {
     SignInFixture fixture(m_server.baseUrl());
+    DialogHost dialogs;
     FakeQrCodeScanner scanner;
-    auto page = makeScanPage(fixture, scanner);
+    auto page = makeScanPage(fixture, dialogs, scanner);
     scanner.see({QStringLiteral("lumtra-login:abc")});
-    QVERIFY(page->processing() && page->confirmOpen());
+    QVERIFY(page->processing() && dialogs.open());
+    QCOMPARE(dialogs.title(), QStringLiteral("Desktop-Anmeldung"));
+    QCOMPARE(dialogs.text(), QStringLiteral("Diesen Computer in deinem Konto anmelden?"));
+    QCOMPARE(dialogs.cancelLabel(), QStringLiteral("Abbrechen"));
+    QCOMPARE(dialogs.confirmLabel(), QStringLiteral("Anmelden"));
+    QVERIFY(!dialogs.destructive());
     QVERIFY(!scanner.running);
     page->onDetect({QStringLiteral("lumtra-login:def")});
-    page->answerConfirm(false);
-    QVERIFY(!page->processing() && !page->confirmOpen());
+    dialogs.answer(dialogs.currentId(), false);
+    QTRY_VERIFY(!page->processing());
+    QVERIFY(!dialogs.open());
     QVERIFY(scanner.running);
     QCOMPARE(scanner.starts, 2);
     QTest::qWait(50);
@@ -625,10 +636,11 @@ void TestQrLogin::scanConfirmation()
                                 .path = QStringLiteral("/api/auth/qr-confirm"),
                                 .status = status,
                                 .raw = raw});
+    DialogHost dialogs;
     FakeQrCodeScanner scanner;
-    auto page = makeScanPage(fixture, scanner);
+    auto page = makeScanPage(fixture, dialogs, scanner);
     scanner.see({QStringLiteral("lumtra-login:  ") + code + QStringLiteral(" \n")});
-    page->answerConfirm(true);
+    dialogs.answer(dialogs.currentId(), true);
     QTRY_VERIFY(page->resultOpen());
     QCOMPARE(page->resultSuccess(), success);
     QCOMPARE(page->resultText(), text);
@@ -658,25 +670,32 @@ void TestQrLogin::viewScanConfirmAndClose()
     fixture.router.go(QStringLiteral("/chats"));
     fixture.router.push(QStringLiteral("/settings"));
     const QString code = desktopCode();
+    DialogHost dialogs;
     FakeQrCodeScanner scanner;
-    auto page = makeScanPage(fixture, scanner);
+    auto page = makeScanPage(fixture, dialogs, scanner);
     QQuickView view;
     QmlWarnings warnings(*view.engine());
     QVERIFY(showView(view, QStringLiteral("screens/QrScanLoginScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 700}));
+    // The root view's confirmations, over the page.
+    QQmlComponent confirmView(view.engine(), QUrl(QStringLiteral("qrc:/Lumtra/app/ConfirmDialog.qml")));
+    std::unique_ptr<QObject> confirmDialog(confirmView.createWithInitialProperties(
+        {{QStringLiteral("host"), QVariant::fromValue(&dialogs)},
+         {QStringLiteral("parent"), QVariant::fromValue(view.contentItem())}}));
+    QVERIFY2(confirmDialog, qPrintable(confirmView.errorString()));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     // A click outside the confirmation counts as "Abbrechen".
     scanner.see({QStringLiteral("lumtra-login:") + code});
-    QTRY_VERIFY(findItem(view, QStringLiteral("scanConfirmButton")) &&
-                findItem(view, QStringLiteral("scanConfirmButton"))->isVisible());
+    QTRY_VERIFY(findItem(view, QStringLiteral("confirmButton")) &&
+                findItem(view, QStringLiteral("confirmButton"))->isVisible());
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 690));
     QTRY_VERIFY(!page->processing());
     QVERIFY(scanner.running);
 
     scanner.see({QStringLiteral("lumtra-login:") + code});
-    QTRY_VERIFY(findItem(view, QStringLiteral("scanConfirmButton"))->isVisible());
-    clickItem(view, findItem(view, QStringLiteral("scanConfirmButton")));
+    QTRY_VERIFY(findItem(view, QStringLiteral("confirmButton"))->isVisible());
+    clickItem(view, findItem(view, QStringLiteral("confirmButton")));
     QTRY_VERIFY(page->resultOpen());
     QTRY_VERIFY(findItem(view, QStringLiteral("scanResultButton")) &&
                 findItem(view, QStringLiteral("scanResultButton"))->isVisible());

@@ -42,6 +42,7 @@ struct Start
     MemoryPreferences preferences;
     DesktopAuth auth{&preferences};
     Router router{RouteTable::appRoutes(), auth};
+    DialogHost dialogs;
     FakeWindowControl windowControl;
     FixedVersion version{QStringLiteral("1.4.2")};
     // Nothing answers there.
@@ -73,6 +74,7 @@ struct Start
                 .preferences = &preferences,
                 .auth = withPreferences ? auth : authWithoutStore,
                 .router = router,
+                .dialogs = dialogs,
                 .travel = travel,
                 .notifications = notifications,
                 .sounds = sounds,

@@ -1,8 +1,9 @@
 #include "app/app_context.h"
+#include "app/update_checker.h"
 #include "platform/app_folders.h"
 #include "platform/url_opener.h"
 #include "qml_test_setup.h"
-#include "services/session/update_checker.h"
+#include "root_view_fixture.h"
 #include "test_server.h"
 #include "widgets/update_dialog.h"
 
@@ -13,6 +14,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +72,7 @@ private slots:
     void fullDiskFailsTheDownload();
     void viewEscapeOnlyWithoutDownload();
     void showForcedOpensAndCloses();
+    void showForcedTwiceShowsOneAfterTheOther();
 
 private:
     void offer(const QString &name, const QString &content, bool announceSize, std::optional<int> holdAfter)
@@ -245,9 +248,9 @@ void TestUpdateDialog::fullDiskFailsTheDownload()
     auto state = dialog(QStringLiteral("full.apk"), {.network = AppContext::network(),
                                                      .folders = &m_folders,
                                                      .opener = &m_opener,
-                                                     .verify = [&](QString path) {
+                                                     .verify = [&](QString checkedPath) {
                                                          checked = true;
-                                                         return acceptAny(path);
+                                                         return acceptAny(checkedPath);
                                                      }});
     state->downloadAndInstall();
     QTRY_VERIFY(!state->downloading());
@@ -307,15 +310,16 @@ void TestUpdateDialog::viewEscapeOnlyWithoutDownload()
 
 void TestUpdateDialog::showForcedOpensAndCloses()
 {
+    RootViewFixture fixture(QStringLiteral("http://127.0.0.1:9"), {.splash = 0ms});
     QQuickView view;
-    setUpQml(*view.engine());
     QmlWarnings warnings(*view.engine());
-    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/widgets/LoadingView.qml")));
-    view.resize(800, 600);
-    view.show();
+    QVERIFY(fixture.show(view));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    UpdateChecker::showForced(view.rootObject(),
-                              {.version = QStringLiteral("3.0"), .url = QStringLiteral("x")});
+    DialogHost &dialogs = *fixture.root->dialogs();
+    UpdateChecker::showForced(dialogs, {.version = QStringLiteral("3.0"), .url = QStringLiteral("x")},
+                              {.network = AppContext::network(), .folders = &m_folders, .opener = &m_opener});
+    QPointer<QObject> state = dialogs.viewDialogState();
+    QVERIFY(state);
     QTRY_VERIFY(findItem(view, QStringLiteral("updateButton")));
     QPointer<QQuickItem> button = findItem(view, QStringLiteral("updateButton"));
     QTRY_VERIFY(button->isVisible());
@@ -323,9 +327,45 @@ void TestUpdateDialog::showForcedOpensAndCloses()
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::qWait(100);
     QVERIFY(button && button->isVisible());
+    // Closed, it is gone with its state.
     QTest::keyClick(&view, Qt::Key_Escape);
     QTRY_VERIFY(!button);
+    QTRY_VERIFY(!state);
+    QVERIFY(!dialogs.viewDialogState());
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestUpdateDialog::showForcedTwiceShowsOneAfterTheOther()
+{
+    DialogHost dialogs;
+    QSignalSpy changes(&dialogs, &DialogHost::viewDialogChanged);
+    const UpdateDialogState::Dependencies dependencies{
+        .network = AppContext::network(), .folders = &m_folders, .opener = &m_opener};
+    UpdateChecker::showForced(dialogs, {.version = QStringLiteral("3.0"), .url = QStringLiteral("x")},
+                              dependencies);
+    UpdateChecker::showForced(dialogs, {.version = QStringLiteral("3.1"), .url = QStringLiteral("y")},
+                              dependencies);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(dialogs.viewDialog(), QUrl(QStringLiteral("qrc:/Lumtra/widgets/UpdateDialog.qml")));
+    QPointer<UpdateDialogState> first = qobject_cast<UpdateDialogState *>(dialogs.viewDialogState());
+    QVERIFY(first);
+    QVERIFY(first->text().startsWith(QStringLiteral("Version 3.0 ")));
+
+    // A report for a dialog not shown changes nothing.
+    dialogs.viewDialogClosed(dialogs.viewDialogId() + 1);
+    QCOMPARE(dialogs.viewDialogState(), first.data());
+
+    dialogs.viewDialogClosed(dialogs.viewDialogId());
+    QCOMPARE(changes.size(), 2);
+    auto *second = qobject_cast<UpdateDialogState *>(dialogs.viewDialogState());
+    QVERIFY(second && second != first);
+    QVERIFY(second->text().startsWith(QStringLiteral("Version 3.1 ")));
+    QTRY_VERIFY(!first);
+
+    dialogs.viewDialogClosed(dialogs.viewDialogId());
+    QCOMPARE(changes.size(), 3);
+    QVERIFY(!dialogs.viewDialogState());
+    QCOMPARE(dialogs.viewDialog(), QUrl());
 }
 
 QTEST_MAIN(TestUpdateDialog)
