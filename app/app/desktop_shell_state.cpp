@@ -54,11 +54,11 @@ DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
 
 int DesktopShellState::selectedIndexFor(const QString &path)
 {
-    if (path.startsWith(AppLocations::events) || path.startsWith(QLatin1String("/bands")))
+    if (path.startsWith(AppLocations::events) || path.startsWith(QLatin1StringView("/bands")))
         return 1;
     if (path.startsWith(AppLocations::locations))
         return 2;
-    if (path.startsWith(AppLocations::chats) || path.startsWith(QLatin1String("/chat/")))
+    if (path.startsWith(AppLocations::chats) || path.startsWith(QLatin1StringView("/chat/")))
         return 3;
     return 0;
 }
@@ -71,7 +71,7 @@ std::optional<QString> DesktopShellState::activeChatIdFromPath(const QString &pa
 
 bool DesktopShellState::showEventsListFor(const QString &path)
 {
-    return path.startsWith(AppLocations::events) || path.startsWith(QLatin1String("/bands"));
+    return path.startsWith(AppLocations::events) || path.startsWith(QLatin1StringView("/bands"));
 }
 
 std::optional<QString> DesktopShellState::selectedEventSlugFor(const QString &path)

@@ -62,13 +62,13 @@ void RootViewState::followShell()
 void RootViewState::handleNotifTap(const QVariantMap &data)
 {
     const QString action = data.value(QStringLiteral("action")).toString();
-    if (action == QLatin1String("beer_map")) {
+    if (action == QLatin1StringView("beer_map")) {
         m_deps.router.go(AppLocations::locations);
-    } else if (action == QLatin1String("beer_friends") || action == QLatin1String("friends")) {
+    } else if (action == QLatin1StringView("beer_friends") || action == QLatin1StringView("friends")) {
         m_deps.router.go(AppLocations::home);
-    } else if (action == QLatin1String("streamer_live")) {
+    } else if (action == QLatin1StringView("streamer_live")) {
         m_deps.router.push(AppLocations::streamers);
-    } else if (action == QLatin1String("chat")) {
+    } else if (action == QLatin1StringView("chat")) {
         const QString chatId = data.value(QStringLiteral("chatId")).toString();
         if (chatId.isEmpty()) {
             m_deps.router.go(AppLocations::chats);

@@ -9,10 +9,16 @@ using LabelTable = QHash<QString, QString>;
 const LabelTable &kindLabels()
 {
     static const LabelTable table{
-        {u"beer"_qs, u"Bier"_qs},     {u"coffee"_qs, u"Kaffee"_qs},        {u"tea"_qs, u"Tee"_qs},
-        {u"cola"_qs, u"Cola"_qs},     {u"softdrink"_qs, u"Softdrinks"_qs}, {u"spirits"_qs, u"Schnaps"_qs},
-        {u"liqueur"_qs, u"Likör"_qs}, {u"longdrink"_qs, u"Longdrink"_qs},  {u"wine"_qs, u"Wein"_qs},
-        {u"water"_qs, u"Wasser"_qs},
+        {QStringLiteral("beer"), QStringLiteral("Bier")},
+        {QStringLiteral("coffee"), QStringLiteral("Kaffee")},
+        {QStringLiteral("tea"), QStringLiteral("Tee")},
+        {QStringLiteral("cola"), QStringLiteral("Cola")},
+        {QStringLiteral("softdrink"), QStringLiteral("Softdrinks")},
+        {QStringLiteral("spirits"), QStringLiteral("Schnaps")},
+        {QStringLiteral("liqueur"), QStringLiteral("Likör")},
+        {QStringLiteral("longdrink"), QStringLiteral("Longdrink")},
+        {QStringLiteral("wine"), QStringLiteral("Wein")},
+        {QStringLiteral("water"), QStringLiteral("Wasser")},
     };
     return table;
 }
@@ -20,10 +26,14 @@ const LabelTable &kindLabels()
 const LabelTable &coffeeLabels()
 {
     static const LabelTable table{
-        {u"kaffee_schwarz"_qs, u"Kaffee schwarz"_qs}, {u"schwarz"_qs, u"Kaffee schwarz"_qs},
-        {u"kaffee_milch"_qs, u"Kaffee mit Milch"_qs}, {u"milch"_qs, u"Kaffee mit Milch"_qs},
-        {u"cappuccino"_qs, u"Cappuccino"_qs},         {u"espresso"_qs, u"Espresso"_qs},
-        {u"latte"_qs, u"Latte Macchiato"_qs},         {u"zucker"_qs, u"Kaffee mit Zucker"_qs},
+        {QStringLiteral("kaffee_schwarz"), QStringLiteral("Kaffee schwarz")},
+        {QStringLiteral("schwarz"), QStringLiteral("Kaffee schwarz")},
+        {QStringLiteral("kaffee_milch"), QStringLiteral("Kaffee mit Milch")},
+        {QStringLiteral("milch"), QStringLiteral("Kaffee mit Milch")},
+        {QStringLiteral("cappuccino"), QStringLiteral("Cappuccino")},
+        {QStringLiteral("espresso"), QStringLiteral("Espresso")},
+        {QStringLiteral("latte"), QStringLiteral("Latte Macchiato")},
+        {QStringLiteral("zucker"), QStringLiteral("Kaffee mit Zucker")},
     };
     return table;
 }
@@ -31,18 +41,18 @@ const LabelTable &coffeeLabels()
 const LabelTable &teaLabels()
 {
     static const LabelTable table{
-        {u"tea_plain"_qs, u"Tee"_qs},
-        {u"plain"_qs, u"Tee"_qs},
-        {u"tea_zucker"_qs, u"Tee mit Zucker"_qs},
-        {u"zucker"_qs, u"Tee mit Zucker"_qs},
-        {u"tea_milch"_qs, u"Tee mit Milch"_qs},
-        {u"milch"_qs, u"Tee mit Milch"_qs},
-        {u"tea_honig"_qs, u"Tee mit Honig"_qs},
-        {u"honig"_qs, u"Tee mit Honig"_qs},
-        {u"tea_milch_honig"_qs, u"Tee mit Milch + Honig"_qs},
-        {u"milch_honig"_qs, u"Tee mit Milch + Honig"_qs},
-        {u"tea_milch_zucker"_qs, u"Tee mit Milch + Zucker"_qs},
-        {u"milch_zucker"_qs, u"Tee mit Milch + Zucker"_qs},
+        {QStringLiteral("tea_plain"), QStringLiteral("Tee")},
+        {QStringLiteral("plain"), QStringLiteral("Tee")},
+        {QStringLiteral("tea_zucker"), QStringLiteral("Tee mit Zucker")},
+        {QStringLiteral("zucker"), QStringLiteral("Tee mit Zucker")},
+        {QStringLiteral("tea_milch"), QStringLiteral("Tee mit Milch")},
+        {QStringLiteral("milch"), QStringLiteral("Tee mit Milch")},
+        {QStringLiteral("tea_honig"), QStringLiteral("Tee mit Honig")},
+        {QStringLiteral("honig"), QStringLiteral("Tee mit Honig")},
+        {QStringLiteral("tea_milch_honig"), QStringLiteral("Tee mit Milch + Honig")},
+        {QStringLiteral("milch_honig"), QStringLiteral("Tee mit Milch + Honig")},
+        {QStringLiteral("tea_milch_zucker"), QStringLiteral("Tee mit Milch + Zucker")},
+        {QStringLiteral("milch_zucker"), QStringLiteral("Tee mit Milch + Zucker")},
     };
     return table;
 }
@@ -50,10 +60,18 @@ const LabelTable &teaLabels()
 const LabelTable &softdrinkLabels()
 {
     static const LabelTable table{
-        {u"wasser"_qs, u"Wasser"_qs},       {u"apfel"_qs, u"Apfelschorle"_qs}, {u"eistee"_qs, u"Eistee"_qs},
-        {u"ice_tea"_qs, u"Eistee"_qs},      {u"icetea"_qs, u"Eistee"_qs},      {u"cola"_qs, u"Cola"_qs},
-        {u"energy"_qs, u"Energy Drink"_qs}, {u"fanta"_qs, u"Fanta"_qs},        {u"spezi"_qs, u"Spezi"_qs},
-        {u"saft"_qs, u"Saft"_qs},           {u"soft_milch"_qs, u"Milch"_qs},   {u"milch"_qs, u"Milch"_qs},
+        {QStringLiteral("wasser"), QStringLiteral("Wasser")},
+        {QStringLiteral("apfel"), QStringLiteral("Apfelschorle")},
+        {QStringLiteral("eistee"), QStringLiteral("Eistee")},
+        {QStringLiteral("ice_tea"), QStringLiteral("Eistee")},
+        {QStringLiteral("icetea"), QStringLiteral("Eistee")},
+        {QStringLiteral("cola"), QStringLiteral("Cola")},
+        {QStringLiteral("energy"), QStringLiteral("Energy Drink")},
+        {QStringLiteral("fanta"), QStringLiteral("Fanta")},
+        {QStringLiteral("spezi"), QStringLiteral("Spezi")},
+        {QStringLiteral("saft"), QStringLiteral("Saft")},
+        {QStringLiteral("soft_milch"), QStringLiteral("Milch")},
+        {QStringLiteral("milch"), QStringLiteral("Milch")},
     };
     return table;
 }
@@ -61,13 +79,19 @@ const LabelTable &softdrinkLabels()
 const LabelTable &spiritsLabels()
 {
     static const LabelTable table{
-        {u"tequila"_qs, u"Tequila"_qs},     {u"wodka"_qs, u"Wodka"_qs},
-        {u"rum"_qs, u"Rum pur"_qs},         {u"whiskey_pur"_qs, u"Whiskey pur"_qs},
-        {u"gin"_qs, u"Gin pur"_qs},         {u"korn"_qs, u"Korn"_qs},
-        {u"jaeger"_qs, u"Jägermeister"_qs}, {u"sambuca"_qs, u"Sambuca"_qs},
-        {u"pfeffi"_qs, u"Pfeffi"_qs},       {u"mexikaner"_qs, u"Mexikaner"_qs},
-        {u"kirsch"_qs, u"Kirsch"_qs},       {u"rattenhirn"_qs, u"Rattenhirn"_qs},
-        {u"koiwasser"_qs, u"Koiwasser"_qs},
+        {QStringLiteral("tequila"), QStringLiteral("Tequila")},
+        {QStringLiteral("wodka"), QStringLiteral("Wodka")},
+        {QStringLiteral("rum"), QStringLiteral("Rum pur")},
+        {QStringLiteral("whiskey_pur"), QStringLiteral("Whiskey pur")},
+        {QStringLiteral("gin"), QStringLiteral("Gin pur")},
+        {QStringLiteral("korn"), QStringLiteral("Korn")},
+        {QStringLiteral("jaeger"), QStringLiteral("Jägermeister")},
+        {QStringLiteral("sambuca"), QStringLiteral("Sambuca")},
+        {QStringLiteral("pfeffi"), QStringLiteral("Pfeffi")},
+        {QStringLiteral("mexikaner"), QStringLiteral("Mexikaner")},
+        {QStringLiteral("kirsch"), QStringLiteral("Kirsch")},
+        {QStringLiteral("rattenhirn"), QStringLiteral("Rattenhirn")},
+        {QStringLiteral("koiwasser"), QStringLiteral("Koiwasser")},
     };
     return table;
 }
@@ -75,9 +99,13 @@ const LabelTable &spiritsLabels()
 const LabelTable &liqueurLabels()
 {
     static const LabelTable table{
-        {u"baileys"_qs, u"Baileys"_qs},       {u"aperol"_qs, u"Aperol"_qs}, {u"amaretto"_qs, u"Amaretto"_qs},
-        {u"obstler"_qs, u"Obstler"_qs},       {u"pfeffi"_qs, u"Pfeffi"_qs}, {u"kirsch"_qs, u"Kirsch"_qs},
-        {u"rattenhirn"_qs, u"Rattenhirn"_qs},
+        {QStringLiteral("baileys"), QStringLiteral("Baileys")},
+        {QStringLiteral("aperol"), QStringLiteral("Aperol")},
+        {QStringLiteral("amaretto"), QStringLiteral("Amaretto")},
+        {QStringLiteral("obstler"), QStringLiteral("Obstler")},
+        {QStringLiteral("pfeffi"), QStringLiteral("Pfeffi")},
+        {QStringLiteral("kirsch"), QStringLiteral("Kirsch")},
+        {QStringLiteral("rattenhirn"), QStringLiteral("Rattenhirn")},
     };
     return table;
 }
@@ -85,11 +113,15 @@ const LabelTable &liqueurLabels()
 const LabelTable &longdrinkLabels()
 {
     static const LabelTable table{
-        {u"rumcola"_qs, u"Rum-Cola"_qs},           {u"jackncoke"_qs, u"Jack & Coke"_qs},
-        {u"gintonic"_qs, u"Gin Tonic"_qs},         {u"wodkalemon"_qs, u"Wodka Lemon"_qs},
-        {u"caipirinha"_qs, u"Caipirinha"_qs},      {u"hugo"_qs, u"Hugo"_qs},
-        {u"aperolspritz"_qs, u"Aperol Spritz"_qs}, {u"maeusepisse"_qs, u"Mäusepisse"_qs},
-        {u"leberschaden"_qs, u"Leberschaden"_qs},
+        {QStringLiteral("rumcola"), QStringLiteral("Rum-Cola")},
+        {QStringLiteral("jackncoke"), QStringLiteral("Jack & Coke")},
+        {QStringLiteral("gintonic"), QStringLiteral("Gin Tonic")},
+        {QStringLiteral("wodkalemon"), QStringLiteral("Wodka Lemon")},
+        {QStringLiteral("caipirinha"), QStringLiteral("Caipirinha")},
+        {QStringLiteral("hugo"), QStringLiteral("Hugo")},
+        {QStringLiteral("aperolspritz"), QStringLiteral("Aperol Spritz")},
+        {QStringLiteral("maeusepisse"), QStringLiteral("Mäusepisse")},
+        {QStringLiteral("leberschaden"), QStringLiteral("Leberschaden")},
     };
     return table;
 }
@@ -97,28 +129,28 @@ const LabelTable &longdrinkLabels()
 const LabelTable &wineLabels()
 {
     static const LabelTable table{
-        {u"bsw"_qs, u"BSW"_qs},
-        {u"rotwein"_qs, u"Rotwein"_qs},
-        {u"rot"_qs, u"Rotwein"_qs},
-        {u"weisswein"_qs, u"Weißwein"_qs},
-        {u"weiss"_qs, u"Weißwein"_qs},
-        {u"weis"_qs, u"Weißwein"_qs},
-        {u"rot_weiss"_qs, u"Rot / Weiß"_qs},
-        {u"rotweiss"_qs, u"Rot / Weiß"_qs},
-        {u"rot-weis"_qs, u"Rot / Weiß"_qs},
-        {u"rot-weiß"_qs, u"Rot / Weiß"_qs},
-        {u"rose"_qs, u"Rosé"_qs},
-        {u"rosé"_qs, u"Rosé"_qs},
-        {u"weinschorle"_qs, u"Weinschorle"_qs},
-        {u"gluehwein"_qs, u"Glühwein"_qs},
-        {u"glühwein"_qs, u"Glühwein"_qs},
-        {u"met"_qs, u"Met"_qs},
-        {u"sekt"_qs, u"Sekt"_qs},
-        {u"prosecco"_qs, u"Prosecco"_qs},
-        {u"portwein"_qs, u"Portwein"_qs},
-        {u"federweisser"_qs, u"Federweißer"_qs},
-        {u"federweißer"_qs, u"Federweißer"_qs},
-        {u"sangria"_qs, u"Sangria"_qs},
+        {QStringLiteral("bsw"), QStringLiteral("BSW")},
+        {QStringLiteral("rotwein"), QStringLiteral("Rotwein")},
+        {QStringLiteral("rot"), QStringLiteral("Rotwein")},
+        {QStringLiteral("weisswein"), QStringLiteral("Weißwein")},
+        {QStringLiteral("weiss"), QStringLiteral("Weißwein")},
+        {QStringLiteral("weis"), QStringLiteral("Weißwein")},
+        {QStringLiteral("rot_weiss"), QStringLiteral("Rot / Weiß")},
+        {QStringLiteral("rotweiss"), QStringLiteral("Rot / Weiß")},
+        {QStringLiteral("rot-weis"), QStringLiteral("Rot / Weiß")},
+        {QStringLiteral("rot-weiß"), QStringLiteral("Rot / Weiß")},
+        {QStringLiteral("rose"), QStringLiteral("Rosé")},
+        {QStringLiteral("rosé"), QStringLiteral("Rosé")},
+        {QStringLiteral("weinschorle"), QStringLiteral("Weinschorle")},
+        {QStringLiteral("gluehwein"), QStringLiteral("Glühwein")},
+        {QStringLiteral("glühwein"), QStringLiteral("Glühwein")},
+        {QStringLiteral("met"), QStringLiteral("Met")},
+        {QStringLiteral("sekt"), QStringLiteral("Sekt")},
+        {QStringLiteral("prosecco"), QStringLiteral("Prosecco")},
+        {QStringLiteral("portwein"), QStringLiteral("Portwein")},
+        {QStringLiteral("federweisser"), QStringLiteral("Federweißer")},
+        {QStringLiteral("federweißer"), QStringLiteral("Federweißer")},
+        {QStringLiteral("sangria"), QStringLiteral("Sangria")},
     };
     return table;
 }
@@ -126,38 +158,38 @@ const LabelTable &wineLabels()
 const LabelTable &beerLabels()
 {
     static const LabelTable table{
-        {u"pils"_qs, u"Pils"_qs},
-        {u"export"_qs, u"Export"_qs},
-        {u"lager"_qs, u"Lager"_qs},
-        {u"helles"_qs, u"Helles"_qs},
-        {u"spezial_hell"_qs, u"Spezial hell"_qs},
-        {u"spezialhell"_qs, u"Spezial hell"_qs},
-        {u"spezial_dunkel"_qs, u"Spezial dunkel"_qs},
-        {u"spezialdunkel"_qs, u"Spezial dunkel"_qs},
-        {u"keller"_qs, u"Keller"_qs},
-        {u"kellerbier"_qs, u"Keller"_qs},
-        {u"ipa"_qs, u"IPA"_qs},
-        {u"india_pale_ale"_qs, u"IPA"_qs},
-        {u"pale_ale"_qs, u"Pale Ale"_qs},
-        {u"paleale"_qs, u"Pale Ale"_qs},
-        {u"stout"_qs, u"Stout"_qs},
-        {u"porter"_qs, u"Porter"_qs},
-        {u"stout_porter"_qs, u"Stout / Porter"_qs},
-        {u"gose"_qs, u"Gose"_qs},
-        {u"weizen"_qs, u"Weizen"_qs},
-        {u"radler"_qs, u"Radler"_qs},
-        {u"diesel"_qs, u"Diesel"_qs},
-        {u"dunkles"_qs, u"Dunkles"_qs},
-        {u"koelsch"_qs, u"Kölsch"_qs},
-        {u"alt"_qs, u"Alt"_qs},
-        {u"bock"_qs, u"Bock"_qs},
-        {u"schwarz"_qs, u"Schwarzbier"_qs},
-        {u"aubi_0_0"_qs, u"Aubi / 0.0"_qs},
-        {u"sterni"_qs, u"Sternburg Export"_qs},
-        {u"uri"_qs, u"Ur-Krostitzer"_qs},
-        {u"wasseralfingen"_qs, u"Wasseralfinger"_qs},
-        {u"kindl"_qs, u"Berliner Kindl"_qs},
-        {u"veltins"_qs, u"Veltins"_qs},
+        {QStringLiteral("pils"), QStringLiteral("Pils")},
+        {QStringLiteral("export"), QStringLiteral("Export")},
+        {QStringLiteral("lager"), QStringLiteral("Lager")},
+        {QStringLiteral("helles"), QStringLiteral("Helles")},
+        {QStringLiteral("spezial_hell"), QStringLiteral("Spezial hell")},
+        {QStringLiteral("spezialhell"), QStringLiteral("Spezial hell")},
+        {QStringLiteral("spezial_dunkel"), QStringLiteral("Spezial dunkel")},
+        {QStringLiteral("spezialdunkel"), QStringLiteral("Spezial dunkel")},
+        {QStringLiteral("keller"), QStringLiteral("Keller")},
+        {QStringLiteral("kellerbier"), QStringLiteral("Keller")},
+        {QStringLiteral("ipa"), QStringLiteral("IPA")},
+        {QStringLiteral("india_pale_ale"), QStringLiteral("IPA")},
+        {QStringLiteral("pale_ale"), QStringLiteral("Pale Ale")},
+        {QStringLiteral("paleale"), QStringLiteral("Pale Ale")},
+        {QStringLiteral("stout"), QStringLiteral("Stout")},
+        {QStringLiteral("porter"), QStringLiteral("Porter")},
+        {QStringLiteral("stout_porter"), QStringLiteral("Stout / Porter")},
+        {QStringLiteral("gose"), QStringLiteral("Gose")},
+        {QStringLiteral("weizen"), QStringLiteral("Weizen")},
+        {QStringLiteral("radler"), QStringLiteral("Radler")},
+        {QStringLiteral("diesel"), QStringLiteral("Diesel")},
+        {QStringLiteral("dunkles"), QStringLiteral("Dunkles")},
+        {QStringLiteral("koelsch"), QStringLiteral("Kölsch")},
+        {QStringLiteral("alt"), QStringLiteral("Alt")},
+        {QStringLiteral("bock"), QStringLiteral("Bock")},
+        {QStringLiteral("schwarz"), QStringLiteral("Schwarzbier")},
+        {QStringLiteral("aubi_0_0"), QStringLiteral("Aubi / 0.0")},
+        {QStringLiteral("sterni"), QStringLiteral("Sternburg Export")},
+        {QStringLiteral("uri"), QStringLiteral("Ur-Krostitzer")},
+        {QStringLiteral("wasseralfingen"), QStringLiteral("Wasseralfinger")},
+        {QStringLiteral("kindl"), QStringLiteral("Berliner Kindl")},
+        {QStringLiteral("veltins"), QStringLiteral("Veltins")},
     };
     return table;
 }
@@ -193,7 +225,7 @@ namespace DrinkCatalog {
 
 QString drinkLabel(const std::optional<QString> &drink)
 {
-    return kindLabels().value(drink.value_or(QString()), u"Bier"_qs);
+    return kindLabels().value(drink.value_or(QString()), QStringLiteral("Bier"));
 }
 
 QString subtypeLabel(const std::optional<QString> &drink, const QString &subtype)
@@ -217,27 +249,27 @@ QString emoji(const std::optional<QString> &drink, const std::optional<QString> 
 {
     const QString key = subtypeKey(subtype.value_or(QString()));
     if (key == u"mexikaner")
-        return u"\U0001F345"_qs;
+        return QStringLiteral("\U0001F345");
     if (key == u"energy")
-        return u"\u26A1"_qs;
+        return QStringLiteral("\u26A1");
     if (key == u"maeusepisse")
-        return u"\U0001F95B"_qs;
+        return QStringLiteral("\U0001F95B");
     const QString kind = drink.value_or(QString());
     if (kind == u"coffee" || kind == u"tea")
-        return u"\u2615"_qs;
+        return QStringLiteral("\u2615");
     if (kind == u"cola")
-        return u"\U0001F964"_qs;
+        return QStringLiteral("\U0001F964");
     if (kind == u"softdrink" || kind == u"water")
-        return u"\U0001F4A7"_qs;
+        return QStringLiteral("\U0001F4A7");
     if (kind == u"spirits")
-        return u"\U0001F943"_qs;
+        return QStringLiteral("\U0001F943");
     if (kind == u"liqueur")
-        return u"\U0001F378"_qs;
+        return QStringLiteral("\U0001F378");
     if (kind == u"longdrink")
-        return u"\U0001F379"_qs;
+        return QStringLiteral("\U0001F379");
     if (kind == u"wine")
-        return u"\U0001F377"_qs;
-    return u"\U0001F37A"_qs;
+        return QStringLiteral("\U0001F377");
+    return QStringLiteral("\U0001F37A");
 }
 
 } // namespace DrinkCatalog

@@ -13,13 +13,13 @@
 
 namespace {
 
-const QString deletedText = u"Nachricht gelöscht"_qs;
-const QString voiceText = u"\U0001F3A4 Sprachnachricht"_qs;
-const QString audioText = u"\U0001F3B5 Audiodatei"_qs;
-const QString photoEmoji = u"\U0001F4F7 "_qs;
-const QString videoEmoji = u"\U0001F3AC "_qs;
-const QString fileEmoji = u"\U0001F4CE "_qs;
-const QString carEmoji = u"\U0001F697 "_qs;
+const QString deletedText = QStringLiteral("Nachricht gelöscht");
+const QString voiceText = QStringLiteral("\U0001F3A4 Sprachnachricht");
+const QString audioText = QStringLiteral("\U0001F3B5 Audiodatei");
+const QString photoEmoji = QStringLiteral("\U0001F4F7 ");
+const QString videoEmoji = QStringLiteral("\U0001F3AC ");
+const QString fileEmoji = QStringLiteral("\U0001F4CE ");
+const QString carEmoji = QStringLiteral("\U0001F697 ");
 
 // `@[Display Name|userId]`, also without the "|" part; captures the name.
 const QRegularExpression &mentionPattern()
@@ -89,9 +89,11 @@ bool looksLikeVoicePayload(const std::optional<QJsonValue> &json, const QString 
     const QJsonValue samples = JsonFields(object).first({"waveform", "samples", "amps"});
     if (isNumberList(samples, 1))
         return true;
-    const bool hasDuration = object.contains(u"duration"_qs) || object.contains(u"durationMs"_qs) ||
-                             object.contains(u"durationSeconds"_qs);
-    return hasDuration && (object.contains(u"voice"_qs) || object.contains(u"audio"_qs));
+    const bool hasDuration = object.contains(QStringLiteral("duration")) ||
+                             object.contains(QStringLiteral("durationMs")) ||
+                             object.contains(QStringLiteral("durationSeconds"));
+    return hasDuration &&
+           (object.contains(QStringLiteral("voice")) || object.contains(QStringLiteral("audio")));
 }
 
 QString humanizeJsonMap(const QJsonObject &object, const std::optional<QString> &senderName)
@@ -103,11 +105,11 @@ QString humanizeJsonMap(const QJsonObject &object, const std::optional<QString> 
     if (kind == u"audio")
         return audioText;
     if (kind == u"image")
-        return photoEmoji + u"Foto"_qs;
+        return photoEmoji + QStringLiteral("Foto");
     if (kind == u"video")
-        return videoEmoji + u"Video"_qs;
+        return videoEmoji + QStringLiteral("Video");
     if (kind == u"file")
-        return fileEmoji + u"Datei"_qs;
+        return fileEmoji + QStringLiteral("Datei");
 
     const QString drink = fields.textForm({"drink"});
     if (!drink.isEmpty()) {
@@ -116,8 +118,8 @@ QString humanizeJsonMap(const QJsonObject &object, const std::optional<QString> 
         if (name.isEmpty())
             name = senderName.value_or(QString()).trimmed();
         if (name.isEmpty())
-            name = u"Jemand"_qs;
-        return DrinkCatalog::emoji(drink, subtype) + u' ' + name + u": "_qs +
+            name = QStringLiteral("Jemand");
+        return DrinkCatalog::emoji(drink, subtype) + u' ' + name + QStringLiteral(": ") +
                DrinkCatalog::displayLabel(drink, subtype);
     }
 
@@ -126,24 +128,24 @@ QString humanizeJsonMap(const QJsonObject &object, const std::optional<QString> 
         if (!isBlank(value))
             return cleanText(value);
     }
-    return u"Spezielle Nachricht"_qs;
+    return QStringLiteral("Spezielle Nachricht");
 }
 
 QString humanizeRideCard(const ChatMessage &message)
 {
     const std::optional<QJsonValue> json = tryParseJson(message.body);
     if (!json || !json->isObject())
-        return carEmoji + u"Mitfahr-Anfrage"_qs;
+        return carEmoji + QStringLiteral("Mitfahr-Anfrage");
     const JsonFields fields(json->toObject());
     const QString kind = fields.textForm({"requestType"});
     const QString name = fields.textForm({"requesterName"}, message.senderName);
     if (kind == u"seat_offer")
-        return carEmoji + name + u" bietet einen Sitzplatz an"_qs;
+        return carEmoji + name + QStringLiteral(" bietet einen Sitzplatz an");
     if (kind == u"host_sleep_request")
-        return u"\U0001F6CF\uFE0F "_qs + name + u" fragt nach einem Schlafplatz"_qs;
+        return QStringLiteral("\U0001F6CF\uFE0F ") + name + QStringLiteral(" fragt nach einem Schlafplatz");
     if (kind == u"host_couch_request")
-        return u"\U0001F6CB\uFE0F "_qs + name + u" fragt nach einer Saufcouch"_qs;
-    return carEmoji + name + u" fragt nach einem Sitzplatz"_qs;
+        return QStringLiteral("\U0001F6CB\uFE0F ") + name + QStringLiteral(" fragt nach einer Saufcouch");
+    return carEmoji + name + QStringLiteral(" fragt nach einem Sitzplatz");
 }
 
 QString withCaption(const QString &emoji, const QString &body, const QString &fallback)
@@ -167,11 +169,11 @@ QString humanizeMessage(const ChatMessage &message)
     if (message.type == MessageType::rideRequestCard)
         return humanizeRideCard(message);
     if (message.type == MessageType::image)
-        return withCaption(photoEmoji, message.body, u"Foto"_qs);
+        return withCaption(photoEmoji, message.body, QStringLiteral("Foto"));
     if (message.type == MessageType::video)
-        return withCaption(videoEmoji, message.body, u"Video"_qs);
+        return withCaption(videoEmoji, message.body, QStringLiteral("Video"));
     if (message.type == MessageType::file)
-        return fileEmoji + (message.fileName.isEmpty() ? u"Datei"_qs : message.fileName);
+        return fileEmoji + (message.fileName.isEmpty() ? QStringLiteral("Datei") : message.fileName);
     return humanizeBody(message.body, message.senderName);
 }
 
@@ -179,7 +181,7 @@ QString humanizeBody(const std::optional<QString> &body, const std::optional<QSt
 {
     const QString text = body.value_or(QString()).trimmed();
     if (text.isEmpty())
-        return u"Nachricht"_qs;
+        return QStringLiteral("Nachricht");
     const std::optional<QJsonValue> json = tryParseJson(text);
     if (looksLikeVoicePayload(json, text))
         return voiceText;

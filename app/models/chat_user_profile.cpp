@@ -14,7 +14,7 @@ qint64 ratingCount(JsonFields &fields, const char *rating, const char *count)
     JsonFields ratingFields(value.toObject());
     const qint64 number = ratingFields.wholeNumber({count});
     if (ratingFields.failed())
-        fields.fail(QStringLiteral("\"%1\": ").arg(QLatin1String(rating)) + ratingFields.error());
+        fields.fail(QStringLiteral("\"%1\": ").arg(QLatin1StringView(rating)) + ratingFields.error());
     return number;
 }
 

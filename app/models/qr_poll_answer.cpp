@@ -4,14 +4,14 @@
 
 QrPollAnswer QrPollAnswer::fromJson(const QJsonObject &object)
 {
-    return {.status = jsonString(object.value(QLatin1String("status"))).value_or(QString()),
-            .token = jsonString(object.value(QLatin1String("token"))),
-            .userId = jsonString(object.value(QLatin1String("userId"))),
-            .displayName = jsonString(object.value(QLatin1String("displayName"))),
-            .needsPseudonym = object.value(QLatin1String("needsPseudonym")).toBool(false)};
+    return {.status = jsonString(object.value(QLatin1StringView("status"))).value_or(QString()),
+            .token = jsonString(object.value(QLatin1StringView("token"))),
+            .userId = jsonString(object.value(QLatin1StringView("userId"))),
+            .displayName = jsonString(object.value(QLatin1StringView("displayName"))),
+            .needsPseudonym = object.value(QLatin1StringView("needsPseudonym")).toBool(false)};
 }
 
 bool QrPollAnswer::isValidConfirmation() const
 {
-    return status == QLatin1String("confirmed") && token && userId;
+    return status == QLatin1StringView("confirmed") && token && userId;
 }

@@ -5,15 +5,15 @@
 std::optional<UploadResult> UploadResult::fromServerJson(const QJsonObject &json,
                                                          const QString &requestedType)
 {
-    const std::optional<QString> url = jsonString(json.value(QLatin1String("url")));
+    const std::optional<QString> url = jsonString(json.value(QLatin1StringView("url")));
     if (!url)
         return std::nullopt;
     UploadResult result;
     result.url = *url;
-    result.type = jsonString(json.value(QLatin1String("type"))).value_or(requestedType);
-    result.fileName = jsonString(json.value(QLatin1String("fileName")));
-    result.fileSize = jsonWholeNumber(json.value(QLatin1String("fileSize")));
-    result.mimeType = jsonString(json.value(QLatin1String("mimeType")));
+    result.type = jsonString(json.value(QLatin1StringView("type"))).value_or(requestedType);
+    result.fileName = jsonString(json.value(QLatin1StringView("fileName")));
+    result.fileSize = jsonWholeNumber(json.value(QLatin1StringView("fileSize")));
+    result.mimeType = jsonString(json.value(QLatin1StringView("mimeType")));
     return result;
 }
 

@@ -23,13 +23,13 @@ OAuthLoginScreenState::OAuthLoginScreenState(Dependencies dependencies, std::opt
 
 QString OAuthLoginScreenState::errorTextFor(const QString &error)
 {
-    if (error.contains(QLatin1String("network")))
+    if (error.contains(QLatin1StringView("network")))
         return QStringLiteral("Keine Netzwerkverbindung.");
-    if (error.contains(QLatin1String("canceled")) || error.contains(QLatin1String("cancelled")))
+    if (error.contains(QLatin1StringView("canceled")) || error.contains(QLatin1StringView("cancelled")))
         return QStringLiteral("Anmeldung abgebrochen.");
-    if (error.contains(QLatin1String("account-exists")))
+    if (error.contains(QLatin1StringView("account-exists")))
         return QStringLiteral("Konto mit anderer Methode verknüpft.");
-    if (error.contains(QLatin1String("popup_closed")))
+    if (error.contains(QLatin1StringView("popup_closed")))
         return QStringLiteral("Fenster geschlossen.");
     return QStringLiteral("Anmeldung fehlgeschlagen. Bitte erneut versuchen.");
 }

@@ -110,7 +110,7 @@ QCoro::Task<> QrLoginScreenState::poll(QString code)
     if (!self || !answer || m_handOffStarted)
         co_return;
     const bool shown = m_code == code;
-    if (answer->status == QLatin1String("confirmed")) {
+    if (answer->status == QLatin1StringView("confirmed")) {
         if (answer->isValidConfirmation()) {
             // The phone did confirm, even when a newer code is on screen by now.
             handleConfirmed(*answer);
@@ -122,12 +122,12 @@ QCoro::Task<> QrLoginScreenState::poll(QString code)
     }
     if (!shown)
         co_return;
-    if (answer->status == QLatin1String("scanning")) {
+    if (answer->status == QLatin1StringView("scanning")) {
         if (!m_scanning) {
             m_scanning = true;
             emit changed();
         }
-    } else if (answer->status == QLatin1String("expired")) {
+    } else if (answer->status == QLatin1StringView("expired")) {
         m_pollTimer.stop();
         initSession();
     }

@@ -59,6 +59,6 @@ QString decodeHtml(const std::optional<QString> &text)
     QString decoded = replaceReferences(*text, decimal, 10);
     decoded = replaceReferences(decoded, hexadecimal, 16);
     for (const auto &[entity, character] : namedEntities)
-        decoded.replace(QLatin1String(entity), QString::fromUtf16(character));
+        decoded.replace(QLatin1StringView(entity), QString::fromUtf16(character));
     return decoded;
 }

@@ -4,7 +4,7 @@
 
 QString inAppLocation(const std::optional<QString> &next)
 {
-    if (next && next->startsWith(QLatin1Char('/')) && !next->startsWith(QLatin1String("//")))
+    if (next && next->startsWith(QLatin1Char('/')) && !next->startsWith(QLatin1StringView("//")))
         return *next;
     return AppLocations::chats;
 }

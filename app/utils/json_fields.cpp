@@ -32,7 +32,7 @@ QString numberText(const QJsonValue &value)
 
 QString describe(const char *key, const char *kind)
 {
-    return QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), QLatin1String(kind));
+    return QStringLiteral("\"%1\" is not %2").arg(QLatin1StringView(key), QLatin1StringView(kind));
 }
 
 } // namespace
@@ -90,7 +90,7 @@ std::optional<QJsonValue> parseJsonText(const QByteArray &text)
 QJsonValue JsonFields::first(Keys keys) const
 {
     for (const char *key : keys) {
-        const QJsonValue value = m_object.value(QLatin1String(key));
+        const QJsonValue value = m_object.value(QLatin1StringView(key));
         if (!value.isUndefined() && !value.isNull())
             return value;
     }

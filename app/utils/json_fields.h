@@ -71,20 +71,20 @@ public:
             return list;
         if (!value.isArray()) {
             if (rule == ListRule::ObjectsOnly)
-                fail(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(*keys.begin())));
+                fail(QStringLiteral("\"%1\" is not a list").arg(QLatin1StringView(*keys.begin())));
             return list;
         }
         const QJsonArray elements = value.toArray();
         for (const QJsonValue &element : elements) {
             if (!element.isObject()) {
                 if (rule == ListRule::ObjectsOnly)
-                    fail(QStringLiteral("\"%1\" holds a non-object").arg(QLatin1String(*keys.begin())));
+                    fail(QStringLiteral("\"%1\" holds a non-object").arg(QLatin1StringView(*keys.begin())));
                 continue;
             }
             QString elementError;
             std::optional<Record> record = Record::fromJson(element.toObject(), &elementError);
             if (!record) {
-                fail(QStringLiteral("\"%1\": ").arg(QLatin1String(*keys.begin())) + elementError);
+                fail(QStringLiteral("\"%1\": ").arg(QLatin1StringView(*keys.begin())) + elementError);
                 continue;
             }
             list.append(std::move(*record));

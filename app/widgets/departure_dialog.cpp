@@ -11,11 +11,11 @@ DepartureDialogState::DepartureDialogState(EventTravelStatus status, EventTravel
 
 QString DepartureDialogState::modeLabel(const std::optional<QString> &mode)
 {
-    if (mode == QLatin1String("car"))
+    if (mode == QLatin1StringView("car"))
         return QStringLiteral("Auto");
-    if (mode == QLatin1String("train"))
+    if (mode == QLatin1StringView("train"))
         return QStringLiteral("Zug");
-    if (mode == QLatin1String("need_ride"))
+    if (mode == QLatin1StringView("need_ride"))
         return QStringLiteral("Abholung");
     return QStringLiteral("Anreise");
 }

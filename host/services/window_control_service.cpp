@@ -44,7 +44,7 @@ void WindowControlService::restoreNormal()
 void WindowControlService::centerOnScreen()
 {
     // Compositors that place windows themselves (Wayland) ignore positions; leave it to them.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland")))
         return;
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)

@@ -159,7 +159,7 @@ private:
 void TestE2eSignIn::initTestCase()
 {
     const QUrl server(QString::fromUtf8(BuildSettings::chatServerUrl));
-    if (server.host() != QLatin1String("127.0.0.1") && server.host() != QLatin1String("localhost"))
+    if (server.host() != QLatin1StringView("127.0.0.1") && server.host() != QLatin1StringView("localhost"))
         QSKIP("the program is built for a server that is not on this machine");
     QVERIFY2(m_server.start(server.port(80)), qPrintable(m_server.errorText()));
     QVERIFY(m_home.isValid());

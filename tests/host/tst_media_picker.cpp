@@ -41,15 +41,16 @@ private slots:
 
         QTest::newRow("images")
             << MediaPicker::Kind::Image << true
-            << u"Bilder (*.jpg *.JPG *.jpeg *.JPEG *.png *.PNG *.gif *.GIF *.webp *.WEBP *.heic *.HEIC)"_qs
+            << QStringLiteral(
+                   "Bilder (*.jpg *.JPG *.jpeg *.JPEG *.png *.PNG *.gif *.GIF *.webp *.WEBP *.heic *.HEIC)")
             << 1;
-        QTest::newRow("video") << MediaPicker::Kind::Video << false
-                               << u"Videos (*.mp4 *.MP4 *.mov *.MOV *.avi *.AVI *.mkv *.MKV *.webm *.WEBM)"_qs
-                               << 0;
+        QTest::newRow("video")
+            << MediaPicker::Kind::Video << false
+            << QStringLiteral("Videos (*.mp4 *.MP4 *.mov *.MOV *.avi *.AVI *.mkv *.MKV *.webm *.WEBM)") << 0;
         QTest::newRow("audio")
             << MediaPicker::Kind::Audio << false
-            << u"Audiodateien (*.mp3 *.MP3 *.aac *.AAC *.m4a *.M4A *.ogg *.OGG *.wav *.WAV "
-               "*.opus *.OPUS)"_qs
+            << QStringLiteral("Audiodateien (*.mp3 *.MP3 *.aac *.AAC *.m4a *.M4A *.ogg *.OGG *.wav *.WAV "
+                              "*.opus *.OPUS)")
             << 0;
     }
 
@@ -60,7 +61,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(int, fileMode);
         FileDialogPicker picker(&m_window);
-        QStringList result{u"untouched"_qs};
+        QStringList result{QStringLiteral("untouched")};
         bool done = false;
         QObject *dialog = openDialog(picker, kind, multiple, &result, &done);
         QVERIFY(dialog);
@@ -77,7 +78,7 @@ private slots:
     void acceptedFilesComeBackAsLocalPaths()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"report final.pdf"_qs);
+        const QString path = dir.filePath(QStringLiteral("report final.pdf"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
@@ -98,7 +99,7 @@ private slots:
     {
         FileDialogPicker picker(&m_window);
         QStringList first;
-        QStringList second{u"untouched"_qs};
+        QStringList second{QStringLiteral("untouched")};
         bool firstDone = false;
         bool secondDone = false;
         QObject *dialog = openDialog(picker, MediaPicker::Kind::Image, false, &first, &firstDone);

@@ -39,15 +39,18 @@ std::optional<QByteArray> runTool(const QString &tool, const QStringList &argume
 QJsonArray streamsOf(const QString &path)
 {
     const std::optional<QByteArray> json =
-        runTool(u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-show_streams"_qs, u"-show_format"_qs, u"-of"_qs,
-                                u"json"_qs, u"file:"_qs + path});
-    return json ? QJsonDocument::fromJson(*json).object().value(u"streams"_qs).toArray() : QJsonArray();
+        runTool(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                 QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"),
+                 QStringLiteral("file:") + path});
+    return json ? QJsonDocument::fromJson(*json).object().value(QStringLiteral("streams")).toArray()
+                : QJsonArray();
 }
 
 QJsonObject streamOfType(const QJsonArray &streams, const QString &type)
 {
     for (const QJsonValue &stream : streams) {
-        if (stream.toObject().value(u"codec_type"_qs).toString() == type)
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type)
             return stream.toObject();
     }
     return {};
@@ -77,35 +80,36 @@ private:
     std::unique_ptr<MediaUploadService> m_service;
     std::unique_ptr<MediaFileCacheService> m_downloads;
 
-    QString workFolder() const { return m_dir->filePath(u"work"_qs); }
+    QString workFolder() const { return m_dir->filePath(QStringLiteral("work")); }
 
     // A one-second test picture with a tone, stored in 4:4:4 so odd sizes are possible.
     QString makeVideo(const QString &name, QSize size)
     {
         const QString path = m_inputs.filePath(name);
         const bool made =
-            runTool(u"ffmpeg"_qs,
-                    {u"-nostdin"_qs,
-                     u"-v"_qs,
-                     u"error"_qs,
-                     u"-f"_qs,
-                     u"lavfi"_qs,
-                     u"-i"_qs,
-                     u"testsrc=size=%1x%2:rate=10:duration=1"_qs.arg(size.width()).arg(size.height()),
-                     u"-f"_qs,
-                     u"lavfi"_qs,
-                     u"-i"_qs,
-                     u"sine=frequency=440:duration=1"_qs,
-                     u"-c:v"_qs,
-                     u"libx264"_qs,
-                     u"-preset"_qs,
-                     u"ultrafast"_qs,
-                     u"-pix_fmt"_qs,
-                     u"yuv444p"_qs,
-                     u"-c:a"_qs,
-                     u"aac"_qs,
-                     u"-y"_qs,
-                     u"file:"_qs + path})
+            runTool(
+                QStringLiteral("ffmpeg"),
+                {QStringLiteral("-nostdin"),
+                 QStringLiteral("-v"),
+                 QStringLiteral("error"),
+                 QStringLiteral("-f"),
+                 QStringLiteral("lavfi"),
+                 QStringLiteral("-i"),
+                 QStringLiteral("testsrc=size=%1x%2:rate=10:duration=1").arg(size.width()).arg(size.height()),
+                 QStringLiteral("-f"),
+                 QStringLiteral("lavfi"),
+                 QStringLiteral("-i"),
+                 QStringLiteral("sine=frequency=440:duration=1"),
+                 QStringLiteral("-c:v"),
+                 QStringLiteral("libx264"),
+                 QStringLiteral("-preset"),
+                 QStringLiteral("ultrafast"),
+                 QStringLiteral("-pix_fmt"),
+                 QStringLiteral("yuv444p"),
+                 QStringLiteral("-c:a"),
+                 QStringLiteral("aac"),
+                 QStringLiteral("-y"),
+                 QStringLiteral("file:") + path})
                 .has_value();
         return made ? path : QString();
     }
@@ -119,9 +123,13 @@ private:
     QJsonObject onlyUploadedFile()
     {
         const QJsonArray uploads = m_server.requests(uploadPath);
-        return uploads.size() == 1
-                   ? uploads.first().toObject().value(u"body"_qs).toObject().value(u"file"_qs).toObject()
-                   : QJsonObject();
+        return uploads.size() == 1 ? uploads.first()
+                                         .toObject()
+                                         .value(QStringLiteral("body"))
+                                         .toObject()
+                                         .value(QStringLiteral("file"))
+                                         .toObject()
+                                   : QJsonObject();
     }
 
 private slots:
@@ -137,7 +145,7 @@ private slots:
         m_server.reset();
         m_dir = std::make_unique<QTemporaryDir>();
         m_preferences = std::make_unique<MemoryPreferences>();
-        m_preferences->setString(u"chat_jwt"_qs, u"test-token-alice"_qs);
+        m_preferences->setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
         m_picker = std::make_unique<FakeMediaPicker>();
         m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
         m_service.reset();
@@ -148,7 +156,8 @@ private slots:
             .transcoder = m_transcoder.get(),
             .workFolder = workFolder(),
         });
-        m_downloads = std::make_unique<MediaFileCacheService>(m_network, m_dir->filePath(u"downloads"_qs));
+        m_downloads =
+            std::make_unique<MediaFileCacheService>(m_network, m_dir->filePath(QStringLiteral("downloads")));
     }
 
     void cleanup() { QCOMPARE(m_server.contractFailures(), QJsonArray()); }
@@ -159,10 +168,10 @@ private slots:
         QTest::addColumn<QSize>("source");
         QTest::addColumn<QSize>("expected");
 
-        QTest::newRow("1080 lines") << u"party.mp4"_qs << QSize(1920, 1080) << QSize(1280, 720);
+        QTest::newRow("1080 lines") << QStringLiteral("party.mp4") << QSize(1920, 1080) << QSize(1280, 720);
         // Quotes, a colon and a leading dash in the name stay one argument and are no protocol.
         QTest::newRow("odd height, odd name")
-            << u"-x \"live\": 'set'.mkv"_qs << QSize(641, 481) << QSize(638, 480);
+            << QStringLiteral("-x \"live\": 'set'.mkv") << QSize(641, 481) << QSize(638, 480);
     }
 
     void videosBecomePlayableH264()
@@ -176,20 +185,24 @@ private slots:
 
         const MediaUploadService::PickedUpload upload = QCoro::waitFor(m_service->pickAndUploadVideo({}));
         QVERIFY2(upload.ok(), qPrintable(upload.error()));
-        QCOMPARE(upload.value()->type, u"video"_qs);
-        QVERIFY(upload.value()->fileName->startsWith(u"vc_"_qs));
-        QCOMPARE(onlyUploadedFile().value(u"contentType"_qs).toString(), u"video/mp4"_qs);
+        QCOMPARE(upload.value()->type, QStringLiteral("video"));
+        QVERIFY(upload.value()->fileName->startsWith(QStringLiteral("vc_")));
+        QCOMPARE(onlyUploadedFile().value(QStringLiteral("contentType")).toString(),
+                 QStringLiteral("video/mp4"));
 
         const QJsonArray streams = streamsOf(uploadedCopy(*upload.value()));
-        const QJsonObject video = streamOfType(streams, u"video"_qs);
-        QCOMPARE(video.value(u"codec_name"_qs).toString(), u"h264"_qs);
-        QCOMPARE(video.value(u"pix_fmt"_qs).toString(), u"yuv420p"_qs);
-        const QSize size(video.value(u"width"_qs).toInt(), video.value(u"height"_qs).toInt());
+        const QJsonObject video = streamOfType(streams, QStringLiteral("video"));
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+        QCOMPARE(video.value(QStringLiteral("pix_fmt")).toString(), QStringLiteral("yuv420p"));
+        const QSize size(video.value(QStringLiteral("width")).toInt(),
+                         video.value(QStringLiteral("height")).toInt());
         QCOMPARE(size, expected);
         QVERIFY(size.height() <= 720);
         QCOMPARE(size.width() % 2, 0);
         QCOMPARE(size.height() % 2, 0);
-        QCOMPARE(streamOfType(streams, u"audio"_qs).value(u"codec_name"_qs).toString(), u"aac"_qs);
+        QCOMPARE(
+            streamOfType(streams, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
+            QStringLiteral("aac"));
 
         QCOMPARE(QDir(workFolder()).entryList(QDir::Files), QStringList());
         QVERIFY(QFileInfo::exists(input));
@@ -197,25 +210,30 @@ private slots:
 
     void voiceBecomesAacInM4a()
     {
-        const QString wav = m_inputs.filePath(u"recording.wav"_qs);
-        QVERIFY(runTool(u"ffmpeg"_qs, {u"-nostdin"_qs, u"-v"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
-                                       u"sine=frequency=300:duration=1"_qs, u"-y"_qs, wav}));
+        const QString wav = m_inputs.filePath(QStringLiteral("recording.wav"));
+        QVERIFY(runTool(QStringLiteral("ffmpeg"),
+                        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("sine=frequency=300:duration=1"), QStringLiteral("-y"), wav}));
 
         const MediaUploadService::Upload upload = QCoro::waitFor(m_service->uploadVoice(wav));
         QVERIFY2(upload.ok(), qPrintable(upload.error()));
-        QCOMPARE(upload.value().type, u"voice"_qs);
-        QVERIFY(upload.value().fileName->endsWith(u".m4a"_qs));
-        QCOMPARE(onlyUploadedFile().value(u"contentType"_qs).toString(), u"audio/mp4"_qs);
+        QCOMPARE(upload.value().type, QStringLiteral("voice"));
+        QVERIFY(upload.value().fileName->endsWith(QStringLiteral(".m4a")));
+        QCOMPARE(onlyUploadedFile().value(QStringLiteral("contentType")).toString(),
+                 QStringLiteral("audio/mp4"));
 
         const QJsonArray streams = streamsOf(uploadedCopy(upload.value()));
         QCOMPARE(streams.size(), 1);
-        QCOMPARE(streamOfType(streams, u"audio"_qs).value(u"codec_name"_qs).toString(), u"aac"_qs);
+        QCOMPARE(
+            streamOfType(streams, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
+            QStringLiteral("aac"));
         QCOMPARE(QDir(workFolder()).entryList(QDir::Files), QStringList());
     }
 
     void failedTranscodeUploadsTheOriginal()
     {
-        const QString input = m_inputs.filePath(u"broken.mp4"_qs);
+        const QString input = m_inputs.filePath(QStringLiteral("broken.mp4"));
         QFile file(input);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("this is no video at all");
@@ -225,8 +243,8 @@ private slots:
         const MediaUploadService::PickedUpload upload = QCoro::waitFor(m_service->pickAndUploadVideo({}));
         QVERIFY2(upload.ok(), qPrintable(upload.error()));
         const QJsonObject sent = onlyUploadedFile();
-        QCOMPARE(sent.value(u"filename"_qs).toString(), u"broken.mp4"_qs);
-        QCOMPARE(sent.value(u"sha256"_qs).toString(), sha256Of(input));
+        QCOMPARE(sent.value(QStringLiteral("filename")).toString(), QStringLiteral("broken.mp4"));
+        QCOMPARE(sent.value(QStringLiteral("sha256")).toString(), sha256Of(input));
         QCOMPARE(QDir(workFolder()).entryList(QDir::Files), QStringList());
     }
 
@@ -234,27 +252,28 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::newRow("none found") << QString();
-        QTest::newRow("no such file") << u"/nonexistent/ffmpeg"_qs;
+        QTest::newRow("no such file") << QStringLiteral("/nonexistent/ffmpeg");
     }
 
     void missingProgramFails()
     {
         QFETCH(QString, program);
         FfmpegTranscoder transcoder(program);
-        QVERIFY(!QCoro::waitFor(transcoder.transcode({u"-version"_qs})));
+        QVERIFY(!QCoro::waitFor(transcoder.transcode({QStringLiteral("-version")})));
     }
 
     void exitCodeDecides()
     {
-        QVERIFY(QCoro::waitFor(m_transcoder->transcode({u"-version"_qs})));
-        QVERIFY(!QCoro::waitFor(m_transcoder->transcode({u"-i"_qs, u"file:/nonexistent/input.mp4"_qs})));
+        QVERIFY(QCoro::waitFor(m_transcoder->transcode({QStringLiteral("-version")})));
+        QVERIFY(!QCoro::waitFor(
+            m_transcoder->transcode({QStringLiteral("-i"), QStringLiteral("file:/nonexistent/input.mp4")})));
     }
 
     void runsOneAfterAnother()
     {
         // A stand-in program that notes when it starts and ends.
-        const QString log = m_dir->filePath(u"runs.log"_qs);
-        const QString script = m_dir->filePath(u"fake-ffmpeg"_qs);
+        const QString log = m_dir->filePath(QStringLiteral("runs.log"));
+        const QString script = m_dir->filePath(QStringLiteral("fake-ffmpeg"));
         QFile file(script);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\nlast=\"\"; for a in \"$@\"; do last=\"$a\"; done\n"
@@ -270,16 +289,16 @@ private slots:
             co_await runner->transcode(arguments);
             ++*finished;
         };
-        run(&transcoder, u"a"_qs, &done);
-        run(&transcoder, u"b"_qs, &done);
-        run(&transcoder, u"c"_qs, &done);
+        run(&transcoder, QStringLiteral("a"), &done);
+        run(&transcoder, QStringLiteral("b"), &done);
+        run(&transcoder, QStringLiteral("c"), &done);
         QTRY_COMPARE_WITH_TIMEOUT(done, 3, 10000);
 
         QFile runs(log);
         QVERIFY(runs.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(runs.readAll()).split(u'\n', Qt::SkipEmptyParts),
-                 (QStringList{u"start a"_qs, u"end a"_qs, u"start b"_qs, u"end b"_qs, u"start c"_qs,
-                              u"end c"_qs}));
+                 (QStringList{QStringLiteral("start a"), QStringLiteral("end a"), QStringLiteral("start b"),
+                              QStringLiteral("end b"), QStringLiteral("start c"), QStringLiteral("end c")}));
     }
 };
 

@@ -50,23 +50,23 @@ private slots:
 
     void keysRoundTripExactly()
     {
-        const QStringList keys{u"notif_chat_a/b/c"_qs, u"chat_draft_x\\y"_qs, u"weird key ä/ö?&=#"_qs,
-                               u"chat_draft_"_qs};
+        const QStringList keys{QStringLiteral("notif_chat_a/b/c"), QStringLiteral("chat_draft_x\\y"),
+                               QStringLiteral("weird key ä/ö?&=#"), QStringLiteral("chat_draft_")};
         {
             auto store = makeStore();
             for (const QString &key : keys)
-                store->setString(key, key + u"-value"_qs);
-            store->setBool(u"flag/with/slash"_qs, true);
+                store->setString(key, key + QStringLiteral("-value"));
+            store->setBool(QStringLiteral("flag/with/slash"), true);
         } // destruction flushes
         auto store = makeStore();
         QCoro::waitFor(store->load());
         for (const QString &key : keys)
-            QCOMPARE(store->getString(key), std::optional<QString>(key + u"-value"_qs));
-        QCOMPARE(store->getBool(u"flag/with/slash"_qs), std::optional<bool>(true));
-        QCOMPARE(store->getString(u"flag/with/slash"_qs), std::nullopt);
-        QStringList drafts = store->keysWithPrefix(u"chat_draft_"_qs);
+            QCOMPARE(store->getString(key), std::optional<QString>(key + QStringLiteral("-value")));
+        QCOMPARE(store->getBool(QStringLiteral("flag/with/slash")), std::optional<bool>(true));
+        QCOMPARE(store->getString(QStringLiteral("flag/with/slash")), std::nullopt);
+        QStringList drafts = store->keysWithPrefix(QStringLiteral("chat_draft_"));
         drafts.sort();
-        QCOMPARE(drafts, (QStringList{u"chat_draft_"_qs, u"chat_draft_x\\y"_qs}));
+        QCOMPARE(drafts, (QStringList{QStringLiteral("chat_draft_"), QStringLiteral("chat_draft_x\\y")}));
         QVERIFY(isOwnerOnly(prefsPath()));
     }
 
@@ -74,24 +74,24 @@ private slots:
     {
         {
             auto store = makeStore();
-            store->setString(u"a"_qs, u"1"_qs);
+            store->setString(QStringLiteral("a"), QStringLiteral("1"));
         }
         auto store = makeStore();
         QCoro::waitFor(store->load());
-        store->remove(u"a"_qs);
+        store->remove(QStringLiteral("a"));
         QCoro::waitFor(store->load());
-        QVERIFY(!store->containsKey(u"a"_qs));
+        QVERIFY(!store->containsKey(QStringLiteral("a")));
     }
 
     void removalAndClearingReachTheFile()
     {
         auto store = makeStore();
-        store->setString(u"a"_qs, u"1"_qs);
-        store->setString(u"b"_qs, u"2"_qs);
+        store->setString(QStringLiteral("a"), QStringLiteral("1"));
+        store->setString(QStringLiteral("b"), QStringLiteral("2"));
         store->flushNow();
-        store->remove(u"a"_qs);
+        store->remove(QStringLiteral("a"));
         store->flushNow();
-        QCOMPARE(readJson(prefsPath()).keys(), QStringList{u"b"_qs});
+        QCOMPARE(readJson(prefsPath()).keys(), QStringList{QStringLiteral("b")});
         store->clear();
         store->flushNow();
         QVERIFY(readJson(prefsPath()).isEmpty());
@@ -103,7 +103,7 @@ private slots:
         auto store = makeStore(std::chrono::milliseconds(50));
         QSignalSpy saved(store.get(), &PreferencesStore::saved);
         for (int i = 0; i < 500; ++i)
-            store->setString(u"key/%1"_qs.arg(i), QString::number(i));
+            store->setString(QStringLiteral("key/%1").arg(i), QString::number(i));
         QVERIFY(saved.wait(2000));
         QCOMPARE(saved.count(), 1);
         QCOMPARE(readJson(prefsPath()).size(), 500);
@@ -114,40 +114,41 @@ private slots:
     {
         auto store = makeStore(std::chrono::milliseconds(20));
         QSignalSpy saved(store.get(), &PreferencesStore::saved);
-        store->setString(u"a"_qs, u"1"_qs);
+        store->setString(QStringLiteral("a"), QStringLiteral("1"));
         QVERIFY(saved.wait(2000));
-        store->setString(u"a"_qs, u"1"_qs);
+        store->setString(QStringLiteral("a"), QStringLiteral("1"));
         QVERIFY(!saved.wait(200));
         // Same text, other type: that is a change.
-        store->setBool(u"a"_qs, true);
+        store->setBool(QStringLiteral("a"), true);
         QVERIFY(saved.wait(2000));
     }
 
     void aWriteRightBeforeQuitIsOnDisk()
     {
         auto store = makeStore(std::chrono::hours(1));
-        store->setString(u"last"_qs, u"word"_qs);
+        store->setString(QStringLiteral("last"), QStringLiteral("word"));
         store->flushNow(); // what the host runs on aboutToQuit
-        QCOMPARE(readJson(prefsPath()).value(u"last"_qs).toString(), u"word"_qs);
+        QCOMPARE(readJson(prefsPath()).value(QStringLiteral("last")).toString(), QStringLiteral("word"));
     }
 
     void corruptFileGivesAnEmptyStoreAndIsKeptAside()
     {
         writeText(prefsPath(), "{\"a\": \"1\", broken");
         auto store = makeStore();
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(u"^\\[Preferences\\] unreadable preferences file"_qs));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^\\[Preferences\\] unreadable preferences file")));
         QCoro::waitFor(store->load());
         QVERIFY(store->keys().isEmpty());
-        const QStringList aside = QDir(m_dir->path()).entryList({u"preferences.json.corrupt-*"_qs});
+        const QStringList aside =
+            QDir(m_dir->path()).entryList({QStringLiteral("preferences.json.corrupt-*")});
         QCOMPARE(aside.size(), 1);
         QFile kept(m_dir->filePath(aside.first()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("{\"a\": \"1\", broken"));
         // The store keeps working.
-        store->setString(u"a"_qs, u"2"_qs);
+        store->setString(QStringLiteral("a"), QStringLiteral("2"));
         store->flushNow();
-        QCOMPARE(readJson(prefsPath()).value(u"a"_qs).toString(), u"2"_qs);
+        QCOMPARE(readJson(prefsPath()).value(QStringLiteral("a")).toString(), QStringLiteral("2"));
     }
 
     void tokenGoesToTheKeyringWhenOneAnswers()
@@ -155,14 +156,15 @@ private slots:
         FakeKeyring keyring;
         auto secrets = makeSecrets(&keyring);
         auto store = makeStore(std::chrono::milliseconds(200), secrets.get());
-        store->setString(u"chat_jwt"_qs, u"secret-token"_qs);
-        store->setString(u"chat_user_id"_qs, u"u1"_qs);
+        store->setString(QStringLiteral("chat_jwt"), QStringLiteral("secret-token"));
+        store->setString(QStringLiteral("chat_user_id"), QStringLiteral("u1"));
         store->flushNow();
         QTRY_VERIFY(secrets->isIdle());
-        QCOMPARE(keyring.entries.value(u"chat_jwt"_qs), u"secret-token"_qs);
-        QVERIFY(!readJson(prefsPath()).contains(u"chat_jwt"_qs));
+        QCOMPARE(keyring.entries.value(QStringLiteral("chat_jwt")), QStringLiteral("secret-token"));
+        QVERIFY(!readJson(prefsPath()).contains(QStringLiteral("chat_jwt")));
         QVERIFY(!QFile::exists(secretPath()));
-        QCOMPARE(store->getString(u"chat_jwt"_qs), std::optional<QString>(u"secret-token"_qs));
+        QCOMPARE(store->getString(QStringLiteral("chat_jwt")),
+                 std::optional<QString>(QStringLiteral("secret-token")));
     }
 
     void tokenFallsBackToAnOwnerOnlyFile()
@@ -171,19 +173,21 @@ private slots:
         keyring.available = false;
         auto secrets = makeSecrets(&keyring);
         auto store = makeStore(std::chrono::milliseconds(200), secrets.get());
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"no keyring answered"_qs));
-        store->setString(u"chat_jwt"_qs, u"secret-token"_qs);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no keyring answered")));
+        store->setString(QStringLiteral("chat_jwt"), QStringLiteral("secret-token"));
         QTRY_VERIFY(secrets->isIdle());
         store->flushNow();
-        QCOMPARE(readJson(secretPath()).value(u"chat_jwt"_qs).toString(), u"secret-token"_qs);
+        QCOMPARE(readJson(secretPath()).value(QStringLiteral("chat_jwt")).toString(),
+                 QStringLiteral("secret-token"));
         QVERIFY(isOwnerOnly(secretPath()));
-        QVERIFY(!readJson(prefsPath()).contains(u"chat_jwt"_qs));
+        QVERIFY(!readJson(prefsPath()).contains(QStringLiteral("chat_jwt")));
 
         // The next run reads it back from the file.
         auto secretsAgain = makeSecrets(&keyring);
         auto again = makeStore(std::chrono::milliseconds(200), secretsAgain.get());
         QCoro::waitFor(again->load());
-        QCOMPARE(again->getString(u"chat_jwt"_qs), std::optional<QString>(u"secret-token"_qs));
+        QCOMPARE(again->getString(QStringLiteral("chat_jwt")),
+                 std::optional<QString>(QStringLiteral("secret-token")));
     }
 
     void tokenInTheFileMovesIntoAKeyringThatAppears()
@@ -193,9 +197,10 @@ private slots:
         auto secrets = makeSecrets(&keyring);
         auto store = makeStore(std::chrono::milliseconds(200), secrets.get());
         QCoro::waitFor(store->load());
-        QCOMPARE(store->getString(u"chat_jwt"_qs), std::optional<QString>(u"old-token"_qs));
+        QCOMPARE(store->getString(QStringLiteral("chat_jwt")),
+                 std::optional<QString>(QStringLiteral("old-token")));
         QTRY_VERIFY(secrets->isIdle());
-        QCOMPARE(keyring.entries.value(u"chat_jwt"_qs), u"old-token"_qs);
+        QCOMPARE(keyring.entries.value(QStringLiteral("chat_jwt")), QStringLiteral("old-token"));
         QVERIFY(!QFile::exists(secretPath()));
     }
 
@@ -203,16 +208,17 @@ private slots:
     {
         writeText(secretPath(), "{\"chat_jwt\":\"file-token\"}");
         FakeKeyring keyring;
-        keyring.entries.insert(u"chat_jwt"_qs, u"keyring-token"_qs);
+        keyring.entries.insert(QStringLiteral("chat_jwt"), QStringLiteral("keyring-token"));
         auto secrets = makeSecrets(&keyring);
         auto store = makeStore(std::chrono::milliseconds(200), secrets.get());
         QCoro::waitFor(store->load());
-        QCOMPARE(store->getString(u"chat_jwt"_qs), std::optional<QString>(u"keyring-token"_qs));
-        store->remove(u"chat_jwt"_qs);
+        QCOMPARE(store->getString(QStringLiteral("chat_jwt")),
+                 std::optional<QString>(QStringLiteral("keyring-token")));
+        store->remove(QStringLiteral("chat_jwt"));
         QTRY_VERIFY(secrets->isIdle());
-        QVERIFY(!keyring.entries.contains(u"chat_jwt"_qs));
+        QVERIFY(!keyring.entries.contains(QStringLiteral("chat_jwt")));
         QVERIFY(!QFile::exists(secretPath()));
-        QCOMPARE(store->getString(u"chat_jwt"_qs), std::nullopt);
+        QCOMPARE(store->getString(QStringLiteral("chat_jwt")), std::nullopt);
     }
 
     void failedWritesKeepTheValueForThisRun()
@@ -220,21 +226,22 @@ private slots:
         FakeKeyring keyring;
         keyring.writesFail = true;
         // A folder where the file should be makes the file write fail too.
-        QDir(m_dir->path()).mkdir(u"session.json"_qs);
+        QDir(m_dir->path()).mkdir(QStringLiteral("session.json"));
         auto secrets = makeSecrets(&keyring);
         auto store = makeStore(std::chrono::milliseconds(200), secrets.get());
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"no keyring answered"_qs));
-        QTest::ignoreMessage(
-            QtWarningMsg, QRegularExpression(u"^\\[Preferences\\] could not store the secret chat_jwt"_qs));
-        QTest::failOnWarning(QRegularExpression(u"never-logged"_qs));
-        store->setString(u"chat_jwt"_qs, u"never-logged"_qs);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no keyring answered")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^\\[Preferences\\] could not store the secret chat_jwt")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("never-logged")));
+        store->setString(QStringLiteral("chat_jwt"), QStringLiteral("never-logged"));
         QTRY_VERIFY(secrets->isIdle());
-        QCOMPARE(store->getString(u"chat_jwt"_qs), std::optional<QString>(u"never-logged"_qs));
+        QCOMPARE(store->getString(QStringLiteral("chat_jwt")),
+                 std::optional<QString>(QStringLiteral("never-logged")));
     }
 
 private:
-    QString prefsPath() const { return m_dir->filePath(u"preferences.json"_qs); }
-    QString secretPath() const { return m_dir->filePath(u"session.json"_qs); }
+    QString prefsPath() const { return m_dir->filePath(QStringLiteral("preferences.json")); }
+    QString secretPath() const { return m_dir->filePath(QStringLiteral("session.json")); }
 
     std::unique_ptr<SessionSecretStore> makeSecrets(Keyring *keyring)
     {
@@ -245,10 +252,11 @@ private:
     makeStore(std::chrono::milliseconds delay = std::chrono::milliseconds(200),
               SessionSecretStore *secrets = nullptr)
     {
-        return std::make_unique<PreferencesStore>(PreferencesStore::Options{.filePath = prefsPath(),
-                                                                            .secrets = secrets,
-                                                                            .secretKeys = {u"chat_jwt"_qs},
-                                                                            .flushDelay = delay});
+        return std::make_unique<PreferencesStore>(
+            PreferencesStore::Options{.filePath = prefsPath(),
+                                      .secrets = secrets,
+                                      .secretKeys = {QStringLiteral("chat_jwt")},
+                                      .flushDelay = delay});
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -15,10 +15,10 @@ private slots:
     void loadsTheShippedClips_data()
     {
         QTest::addColumn<QString>("asset");
-        QTest::newRow("click") << u"assets/audio/typing/1.ogg"_qs;
-        QTest::newRow("last click") << u"assets/audio/typing/18.ogg"_qs;
-        QTest::newRow("eraser") << u"assets/audio/typing/erasing/eraser.ogg"_qs;
-        QTest::newRow("question") << u"assets/audio/fragezeichen/OderWiesoDenn.mp3"_qs;
+        QTest::newRow("click") << QStringLiteral("assets/audio/typing/1.ogg");
+        QTest::newRow("last click") << QStringLiteral("assets/audio/typing/18.ogg");
+        QTest::newRow("eraser") << QStringLiteral("assets/audio/typing/erasing/eraser.ogg");
+        QTest::newRow("question") << QStringLiteral("assets/audio/fragezeichen/OderWiesoDenn.mp3");
     }
 
     void loadsTheShippedClips()
@@ -34,8 +34,8 @@ private slots:
     void refusesWhatIsNotShipped()
     {
         MediaSoundEffectPlayer player;
-        QCOMPARE(QCoro::waitFor(player.load(u"assets/audio/typing/5.ogg"_qs)),
-                 u"no such asset: assets/audio/typing/5.ogg"_qs);
+        QCOMPARE(QCoro::waitFor(player.load(QStringLiteral("assets/audio/typing/5.ogg"))),
+                 QStringLiteral("no such asset: assets/audio/typing/5.ogg"));
     }
 };
 

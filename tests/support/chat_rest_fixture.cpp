@@ -48,7 +48,7 @@ QJsonArray ChatRestFixture::apiRequests()
     QJsonArray api;
     const QJsonArray all = server.requests();
     for (const QJsonValue &request : all) {
-        if (request[QStringLiteral("path")].toString().startsWith(QLatin1String("/api/")))
+        if (request[QStringLiteral("path")].toString().startsWith(QLatin1StringView("/api/")))
             api.append(request);
     }
     return api;

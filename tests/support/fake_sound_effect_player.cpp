@@ -8,37 +8,37 @@ FakeSoundEffectPlayer::FakeSoundEffectPlayer(FakeSoundEffects *effects, int numb
 
 QCoro::Task<QString> FakeSoundEffectPlayer::load(QString assetPath)
 {
-    record(u"load"_qs, assetPath);
+    record(QStringLiteral("load"), assetPath);
     if (m_effects)
         co_await m_effects->loadGate();
     if (m_effects && m_effects->failingAssets.contains(assetPath))
-        co_return u"cannot open "_qs + assetPath;
+        co_return QStringLiteral("cannot open ") + assetPath;
     co_return QString();
 }
 
 void FakeSoundEffectPlayer::setLooping(bool looping)
 {
-    record(u"loop"_qs, looping ? u"on"_qs : u"off"_qs);
+    record(QStringLiteral("loop"), looping ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
 void FakeSoundEffectPlayer::setVolume(double volume)
 {
-    record(u"volume"_qs, QString::number(volume));
+    record(QStringLiteral("volume"), QString::number(volume));
 }
 
 void FakeSoundEffectPlayer::seekToStart()
 {
-    record(u"seek"_qs);
+    record(QStringLiteral("seek"));
 }
 
 void FakeSoundEffectPlayer::play()
 {
-    record(u"play"_qs);
+    record(QStringLiteral("play"));
 }
 
 void FakeSoundEffectPlayer::stop()
 {
-    record(u"stop"_qs);
+    record(QStringLiteral("stop"));
 }
 
 void FakeSoundEffectPlayer::record(const QString &call, const QString &argument)

@@ -6,7 +6,7 @@ namespace {
 
 QString withoutProtocol(QString path)
 {
-    if (path.startsWith(QLatin1String("file:")))
+    if (path.startsWith(QLatin1StringView("file:")))
         path.remove(0, 5);
     return path;
 }

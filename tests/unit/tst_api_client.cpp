@@ -52,10 +52,10 @@ private slots:
         const QJsonArray sent = m_server.requests(QStringLiteral("/api/events"));
         QCOMPARE(sent.size(), 1);
         const QJsonObject request = sent.first().toObject();
-        QCOMPARE(request[u"method"].toString(), u"GET"_qs);
-        QCOMPARE(request[u"query"][u"from"].toString(), u"2030-06-01"_qs);
-        QCOMPARE(request[u"query"][u"to"].toString(), u"2030-07-31"_qs);
-        QCOMPARE(request[u"headers"][u"accept"].toString(), u"application/json"_qs);
+        QCOMPARE(request[u"method"].toString(), QStringLiteral("GET"));
+        QCOMPARE(request[u"query"][u"from"].toString(), QStringLiteral("2030-06-01"));
+        QCOMPARE(request[u"query"][u"to"].toString(), QStringLiteral("2030-07-31"));
+        QCOMPARE(request[u"headers"][u"accept"].toString(), QStringLiteral("application/json"));
         QVERIFY(!request[u"headers"].toObject().contains(u"authorization"));
     }
 
@@ -64,7 +64,7 @@ private slots:
         const auto events = run(m_api->getEvents(QStringLiteral("2030-01-01")));
         QVERIFY(events.ok());
         QCOMPARE(keysOf(m_server.requests(QStringLiteral("/api/events")).first()[u"query"]),
-                 QStringList{u"from"_qs});
+                 QStringList{QStringLiteral("from")});
     }
 
     void getEventsAnswerShapes_data()
@@ -72,13 +72,13 @@ private slots:
         QTest::addColumn<QString>("raw");
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("events null") << u"{\"events\": null}"_qs << 0 << true;
-        QTest::newRow("events missing") << u"{}"_qs << 0 << true;
-        QTest::newRow("plain list") << u"[{\"id\": 1}, {\"id\": 2}]"_qs << 2 << true;
-        QTest::newRow("events list") << u"{\"events\": [{\"id\": 1}]}"_qs << 1 << true;
-        QTest::newRow("events not a list") << u"{\"events\": 5}"_qs << 0 << false;
-        QTest::newRow("element not an object") << u"[1]"_qs << 0 << false;
-        QTest::newRow("broken json") << u"{\"events\": ["_qs << 0 << false;
+        QTest::newRow("events null") << QStringLiteral("{\"events\": null}") << 0 << true;
+        QTest::newRow("events missing") << QStringLiteral("{}") << 0 << true;
+        QTest::newRow("plain list") << QStringLiteral("[{\"id\": 1}, {\"id\": 2}]") << 2 << true;
+        QTest::newRow("events list") << QStringLiteral("{\"events\": [{\"id\": 1}]}") << 1 << true;
+        QTest::newRow("events not a list") << QStringLiteral("{\"events\": 5}") << 0 << false;
+        QTest::newRow("element not an object") << QStringLiteral("[1]") << 0 << false;
+        QTest::newRow("broken json") << QStringLiteral("{\"events\": [") << 0 << false;
     }
 
     void getEventsAnswerShapes()
@@ -86,7 +86,7 @@ private slots:
         QFETCH(QString, raw);
         QFETCH(int, count);
         QFETCH(bool, ok);
-        m_server.setNextAnswer({.path = u"/api/events"_qs, .raw = raw});
+        m_server.setNextAnswer({.path = QStringLiteral("/api/events"), .raw = raw});
         const auto events = run(m_api->getEvents(QStringLiteral("2030-01-01")));
         QCOMPARE(events.ok(), ok);
         if (ok)
@@ -99,12 +99,13 @@ private slots:
     {
         const auto event = run(m_api->getEvent(QStringLiteral("punk-im-park-2030")));
         QVERIFY2(event.ok(), qPrintable(event.error()));
-        QCOMPARE(event.value()[u"slug"].toString(), u"punk-im-park-2030"_qs);
+        QCOMPARE(event.value()[u"slug"].toString(), QStringLiteral("punk-im-park-2030"));
     }
 
     void getEventTakesAWholeObjectWithoutEventMember()
     {
-        m_server.setNextAnswer({.path = u"/api/events/x"_qs, .body = QJsonObject{{u"id"_qs, 7}}});
+        m_server.setNextAnswer(
+            {.path = QStringLiteral("/api/events/x"), .body = QJsonObject{{QStringLiteral("id"), 7}}});
         const auto event = run(m_api->getEvent(QStringLiteral("x")));
         QVERIFY(event.ok());
         QCOMPARE(event.value()[u"id"].toInt(), 7);
@@ -112,10 +113,10 @@ private slots:
 
     void getEventRejectsAListAnswer()
     {
-        m_server.setNextAnswer({.path = u"/api/events/x"_qs, .body = QJsonArray{QJsonObject{}}});
+        m_server.setNextAnswer({.path = QStringLiteral("/api/events/x"), .body = QJsonArray{QJsonObject{}}});
         const auto event = run(m_api->getEvent(QStringLiteral("x")));
         QVERIFY(!event.ok());
-        QCOMPARE(event.error(), u"Unexpected response format"_qs);
+        QCOMPARE(event.error(), QStringLiteral("Unexpected response format"));
     }
 
     void getEventFailsOnNotFound()
@@ -129,13 +130,14 @@ private slots:
     {
         const QString slug = QStringLiteral("ac/dc?live=1#x+y");
         m_server.setNextAnswer(
-            {.path = u"/api/events/"_qs + QString::fromLatin1(QUrl::toPercentEncoding(slug)),
-             .body = QJsonObject{{u"event"_qs, QJsonObject{{u"id"_qs, 1}}}}});
+            {.path = QStringLiteral("/api/events/") + QString::fromLatin1(QUrl::toPercentEncoding(slug)),
+             .body = QJsonObject{{QStringLiteral("event"), QJsonObject{{QStringLiteral("id"), 1}}}}});
         const auto event = run(m_api->getEvent(slug));
         QVERIFY2(event.ok(), qPrintable(event.error()));
         const QJsonObject request = m_server.requests().last().toObject();
         QCOMPARE(request[u"query"].toObject().size(), 0);
-        QCOMPARE(QUrl::fromPercentEncoding(request[u"path"].toString().toUtf8()), u"/api/events/"_qs + slug);
+        QCOMPARE(QUrl::fromPercentEncoding(request[u"path"].toString().toUtf8()),
+                 QStringLiteral("/api/events/") + slug);
     }
 
     void getBandsSearch_data()
@@ -144,8 +146,9 @@ private slots:
         QTest::addColumn<QStringList>("queryKeys");
         QTest::addColumn<int>("count");
         QTest::newRow("empty search sends none") << QString() << QStringList() << 3;
-        QTest::newRow("search filters") << u"kappe"_qs << QStringList{u"search"_qs} << 1;
-        QTest::newRow("plus survives") << u"C+"_qs << QStringList{u"search"_qs} << 0;
+        QTest::newRow("search filters")
+            << QStringLiteral("kappe") << QStringList{QStringLiteral("search")} << 1;
+        QTest::newRow("plus survives") << QStringLiteral("C+") << QStringList{QStringLiteral("search")} << 0;
     }
 
     void getBandsSearch()
@@ -166,25 +169,27 @@ private slots:
     {
         const auto band = run(m_api->getBandDetail(QStringLiteral("stahlkappe")));
         QVERIFY2(band.ok(), qPrintable(band.error()));
-        QCOMPARE(band.value()[u"band"][u"name"].toString(), u"Stahlkappe"_qs);
+        QCOMPARE(band.value()[u"band"][u"name"].toString(), QStringLiteral("Stahlkappe"));
 
         const auto venue = run(m_api->getLocationDetail(QStringLiteral("kulturbunker-ost")));
         QVERIFY2(venue.ok(), qPrintable(venue.error()));
         QVERIFY(!venue.value().isEmpty());
-        QCOMPARE(m_server.requests().last()[u"path"].toString(), u"/api/locations/kulturbunker-ost"_qs);
+        QCOMPARE(m_server.requests().last()[u"path"].toString(),
+                 QStringLiteral("/api/locations/kulturbunker-ost"));
     }
 
     void getNowPlayingReadsObjectOrFirstOfList()
     {
-        const auto home =
-            run(m_api->getNowPlaying(QUrl(m_server.baseUrl() + u"/api/nowplaying/radio-kalvory"_qs)));
+        const auto home = run(
+            m_api->getNowPlaying(QUrl(m_server.baseUrl() + QStringLiteral("/api/nowplaying/radio-kalvory"))));
         QVERIFY2(home.ok(), qPrintable(home.error()));
         QVERIFY(home.value().contains(u"station"));
 
-        m_server.setNextAnswer({.path = u"/kellerfunk/api/nowplaying"_qs,
-                                .body = QJsonArray{QJsonObject{{u"n"_qs, 1}}, QJsonObject{{u"n"_qs, 2}}}});
-        const auto first =
-            run(m_api->getNowPlaying(QUrl(m_server.baseUrl() + u"/kellerfunk/api/nowplaying"_qs)));
+        m_server.setNextAnswer({.path = QStringLiteral("/kellerfunk/api/nowplaying"),
+                                .body = QJsonArray{QJsonObject{{QStringLiteral("n"), 1}},
+                                                   QJsonObject{{QStringLiteral("n"), 2}}}});
+        const auto first = run(
+            m_api->getNowPlaying(QUrl(m_server.baseUrl() + QStringLiteral("/kellerfunk/api/nowplaying"))));
         QVERIFY(first.ok());
         QCOMPARE(first.value()[u"n"].toInt(), 1);
 
@@ -197,9 +202,9 @@ private slots:
 
     void getNowPlayingFailsOnEmptyList()
     {
-        m_server.setNextAnswer({.path = u"/bruchwelle/api/nowplaying"_qs, .body = QJsonArray{}});
-        const auto empty =
-            run(m_api->getNowPlaying(QUrl(m_server.baseUrl() + u"/bruchwelle/api/nowplaying"_qs)));
+        m_server.setNextAnswer({.path = QStringLiteral("/bruchwelle/api/nowplaying"), .body = QJsonArray{}});
+        const auto empty = run(
+            m_api->getNowPlaying(QUrl(m_server.baseUrl() + QStringLiteral("/bruchwelle/api/nowplaying"))));
         QVERIFY(!empty.ok());
     }
 
@@ -209,15 +214,17 @@ private slots:
         QTest::addColumn<QString>("artist");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("keys");
-        const QStringList base{u"name"_qs, u"stationId"_qs, u"w1"_qs};
+        const QStringList base{QStringLiteral("name"), QStringLiteral("stationId"), QStringLiteral("w1")};
         QTest::newRow("bare") << std::optional<QString>() << QString() << QString() << base;
         QTest::newRow("message and both parts")
-            << std::optional<QString>(u"Grüße"_qs) << u"Slime"_qs << u"Hey Punk"_qs
-            << QStringList{u"message"_qs, u"name"_qs,     u"stationId"_qs,
-                           u"w1"_qs,      u"w1Artist"_qs, u"w1Title"_qs};
+            << std::optional<QString>(QStringLiteral("Grüße")) << QStringLiteral("Slime")
+            << QStringLiteral("Hey Punk")
+            << QStringList{QStringLiteral("message"), QStringLiteral("name"),     QStringLiteral("stationId"),
+                           QStringLiteral("w1"),      QStringLiteral("w1Artist"), QStringLiteral("w1Title")};
         QTest::newRow("empty artist left out")
-            << std::optional<QString>() << QString() << u"Hey Punk"_qs
-            << QStringList{u"name"_qs, u"stationId"_qs, u"w1"_qs, u"w1Title"_qs};
+            << std::optional<QString>() << QString() << QStringLiteral("Hey Punk")
+            << QStringList{QStringLiteral("name"), QStringLiteral("stationId"), QStringLiteral("w1"),
+                           QStringLiteral("w1Title")};
     }
 
     void sendWunschOptionalMembers()
@@ -227,15 +234,15 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QStringList, keys);
         const auto answer = run(m_api->sendWunsch({.message = message,
-                                                   .name = u"Alice"_qs,
-                                                   .stationId = u"radio-kalvory"_qs,
-                                                   .w1 = artist + u" - "_qs + title,
+                                                   .name = QStringLiteral("Alice"),
+                                                   .stationId = QStringLiteral("radio-kalvory"),
+                                                   .w1 = artist + QStringLiteral(" - ") + title,
                                                    .w1Artist = artist,
                                                    .w1Title = title}));
         QVERIFY2(answer.ok(), qPrintable(answer.error()));
         const QJsonObject request = m_server.requests(QStringLiteral("/api/wunschbox")).first().toObject();
-        QCOMPARE(request[u"method"].toString(), u"POST"_qs);
-        QCOMPARE(request[u"headers"][u"content-type"].toString(), u"application/json"_qs);
+        QCOMPARE(request[u"method"].toString(), QStringLiteral("POST"));
+        QCOMPARE(request[u"headers"][u"content-type"].toString(), QStringLiteral("application/json"));
         QCOMPARE(keysOf(request[u"body"]), keys);
         if (message)
             QCOMPARE(request[u"body"][u"message"].toString(), *message);
@@ -251,15 +258,15 @@ private slots:
         QVERIFY(refused.ok());
         QCOMPARE(refused.value()[u"success"].toBool(), false);
         QCOMPARE(keysOf(m_server.requests(QStringLiteral("/api/auth/login")).first()[u"body"]),
-                 (QStringList{u"password"_qs, u"username"_qs}));
+                 (QStringList{QStringLiteral("password"), QStringLiteral("username")}));
     }
 
     void statusOutside2xxIsAnError()
     {
-        m_server.setNextAnswer({.method = u"POST"_qs,
-                                .path = u"/api/auth/login"_qs,
+        m_server.setNextAnswer({.method = QStringLiteral("POST"),
+                                .path = QStringLiteral("/api/auth/login"),
                                 .status = 500,
-                                .body = QJsonObject{{u"success"_qs, true}}});
+                                .body = QJsonObject{{QStringLiteral("success"), true}}});
         const auto answer = run(m_api->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         QVERIFY(!answer.ok());
         QVERIFY(answer.error().contains(u"500"));
@@ -271,10 +278,12 @@ private slots:
         QVERIFY(session.has_value());
         QCOMPARE(session->value(u"loggedIn").toBool(), false);
 
-        m_server.setNextAnswer({.path = u"/api/auth/session"_qs, .status = 503, .body = QJsonObject{}});
+        m_server.setNextAnswer(
+            {.path = QStringLiteral("/api/auth/session"), .status = 503, .body = QJsonObject{}});
         QVERIFY(!run(m_api->checkSession()).has_value());
 
-        m_server.setNextAnswer({.path = u"/api/auth/session"_qs, .raw = u"<html>"_qs});
+        m_server.setNextAnswer(
+            {.path = QStringLiteral("/api/auth/session"), .raw = QStringLiteral("<html>")});
         QVERIFY(!run(m_api->checkSession()).has_value());
 
         const AppServer nowhere(m_network, nullptr, QStringLiteral("http://127.0.0.1:1"));
@@ -284,10 +293,11 @@ private slots:
 
     void logNeverShowsSignInBodies()
     {
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^\\[HTTP\\] --> POST .*/api/auth/login$"_qs));
         QTest::ignoreMessage(QtDebugMsg,
-                             QRegularExpression(u"^\\[HTTP\\] <-- 200 POST .*/api/auth/login$"_qs));
-        QTest::failOnWarning(QRegularExpression(u"geheim"_qs));
+                             QRegularExpression(QStringLiteral("^\\[HTTP\\] --> POST .*/api/auth/login$")));
+        QTest::ignoreMessage(
+            QtDebugMsg, QRegularExpression(QStringLiteral("^\\[HTTP\\] <-- 200 POST .*/api/auth/login$")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("geheim")));
         const auto answer = run(m_api->login(QStringLiteral("demo"), QStringLiteral("geheim")));
         QVERIFY(answer.ok());
     }

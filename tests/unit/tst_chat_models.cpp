@@ -77,12 +77,12 @@ private slots:
     void readsARealMessage()
     {
         const ChatMessage message = readMessage(parse(messageJson));
-        QCOMPARE(message.id, u"9b1c0d52-5e0f-4a8e-9d7c-3f4e5a6b7c8d"_qs);
-        QCOMPARE(message.chatId, u"c-42"_qs);
+        QCOMPARE(message.id, QStringLiteral("9b1c0d52-5e0f-4a8e-9d7c-3f4e5a6b7c8d"));
+        QCOMPARE(message.chatId, QStringLiteral("c-42"));
         QCOMPARE(message.senderAvatarUrl, station("/uploads/avatars/alice.png"));
-        QCOMPARE(message.createdAt.toIsoString(), u"2024-05-01T12:00:00.123456Z"_qs);
+        QCOMPARE(message.createdAt.toIsoString(), QStringLiteral("2024-05-01T12:00:00.123456Z"));
         QVERIFY(message.createdAtFromServer);
-        QCOMPARE(message.reactions.value(u"🔥"_qs), 2);
+        QCOMPARE(message.reactions.value(QStringLiteral("🔥")), 2);
         QCOMPARE(message.mediaWidth, 800);
         QCOMPARE(message.mediaHeight, 600);
         // Absent texts are empty, absent optionals stay absent.
@@ -105,12 +105,14 @@ private slots:
         QTest::newRow("camel case wins")
             << QByteArray(R"({"chatId":"a","chat_id":"b","senderId":"s","sender_id":"t",
             "mediaWidth":10,"media_width":20})")
-            << u"a"_qs << u"s"_qs << std::optional<qint64>(10);
-        QTest::newRow("null falls through") << QByteArray(R"({"chatId":null,"chat_id":"b","senderId":null,
+            << QStringLiteral("a") << QStringLiteral("s") << std::optional<qint64>(10);
+        QTest::newRow("null falls through")
+            << QByteArray(R"({"chatId":null,"chat_id":"b","senderId":null,
             "sender_id":"t","mediaWidth":null,"media_width":20})")
-                                            << u"b"_qs << u"t"_qs << std::optional<qint64>(20);
-        QTest::newRow("snake case alone") << QByteArray(R"({"chat_id":"b","sender_id":"t","media_width":20})")
-                                          << u"b"_qs << u"t"_qs << std::optional<qint64>(20);
+            << QStringLiteral("b") << QStringLiteral("t") << std::optional<qint64>(20);
+        QTest::newRow("snake case alone")
+            << QByteArray(R"({"chat_id":"b","sender_id":"t","media_width":20})") << QStringLiteral("b")
+            << QStringLiteral("t") << std::optional<qint64>(20);
         QTest::newRow("all null") << QByteArray(R"({"chatId":null,"chat_id":null,"media_width":null})")
                                   << QString() << QString() << std::optional<qint64>();
     }
@@ -129,12 +131,12 @@ private slots:
         const std::optional<ChatMember> member = ChatMember::fromJson(
             parse(R"({"id":"u1","display_name":null,"displayName":"Bob","role":"owner"})"));
         QVERIFY(member);
-        QCOMPARE(member->displayName, u"Bob"_qs);
-        QCOMPARE(member->role, u"owner"_qs);
+        QCOMPARE(member->displayName, QStringLiteral("Bob"));
+        QCOMPARE(member->role, QStringLiteral("owner"));
         const std::optional<ChatUser> user =
             ChatUser::fromJson(parse(R"({"id":"u2","display_name":"Carla"})"));
         QVERIFY(user);
-        QCOMPARE(user->displayName, u"Carla"_qs);
+        QCOMPARE(user->displayName, QStringLiteral("Carla"));
     }
 
     // Where a field must be a string, any other kind fails the whole read.
@@ -143,22 +145,28 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("record");
 
-        QTest::newRow("message id number") << QByteArray(R"({"id":5})") << u"message"_qs;
-        QTest::newRow("message chat id list") << QByteArray(R"({"id":"m","chat_id":["c"]})") << u"message"_qs;
-        QTest::newRow("message time number") << QByteArray(R"({"createdAt":1714564800})") << u"message"_qs;
-        QTest::newRow("message edit time bool") << QByteArray(R"({"editedAt":true})") << u"message"_qs;
-        QTest::newRow("room partner number") << QByteArray(R"({"id":"c","partner_id":7})") << u"room"_qs;
-        QTest::newRow("room type number") << QByteArray(R"({"id":"c","type":1})") << u"room"_qs;
-        QTest::newRow("member role bool") << QByteArray(R"({"id":"u","role":true})") << u"member"_qs;
-        QTest::newRow("member name number") << QByteArray(R"({"id":"u","displayName":3})") << u"member"_qs;
+        QTest::newRow("message id number") << QByteArray(R"({"id":5})") << QStringLiteral("message");
+        QTest::newRow("message chat id list")
+            << QByteArray(R"({"id":"m","chat_id":["c"]})") << QStringLiteral("message");
+        QTest::newRow("message time number")
+            << QByteArray(R"({"createdAt":1714564800})") << QStringLiteral("message");
+        QTest::newRow("message edit time bool")
+            << QByteArray(R"({"editedAt":true})") << QStringLiteral("message");
+        QTest::newRow("room partner number")
+            << QByteArray(R"({"id":"c","partner_id":7})") << QStringLiteral("room");
+        QTest::newRow("room type number") << QByteArray(R"({"id":"c","type":1})") << QStringLiteral("room");
+        QTest::newRow("member role bool")
+            << QByteArray(R"({"id":"u","role":true})") << QStringLiteral("member");
+        QTest::newRow("member name number")
+            << QByteArray(R"({"id":"u","displayName":3})") << QStringLiteral("member");
         QTest::newRow("profile name null is fine, object is not")
-            << QByteArray(R"({"id":"u","displayName":{}})") << u"profile"_qs;
+            << QByteArray(R"({"id":"u","displayName":{}})") << QStringLiteral("profile");
         QTest::newRow("streamer link number")
             << QByteArray(R"({"id":1,"name":"DJ","station_id":"kellerfunk","linked_user_id":1})")
-            << u"streamer"_qs;
+            << QStringLiteral("streamer");
         QTest::newRow("streamer last live number")
             << QByteArray(R"({"id":1,"name":"DJ","station_id":"kellerfunk","last_live":17})")
-            << u"streamer"_qs;
+            << QStringLiteral("streamer");
     }
 
     void strictString()
@@ -250,15 +258,15 @@ private slots:
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("integer") << QByteArray("4") << u"4"_qs;
-        QTest::newRow("integral double") << QByteArray("4.0") << u"4"_qs;
-        QTest::newRow("fraction") << QByteArray("4.5") << u"4.5"_qs;
-        QTest::newRow("negative") << QByteArray("-12") << u"-12"_qs;
-        QTest::newRow("beyond 2^53") << QByteArray("9007199254740993") << u"9007199254740993"_qs;
-        QTest::newRow("tiny") << QByteArray("0.1") << u"0.1"_qs;
-        QTest::newRow("boolean") << QByteArray("true") << u"true"_qs;
-        QTest::newRow("text") << QByteArray("\"x\"") << u"x"_qs;
-        QTest::newRow("list") << QByteArray("[1, \"a\"]") << u"[1,\"a\"]"_qs;
+        QTest::newRow("integer") << QByteArray("4") << QStringLiteral("4");
+        QTest::newRow("integral double") << QByteArray("4.0") << QStringLiteral("4");
+        QTest::newRow("fraction") << QByteArray("4.5") << QStringLiteral("4.5");
+        QTest::newRow("negative") << QByteArray("-12") << QStringLiteral("-12");
+        QTest::newRow("beyond 2^53") << QByteArray("9007199254740993") << QStringLiteral("9007199254740993");
+        QTest::newRow("tiny") << QByteArray("0.1") << QStringLiteral("0.1");
+        QTest::newRow("boolean") << QByteArray("true") << QStringLiteral("true");
+        QTest::newRow("text") << QByteArray("\"x\"") << QStringLiteral("x");
+        QTest::newRow("list") << QByteArray("[1, \"a\"]") << QStringLiteral("[1,\"a\"]");
     }
 
     void numberTextForm()
@@ -326,8 +334,8 @@ private slots:
             RecentDrinker24h::fromJson(parse("{\"lastTs\":" + value + "}"));
         QCOMPARE(drinker.has_value(), read);
         // The upload answer's reader is lenient: a size it cannot read is none, the answer stays.
-        const std::optional<UploadResult> upload =
-            UploadResult::fromServerJson(parse(R"({"url":"/u/1.bin","fileSize":)" + value + "}"), u"file"_qs);
+        const std::optional<UploadResult> upload = UploadResult::fromServerJson(
+            parse(R"({"url":"/u/1.bin","fileSize":)" + value + "}"), QStringLiteral("file"));
         QVERIFY(upload);
         QCOMPARE(upload->fileSize.has_value(), read);
         if (!read)
@@ -373,16 +381,16 @@ private slots:
 
     void normalizedUrlResolvesAgainstAnyBase()
     {
-        QCOMPARE(normalizeRemoteImageUrl(u"a.png"_qs, u"https://station.example/"_qs),
-                 u"https://station.example/a.png"_qs);
-        QCOMPARE(normalizeRemoteImageUrl(u"/a.png"_qs, u"https://station.example"_qs),
-                 u"https://station.example/a.png"_qs);
+        QCOMPARE(normalizeRemoteImageUrl(QStringLiteral("a.png"), QStringLiteral("https://station.example/")),
+                 QStringLiteral("https://station.example/a.png"));
+        QCOMPARE(normalizeRemoteImageUrl(QStringLiteral("/a.png"), QStringLiteral("https://station.example")),
+                 QStringLiteral("https://station.example/a.png"));
     }
 
     void recordsNormaliseTheirImages()
     {
         const QByteArray avatar = R"("//cdn.example.org/x.png")";
-        const QString expected = u"https://cdn.example.org/x.png"_qs;
+        const QString expected = QStringLiteral("https://cdn.example.org/x.png");
         QCOMPARE(ChatRoom::fromJson(parse("{\"avatar_url\":" + avatar + "}"))->avatarUrl, expected);
         QCOMPARE(ChatMember::fromJson(parse("{\"avatar_url\":" + avatar + "}"))->avatarUrl, expected);
         QCOMPARE(ChatUserProfile::fromJson(parse("{\"avatarUrl\":" + avatar + "}"))->avatarUrl, expected);
@@ -393,7 +401,7 @@ private slots:
         // The streamer's linked avatar is taken as sent.
         const std::optional<StreamerInfo> streamer = StreamerInfo::fromJson(
             parse(R"({"id":1,"name":"DJ","station_id":"kellerfunk","linked_avatar_url":"/u/a.png"})"));
-        QCOMPARE(streamer->linkedAvatarUrl, u"/u/a.png"_qs);
+        QCOMPARE(streamer->linkedAvatarUrl, QStringLiteral("/u/a.png"));
         // A blank avatar is no avatar.
         QVERIFY(!ChatMessage::fromJson(parse(R"({"senderAvatarUrl":"  "})"))->senderAvatarUrl);
     }
@@ -404,11 +412,14 @@ private slots:
         QTest::addColumn<QByteArray>("escaped");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("lone high at the end") << QByteArray(R"(Hallo \ud83d)") << u"Hallo \uFFFD"_qs;
-        QTest::newRow("lone low at the start") << QByteArray(R"(\ude00 Hallo)") << u"\uFFFD Hallo"_qs;
-        QTest::newRow("valid pair") << QByteArray(R"(Prost \ud83c\udf7a)") << u"Prost 🍺"_qs;
-        QTest::newRow("two highs then a low") << QByteArray(R"(\ud83d\ud83d\ude00)") << u"\uFFFD😀"_qs;
-        QTest::newRow("low then high") << QByteArray(R"(\ude00\ud83d)") << u"\uFFFD\uFFFD"_qs;
+        QTest::newRow("lone high at the end")
+            << QByteArray(R"(Hallo \ud83d)") << QStringLiteral("Hallo \uFFFD");
+        QTest::newRow("lone low at the start")
+            << QByteArray(R"(\ude00 Hallo)") << QStringLiteral("\uFFFD Hallo");
+        QTest::newRow("valid pair") << QByteArray(R"(Prost \ud83c\udf7a)") << QStringLiteral("Prost 🍺");
+        QTest::newRow("two highs then a low")
+            << QByteArray(R"(\ud83d\ud83d\ude00)") << QStringLiteral("\uFFFD😀");
+        QTest::newRow("low then high") << QByteArray(R"(\ude00\ud83d)") << QStringLiteral("\uFFFD\uFFFD");
     }
 
     void repairedText()
@@ -440,8 +451,10 @@ private slots:
             << QByteArray(
                    R"([{"emoji":"👍","count":2},{"emoji":"🔥"},{"emoji":"👍","count":5},"❤️",{"count":3},
                              {"emoji":null,"count":1},{"emoji":"😂","count":null}])")
-            << true << QStringList{u"👍"_qs, u"🔥"_qs, u"😂"_qs} << QList<qint64>{5, 1, 1};
-        QTest::newRow("map") << QByteArray(R"({"👍":3})") << true << QStringList{u"👍"_qs} << QList<qint64>{3};
+            << true << QStringList{QStringLiteral("👍"), QStringLiteral("🔥"), QStringLiteral("😂")}
+            << QList<qint64>{5, 1, 1};
+        QTest::newRow("map") << QByteArray(R"({"👍":3})") << true << QStringList{QStringLiteral("👍")}
+                             << QList<qint64>{3};
         QTest::newRow("text") << QByteArray(R"("👍")") << true << QStringList() << QList<qint64>();
         QTest::newRow("null") << QByteArray("null") << true << QStringList() << QList<qint64>();
         QTest::newRow("map with text count")
@@ -477,21 +490,22 @@ private slots:
         QTest::addColumn<QString>("createdAtUtc");
         QTest::addColumn<QString>("editedAtUtc");
 
-        QTest::newRow("blank separator, no zone is UTC") << QByteArray(R"("createdAt":"2024-05-01 12:00:00")")
-                                                         << u"2024-05-01T12:00:00.000Z"_qs << QString();
+        QTest::newRow("blank separator, no zone is UTC")
+            << QByteArray(R"("createdAt":"2024-05-01 12:00:00")")
+            << QStringLiteral("2024-05-01T12:00:00.000Z") << QString();
         QTest::newRow("offset") << QByteArray(R"("created_at":"2024-05-01T12:00:00+02:00")")
-                                << u"2024-05-01T10:00:00.000Z"_qs << QString();
+                                << QStringLiteral("2024-05-01T10:00:00.000Z") << QString();
         QTest::newRow("fraction and negative offset")
-            << QByteArray(R"("createdAt":"2024-05-01T12:00:00.123-02:00")") << u"2024-05-01T14:00:00.123Z"_qs
-            << QString();
+            << QByteArray(R"("createdAt":"2024-05-01T12:00:00.123-02:00")")
+            << QStringLiteral("2024-05-01T14:00:00.123Z") << QString();
         QTest::newRow("edited")
             << QByteArray(R"("createdAt":"2024-05-01T12:00:00Z","editedAt":"2024-05-01T12:05:00")")
-            << u"2024-05-01T12:00:00.000Z"_qs << u"2024-05-01T12:05:00.000Z"_qs;
+            << QStringLiteral("2024-05-01T12:00:00.000Z") << QStringLiteral("2024-05-01T12:05:00.000Z");
         QTest::newRow("edit time not a date")
             << QByteArray(R"("createdAt":"2024-05-01T12:00:00Z","editedAt":"gestern")")
-            << u"2024-05-01T12:00:00.000Z"_qs << QString();
+            << QStringLiteral("2024-05-01T12:00:00.000Z") << QString();
         QTest::newRow("empty edit time") << QByteArray(R"("createdAt":"2024-05-01T12:00:00Z","editedAt":"")")
-                                         << u"2024-05-01T12:00:00.000Z"_qs << QString();
+                                         << QStringLiteral("2024-05-01T12:00:00.000Z") << QString();
     }
 
     void chatTimes()
@@ -535,25 +549,25 @@ private slots:
             "last_message": {"id": "m-1", "senderName": "Bob", "body": "Bin da", "createdAt": "2024-05-01T20:00:00Z"},
             "unread_count": "3", "my_role": "moderator", "event_id": "e-9"})"));
         QVERIFY(room);
-        QCOMPARE(room->type, u"group"_qs);
+        QCOMPARE(room->type, QStringLiteral("group"));
         QCOMPARE(room->avatarUrl, station("/uploads/crew.png"));
         QVERIFY(room->lastMessage);
-        QCOMPARE(room->lastMessage->chatId, u"c-7"_qs);
-        QCOMPARE(room->lastMessage->body, u"Bin da"_qs);
+        QCOMPARE(room->lastMessage->chatId, QStringLiteral("c-7"));
+        QCOMPARE(room->lastMessage->body, QStringLiteral("Bin da"));
         QCOMPARE(room->unreadCount, 3);
-        QCOMPARE(room->myRole, u"moderator"_qs);
-        QCOMPARE(room->eventId, u"e-9"_qs);
+        QCOMPARE(room->myRole, QStringLiteral("moderator"));
+        QCOMPARE(room->eventId, QStringLiteral("e-9"));
 
         // The room's id wins over a chat id the message brings along.
         const std::optional<ChatRoom> other =
             ChatRoom::fromJson(parse(R"({"id":"c-8","last_message":{"chatId":"elsewhere"}})"));
-        QCOMPARE(other->lastMessage->chatId, u"c-8"_qs);
+        QCOMPARE(other->lastMessage->chatId, QStringLiteral("c-8"));
         const std::optional<ChatRoom> plain =
             ChatRoom::fromJson(parse(R"({"id":"c-9","last_message":null})"));
         QVERIFY(plain);
         QVERIFY(!plain->lastMessage);
-        QCOMPARE(plain->type, u"direct"_qs);
-        QCOMPARE(plain->myRole, u"member"_qs);
+        QCOMPARE(plain->type, QStringLiteral("direct"));
+        QCOMPARE(plain->myRole, QStringLiteral("member"));
     }
 
     void brokenLastMessageFailsTheRoom_data()
@@ -577,11 +591,11 @@ private slots:
         ChatMessage message = readMessage(parse(R"({"id":"m","type":"image","body":"Pogo!","replyToId":"r",
             "replyBody":"vorher","reactions":{"👍":2},"myReaction":"👍","localId":"l-1","mediaUrl":"/m/1.jpg",
             "fileName":"1.jpg","fileSize":2048,"editedAt":"2024-05-01T12:00:00Z","createdAt":"2024-05-01T11:00:00Z"})"));
-        message.localPath = u"/tmp/1.jpg"_qs;
+        message.localPath = QStringLiteral("/tmp/1.jpg");
 
         const UtcTime edited = *UtcTime::parse(u"2024-05-01T13:00:00Z");
-        const ChatMessage editedCopy = message.withEdit(u"Pogo!!"_qs, edited);
-        QCOMPARE(editedCopy.body, u"Pogo!!"_qs);
+        const ChatMessage editedCopy = message.withEdit(QStringLiteral("Pogo!!"), edited);
+        QCOMPARE(editedCopy.body, QStringLiteral("Pogo!!"));
         QCOMPARE(editedCopy.editedAt, edited);
         QVERIFY(!editedCopy.localId);
         ChatMessage expected = message;
@@ -591,7 +605,7 @@ private slots:
         QCOMPARE(editedCopy, expected);
 
         ReactionCounts fire;
-        fire.set(u"🔥"_qs, 1);
+        fire.set(QStringLiteral("🔥"), 1);
         const ChatMessage reacted = message.withReactions(fire, std::nullopt);
         expected = message;
         expected.reactions = fire;
@@ -605,9 +619,9 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("body");
 
-        QTest::newRow("user gone keeps the body") << u"user_gone"_qs << u"Pogo!"_qs;
-        QTest::newRow("user deleted") << u"user_deleted"_qs << QString();
-        QTest::newRow("moderation removed") << u"moderation_removed"_qs << QString();
+        QTest::newRow("user gone keeps the body") << QStringLiteral("user_gone") << QStringLiteral("Pogo!");
+        QTest::newRow("user deleted") << QStringLiteral("user_deleted") << QString();
+        QTest::newRow("moderation removed") << QStringLiteral("moderation_removed") << QString();
     }
 
     void deletedStates()
@@ -616,24 +630,26 @@ private slots:
         ChatMessage message =
             readMessage(parse(R"({"id":"m","body":"Pogo!","reactions":{"👍":2},"myReaction":"👍",
             "localId":"l-1","replyBody":"vorher","mediaUrl":"/m/1.jpg","editedAt":"2024-05-01T12:00:00Z"})"));
-        message.localPath = u"/tmp/1.jpg"_qs;
+        message.localPath = QStringLiteral("/tmp/1.jpg");
         const ChatMessage deleted = message.withDeletedState(state);
         QCOMPARE(deleted.deletedState, state);
         QTEST(deleted.body, "body");
         QVERIFY(deleted.reactions.isEmpty());
         QVERIFY(!deleted.myReaction);
         QVERIFY(!deleted.localId);
-        QCOMPARE(deleted.localPath, u"/tmp/1.jpg"_qs);
-        QCOMPARE(deleted.replyBody, u"vorher"_qs);
-        QCOMPARE(deleted.mediaUrl, u"/m/1.jpg"_qs);
+        QCOMPARE(deleted.localPath, QStringLiteral("/tmp/1.jpg"));
+        QCOMPARE(deleted.replyBody, QStringLiteral("vorher"));
+        QCOMPARE(deleted.mediaUrl, QStringLiteral("/m/1.jpg"));
         QCOMPARE(deleted.editedAt, message.editedAt);
     }
 
     void mediaTypes()
     {
-        for (const QString &type : {u"image"_qs, u"video"_qs, u"audio"_qs, u"voice"_qs, u"file"_qs})
+        for (const QString &type : {QStringLiteral("image"), QStringLiteral("video"), QStringLiteral("audio"),
+                                    QStringLiteral("voice"), QStringLiteral("file")})
             QVERIFY2(readMessage(parse("{\"type\":\"" + type.toUtf8() + "\"}")).isMedia(), qPrintable(type));
-        for (const QString &type : {u"text"_qs, u"system"_qs, u"beer_chip"_qs, u"ride_request_card"_qs})
+        for (const QString &type : {QStringLiteral("text"), QStringLiteral("system"),
+                                    QStringLiteral("beer_chip"), QStringLiteral("ride_request_card")})
             QVERIFY2(!readMessage(parse("{\"type\":\"" + type.toUtf8() + "\"}")).isMedia(), qPrintable(type));
     }
 
@@ -665,7 +681,7 @@ private slots:
             R"({"id":7,"name":"DJ Rotz","station_id":"kellerfunk","is_live":true,"last_live":)";
         const std::optional<StreamerInfo> zoned =
             StreamerInfo::fromJson(parse(head + R"("2024-05-01T20:00:00+02:00"})"));
-        QCOMPARE(zoned->lastLive->toIsoString(), u"2024-05-01T18:00:00.000Z"_qs);
+        QCOMPARE(zoned->lastLive->toIsoString(), QStringLiteral("2024-05-01T18:00:00.000Z"));
         QVERIFY(zoned->isLive);
         // Without a zone it is the local wall-clock time, not UTC.
         const std::optional<StreamerInfo> local =
@@ -689,10 +705,10 @@ private slots:
             "online":true,"transport_mode":"car","car_seats_free":3,"train_station_name":null,
             "pickup_station_name":"Leipzig Hbf"})"));
         QVERIFY(member);
-        QCOMPARE(member->transportMode, u"car"_qs);
+        QCOMPARE(member->transportMode, QStringLiteral("car"));
         QCOMPARE(member->carSeatsFree, 3);
         QVERIFY(!member->trainStationName);
-        QCOMPARE(member->pickupStationName, u"Leipzig Hbf"_qs);
+        QCOMPARE(member->pickupStationName, QStringLiteral("Leipzig Hbf"));
         const ChatMember offline = member->copyWith(false);
         QVERIFY(!offline.online);
         ChatMember expected = *member;
@@ -743,7 +759,7 @@ private slots:
             "pending_in": [{"id": "u3"}], "pending_out": "none"})"));
         QVERIFY(overview);
         QCOMPARE(overview->accepted.size(), 1);
-        QCOMPARE(overview->accepted.first().id, u"12"_qs);
+        QCOMPARE(overview->accepted.first().id, QStringLiteral("12"));
         QCOMPARE(overview->accepted.first().lastSeen, 1714564800);
         QCOMPARE(overview->pendingIn.size(), 1);
         QVERIFY(overview->pendingOut.isEmpty());
@@ -752,15 +768,15 @@ private slots:
             R"({"emoji":"🔥","count":2,"users":[{"userId":"u1","displayName":"Bob"},7,{"displayName":"Eve"}]})"));
         QVERIFY(detail);
         QCOMPARE(detail->users.size(), 2);
-        QCOMPARE(detail->users.at(1).displayName, u"Eve"_qs);
+        QCOMPARE(detail->users.at(1).displayName, QStringLiteral("Eve"));
 
         const std::optional<RecentDrinker24h> drinker = RecentDrinker24h::fromJson(parse(R"({
             "key": "k1", "clientId": "b-1", "drinks": [{"drink": "wine", "drinkSubtype": "rot", "ts": 1714564800},
             {"ts": 1714564900}, false], "isActive": true})"));
         QVERIFY(drinker);
         QCOMPARE(drinker->drinks.size(), 2);
-        QCOMPARE(drinker->drinks.at(1).drink, u"beer"_qs);
-        QCOMPARE(drinker->displayName, u"Trinker"_qs);
+        QCOMPARE(drinker->drinks.at(1).drink, QStringLiteral("beer"));
+        QCOMPARE(drinker->displayName, QStringLiteral("Trinker"));
         QVERIFY(drinker->isActive);
 
         // Mutual data takes objects only.
@@ -769,8 +785,8 @@ private slots:
             "events": [{"id": "e1", "name": "Punk im Park", "event_id": "101"}],
             "mutualFriends": [{"id": "u2", "display_name": "Eve"}]})"));
         QVERIFY(mutual);
-        QCOMPARE(mutual->events.first().eventId, u"101"_qs);
-        QCOMPARE(mutual->mutualFriends.first().displayName, u"Eve"_qs);
+        QCOMPARE(mutual->events.first().eventId, QStringLiteral("101"));
+        QCOMPARE(mutual->mutualFriends.first().displayName, QStringLiteral("Eve"));
         QVERIFY(!MutualData::fromJson(parse(R"({"groups":[{"id":"g1","name":"x"},"g2"]})")));
         QVERIFY(!MutualData::fromJson(parse(R"({"events":[{"id":1}]})")));
     }
@@ -852,41 +868,41 @@ private slots:
 
         const std::optional<TypingEvent> typing =
             TypingEvent::fromJson(parse(R"({"chatId":"c1","userId":"u2"})"), TypingEvent::State::Stop);
-        QCOMPARE(typing, (TypingEvent{u"c1"_qs, u"u2"_qs, TypingEvent::State::Stop}));
+        QCOMPARE(typing, (TypingEvent{QStringLiteral("c1"), QStringLiteral("u2"), TypingEvent::State::Stop}));
 
         const std::optional<ReactionEvent> reaction = ReactionEvent::fromJson(
             parse(R"({"messageId":"m1","reactions":{"🔥":2,"👍":1},"changedByUserId":"u2"})"));
-        QCOMPARE(reaction->messageId, u"m1"_qs);
-        QCOMPARE(reaction->reactions.value(u"🔥"_qs), 2);
-        QCOMPARE(reaction->reactions.value(u"👍"_qs), 1);
-        QCOMPARE(reaction->changedByUserId, u"u2"_qs);
+        QCOMPARE(reaction->messageId, QStringLiteral("m1"));
+        QCOMPARE(reaction->reactions.value(QStringLiteral("🔥")), 2);
+        QCOMPARE(reaction->reactions.value(QStringLiteral("👍")), 1);
+        QCOMPARE(reaction->changedByUserId, QStringLiteral("u2"));
         QVERIFY(!reaction->changedToEmoji);
 
         QCOMPARE(MessageDeletedEvent::fromJson(parse(R"({"messageId":"m1"})"))->deletedState,
-                 u"user_deleted"_qs);
+                 QStringLiteral("user_deleted"));
 
         const std::optional<MessageEditedEvent> edit =
             MessageEditedEvent::fromJson(parse(R"({"messageId":"m1","editedAt":"2024-05-01 12:00:00"})"));
         QCOMPARE(edit->body, QString());
-        QCOMPARE(edit->editedAt->toIsoString(), u"2024-05-01T12:00:00.000Z"_qs);
+        QCOMPARE(edit->editedAt->toIsoString(), QStringLiteral("2024-05-01T12:00:00.000Z"));
         QVERIFY(!MessageEditedEvent::fromJson(parse(R"({"editedAt":"gestern"})"))->editedAt);
 
         const std::optional<VoiceParticipantsEvent> voice = VoiceParticipantsEvent::fromJson(parse(R"({
             "chatId": "c1", "participants": [{"identity": "u1", "name": "Bea"}, "u2", null]})"));
-        QCOMPARE(voice->chatId, u"c1"_qs);
+        QCOMPARE(voice->chatId, QStringLiteral("c1"));
         QCOMPARE(voice->participants.size(), 1);
-        QCOMPARE(voice->participants.first().name, u"Bea"_qs);
+        QCOMPARE(voice->participants.first().name, QStringLiteral("Bea"));
     }
 
     void defaults()
     {
         const std::optional<GatheringChatSession> session =
             GatheringChatSession::fromJson(parse(R"({"chatId":77})"));
-        QCOMPARE(session->chatId, u"77"_qs);
-        QCOMPARE(session->chatType, u"group"_qs);
-        QCOMPARE(session->title, u"Session-Chat"_qs);
+        QCOMPARE(session->chatId, QStringLiteral("77"));
+        QCOMPARE(session->chatType, QStringLiteral("group"));
+        QCOMPARE(session->title, QStringLiteral("Session-Chat"));
         const ChatMessage message = readMessage(parse("{}"));
-        QCOMPARE(message.type, u"text"_qs);
+        QCOMPARE(message.type, QStringLiteral("text"));
         QCOMPARE(message.body, QString());
         QVERIFY(message.reactions.isEmpty());
         const std::optional<PublicChannel> channel = PublicChannel::fromJson(parse("{}"));

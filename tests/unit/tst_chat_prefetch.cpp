@@ -91,10 +91,10 @@ void TestChatPrefetch::init()
     m_fx.reset();
     m_dir = std::make_unique<QTemporaryDir>();
     m_chat = m_fx.makeService();
-    m_queue = std::make_unique<OfflineQueueService>(*m_chat, nullptr, m_dir->filePath(u"queue.db"_qs),
+    m_queue = std::make_unique<OfflineQueueService>(
+        *m_chat, nullptr, m_dir->filePath(QStringLiteral("queue.db")), DatabaseWorker::instance());
+    m_cache = std::make_unique<MessageCacheService>(m_dir->filePath(QStringLiteral("cache.db")),
                                                     DatabaseWorker::instance());
-    m_cache =
-        std::make_unique<MessageCacheService>(m_dir->filePath(u"cache.db"_qs), DatabaseWorker::instance());
     m_prefetch = std::make_unique<ChatPrefetchService>(ChatPrefetchService::Dependencies{
         .cache = *m_cache, .queue = m_queue.get(), .chat = m_chat.get(), .preferences = &m_fx.preferences});
     QVERIFY(QCoro::waitFor(m_queue->init()));
@@ -126,26 +126,28 @@ void TestChatPrefetch::addMessages(const QString &chatId, int first, int count)
 {
     QJsonArray messages;
     for (int n = first; n < first + count; ++n)
-        messages.append(QJsonObject{{u"id"_qs, QStringLiteral("%1-%2").arg(chatId).arg(n)},
-                                    {u"createdAt"_qs, timeText(n, 123'456)}});
+        messages.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("%1-%2").arg(chatId).arg(n)},
+                                    {QStringLiteral("createdAt"), timeText(n, 123'456)}});
     const QJsonValue answer = m_fx.server.control(
-        "POST", u"/__test/chat/messages"_qs, QJsonObject{{u"chatId"_qs, chatId}, {u"messages"_qs, messages}});
-    QCOMPARE(answer[u"added"_qs].toInt(), count);
+        "POST", QStringLiteral("/__test/chat/messages"),
+        QJsonObject{{QStringLiteral("chatId"), chatId}, {QStringLiteral("messages"), messages}});
+    QCOMPARE(answer[QStringLiteral("added")].toInt(), count);
 }
 
 std::optional<QString> TestChatPrefetch::cursor(const QString &chatId)
 {
     const ApiResult<std::optional<QString>> read = QCoro::waitFor(m_cache->getSyncCursor(chatId));
-    return read.ok() ? read.value() : std::optional<QString>(u"<unreadable>"_qs);
+    return read.ok() ? read.value() : std::optional<QString>(QStringLiteral("<unreadable>"));
 }
 
 int TestChatPrefetch::cachedCount(const QString &chatId)
 {
     DatabaseWorker::instance().waitForIdle();
     SqliteDatabase raw;
-    if (!raw.open(m_dir->filePath(u"cache.db"_qs)))
+    if (!raw.open(m_dir->filePath(QStringLiteral("cache.db"))))
         return -1;
-    SqliteStatement count = raw.prepare(u"SELECT COUNT(*) FROM cached_messages WHERE chat_id = ?1"_qs);
+    SqliteStatement count =
+        raw.prepare(QStringLiteral("SELECT COUNT(*) FROM cached_messages WHERE chat_id = ?1"));
     count.bindText(1, chatId);
     return count.next() ? int(count.integer(0)) : -1;
 }
@@ -153,53 +155,56 @@ int TestChatPrefetch::cachedCount(const QString &chatId)
 void TestChatPrefetch::prefetchChatsTakesTheFirstSixNonEmptyIds()
 {
     connectChat();
-    const QStringList ids{u""_qs,        u"chat-global"_qs,     u"chat-kalle"_qs, u""_qs,
-                          u"chat-oi"_qs, u"chat-event-101"_qs,  u"gone-1"_qs,     u"gone-2"_qs,
-                          u"gone-3"_qs,  u"chat-oi-dortmund"_qs};
+    const QStringList ids{QStringLiteral(""),           QStringLiteral("chat-global"),
+                          QStringLiteral("chat-kalle"), QStringLiteral(""),
+                          QStringLiteral("chat-oi"),    QStringLiteral("chat-event-101"),
+                          QStringLiteral("gone-1"),     QStringLiteral("gone-2"),
+                          QStringLiteral("gone-3"),     QStringLiteral("chat-oi-dortmund")};
     QCoro::waitFor(m_prefetch->prefetchChats(ids));
 
     QStringList asked;
     const QJsonArray requests = m_fx.apiRequests();
     for (const QJsonValue &request : requests) {
-        const QString path = request[u"path"_qs].toString();
-        if (path.endsWith(u"/messages"_qs)) {
+        const QString path = request[QStringLiteral("path")].toString();
+        if (path.endsWith(QStringLiteral("/messages"))) {
             asked.append(path.section(QLatin1Char('/'), 3, 3));
-            QCOMPARE(request[u"query"_qs].toObject(), (QJsonObject{{u"limit"_qs, u"50"_qs}}));
+            QCOMPARE(request[QStringLiteral("query")].toObject(),
+                     (QJsonObject{{QStringLiteral("limit"), QStringLiteral("50")}}));
         }
     }
     // The chat that failed (unknown to the server) counts as one of the six.
     QCOMPARE(asked,
              (QStringList{"chat-global", "chat-kalle", "chat-oi", "chat-event-101", "gone-1", "gone-2"}));
 
-    const std::optional<ChatPrefetchSnapshot> global = m_prefetch->take(u"chat-global"_qs);
+    const std::optional<ChatPrefetchSnapshot> global = m_prefetch->take(QStringLiteral("chat-global"));
     QVERIFY(global);
     QCOMPARE(idsOf(global->messages), (QStringList{"m-g1", "m-g2", "m-g3", "m-g4"}));
     QVERIFY(global->pendingLocalIds.isEmpty());
-    QVERIFY(!m_prefetch->take(u"chat-global"_qs));
-    QVERIFY(m_prefetch->take(u"gone-1"_qs));
-    QVERIFY(!m_prefetch->take(u"gone-3"_qs));
-    QVERIFY(!m_prefetch->take(u"chat-oi-dortmund"_qs));
-    QCOMPARE(cachedCount(u"chat-global"_qs), 4);
+    QVERIFY(!m_prefetch->take(QStringLiteral("chat-global")));
+    QVERIFY(m_prefetch->take(QStringLiteral("gone-1")));
+    QVERIFY(!m_prefetch->take(QStringLiteral("gone-3")));
+    QVERIFY(!m_prefetch->take(QStringLiteral("chat-oi-dortmund")));
+    QCOMPARE(cachedCount(QStringLiteral("chat-global")), 4);
     QCOMPARE(m_fx.server.contractFailures(), QJsonArray());
 }
 
 void TestChatPrefetch::concurrentCallsShareOneRun()
 {
     connectChat();
-    const QFuture<void> first = m_prefetch->prefetchChat(u"chat-global"_qs);
-    const QFuture<void> second = m_prefetch->prefetchChat(u"chat-global"_qs);
-    const QFuture<void> other = m_prefetch->prefetchChat(u"chat-kalle"_qs);
+    const QFuture<void> first = m_prefetch->prefetchChat(QStringLiteral("chat-global"));
+    const QFuture<void> second = m_prefetch->prefetchChat(QStringLiteral("chat-global"));
+    const QFuture<void> other = m_prefetch->prefetchChat(QStringLiteral("chat-kalle"));
     waitForRun(second);
     QVERIFY(first.isFinished());
     waitForRun(other);
-    QCOMPARE(messageRequests(u"chat-global"_qs).size(), 1);
-    QCOMPARE(messageRequests(u"chat-kalle"_qs).size(), 1);
+    QCOMPARE(messageRequests(QStringLiteral("chat-global")).size(), 1);
+    QCOMPARE(messageRequests(QStringLiteral("chat-kalle")).size(), 1);
 
     // Once the run is over, the next call starts a new one, now from the cursor.
-    prefetch(u"chat-global"_qs);
-    const QJsonArray requests = messageRequests(u"chat-global"_qs);
+    prefetch(QStringLiteral("chat-global"));
+    const QJsonArray requests = messageRequests(QStringLiteral("chat-global"));
     QCOMPARE(requests.size(), 2);
-    QVERIFY(requests.at(1)[u"query"_qs].toObject().contains(u"since"_qs));
+    QVERIFY(requests.at(1)[QStringLiteral("query")].toObject().contains(QStringLiteral("since")));
 }
 
 void TestChatPrefetch::withTheSocketDownTheSnapshotComesFromCacheAndQueue_data()
@@ -220,35 +225,38 @@ void TestChatPrefetch::withTheSocketDownTheSnapshotComesFromCacheAndQueue()
     connectChat();
     m_chat->disconnectSocket();
     if (!displayName.isEmpty())
-        m_fx.preferences.setString(u"beer_display_name"_qs, displayName);
+        m_fx.preferences.setString(QStringLiteral("beer_display_name"), displayName);
     ChatMessage cached;
-    cached.id = u"m1"_qs;
-    cached.chatId = u"chat-kalle"_qs;
+    cached.id = QStringLiteral("m1");
+    cached.chatId = QStringLiteral("chat-kalle");
     cached.senderId = ChatRestFixture::kalleId;
-    cached.body = u"aus dem Speicher"_qs;
+    cached.body = QStringLiteral("aus dem Speicher");
     cached.createdAt = *UtcTime::parse(u"2020-01-01T10:00:00Z");
     cached.createdAtFromServer = true;
     QVERIFY(QCoro::waitFor(m_cache->upsertMessages({cached})));
-    QVERIFY(QCoro::waitFor(m_queue->enqueue(u"l1"_qs, u"chat-kalle"_qs, u"noch nicht raus"_qs, u"m1"_qs)));
+    QVERIFY(QCoro::waitFor(m_queue->enqueue(QStringLiteral("l1"), QStringLiteral("chat-kalle"),
+                                            QStringLiteral("noch nicht raus"), QStringLiteral("m1"))));
     // A queued text already known under its id is not shown twice.
-    QVERIFY(QCoro::waitFor(m_queue->enqueue(u"m1"_qs, u"chat-kalle"_qs, u"doppelt"_qs)));
-    QVERIFY(QCoro::waitFor(m_queue->enqueue(u"l9"_qs, u"chat-oi"_qs, u"anderer Chat"_qs)));
+    QVERIFY(QCoro::waitFor(
+        m_queue->enqueue(QStringLiteral("m1"), QStringLiteral("chat-kalle"), QStringLiteral("doppelt"))));
+    QVERIFY(QCoro::waitFor(
+        m_queue->enqueue(QStringLiteral("l9"), QStringLiteral("chat-oi"), QStringLiteral("anderer Chat"))));
 
-    prefetch(u"chat-kalle"_qs);
-    QCOMPARE(messageRequests(u"chat-kalle"_qs).size(), 0);
-    const std::optional<ChatPrefetchSnapshot> snapshot = m_prefetch->take(u"chat-kalle"_qs);
+    prefetch(QStringLiteral("chat-kalle"));
+    QCOMPARE(messageRequests(QStringLiteral("chat-kalle")).size(), 0);
+    const std::optional<ChatPrefetchSnapshot> snapshot = m_prefetch->take(QStringLiteral("chat-kalle"));
     QVERIFY(snapshot);
     QCOMPARE(idsOf(snapshot->messages), (QStringList{"m1", "l1"}));
     QCOMPARE(snapshot->messages.at(0), cached);
     QCOMPARE(snapshot->pendingLocalIds, (QSet<QString>{"l1", "m1"}));
     const ChatMessage &own = snapshot->messages.at(1);
-    QCOMPARE(own.localId, u"l1"_qs);
-    QCOMPARE(own.chatId, u"chat-kalle"_qs);
+    QCOMPARE(own.localId, QStringLiteral("l1"));
+    QCOMPARE(own.chatId, QStringLiteral("chat-kalle"));
     QCOMPARE(own.senderId, ChatRestFixture::aliceId);
     QCOMPARE(own.senderName, shownName);
-    QCOMPARE(own.body, u"noch nicht raus"_qs);
-    QCOMPARE(own.type, u"text"_qs);
-    QCOMPARE(own.replyToId, u"m1"_qs);
+    QCOMPARE(own.body, QStringLiteral("noch nicht raus"));
+    QCOMPARE(own.type, QStringLiteral("text"));
+    QCOMPARE(own.replyToId, QStringLiteral("m1"));
     QVERIFY(own.reactions.isEmpty());
     QVERIFY(!own.createdAtFromServer);
     QVERIFY(qAbs(own.createdAt.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch()) < 60'000);
@@ -258,138 +266,147 @@ void TestChatPrefetch::fetchedMessagesReplaceCachedOnes()
 {
     connectChat();
     ChatMessage stale;
-    stale.id = u"m-k2"_qs;
-    stale.chatId = u"chat-kalle"_qs;
-    stale.body = u"veraltet"_qs;
+    stale.id = QStringLiteral("m-k2");
+    stale.chatId = QStringLiteral("chat-kalle");
+    stale.body = QStringLiteral("veraltet");
     stale.createdAt = *UtcTime::parse(u"2000-01-01T00:00:00Z");
     QVERIFY(QCoro::waitFor(m_cache->upsertMessages({stale})));
-    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(u"chat-kalle"_qs, u"2000-01-01T00:00:00.000Z"_qs)));
+    QVERIFY(QCoro::waitFor(
+        m_cache->setSyncCursor(QStringLiteral("chat-kalle"), QStringLiteral("2000-01-01T00:00:00.000Z"))));
 
-    prefetch(u"chat-kalle"_qs);
-    const std::optional<ChatPrefetchSnapshot> snapshot = m_prefetch->take(u"chat-kalle"_qs);
+    prefetch(QStringLiteral("chat-kalle"));
+    const std::optional<ChatPrefetchSnapshot> snapshot = m_prefetch->take(QStringLiteral("chat-kalle"));
     QVERIFY(snapshot);
     QCOMPARE(idsOf(snapshot->messages), (QStringList{"m-k1", "m-k2"}));
-    QCOMPARE(snapshot->messages.at(1).body, u"Klar doch"_qs);
-    QCOMPARE(messageRequests(u"chat-kalle"_qs).at(0)[u"query"_qs].toObject(),
-             (QJsonObject{{u"since"_qs, u"2000-01-01T00:00:00.000Z"_qs}, {u"limit"_qs, u"500"_qs}}));
+    QCOMPARE(snapshot->messages.at(1).body, QStringLiteral("Klar doch"));
+    QCOMPARE(messageRequests(QStringLiteral("chat-kalle")).at(0)[QStringLiteral("query")].toObject(),
+             (QJsonObject{{QStringLiteral("since"), QStringLiteral("2000-01-01T00:00:00.000Z")},
+                          {QStringLiteral("limit"), QStringLiteral("500")}}));
 }
 
 void TestChatPrefetch::aMicrosecondCursorGoesBackVerbatim()
 {
     connectChat();
     const QJsonArray messages{
-        QJsonObject{{u"id"_qs, u"u1"_qs}, {u"createdAt"_qs, u"2030-12-31T12:00:00.123000Z"_qs}},
-        QJsonObject{{u"id"_qs, u"u2"_qs}, {u"createdAt"_qs, u"2030-12-31T12:00:00.123456Z"_qs}},
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")},
+                    {QStringLiteral("createdAt"), QStringLiteral("2030-12-31T12:00:00.123000Z")}},
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("u2")},
+                    {QStringLiteral("createdAt"), QStringLiteral("2030-12-31T12:00:00.123456Z")}},
     };
-    m_fx.server.control("POST", u"/__test/chat/messages"_qs,
-                        QJsonObject{{u"chatId"_qs, u"chat-kalle"_qs}, {u"messages"_qs, messages}});
+    m_fx.server.control("POST", QStringLiteral("/__test/chat/messages"),
+                        QJsonObject{{QStringLiteral("chatId"), QStringLiteral("chat-kalle")},
+                                    {QStringLiteral("messages"), messages}});
 
-    prefetch(u"chat-kalle"_qs);
-    QCOMPARE(cursor(u"chat-kalle"_qs), u"2030-12-31T12:00:00.123456Z"_qs);
+    prefetch(QStringLiteral("chat-kalle"));
+    QCOMPARE(cursor(QStringLiteral("chat-kalle")), QStringLiteral("2030-12-31T12:00:00.123456Z"));
     {
         SqliteDatabase raw;
-        QVERIFY(raw.open(m_dir->filePath(u"cache.db"_qs)));
-        SqliteStatement stored = raw.prepare(u"SELECT created_at FROM cached_messages WHERE id = 'u1'"_qs);
+        QVERIFY(raw.open(m_dir->filePath(QStringLiteral("cache.db"))));
+        SqliteStatement stored =
+            raw.prepare(QStringLiteral("SELECT created_at FROM cached_messages WHERE id = 'u1'"));
         QVERIFY(stored.next());
-        QCOMPARE(stored.text(0), u"2030-12-31T12:00:00.123Z"_qs);
+        QCOMPARE(stored.text(0), QStringLiteral("2030-12-31T12:00:00.123Z"));
     }
 
-    addMessages(u"chat-kalle"_qs, 0, 1);
-    prefetch(u"chat-kalle"_qs);
-    const QJsonArray requests = messageRequests(u"chat-kalle"_qs);
+    addMessages(QStringLiteral("chat-kalle"), 0, 1);
+    prefetch(QStringLiteral("chat-kalle"));
+    const QJsonArray requests = messageRequests(QStringLiteral("chat-kalle"));
     QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests.at(1)[u"query"_qs][u"since"_qs].toString(), u"2030-12-31T12:00:00.123456Z"_qs);
-    QCOMPARE(cursor(u"chat-kalle"_qs), timeText(0, 123'456));
-    QCOMPARE(idsOf(m_prefetch->take(u"chat-kalle"_qs)->messages).mid(2),
+    QCOMPARE(requests.at(1)[QStringLiteral("query")][QStringLiteral("since")].toString(),
+             QStringLiteral("2030-12-31T12:00:00.123456Z"));
+    QCOMPARE(cursor(QStringLiteral("chat-kalle")), timeText(0, 123'456));
+    QCOMPARE(idsOf(m_prefetch->take(QStringLiteral("chat-kalle"))->messages).mid(2),
              (QStringList{"u1", "u2", "chat-kalle-0"}));
 }
 
 void TestChatPrefetch::anOldestFirstServerIsReachedInFull()
 {
     connectChat();
-    prefetch(u"chat-kalle"_qs); // the latest page: the two seeded messages
-    QCOMPARE(cachedCount(u"chat-kalle"_qs), 2);
-    addMessages(u"chat-kalle"_qs, 0, 620);
+    prefetch(QStringLiteral("chat-kalle")); // the latest page: the two seeded messages
+    QCOMPARE(cachedCount(QStringLiteral("chat-kalle")), 2);
+    addMessages(QStringLiteral("chat-kalle"), 0, 620);
 
-    prefetch(u"chat-kalle"_qs);
-    QCOMPARE(cursor(u"chat-kalle"_qs), timeText(499, 123'456));
-    prefetch(u"chat-kalle"_qs);
-    QCOMPARE(cursor(u"chat-kalle"_qs), timeText(619, 123'456));
-    QCOMPARE(cachedCount(u"chat-kalle"_qs), 622);
+    prefetch(QStringLiteral("chat-kalle"));
+    QCOMPARE(cursor(QStringLiteral("chat-kalle")), timeText(499, 123'456));
+    prefetch(QStringLiteral("chat-kalle"));
+    QCOMPARE(cursor(QStringLiteral("chat-kalle")), timeText(619, 123'456));
+    QCOMPARE(cachedCount(QStringLiteral("chat-kalle")), 622);
 }
 
 void TestChatPrefetch::aNewestFirstServerMovesTheCursorToTheNewestTime()
 {
-    m_fx.server.control("POST", u"/__test/chat/message-order"_qs,
-                        QJsonObject{{u"since"_qs, u"newest-first"_qs}});
+    m_fx.server.control("POST", QStringLiteral("/__test/chat/message-order"),
+                        QJsonObject{{QStringLiteral("since"), QStringLiteral("newest-first")}});
     connectChat();
-    prefetch(u"chat-kalle"_qs);
-    addMessages(u"chat-kalle"_qs, 0, 620);
+    prefetch(QStringLiteral("chat-kalle"));
+    addMessages(QStringLiteral("chat-kalle"), 0, 620);
 
-    prefetch(u"chat-kalle"_qs);
+    prefetch(QStringLiteral("chat-kalle"));
     // The newest 500 came, newest first; the 120 below them stay a gap, as specified.
-    QCOMPARE(cursor(u"chat-kalle"_qs), timeText(619, 123'456));
-    QCOMPARE(cachedCount(u"chat-kalle"_qs), 502);
-    prefetch(u"chat-kalle"_qs);
-    QCOMPARE(messageRequests(u"chat-kalle"_qs).size(), 3);
-    QCOMPARE(cachedCount(u"chat-kalle"_qs), 502);
+    QCOMPARE(cursor(QStringLiteral("chat-kalle")), timeText(619, 123'456));
+    QCOMPARE(cachedCount(QStringLiteral("chat-kalle")), 502);
+    prefetch(QStringLiteral("chat-kalle"));
+    QCOMPARE(messageRequests(QStringLiteral("chat-kalle")).size(), 3);
+    QCOMPARE(cachedCount(QStringLiteral("chat-kalle")), 502);
 }
 
 void TestChatPrefetch::messagesWithoutServerTimeMoveNoCursor()
 {
     connectChat();
-    const QJsonArray undated{
-        QJsonObject{{u"id"_qs, u"x1"_qs}, {u"chatId"_qs, u"chat-kalle"_qs}, {u"body"_qs, u"?"_qs}}};
-    m_fx.server.setNextAnswer({.path = u"/api/chats/chat-kalle/messages"_qs, .body = undated});
-    prefetch(u"chat-kalle"_qs);
-    QCOMPARE(cursor(u"chat-kalle"_qs), std::nullopt);
-    QCOMPARE(cachedCount(u"chat-kalle"_qs), 1);
-    QCOMPARE(idsOf(m_prefetch->take(u"chat-kalle"_qs)->messages), QStringList{"x1"});
+    const QJsonArray undated{QJsonObject{{QStringLiteral("id"), QStringLiteral("x1")},
+                                         {QStringLiteral("chatId"), QStringLiteral("chat-kalle")},
+                                         {QStringLiteral("body"), QStringLiteral("?")}}};
+    m_fx.server.setNextAnswer({.path = QStringLiteral("/api/chats/chat-kalle/messages"), .body = undated});
+    prefetch(QStringLiteral("chat-kalle"));
+    QCOMPARE(cursor(QStringLiteral("chat-kalle")), std::nullopt);
+    QCOMPARE(cachedCount(QStringLiteral("chat-kalle")), 1);
+    QCOMPARE(idsOf(m_prefetch->take(QStringLiteral("chat-kalle"))->messages), QStringList{"x1"});
 }
 
 void TestChatPrefetch::anEndedSessionGetsNoSnapshot()
 {
     connectChat();
-    prefetch(u"chat-global"_qs);
+    prefetch(QStringLiteral("chat-global"));
     m_chat->clearSession();
-    QVERIFY(!m_prefetch->take(u"chat-global"_qs));
+    QVERIFY(!m_prefetch->take(QStringLiteral("chat-global")));
 
     // A run whose answer arrives after the session ended stores nothing at all.
     connectChat();
-    const QJsonArray late{QJsonObject{{u"id"_qs, u"late"_qs},
-                                      {u"chatId"_qs, u"chat-kalle"_qs},
-                                      {u"createdAt"_qs, u"2031-06-01T00:00:00Z"_qs}}};
-    m_fx.server.setNextAnswer({.path = u"/api/chats/chat-kalle/messages"_qs, .body = late, .delayMs = 400});
-    const QFuture<void> run = m_prefetch->prefetchChat(u"chat-kalle"_qs);
-    QTRY_COMPARE(messageRequests(u"chat-kalle"_qs).size(), 1);
+    const QJsonArray late{QJsonObject{{QStringLiteral("id"), QStringLiteral("late")},
+                                      {QStringLiteral("chatId"), QStringLiteral("chat-kalle")},
+                                      {QStringLiteral("createdAt"), QStringLiteral("2031-06-01T00:00:00Z")}}};
+    m_fx.server.setNextAnswer(
+        {.path = QStringLiteral("/api/chats/chat-kalle/messages"), .body = late, .delayMs = 400});
+    const QFuture<void> run = m_prefetch->prefetchChat(QStringLiteral("chat-kalle"));
+    QTRY_COMPARE(messageRequests(QStringLiteral("chat-kalle")).size(), 1);
     m_chat->clearSession();
     // A new session does not join the old run.
     connectChat();
-    const QFuture<void> fresh = m_prefetch->prefetchChat(u"chat-kalle"_qs);
+    const QFuture<void> fresh = m_prefetch->prefetchChat(QStringLiteral("chat-kalle"));
     waitForRun(run);
     waitForRun(fresh);
-    QCOMPARE(messageRequests(u"chat-kalle"_qs).size(), 2);
-    QCOMPARE(idsOf(m_prefetch->take(u"chat-kalle"_qs)->messages), (QStringList{"m-k1", "m-k2"}));
+    QCOMPARE(messageRequests(QStringLiteral("chat-kalle")).size(), 2);
+    QCOMPARE(idsOf(m_prefetch->take(QStringLiteral("chat-kalle"))->messages), (QStringList{"m-k1", "m-k2"}));
     // Nothing of the old session's answer reached the cache or the cursor.
-    QCOMPARE(cachedCount(u"chat-kalle"_qs), 2);
-    QVERIFY(cursor(u"chat-kalle"_qs)->startsWith(u"2030-"_qs));
+    QCOMPARE(cachedCount(QStringLiteral("chat-kalle")), 2);
+    QVERIFY(cursor(QStringLiteral("chat-kalle"))->startsWith(QStringLiteral("2030-")));
 }
 
 void TestChatPrefetch::aFailedCacheReadEndsTheRunWithoutSnapshot()
 {
     {
         SqliteDatabase raw;
-        QVERIFY(raw.open(m_dir->filePath(u"cache.db"_qs)));
-        QVERIFY(raw.exec(u"DROP TABLE chat_cursor"_qs));
+        QVERIFY(raw.open(m_dir->filePath(QStringLiteral("cache.db"))));
+        QVERIFY(raw.exec(QStringLiteral("DROP TABLE chat_cursor")));
     }
     QTest::ignoreMessage(QtDebugMsg,
                          QRegularExpression("^\\[ChatPrefetch\\] reading chat chat-kalle failed"));
-    prefetch(u"chat-kalle"_qs);
-    QVERIFY(!m_prefetch->take(u"chat-kalle"_qs));
+    prefetch(QStringLiteral("chat-kalle"));
+    QVERIFY(!m_prefetch->take(QStringLiteral("chat-kalle")));
     // The run is over: the next call is a run of its own and ends the same way.
     QTest::ignoreMessage(QtDebugMsg,
                          QRegularExpression("^\\[ChatPrefetch\\] reading chat chat-kalle failed"));
-    prefetch(u"chat-kalle"_qs);
+    prefetch(QStringLiteral("chat-kalle"));
 }
 
 QTEST_GUILESS_MAIN(TestChatPrefetch)

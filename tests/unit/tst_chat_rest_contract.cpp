@@ -488,14 +488,14 @@ void TestChatRestContract::storedSessionMeetsTheGuards()
 
     const QString result = QCoro::waitFor(contract.call(*service));
     const QJsonArray requests = m_fixture.apiRequests();
-    if (contract.guard == QLatin1String("held")) {
+    if (contract.guard == QLatin1StringView("held")) {
         QCOMPARE(result, contract.failure);
         QCOMPARE(requests, QJsonArray());
         QVERIFY(!service->token());
         return;
     }
     QVERIFY(!requests.isEmpty());
-    if (contract.guard == QLatin1String("load")) {
+    if (contract.guard == QLatin1StringView("load")) {
         QCOMPARE(result, contract.result);
         verifyRequest(requests.first().toObject(), contract, tokenOf(contract));
         QCOMPARE(service->token(), tokenOf(contract));
@@ -518,7 +518,7 @@ void TestChatRestContract::withoutSessionOnlyUnguardedCallsGoOut()
 
     const QString result = QCoro::waitFor(contract.call(*service));
     const QJsonArray requests = m_fixture.apiRequests();
-    if (contract.guard == QLatin1String("none")) {
+    if (contract.guard == QLatin1StringView("none")) {
         QCOMPARE(requests.size(), 1);
         verifyRequest(requests.first().toObject(), contract, QString());
         QCOMPARE(result, contract.failure);

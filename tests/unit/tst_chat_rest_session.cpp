@@ -190,7 +190,8 @@ void TestChatRestSession::fetchMembersNotesAvatars()
              QStringLiteral("Alice:owner,Bernd:moderator,Kalle:member"));
     // Bernd's picture, with the station's address in front of the server's path.
     QTRY_VERIFY(m_fixture.preferences.getString(berndKey).has_value());
-    QVERIFY(m_fixture.preferences.getString(berndKey)->endsWith(QLatin1String("/uploads/avatars/bernd.png")));
+    QVERIFY(
+        m_fixture.preferences.getString(berndKey)->endsWith(QLatin1StringView("/uploads/avatars/bernd.png")));
     // Members without a picture are not noted.
     QCOMPARE(m_fixture.preferences.keysWithPrefix(QStringLiteral("av_url_")), QStringList{berndKey});
 }
@@ -467,11 +468,11 @@ void TestChatRestSession::uploadAvatarLogsItsAnswer()
     QCOMPARE(part[u"size"].toInt(), int(QFileInfo(m_avatarPath).size()));
     const QJsonObject headers = request[u"headers"].toObject();
     QCOMPARE(headers[u"authorization"].toString(), QStringLiteral("Bearer ") + F::aliceToken);
-    QVERIFY(headers[u"content-type"].toString().startsWith(QLatin1String("multipart/form-data")));
+    QVERIFY(headers[u"content-type"].toString().startsWith(QLatin1StringView("multipart/form-data")));
 
     const QStringList lines = log.linesWithTag(QStringLiteral("[uploadAvatar]"));
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith(QLatin1String("[uploadAvatar] status=200 body={")),
+    QVERIFY2(lines.first().startsWith(QLatin1StringView("[uploadAvatar] status=200 body={")),
              qPrintable(lines.first()));
     QVERIFY(lines.first().contains(*url));
     QVERIFY(!log.lines().join(QLatin1Char('\n')).contains(F::aliceToken));
@@ -487,7 +488,8 @@ void TestChatRestSession::uploadAvatarLogsItsFailure()
     QCOMPARE(m_fixture.apiRequests(), QJsonArray());
     QStringList lines = log.linesWithTag(QStringLiteral("[uploadAvatar]"));
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith(QLatin1String("[uploadAvatar] error: ")), qPrintable(lines.first()));
+    QVERIFY2(lines.first().startsWith(QLatin1StringView("[uploadAvatar] error: ")),
+             qPrintable(lines.first()));
 
     // A refusal is an answer: its status and text are logged, and there is no URL.
     log.clear();

@@ -269,7 +269,7 @@ int TestChatServiceConnection::refusedAttempts()
 {
     int count = 0;
     for (const QJsonValue &failure : m_server.contractFailures())
-        count += failure.toObject().value(QStringLiteral("method")).toString() == QLatin1String("SOCKET");
+        count += failure.toObject().value(QStringLiteral("method")).toString() == QLatin1StringView("SOCKET");
     return count;
 }
 

@@ -11,9 +11,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString typingPrefix = u"assets/audio/typing/"_qs;
-const QString questionPrefix = u"assets/audio/fragezeichen/"_qs;
-const QString eraser = u"assets/audio/typing/erasing/eraser.ogg"_qs;
+const QString typingPrefix = QStringLiteral("assets/audio/typing/");
+const QString questionPrefix = QStringLiteral("assets/audio/fragezeichen/");
+const QString eraser = QStringLiteral("assets/audio/typing/erasing/eraser.ogg");
 
 // The asset of a "<player> load <asset>" line.
 QString assetOf(const QString &loadLine)
@@ -23,11 +23,14 @@ QString assetOf(const QString &loadLine)
 
 bool isClickClip(const QString &asset)
 {
-    static const QStringList numbers{u"1"_qs,  u"2"_qs,  u"3"_qs,  u"4"_qs,  u"6"_qs,  u"7"_qs,
-                                     u"8"_qs,  u"9"_qs,  u"10"_qs, u"11"_qs, u"12"_qs, u"13"_qs,
-                                     u"14"_qs, u"15"_qs, u"16"_qs, u"17"_qs, u"18"_qs};
+    static const QStringList numbers{QStringLiteral("1"),  QStringLiteral("2"),  QStringLiteral("3"),
+                                     QStringLiteral("4"),  QStringLiteral("6"),  QStringLiteral("7"),
+                                     QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"),
+                                     QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
+                                     QStringLiteral("14"), QStringLiteral("15"), QStringLiteral("16"),
+                                     QStringLiteral("17"), QStringLiteral("18")};
     for (const QString &n : numbers) {
-        if (asset == typingPrefix + n + u".ogg"_qs)
+        if (asset == typingPrefix + n + QStringLiteral(".ogg"))
             return true;
     }
     return false;
@@ -35,10 +38,11 @@ bool isClickClip(const QString &asset)
 
 bool isQuestionClip(const QString &asset)
 {
-    static const QStringList names{u"OderWarum"_qs, u"OderWas"_qs, u"OderWer"_qs, u"OderWie"_qs,
-                                   u"OderWiesoDenn"_qs};
+    static const QStringList names{QStringLiteral("OderWarum"), QStringLiteral("OderWas"),
+                                   QStringLiteral("OderWer"), QStringLiteral("OderWie"),
+                                   QStringLiteral("OderWiesoDenn")};
     for (const QString &name : names) {
-        if (asset == questionPrefix + name + u".mp3"_qs)
+        if (asset == questionPrefix + name + QStringLiteral(".mp3"))
             return true;
     }
     return false;
@@ -77,7 +81,8 @@ private slots:
         QCOMPARE(f.sounds.log.size(), 4);
         QVERIFY2(f.sounds.log.at(0).startsWith(u"1 load ") && isClickClip(assetOf(f.sounds.log.at(0))),
                  qPrintable(f.sounds.log.at(0)));
-        QCOMPARE(f.sounds.log.mid(1), (QStringList{u"1 volume 0.6"_qs, u"1 seek"_qs, u"1 play"_qs}));
+        QCOMPARE(f.sounds.log.mid(1), (QStringList{QStringLiteral("1 volume 0.6"), QStringLiteral("1 seek"),
+                                                   QStringLiteral("1 play")}));
     }
 
     void clicksTakeTheSixPlayersInTurn()
@@ -87,9 +92,11 @@ private slots:
             QCoro::waitFor(f.service->playTyping());
         QCOMPARE(f.sounds.playersCreated, 6);
         QStringList players;
-        for (const QString &line : f.sounds.calls(u"play"_qs))
+        for (const QString &line : f.sounds.calls(QStringLiteral("play")))
             players << line.section(u' ', 0, 0);
-        QCOMPARE(players, (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs, u"6"_qs, u"1"_qs}));
+        QCOMPARE(players, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                       QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                                       QStringLiteral("1")}));
     }
 
     void messageSounds_data()
@@ -97,12 +104,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("question");
 
-        QTest::newRow("three question marks") << u"???"_qs << true;
-        QTest::newRow("one question mark") << u"?"_qs << true;
-        QTest::newRow("question and exclamation mark") << u"?!"_qs << false;
-        QTest::newRow("blank between") << u"? ?"_qs << false;
-        QTest::newRow("words") << u"Wer kommt mit?"_qs << false;
-        QTest::newRow("trailing line break") << u"??\n"_qs << false;
+        QTest::newRow("three question marks") << QStringLiteral("???") << true;
+        QTest::newRow("one question mark") << QStringLiteral("?") << true;
+        QTest::newRow("question and exclamation mark") << QStringLiteral("?!") << false;
+        QTest::newRow("blank between") << QStringLiteral("? ?") << false;
+        QTest::newRow("words") << QStringLiteral("Wer kommt mit?") << false;
+        QTest::newRow("trailing line break") << QStringLiteral("??\n") << false;
     }
 
     void messageSounds()
@@ -111,13 +118,13 @@ private slots:
         QFETCH(bool, question);
         Fixture f;
         f.service->playForMessage(text);
-        const QStringList loads = f.sounds.calls(u"load"_qs);
+        const QStringList loads = f.sounds.calls(QStringLiteral("load"));
         QCOMPARE(loads.size(), 1);
         const QString asset = assetOf(loads.first());
         QVERIFY2(question ? isQuestionClip(asset) : isClickClip(asset), qPrintable(asset));
-        QCOMPARE(f.sounds.calls(u"volume"_qs),
-                 QStringList{question ? u"1 volume 0.85"_qs : u"1 volume 0.6"_qs});
-        QCOMPARE(f.sounds.calls(u"play"_qs).size(), 1);
+        QCOMPARE(f.sounds.calls(QStringLiteral("volume")),
+                 QStringList{question ? QStringLiteral("1 volume 0.85") : QStringLiteral("1 volume 0.6")});
+        QCOMPARE(f.sounds.calls(QStringLiteral("play")).size(), 1);
         QCOMPARE(f.sounds.playersCreated, question ? 2 : 6);
     }
 
@@ -127,24 +134,24 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QCoro::waitFor(f.service->playFragezeichen());
         QStringList players;
-        for (const QString &line : f.sounds.calls(u"play"_qs))
+        for (const QString &line : f.sounds.calls(QStringLiteral("play")))
             players << line.section(u' ', 0, 0);
-        QCOMPARE(players, (QStringList{u"1"_qs, u"2"_qs, u"1"_qs}));
+        QCOMPARE(players, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")}));
     }
 
     void soundsOffPlayNothing()
     {
         Fixture f;
-        f.preferences.setBool(u"chat_keystroke_sounds"_qs, false);
+        f.preferences.setBool(QStringLiteral("chat_keystroke_sounds"), false);
         QVERIFY(QCoro::waitFor(f.service->loadPrefs()));
         QVERIFY(!f.service->enabled());
         QCoro::waitFor(f.service->playTyping());
         f.service->onBackspace();
         f.timer->advance(300ms);
-        f.service->playForMessage(u"???"_qs);
-        f.service->playForMessage(u"Hallo"_qs);
-        QCOMPARE(f.sounds.calls(u"play"_qs), QStringList());
-        QCOMPARE(f.sounds.calls(u"load"_qs), QStringList());
+        f.service->playForMessage(QStringLiteral("???"));
+        f.service->playForMessage(QStringLiteral("Hallo"));
+        QCOMPARE(f.sounds.calls(QStringLiteral("play")), QStringList());
+        QCOMPARE(f.sounds.calls(QStringLiteral("load")), QStringList());
     }
 
     // The contrast to the two silencing cases below: slow loads still end in a sound.
@@ -155,9 +162,10 @@ private slots:
         f.service->playTyping();
         f.service->onBackspace();
         f.timer->advance(200ms);
-        QCOMPARE(f.sounds.calls(u"play"_qs), QStringList());
+        QCOMPARE(f.sounds.calls(QStringLiteral("play")), QStringList());
         f.sounds.releaseLoads();
-        QCOMPARE(f.sounds.calls(u"play"_qs), (QStringList{u"1 play"_qs, u"7 play"_qs}));
+        QCOMPARE(f.sounds.calls(QStringLiteral("play")),
+                 (QStringList{QStringLiteral("1 play"), QStringLiteral("7 play")}));
     }
 
     void switchingOffSilencesLoadingClicks()
@@ -166,13 +174,13 @@ private slots:
         f.sounds.holdLoads = true;
         f.service->playTyping();
         f.service->playTyping();
-        QCOMPARE(f.sounds.calls(u"load"_qs).size(), 2);
+        QCOMPARE(f.sounds.calls(QStringLiteral("load")).size(), 2);
         QCoro::waitFor(f.service->setEnabled(false));
         f.sounds.releaseLoads();
-        QCOMPARE(f.sounds.calls(u"play"_qs), QStringList());
-        QCOMPARE(f.preferences.getBool(u"chat_keystroke_sounds"_qs), false);
+        QCOMPARE(f.sounds.calls(QStringLiteral("play")), QStringList());
+        QCOMPARE(f.preferences.getBool(QStringLiteral("chat_keystroke_sounds")), false);
         // Every click player was told to stop.
-        QCOMPARE(f.sounds.calls(u"stop"_qs).size(), 6);
+        QCOMPARE(f.sounds.calls(QStringLiteral("stop")).size(), 6);
     }
 
     void stoppingTheTypingLoopLeavesOtherSounds()
@@ -185,36 +193,38 @@ private slots:
         f.service->stopTypingLoop();
         f.sounds.releaseLoads();
         // The loading click stays silent; the two question players and the eraser are not stopped.
-        QCOMPARE(f.sounds.calls(u"stop"_qs).size(), 6);
-        for (const QString &line : f.sounds.calls(u"stop"_qs))
+        QCOMPARE(f.sounds.calls(QStringLiteral("stop")).size(), 6);
+        for (const QString &line : f.sounds.calls(QStringLiteral("stop")))
             QVERIFY2(line.section(u' ', 0, 0).toInt() > 3, qPrintable(line));
-        QCOMPARE(f.sounds.calls(u"play"_qs), (QStringList{u"1 play"_qs, u"3 play"_qs}));
+        QCOMPARE(f.sounds.calls(QStringLiteral("play")),
+                 (QStringList{QStringLiteral("1 play"), QStringLiteral("3 play")}));
         // A later click plays again.
         QCoro::waitFor(f.service->playTyping());
-        QCOMPARE(f.sounds.calls(u"play"_qs).size(), 3);
+        QCOMPARE(f.sounds.calls(QStringLiteral("play")).size(), 3);
     }
 
     void deletionsKeepOneEraserLoop()
     {
         Fixture f;
         f.service->onBackspace();
-        QCOMPARE(f.sounds.log, (QStringList{u"1 loop on"_qs, u"1 load "_qs + eraser, u"1 volume 0.6"_qs,
-                                            u"1 seek"_qs, u"1 play"_qs}));
+        QCOMPARE(f.sounds.log, (QStringList{QStringLiteral("1 loop on"), QStringLiteral("1 load ") + eraser,
+                                            QStringLiteral("1 volume 0.6"), QStringLiteral("1 seek"),
+                                            QStringLiteral("1 play")}));
         QCOMPARE(f.timer->interval(), 300ms);
         for (int i = 0; i < 4; ++i) {
             f.timer->advance(100ms);
             f.service->onBackspace();
         }
         f.timer->advance(299ms);
-        QCOMPARE(f.sounds.calls(u"play"_qs).size(), 1);
-        QCOMPARE(f.sounds.calls(u"stop"_qs), QStringList());
+        QCOMPARE(f.sounds.calls(QStringLiteral("play")).size(), 1);
+        QCOMPARE(f.sounds.calls(QStringLiteral("stop")), QStringList());
         f.timer->advance(1ms);
-        QCOMPARE(f.sounds.calls(u"stop"_qs), QStringList{u"1 stop"_qs});
+        QCOMPARE(f.sounds.calls(QStringLiteral("stop")), QStringList{QStringLiteral("1 stop")});
 
         // The next deletion starts the loop again without loading the clip again.
         f.service->onBackspace();
-        QCOMPARE(f.sounds.calls(u"load"_qs).size(), 1);
-        QCOMPARE(f.sounds.calls(u"play"_qs).size(), 2);
+        QCOMPARE(f.sounds.calls(QStringLiteral("load")).size(), 1);
+        QCOMPARE(f.sounds.calls(QStringLiteral("play")).size(), 2);
         QCOMPARE(f.sounds.playersCreated, 1);
     }
 
@@ -225,8 +235,8 @@ private slots:
         f.service->onBackspace();
         f.timer->advance(300ms);
         f.sounds.releaseLoads();
-        QCOMPARE(f.sounds.calls(u"play"_qs), QStringList());
-        QCOMPARE(f.sounds.calls(u"stop"_qs), QStringList{u"1 stop"_qs});
+        QCOMPARE(f.sounds.calls(QStringLiteral("play")), QStringList());
+        QCOMPARE(f.sounds.calls(QStringLiteral("stop")), QStringList{QStringLiteral("1 stop")});
     }
 
     void preloadPreparesTheEraserOnce()
@@ -234,26 +244,28 @@ private slots:
         Fixture f;
         QCoro::waitFor(f.service->setEnabled(false));
         QCoro::waitFor(f.service->preloadErasing());
-        QCOMPARE(f.sounds.log,
-                 (QStringList{u"1 loop on"_qs, u"1 load "_qs + eraser, u"1 volume 0.6"_qs, u"1 stop"_qs}));
+        QCOMPARE(f.sounds.log, (QStringList{QStringLiteral("1 loop on"), QStringLiteral("1 load ") + eraser,
+                                            QStringLiteral("1 volume 0.6"), QStringLiteral("1 stop")}));
         QCoro::waitFor(f.service->setEnabled(true));
         QCoro::waitFor(f.service->preloadErasing());
         f.service->onBackspace();
-        QCOMPARE(f.sounds.log.mid(4), (QStringList{u"1 seek"_qs, u"1 play"_qs}));
+        QCOMPARE(f.sounds.log.mid(4), (QStringList{QStringLiteral("1 seek"), QStringLiteral("1 play")}));
     }
 
     void failuresOnlyReachTheLog()
     {
         Fixture f;
         f.sounds.failingAssets = {eraser};
-        QTest::ignoreMessage(QtDebugMsg,
-                             qPrintable(u"[ChatSoundService] preloadErasing: cannot open "_qs + eraser));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("[ChatSoundService] preloadErasing: cannot open ") + eraser));
         QCoro::waitFor(f.service->preloadErasing());
         // Not loaded, so the first deletion tries again.
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(u"[ChatSoundService] erasing: cannot open "_qs + eraser));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("[ChatSoundService] erasing: cannot open ") + eraser));
         f.service->onBackspace();
-        QCOMPARE(f.sounds.calls(u"load"_qs).size(), 2);
-        QCOMPARE(f.sounds.calls(u"play"_qs), QStringList());
+        QCOMPARE(f.sounds.calls(QStringLiteral("load")).size(), 2);
+        QCOMPARE(f.sounds.calls(QStringLiteral("play")), QStringList());
     }
 
     void withoutSoundServiceNothingBreaks()
@@ -261,10 +273,11 @@ private slots:
         MemoryPreferences preferences;
         ChatSoundService service(
             {.preferences = &preferences, .sounds = nullptr, .eraserStopTimer = nullptr});
-        QTest::ignoreMessage(QtDebugMsg,
-                             QRegularExpression(u"^\\[ChatSoundService\\] typing: .*sound_effects"_qs));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                             "^\\[ChatSoundService\\] typing: .*sound_effects")));
         QCoro::waitFor(service.playTyping());
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^\\[ChatSoundService\\] erasing: "_qs));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^\\[ChatSoundService\\] erasing: ")));
         service.onBackspace();
     }
 
@@ -277,17 +290,18 @@ private slots:
         QCOMPARE(changed.size(), 0);
         QCoro::waitFor(f.service->setEnabled(false));
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(f.preferences.getBool(u"chat_keystroke_sounds"_qs), false);
+        QCOMPARE(f.preferences.getBool(QStringLiteral("chat_keystroke_sounds")), false);
 
         Fixture restarted;
-        restarted.preferences.setBool(u"chat_keystroke_sounds"_qs, false);
+        restarted.preferences.setBool(QStringLiteral("chat_keystroke_sounds"), false);
         QVERIFY(QCoro::waitFor(restarted.service->loadPrefs()));
         QVERIFY(!restarted.service->enabled());
         QCoro::waitFor(restarted.service->setEnabled(true));
-        QCOMPARE(restarted.preferences.getBool(u"chat_keystroke_sounds"_qs), true);
+        QCOMPARE(restarted.preferences.getBool(QStringLiteral("chat_keystroke_sounds")), true);
 
         ChatSoundService withoutStore({});
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^\\[ChatSoundService\\] loadPrefs: "_qs));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^\\[ChatSoundService\\] loadPrefs: ")));
         QVERIFY(!QCoro::waitFor(withoutStore.loadPrefs()));
         QVERIFY(withoutStore.enabled());
     }

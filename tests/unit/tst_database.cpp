@@ -39,21 +39,26 @@ private slots:
     {
         QTemporaryDir dir;
         SqliteDatabase db;
-        QVERIFY2(db.open(dir.filePath(u"t.db"_qs)), qPrintable(db.errorText()));
-        QVERIFY(db.exec(u"CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER, r REAL, z TEXT)"_qs));
-        SqliteStatement insert = db.prepare(u"INSERT INTO t (id, n, r, z) VALUES (?1, ?2, ?3, ?4)"_qs);
-        const QString hostile = u"x'); DROP TABLE t; --"_qs;
+        QVERIFY2(db.open(dir.filePath(QStringLiteral("t.db"))), qPrintable(db.errorText()));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER, r REAL, z TEXT)")));
+        SqliteStatement insert =
+            db.prepare(QStringLiteral("INSERT INTO t (id, n, r, z) VALUES (?1, ?2, ?3, ?4)"));
+        const QString hostile = QStringLiteral("x'); DROP TABLE t; --");
         QVERIFY(insert.bindText(1, hostile).bindInt(2, 7).bind(3, 1.5).bind(4, QVariant()).exec());
-        QVERIFY(insert.bindText(1, u"ä😀"_qs).bind(2, true).bind(3, 2.0).bind(4, u"z"_qs).exec());
+        QVERIFY(insert.bindText(1, QStringLiteral("ä😀"))
+                    .bind(2, true)
+                    .bind(3, 2.0)
+                    .bind(4, QStringLiteral("z"))
+                    .exec());
 
-        SqliteStatement select = db.prepare(u"SELECT id, n, r, z FROM t ORDER BY n DESC"_qs);
+        SqliteStatement select = db.prepare(QStringLiteral("SELECT id, n, r, z FROM t ORDER BY n DESC"));
         QVERIFY(select.next());
         QCOMPARE(select.text(0), hostile);
         QCOMPARE(select.integer(1), 7);
         QCOMPARE(select.real(2), 1.5);
         QVERIFY(select.isNull(3));
         QVERIFY(select.next());
-        QCOMPARE(select.text(0), u"ä😀"_qs);
+        QCOMPARE(select.text(0), QStringLiteral("ä😀"));
         QCOMPARE(select.value(1), QVariant(qint64(1)));
         QVERIFY(!select.next());
         QVERIFY(!select.failed());
@@ -63,19 +68,20 @@ private slots:
     {
         QTemporaryDir dir;
         SqliteDatabase db;
-        QVERIFY(db.open(dir.filePath(u"t.db"_qs)));
-        QVERIFY(db.exec(u"CREATE TABLE t (id INTEGER PRIMARY KEY)"_qs));
+        QVERIFY(db.open(dir.filePath(QStringLiteral("t.db"))));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY)")));
         const bool committed = db.transaction([&] {
-            db.prepare(u"INSERT INTO t (id) VALUES (1)"_qs).exec();
-            return db.prepare(u"INSERT INTO t (id) VALUES (1)"_qs).exec(); // duplicate key
+            db.prepare(QStringLiteral("INSERT INTO t (id) VALUES (1)")).exec();
+            return db.prepare(QStringLiteral("INSERT INTO t (id) VALUES (1)")).exec(); // duplicate key
         });
         QVERIFY(!committed);
-        SqliteStatement count = db.prepare(u"SELECT COUNT(*) FROM t"_qs);
+        SqliteStatement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM t"));
         QVERIFY(count.next());
         QCOMPARE(count.integer(0), 0);
 
-        QVERIFY(db.transaction([&] { return db.prepare(u"INSERT INTO t (id) VALUES (2)"_qs).exec(); }));
-        SqliteStatement again = db.prepare(u"SELECT COUNT(*) FROM t"_qs);
+        QVERIFY(db.transaction(
+            [&] { return db.prepare(QStringLiteral("INSERT INTO t (id) VALUES (2)")).exec(); }));
+        SqliteStatement again = db.prepare(QStringLiteral("SELECT COUNT(*) FROM t"));
         QVERIFY(again.next());
         QCOMPARE(again.integer(0), 1);
     }
@@ -84,33 +90,33 @@ private slots:
     {
         QTemporaryDir dir;
         SqliteDatabase db;
-        QVERIFY(db.open(dir.filePath(u"t.db"_qs)));
-        SqliteStatement missing = db.prepare(u"DELETE FROM nowhere"_qs);
+        QVERIFY(db.open(dir.filePath(QStringLiteral("t.db"))));
+        SqliteStatement missing = db.prepare(QStringLiteral("DELETE FROM nowhere"));
         QVERIFY(!missing.isValid());
         QVERIFY(!missing.exec());
-        QVERIFY2(missing.errorText().contains(u"nowhere"_qs), qPrintable(missing.errorText()));
+        QVERIFY2(missing.errorText().contains(QStringLiteral("nowhere")), qPrintable(missing.errorText()));
     }
 
     void schemaHelpers()
     {
         QTemporaryDir dir;
         SqliteDatabase db;
-        QVERIFY(db.open(dir.filePath(u"t.db"_qs)));
+        QVERIFY(db.open(dir.filePath(QStringLiteral("t.db"))));
         QCOMPARE(db.userVersion(), 0);
         QVERIFY(db.setUserVersion(6));
         QCOMPARE(db.userVersion(), 6);
-        QVERIFY(db.exec(u"CREATE TABLE messages (id TEXT)"_qs));
-        QVERIFY(db.hasTable(u"messages"_qs));
-        QVERIFY(!db.hasTable(u"chats"_qs));
-        QVERIFY(db.hasColumn(u"messages"_qs, u"id"_qs));
-        QVERIFY(!db.hasColumn(u"messages"_qs, u"body"_qs));
-        QCOMPARE(db.integrityCheck(), u"ok"_qs);
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE messages (id TEXT)")));
+        QVERIFY(db.hasTable(QStringLiteral("messages")));
+        QVERIFY(!db.hasTable(QStringLiteral("chats")));
+        QVERIFY(db.hasColumn(QStringLiteral("messages"), QStringLiteral("id")));
+        QVERIFY(!db.hasColumn(QStringLiteral("messages"), QStringLiteral("body")));
+        QCOMPARE(db.integrityCheck(), QStringLiteral("ok"));
     }
 
     void aFileThatIsNoDatabaseDoesNotOpen()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"broken.db"_qs);
+        const QString path = dir.filePath(QStringLiteral("broken.db"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));

@@ -22,15 +22,15 @@ private slots:
         QTest::addColumn<Text>("drink");
         QTest::addColumn<QString>("label");
 
-        QTest::newRow("beer") << text("beer") << u"Bier"_qs;
-        QTest::newRow("coffee") << text("coffee") << u"Kaffee"_qs;
-        QTest::newRow("softdrink") << text("softdrink") << u"Softdrinks"_qs;
-        QTest::newRow("spirits") << text("spirits") << u"Schnaps"_qs;
-        QTest::newRow("liqueur") << text("liqueur") << u"Likör"_qs;
-        QTest::newRow("water") << text("water") << u"Wasser"_qs;
-        QTest::newRow("capital letter") << text("Coffee") << u"Bier"_qs;
-        QTest::newRow("unknown") << text("mate") << u"Bier"_qs;
-        QTest::newRow("absent") << Text() << u"Bier"_qs;
+        QTest::newRow("beer") << text("beer") << QStringLiteral("Bier");
+        QTest::newRow("coffee") << text("coffee") << QStringLiteral("Kaffee");
+        QTest::newRow("softdrink") << text("softdrink") << QStringLiteral("Softdrinks");
+        QTest::newRow("spirits") << text("spirits") << QStringLiteral("Schnaps");
+        QTest::newRow("liqueur") << text("liqueur") << QStringLiteral("Likör");
+        QTest::newRow("water") << text("water") << QStringLiteral("Wasser");
+        QTest::newRow("capital letter") << text("Coffee") << QStringLiteral("Bier");
+        QTest::newRow("unknown") << text("mate") << QStringLiteral("Bier");
+        QTest::newRow("absent") << Text() << QStringLiteral("Bier");
     }
 
     void kindLabels()
@@ -46,37 +46,60 @@ private slots:
         QTest::addColumn<QString>("subtype");
         QTest::addColumn<QString>("label");
 
-        QTest::newRow("coffee milch") << text("coffee") << u"milch"_qs << u"Kaffee mit Milch"_qs;
-        QTest::newRow("tea milch") << text("tea") << u"milch"_qs << u"Tee mit Milch"_qs;
-        QTest::newRow("softdrink milch") << text("softdrink") << u"milch"_qs << u"Milch"_qs;
-        QTest::newRow("beer milch") << text("beer") << u"milch"_qs << u"milch"_qs;
-        QTest::newRow("coffee zucker") << text("coffee") << u"zucker"_qs << u"Kaffee mit Zucker"_qs;
-        QTest::newRow("tea zucker") << text("tea") << u"zucker"_qs << u"Tee mit Zucker"_qs;
-        QTest::newRow("coffee schwarz") << text("coffee") << u"schwarz"_qs << u"Kaffee schwarz"_qs;
-        QTest::newRow("beer schwarz") << text("beer") << u"schwarz"_qs << u"Schwarzbier"_qs;
-        QTest::newRow("tea schwarz") << text("tea") << u"schwarz"_qs << u"schwarz"_qs;
-        QTest::newRow("spirits pfeffi") << text("spirits") << u"pfeffi"_qs << u"Pfeffi"_qs;
-        QTest::newRow("liqueur pfeffi") << text("liqueur") << u"pfeffi"_qs << u"Pfeffi"_qs;
-        QTest::newRow("spirits kirsch") << text("spirits") << u"kirsch"_qs << u"Kirsch"_qs;
-        QTest::newRow("liqueur kirsch") << text("liqueur") << u"kirsch"_qs << u"Kirsch"_qs;
-        QTest::newRow("longdrink kirsch") << text("longdrink") << u"kirsch"_qs << u"kirsch"_qs;
-        QTest::newRow("spirits rattenhirn") << text("spirits") << u"rattenhirn"_qs << u"Rattenhirn"_qs;
-        QTest::newRow("liqueur rattenhirn") << text("liqueur") << u"rattenhirn"_qs << u"Rattenhirn"_qs;
-        QTest::newRow("cola energy") << text("cola") << u"energy"_qs << u"Energy Drink"_qs;
-        QTest::newRow("beer energy") << text("beer") << u"energy"_qs << u"energy"_qs;
-        QTest::newRow("cola fanta") << text("cola") << u"fanta"_qs << u"Fanta"_qs;
-        QTest::newRow("softdrink cola") << text("softdrink") << u"cola"_qs << u"Cola"_qs;
-        QTest::newRow("wine cola") << text("wine") << u"cola"_qs << u"cola"_qs;
-        QTest::newRow("water uses beer") << text("water") << u"pils"_qs << u"Pils"_qs;
-        QTest::newRow("absent kind uses beer") << Text() << u"sterni"_qs << u"Sternburg Export"_qs;
+        QTest::newRow("coffee milch")
+            << text("coffee") << QStringLiteral("milch") << QStringLiteral("Kaffee mit Milch");
+        QTest::newRow("tea milch") << text("tea") << QStringLiteral("milch")
+                                   << QStringLiteral("Tee mit Milch");
+        QTest::newRow("softdrink milch")
+            << text("softdrink") << QStringLiteral("milch") << QStringLiteral("Milch");
+        QTest::newRow("beer milch") << text("beer") << QStringLiteral("milch") << QStringLiteral("milch");
+        QTest::newRow("coffee zucker")
+            << text("coffee") << QStringLiteral("zucker") << QStringLiteral("Kaffee mit Zucker");
+        QTest::newRow("tea zucker") << text("tea") << QStringLiteral("zucker")
+                                    << QStringLiteral("Tee mit Zucker");
+        QTest::newRow("coffee schwarz")
+            << text("coffee") << QStringLiteral("schwarz") << QStringLiteral("Kaffee schwarz");
+        QTest::newRow("beer schwarz")
+            << text("beer") << QStringLiteral("schwarz") << QStringLiteral("Schwarzbier");
+        QTest::newRow("tea schwarz") << text("tea") << QStringLiteral("schwarz") << QStringLiteral("schwarz");
+        QTest::newRow("spirits pfeffi")
+            << text("spirits") << QStringLiteral("pfeffi") << QStringLiteral("Pfeffi");
+        QTest::newRow("liqueur pfeffi")
+            << text("liqueur") << QStringLiteral("pfeffi") << QStringLiteral("Pfeffi");
+        QTest::newRow("spirits kirsch")
+            << text("spirits") << QStringLiteral("kirsch") << QStringLiteral("Kirsch");
+        QTest::newRow("liqueur kirsch")
+            << text("liqueur") << QStringLiteral("kirsch") << QStringLiteral("Kirsch");
+        QTest::newRow("longdrink kirsch")
+            << text("longdrink") << QStringLiteral("kirsch") << QStringLiteral("kirsch");
+        QTest::newRow("spirits rattenhirn")
+            << text("spirits") << QStringLiteral("rattenhirn") << QStringLiteral("Rattenhirn");
+        QTest::newRow("liqueur rattenhirn")
+            << text("liqueur") << QStringLiteral("rattenhirn") << QStringLiteral("Rattenhirn");
+        QTest::newRow("cola energy") << text("cola") << QStringLiteral("energy")
+                                     << QStringLiteral("Energy Drink");
+        QTest::newRow("beer energy") << text("beer") << QStringLiteral("energy") << QStringLiteral("energy");
+        QTest::newRow("cola fanta") << text("cola") << QStringLiteral("fanta") << QStringLiteral("Fanta");
+        QTest::newRow("softdrink cola")
+            << text("softdrink") << QStringLiteral("cola") << QStringLiteral("Cola");
+        QTest::newRow("wine cola") << text("wine") << QStringLiteral("cola") << QStringLiteral("cola");
+        QTest::newRow("water uses beer") << text("water") << QStringLiteral("pils") << QStringLiteral("Pils");
+        QTest::newRow("absent kind uses beer")
+            << Text() << QStringLiteral("sterni") << QStringLiteral("Sternburg Export");
         QTest::newRow("latte in capitals, padded")
-            << text("coffee") << u"  LATTE "_qs << u"Latte Macchiato"_qs;
-        QTest::newRow("unknown key") << text("coffee") << u"spezial_hell"_qs << u"spezial hell"_qs;
-        QTest::newRow("umlaut key") << text("wine") << u"Glühwein"_qs << u"Glühwein"_qs;
-        QTest::newRow("sharp s key") << text("wine") << u"rot-weiß"_qs << u"Rot / Weiß"_qs;
-        QTest::newRow("longdrink") << text("longdrink") << u"jackncoke"_qs << u"Jack & Coke"_qs;
-        QTest::newRow("tea pair") << text("tea") << u"tea_milch_honig"_qs << u"Tee mit Milch + Honig"_qs;
-        QTest::newRow("beer digits") << text("beer") << u"aubi_0_0"_qs << u"Aubi / 0.0"_qs;
+            << text("coffee") << QStringLiteral("  LATTE ") << QStringLiteral("Latte Macchiato");
+        QTest::newRow("unknown key") << text("coffee") << QStringLiteral("spezial_hell")
+                                     << QStringLiteral("spezial hell");
+        QTest::newRow("umlaut key") << text("wine") << QStringLiteral("Glühwein")
+                                    << QStringLiteral("Glühwein");
+        QTest::newRow("sharp s key") << text("wine") << QStringLiteral("rot-weiß")
+                                     << QStringLiteral("Rot / Weiß");
+        QTest::newRow("longdrink") << text("longdrink") << QStringLiteral("jackncoke")
+                                   << QStringLiteral("Jack & Coke");
+        QTest::newRow("tea pair") << text("tea") << QStringLiteral("tea_milch_honig")
+                                  << QStringLiteral("Tee mit Milch + Honig");
+        QTest::newRow("beer digits") << text("beer") << QStringLiteral("aubi_0_0")
+                                     << QStringLiteral("Aubi / 0.0");
     }
 
     void subtypeLabels()
@@ -92,11 +115,11 @@ private slots:
         QTest::addColumn<Text>("subtype");
         QTest::addColumn<QString>("label");
 
-        QTest::newRow("wine alone") << text("wine") << Text() << u"Wein"_qs;
-        QTest::newRow("wine, empty subtype") << text("wine") << text("") << u"Wein"_qs;
-        QTest::newRow("wine rot") << text("wine") << text("rot") << u"Rotwein"_qs;
+        QTest::newRow("wine alone") << text("wine") << Text() << QStringLiteral("Wein");
+        QTest::newRow("wine, empty subtype") << text("wine") << text("") << QStringLiteral("Wein");
+        QTest::newRow("wine rot") << text("wine") << text("rot") << QStringLiteral("Rotwein");
         QTest::newRow("blank subtype counts") << text("wine") << text("  ") << QString();
-        QTest::newRow("unknown kind alone") << text("kakao") << Text() << u"Bier"_qs;
+        QTest::newRow("unknown kind alone") << text("kakao") << Text() << QStringLiteral("Bier");
     }
 
     void displayLabels()
@@ -112,21 +135,23 @@ private slots:
         QTest::addColumn<Text>("subtype");
         QTest::addColumn<QString>("emoji");
 
-        QTest::newRow("mexikaner whatever the kind") << text("wine") << text("Mexikaner") << u"\U0001F345"_qs;
-        QTest::newRow("energy on beer") << text("beer") << text(" energy ") << u"\u26A1"_qs;
-        QTest::newRow("maeusepisse") << text("longdrink") << text("maeusepisse") << u"\U0001F95B"_qs;
-        QTest::newRow("coffee") << text("coffee") << Text() << u"\u2615"_qs;
-        QTest::newRow("tea") << text("tea") << text("honig") << u"\u2615"_qs;
-        QTest::newRow("cola") << text("cola") << Text() << u"\U0001F964"_qs;
-        QTest::newRow("softdrink") << text("softdrink") << text("fanta") << u"\U0001F4A7"_qs;
-        QTest::newRow("water") << text("water") << Text() << u"\U0001F4A7"_qs;
-        QTest::newRow("spirits") << text("spirits") << text("korn") << u"\U0001F943"_qs;
-        QTest::newRow("liqueur") << text("liqueur") << Text() << u"\U0001F378"_qs;
-        QTest::newRow("longdrink") << text("longdrink") << text("hugo") << u"\U0001F379"_qs;
-        QTest::newRow("wine") << text("wine") << text("rot") << u"\U0001F377"_qs;
-        QTest::newRow("beer") << text("beer") << text("pils") << u"\U0001F37A"_qs;
-        QTest::newRow("coffee in capitals") << text("COFFEE") << Text() << u"\U0001F37A"_qs;
-        QTest::newRow("nothing") << Text() << Text() << u"\U0001F37A"_qs;
+        QTest::newRow("mexikaner whatever the kind")
+            << text("wine") << text("Mexikaner") << QStringLiteral("\U0001F345");
+        QTest::newRow("energy on beer") << text("beer") << text(" energy ") << QStringLiteral("\u26A1");
+        QTest::newRow("maeusepisse") << text("longdrink") << text("maeusepisse")
+                                     << QStringLiteral("\U0001F95B");
+        QTest::newRow("coffee") << text("coffee") << Text() << QStringLiteral("\u2615");
+        QTest::newRow("tea") << text("tea") << text("honig") << QStringLiteral("\u2615");
+        QTest::newRow("cola") << text("cola") << Text() << QStringLiteral("\U0001F964");
+        QTest::newRow("softdrink") << text("softdrink") << text("fanta") << QStringLiteral("\U0001F4A7");
+        QTest::newRow("water") << text("water") << Text() << QStringLiteral("\U0001F4A7");
+        QTest::newRow("spirits") << text("spirits") << text("korn") << QStringLiteral("\U0001F943");
+        QTest::newRow("liqueur") << text("liqueur") << Text() << QStringLiteral("\U0001F378");
+        QTest::newRow("longdrink") << text("longdrink") << text("hugo") << QStringLiteral("\U0001F379");
+        QTest::newRow("wine") << text("wine") << text("rot") << QStringLiteral("\U0001F377");
+        QTest::newRow("beer") << text("beer") << text("pils") << QStringLiteral("\U0001F37A");
+        QTest::newRow("coffee in capitals") << text("COFFEE") << Text() << QStringLiteral("\U0001F37A");
+        QTest::newRow("nothing") << Text() << Text() << QStringLiteral("\U0001F37A");
     }
 
     void emojis()

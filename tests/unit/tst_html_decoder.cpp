@@ -14,29 +14,43 @@ private slots:
         QTest::newRow("absent") << std::optional<QString>() << QString();
         QTest::newRow("empty") << std::optional<QString>(QString()) << QString();
         QTest::newRow("ampersand between words")
-            << std::optional<QString>(u"Rock &amp; Roll"_qs) << u"Rock & Roll"_qs;
-        QTest::newRow("decimal") << std::optional<QString>(u"B&#228;r"_qs) << u"Bär"_qs;
-        QTest::newRow("hexadecimal lower") << std::optional<QString>(u"B&#xe4;r"_qs) << u"Bär"_qs;
-        QTest::newRow("hexadecimal upper") << std::optional<QString>(u"B&#xE4;r"_qs) << u"Bär"_qs;
-        QTest::newRow("capital X is no reference") << std::optional<QString>(u"&#XE4;"_qs) << u"&#XE4;"_qs;
-        QTest::newRow("hex letters beyond F stay") << std::optional<QString>(u"&#xG1;"_qs) << u"&#xG1;"_qs;
-        QTest::newRow("amp then lt") << std::optional<QString>(u"&amp;lt;"_qs) << u"<"_qs;
-        QTest::newRow("numeric 38 then amp") << std::optional<QString>(u"&#38;amp;"_qs) << u"&"_qs;
+            << std::optional<QString>(QStringLiteral("Rock &amp; Roll")) << QStringLiteral("Rock & Roll");
+        QTest::newRow("decimal") << std::optional<QString>(QStringLiteral("B&#228;r"))
+                                 << QStringLiteral("Bär");
+        QTest::newRow("hexadecimal lower")
+            << std::optional<QString>(QStringLiteral("B&#xe4;r")) << QStringLiteral("Bär");
+        QTest::newRow("hexadecimal upper")
+            << std::optional<QString>(QStringLiteral("B&#xE4;r")) << QStringLiteral("Bär");
+        QTest::newRow("capital X is no reference")
+            << std::optional<QString>(QStringLiteral("&#XE4;")) << QStringLiteral("&#XE4;");
+        QTest::newRow("hex letters beyond F stay")
+            << std::optional<QString>(QStringLiteral("&#xG1;")) << QStringLiteral("&#xG1;");
+        QTest::newRow("amp then lt") << std::optional<QString>(QStringLiteral("&amp;lt;"))
+                                     << QStringLiteral("<");
+        QTest::newRow("numeric 38 then amp")
+            << std::optional<QString>(QStringLiteral("&#38;amp;")) << QStringLiteral("&");
         QTest::newRow("case-sensitive names")
-            << std::optional<QString>(u"&AMP; &Amp;"_qs) << u"&AMP; &Amp;"_qs;
-        QTest::newRow("unknown names stay") << std::optional<QString>(u"&hearts;"_qs) << u"&hearts;"_qs;
+            << std::optional<QString>(QStringLiteral("&AMP; &Amp;")) << QStringLiteral("&AMP; &Amp;");
+        QTest::newRow("unknown names stay")
+            << std::optional<QString>(QStringLiteral("&hearts;")) << QStringLiteral("&hearts;");
         QTest::newRow("german letters")
-            << std::optional<QString>(u"&Auml;&Ouml;&Uuml;&auml;&ouml;&uuml;&szlig;"_qs) << u"ÄÖÜäöüß"_qs;
-        QTest::newRow("typography") << std::optional<QString>(u"&ndash;&mdash;&hellip;&euro;&nbsp;&trade;"_qs)
-                                    << u"–—…€\u00A0™"_qs;
+            << std::optional<QString>(QStringLiteral("&Auml;&Ouml;&Uuml;&auml;&ouml;&uuml;&szlig;"))
+            << QStringLiteral("ÄÖÜäöüß");
+        QTest::newRow("typography") << std::optional<QString>(
+                                           QStringLiteral("&ndash;&mdash;&hellip;&euro;&nbsp;&trade;"))
+                                    << QStringLiteral("–—…€\u00A0™");
         QTest::newRow("quotes") << std::optional<QString>(
-                                       u"&lsquo;a&rsquo; &ldquo;b&rdquo; &quot;c&quot; &apos;"_qs)
-                                << u"‘a’ “b” \"c\" '"_qs;
-        QTest::newRow("astral code point") << std::optional<QString>(u"&#128512;"_qs) << u"😀"_qs;
-        QTest::newRow("beyond unicode stays") << std::optional<QString>(u"&#1114112;"_qs) << u"&#1114112;"_qs;
-        QTest::newRow("lone surrogate stays") << std::optional<QString>(u"&#xD800;"_qs) << u"&#xD800;"_qs;
+                                       QStringLiteral("&lsquo;a&rsquo; &ldquo;b&rdquo; &quot;c&quot; &apos;"))
+                                << QStringLiteral("‘a’ “b” \"c\" '");
+        QTest::newRow("astral code point")
+            << std::optional<QString>(QStringLiteral("&#128512;")) << QStringLiteral("😀");
+        QTest::newRow("beyond unicode stays")
+            << std::optional<QString>(QStringLiteral("&#1114112;")) << QStringLiteral("&#1114112;");
+        QTest::newRow("lone surrogate stays")
+            << std::optional<QString>(QStringLiteral("&#xD800;")) << QStringLiteral("&#xD800;");
         QTest::newRow("too long to read stays")
-            << std::optional<QString>(u"&#99999999999999999999999;"_qs) << u"&#99999999999999999999999;"_qs;
+            << std::optional<QString>(QStringLiteral("&#99999999999999999999999;"))
+            << QStringLiteral("&#99999999999999999999999;");
     }
 
     void decodes()

@@ -30,8 +30,14 @@ private:
     std::unique_ptr<AvatarCacheManager> m_manager;
 
     QString folder() const { return m_dir->filePath(QStringLiteral("lumtra_avatars")); }
-    QString avatarUrl(const QString &name) const { return m_server.baseUrl() + u"/media/files/"_qs + name; }
-    int downloadsOf(const QString &name) { return int(m_server.requests(u"/media/files/"_qs + name).size()); }
+    QString avatarUrl(const QString &name) const
+    {
+        return m_server.baseUrl() + QStringLiteral("/media/files/") + name;
+    }
+    int downloadsOf(const QString &name)
+    {
+        return int(m_server.requests(QStringLiteral("/media/files/") + name).size());
+    }
 
     std::unique_ptr<AvatarImageCache> makeCache(int maxEntries = 500)
     {
@@ -77,21 +83,21 @@ private slots:
 
     void downloadsOnceAndReuses()
     {
-        const QString url = avatarUrl(u"alice.png"_qs);
+        const QString url = avatarUrl(QStringLiteral("alice.png"));
         const std::optional<QString> path = fileOf(url);
         QVERIFY(path.has_value());
         QVERIFY(path->startsWith(folder()));
         QCOMPARE(QImage(*path).size(), QSize(4, 4));
         QCOMPARE(fileOf(url), path);
-        QCOMPARE(downloadsOf(u"alice.png"_qs), 1);
+        QCOMPARE(downloadsOf(QStringLiteral("alice.png")), 1);
         QCOMPARE(cached(), QStringList{url});
     }
 
     void refusesWhatItCannotHave_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::newRow("404") << u"/media/files/missing.png"_qs;
-        QTest::newRow("local file") << u"file:///etc/passwd"_qs;
+        QTest::newRow("404") << QStringLiteral("/media/files/missing.png");
+        QTest::newRow("local file") << QStringLiteral("file:///etc/passwd");
         QTest::newRow("empty") << QString();
     }
 
@@ -107,23 +113,23 @@ private slots:
 
     void staleEntriesAreDownloadedAgain()
     {
-        const QString url = avatarUrl(u"bob.png"_qs);
+        const QString url = avatarUrl(QStringLiteral("bob.png"));
         QVERIFY(fileOf(url));
         m_now = m_now.addDays(29);
         QVERIFY(fileOf(url));
-        QCOMPARE(downloadsOf(u"bob.png"_qs), 1);
+        QCOMPARE(downloadsOf(QStringLiteral("bob.png")), 1);
         // Thirty days after it was stored, however often it was used in between.
         m_now = m_now.addDays(1);
         QVERIFY(fileOf(url));
-        QCOMPARE(downloadsOf(u"bob.png"_qs), 2);
+        QCOMPARE(downloadsOf(QStringLiteral("bob.png")), 2);
     }
 
     void leastRecentlyUsedGoFirst()
     {
         m_cache = makeCache(2);
-        const QString a = avatarUrl(u"a.png"_qs);
-        const QString b = avatarUrl(u"b.png"_qs);
-        const QString c = avatarUrl(u"c.png"_qs);
+        const QString a = avatarUrl(QStringLiteral("a.png"));
+        const QString b = avatarUrl(QStringLiteral("b.png"));
+        const QString c = avatarUrl(QStringLiteral("c.png"));
         const std::optional<QString> pathOfB = fileOf(b);
         m_now = m_now.addSecs(1);
         QVERIFY(fileOf(a));
@@ -139,9 +145,11 @@ private slots:
 
     void oneDownloadForSimultaneousRequests()
     {
-        const QString url = avatarUrl(u"crowd.png"_qs);
-        m_server.setNextAnswer(
-            {.path = u"/media/files/crowd.png"_qs, .status = 200, .raw = u"not yet"_qs, .delayMs = 200});
+        const QString url = avatarUrl(QStringLiteral("crowd.png"));
+        m_server.setNextAnswer({.path = QStringLiteral("/media/files/crowd.png"),
+                                .status = 200,
+                                .raw = QStringLiteral("not yet"),
+                                .delayMs = 200});
         int done = 0;
         std::optional<QString> results[3];
         auto load = [](AvatarImageCache *cache, QString address, std::optional<QString> *into,
@@ -155,33 +163,35 @@ private slots:
         QVERIFY(results[0].has_value());
         QCOMPARE(results[1], results[0]);
         QCOMPARE(results[2], results[0]);
-        QCOMPARE(downloadsOf(u"crowd.png"_qs), 1);
+        QCOMPARE(downloadsOf(QStringLiteral("crowd.png")), 1);
     }
 
     void indexSurvivesARestart()
     {
-        const QString url = avatarUrl(u"carol.png"_qs);
+        const QString url = avatarUrl(QStringLiteral("carol.png"));
         const std::optional<QString> path = fileOf(url);
         m_manager.reset();
         m_cache = makeCache();
         QCOMPARE(fileOf(url), path);
-        QCOMPARE(downloadsOf(u"carol.png"_qs), 1);
+        QCOMPARE(downloadsOf(QStringLiteral("carol.png")), 1);
     }
 
     void removedWhileDownloadingIsNotKept()
     {
-        const QString url = avatarUrl(u"slow.png"_qs);
-        m_server.setNextAnswer(
-            {.path = u"/media/files/slow.png"_qs, .status = 200, .raw = u"png"_qs, .delayMs = 300});
+        const QString url = avatarUrl(QStringLiteral("slow.png"));
+        m_server.setNextAnswer({.path = QStringLiteral("/media/files/slow.png"),
+                                .status = 200,
+                                .raw = QStringLiteral("png"),
+                                .delayMs = 300});
         bool done = false;
-        std::optional<QString> result = u"pending"_qs;
+        std::optional<QString> result = QStringLiteral("pending");
         auto load = [](AvatarImageCache *cache, QString address, std::optional<QString> *into,
                        bool *finished) -> QCoro::Task<> {
             *into = co_await cache->file(address);
             *finished = true;
         };
         load(m_cache.get(), url, &result, &done);
-        QTRY_COMPARE(m_server.requests(u"/media/files/slow.png"_qs).size(), 1);
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/media/files/slow.png")).size(), 1);
         QCoro::waitFor(m_cache->removeFile(url));
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QCOMPARE(result, std::optional<QString>());
@@ -198,13 +208,16 @@ private slots:
         QTest::addColumn<bool>("oldImageKept");
 
         const auto url = [](const char *name) { return std::optional<QString>(QString::fromLatin1(name)); };
-        QTest::newRow("first sight") << u"u1"_qs << std::optional<QString>() << url("a.png") << url("a.png")
-                                     << true;
-        QTest::newRow("unchanged") << u"u1"_qs << url("a.png") << url("a.png") << url("a.png") << true;
-        QTest::newRow("changed") << u"u1"_qs << url("a.png") << url("b.png") << url("b.png") << false;
-        QTest::newRow("empty new url") << u"u1"_qs << url("a.png") << url("") << url("a.png") << true;
-        QTest::newRow("no new url") << u"u1"_qs << url("a.png") << std::optional<QString>() << url("a.png")
-                                    << true;
+        QTest::newRow("first sight") << QStringLiteral("u1") << std::optional<QString>() << url("a.png")
+                                     << url("a.png") << true;
+        QTest::newRow("unchanged") << QStringLiteral("u1") << url("a.png") << url("a.png") << url("a.png")
+                                   << true;
+        QTest::newRow("changed") << QStringLiteral("u1") << url("a.png") << url("b.png") << url("b.png")
+                                 << false;
+        QTest::newRow("empty new url")
+            << QStringLiteral("u1") << url("a.png") << url("") << url("a.png") << true;
+        QTest::newRow("no new url") << QStringLiteral("u1") << url("a.png") << std::optional<QString>()
+                                    << url("a.png") << true;
         QTest::newRow("no user") << QString() << std::optional<QString>() << url("b.png")
                                  << std::optional<QString>() << true;
     }
@@ -219,8 +232,8 @@ private slots:
         const auto full = [this](const std::optional<QString> &name) {
             return name && !name->isEmpty() ? std::optional<QString>(avatarUrl(*name)) : name;
         };
-        const QString key = u"av_url_"_qs + userId;
-        const QString old = avatarUrl(stored.value_or(u"a.png"_qs));
+        const QString key = QStringLiteral("av_url_") + userId;
+        const QString old = avatarUrl(stored.value_or(QStringLiteral("a.png")));
         QVERIFY(fileOf(old));
         if (stored)
             m_preferences->setString(key, *full(stored));
@@ -234,54 +247,58 @@ private slots:
 
     void trackSelfDropsTheOldPicture()
     {
-        const QString old = avatarUrl(u"me-old.png"_qs);
-        const QString other = avatarUrl(u"other.png"_qs);
+        const QString old = avatarUrl(QStringLiteral("me-old.png"));
+        const QString other = avatarUrl(QStringLiteral("other.png"));
         QVERIFY(fileOf(old));
         QVERIFY(fileOf(other));
-        QCoro::waitFor(m_manager->trackSelf(u"me"_qs, old, avatarUrl(u"me-new.png"_qs)));
-        QCOMPARE(m_preferences->getString(u"av_url_me"_qs), avatarUrl(u"me-new.png"_qs));
+        QCoro::waitFor(
+            m_manager->trackSelf(QStringLiteral("me"), old, avatarUrl(QStringLiteral("me-new.png"))));
+        QCOMPARE(m_preferences->getString(QStringLiteral("av_url_me")),
+                 avatarUrl(QStringLiteral("me-new.png")));
         QCOMPARE(cached(), QStringList{other});
 
         // No old picture: only the URL is noted.
-        QCoro::waitFor(m_manager->trackSelf(u"me"_qs, QString(), avatarUrl(u"me-newer.png"_qs)));
-        QCOMPARE(m_preferences->getString(u"av_url_me"_qs), avatarUrl(u"me-newer.png"_qs));
+        QCoro::waitFor(
+            m_manager->trackSelf(QStringLiteral("me"), QString(), avatarUrl(QStringLiteral("me-newer.png"))));
+        QCOMPARE(m_preferences->getString(QStringLiteral("av_url_me")),
+                 avatarUrl(QStringLiteral("me-newer.png")));
         QCOMPARE(cached(), QStringList{other});
     }
 
     void purgeAllTrackedEmptiesTheAvatarCacheOnly()
     {
-        m_preferences->setString(u"av_url_u1"_qs, avatarUrl(u"a.png"_qs));
-        m_preferences->setString(u"av_url_u2"_qs, avatarUrl(u"b.png"_qs));
-        m_preferences->setString(u"chat_draft_7"_qs, u"Hallo"_qs);
-        QVERIFY(fileOf(avatarUrl(u"a.png"_qs)));
-        QVERIFY(fileOf(avatarUrl(u"b.png"_qs)));
+        m_preferences->setString(QStringLiteral("av_url_u1"), avatarUrl(QStringLiteral("a.png")));
+        m_preferences->setString(QStringLiteral("av_url_u2"), avatarUrl(QStringLiteral("b.png")));
+        m_preferences->setString(QStringLiteral("chat_draft_7"), QStringLiteral("Hallo"));
+        QVERIFY(fileOf(avatarUrl(QStringLiteral("a.png"))));
+        QVERIFY(fileOf(avatarUrl(QStringLiteral("b.png"))));
         // The chat media cache lives beside the avatars and is not theirs to empty.
-        const QString media = m_dir->filePath(u"chat_media_cache"_qs);
+        const QString media = m_dir->filePath(QStringLiteral("chat_media_cache"));
         QVERIFY(QDir().mkpath(media));
-        QFile mediaFile(media + u"/aGVsbG8.mp4"_qs);
+        QFile mediaFile(media + QStringLiteral("/aGVsbG8.mp4"));
         QVERIFY(mediaFile.open(QIODevice::WriteOnly));
         mediaFile.close();
 
         QCoro::waitFor(m_manager->purgeAllTracked());
 
-        QCOMPARE(m_preferences->keysWithPrefix(u"av_url_"_qs), QStringList());
-        QCOMPARE(m_preferences->keys(), QStringList{u"chat_draft_7"_qs});
+        QCOMPARE(m_preferences->keysWithPrefix(QStringLiteral("av_url_")), QStringList());
+        QCOMPARE(m_preferences->keys(), QStringList{QStringLiteral("chat_draft_7")});
         QCOMPARE(cached(), QStringList());
         QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(mediaFile.exists());
 
         // The next showing downloads again.
-        QVERIFY(fileOf(avatarUrl(u"a.png"_qs)));
-        QCOMPARE(downloadsOf(u"a.png"_qs), 2);
+        QVERIFY(fileOf(avatarUrl(QStringLiteral("a.png"))));
+        QCOMPARE(downloadsOf(QStringLiteral("a.png")), 2);
     }
 
     void imageProviderLoadsThroughTheCache_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("loads");
-        QTest::newRow("picture") << u"face.png"_qs << true;
-        QTest::newRow("not a picture") << u"face.bin"_qs << false;
-        QTest::newRow("missing") << u"missing.png"_qs << false;
+        QTest::newRow("picture") << QStringLiteral("face.png") << true;
+        QTest::newRow("not a picture") << QStringLiteral("face.bin") << false;
+        QTest::newRow("missing") << QStringLiteral("missing.png") << false;
     }
 
     void imageProviderLoadsThroughTheCache()
@@ -289,7 +306,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, loads);
         // A query with "&" and "=" must survive the trip through the image URL.
-        const QString url = avatarUrl(name) + u"?x=1&v=2"_qs;
+        const QString url = avatarUrl(name) + QStringLiteral("?x=1&v=2");
 
         QQmlEngine engine;
         engine.addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
@@ -298,23 +315,24 @@ private slots:
         component.setData("import QtQuick\nImage { property string url; asynchronous: true; "
                           "source: 'image://avatars/' + encodeURIComponent(url); sourceSize.width: 2 }",
                           QUrl());
-        std::unique_ptr<QObject> image(component.createWithInitialProperties({{u"url"_qs, url}}));
+        std::unique_ptr<QObject> image(component.createWithInitialProperties({{QStringLiteral("url"), url}}));
         QVERIFY2(image, qPrintable(component.errorString()));
 
         const int expectedStatus = loads ? 1 : 3; // Image.Ready, Image.Error
         if (!loads)
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(u"QML Image: Avatar nicht (ladbar|lesbar): "_qs));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                                   "QML Image: Avatar nicht (ladbar|lesbar): ")));
         QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), expectedStatus, 10000);
         if (loads) {
             QCOMPARE(image->property("implicitWidth").toReal(), 2.0);
             QCOMPARE(cached(), QStringList{url});
-            QCOMPARE(m_server.requests(u"/media/files/"_qs + name)
+            QCOMPARE(m_server.requests(QStringLiteral("/media/files/") + name)
                          .first()
                          .toObject()
-                         .value(u"query"_qs)
+                         .value(QStringLiteral("query"))
                          .toObject(),
-                     (QJsonObject{{u"x"_qs, u"1"_qs}, {u"v"_qs, u"2"_qs}}));
+                     (QJsonObject{{QStringLiteral("x"), QStringLiteral("1")},
+                                  {QStringLiteral("v"), QStringLiteral("2")}}));
         } else {
             // Nothing of the failed picture stays, so the next showing tries again.
             QCOMPARE(cached(), QStringList());

@@ -30,7 +30,10 @@ private:
     std::unique_ptr<MediaFileCacheService> m_cache;
 
     QString cacheFolder() const { return m_dir->filePath(QStringLiteral("data/chat_media_cache")); }
-    QString fileUrl(const QString &name) const { return m_server.baseUrl() + u"/media/files/"_qs + name; }
+    QString fileUrl(const QString &name) const
+    {
+        return m_server.baseUrl() + QStringLiteral("/media/files/") + name;
+    }
 
     // Every file below the temporary folder, relative to it.
     QStringList allFiles() const
@@ -66,18 +69,26 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("extension");
 
-        QTest::newRow("capitals and a query") << u"https://cdn.example/v/clip.MP4?x=1"_qs << u".mp4"_qs;
-        QTest::newRow("fragment") << u"https://cdn.example/a/photo.jpeg#top"_qs << u".jpeg"_qs;
-        QTest::newRow("last extension only") << u"https://cdn.example/a.tar.gz"_qs << u".gz"_qs;
-        QTest::newRow("nine letters") << u"https://cdn.example/a.abcdefghi"_qs << u".abcdefghi"_qs;
-        QTest::newRow("ten letters is too long") << u"https://cdn.example/a.abcdefghij"_qs << QString();
-        QTest::newRow("no extension") << u"https://cdn.example/media/12345"_qs << QString();
-        QTest::newRow("dot in a folder only") << u"https://cdn.example/v1.2/file"_qs << QString();
-        QTest::newRow("hidden file") << u"https://cdn.example/.mp4"_qs << QString();
-        QTest::newRow("a dash is no extension letter") << u"https://cdn.example/a.p-g"_qs << QString();
-        QTest::newRow("encoded slash ends the name") << u"https://cdn.example/a.mp4%2F..%2Fx"_qs << QString();
-        QTest::newRow("encoded letters") << u"https://cdn.example/a.m%34a"_qs << u".m4a"_qs;
-        QTest::newRow("no url") << u"::::"_qs << QString();
+        QTest::newRow("capitals and a query")
+            << QStringLiteral("https://cdn.example/v/clip.MP4?x=1") << QStringLiteral(".mp4");
+        QTest::newRow("fragment") << QStringLiteral("https://cdn.example/a/photo.jpeg#top")
+                                  << QStringLiteral(".jpeg");
+        QTest::newRow("last extension only")
+            << QStringLiteral("https://cdn.example/a.tar.gz") << QStringLiteral(".gz");
+        QTest::newRow("nine letters")
+            << QStringLiteral("https://cdn.example/a.abcdefghi") << QStringLiteral(".abcdefghi");
+        QTest::newRow("ten letters is too long")
+            << QStringLiteral("https://cdn.example/a.abcdefghij") << QString();
+        QTest::newRow("no extension") << QStringLiteral("https://cdn.example/media/12345") << QString();
+        QTest::newRow("dot in a folder only") << QStringLiteral("https://cdn.example/v1.2/file") << QString();
+        QTest::newRow("hidden file") << QStringLiteral("https://cdn.example/.mp4") << QString();
+        QTest::newRow("a dash is no extension letter")
+            << QStringLiteral("https://cdn.example/a.p-g") << QString();
+        QTest::newRow("encoded slash ends the name")
+            << QStringLiteral("https://cdn.example/a.mp4%2F..%2Fx") << QString();
+        QTest::newRow("encoded letters")
+            << QStringLiteral("https://cdn.example/a.m%34a") << QStringLiteral(".m4a");
+        QTest::newRow("no url") << QStringLiteral("::::") << QString();
     }
 
     void fileNames()
@@ -96,34 +107,34 @@ private slots:
 
     void longUrlsGetTheirOwnHashedNames()
     {
-        const QString start = u"https://cdn.example/"_qs + QString(100, QLatin1Char('a'));
-        const QString first = MediaFileCacheService::fileNameForUrl(start + u"1.mp4"_qs);
-        const QString second = MediaFileCacheService::fileNameForUrl(start + u"2.mp4"_qs);
+        const QString start = QStringLiteral("https://cdn.example/") + QString(100, QLatin1Char('a'));
+        const QString first = MediaFileCacheService::fileNameForUrl(start + QStringLiteral("1.mp4"));
+        const QString second = MediaFileCacheService::fileNameForUrl(start + QStringLiteral("2.mp4"));
         QVERIFY(first != second);
         QCOMPARE(first.size(), 43 + 4);
-        QVERIFY(first.endsWith(u".mp4"_qs));
+        QVERIFY(first.endsWith(QStringLiteral(".mp4")));
         QVERIFY(first.size() <= MediaFileCacheService::maxEncodedUrlLength + 10);
     }
 
     void downloadsOnceAndKeepsTheFile()
     {
-        const QString url = fileUrl(u"clip.MP4?x=1"_qs);
+        const QString url = fileUrl(QStringLiteral("clip.MP4?x=1"));
         const std::optional<QString> path = download(url);
         QVERIFY(path.has_value());
-        QVERIFY(path->endsWith(u".mp4"_qs));
+        QVERIFY(path->endsWith(QStringLiteral(".mp4")));
         QCOMPARE(QFileInfo(*path).absolutePath(), QDir(cacheFolder()).absolutePath());
         QCOMPARE(readAll(*path), QByteArray("file clip.MP4"));
 
         QCOMPARE(download(url), path);
-        QCOMPARE(m_server.requests(u"/media/files/clip.MP4"_qs).size(), 1);
+        QCOMPARE(m_server.requests(QStringLiteral("/media/files/clip.MP4")).size(), 1);
     }
 
     void failedDownloadsLeaveNothing_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::newRow("404") << u"/media/files/missing.mp4"_qs;
-        QTest::newRow("server error") << u"/media/files/broken.mp4"_qs;
-        QTest::newRow("nobody listening") << u"http://127.0.0.1:1/a.mp4"_qs;
+        QTest::newRow("404") << QStringLiteral("/media/files/missing.mp4");
+        QTest::newRow("server error") << QStringLiteral("/media/files/broken.mp4");
+        QTest::newRow("nobody listening") << QStringLiteral("http://127.0.0.1:1/a.mp4");
     }
 
     void failedDownloadsLeaveNothing()
@@ -131,7 +142,9 @@ private slots:
         QFETCH(QString, url);
         if (url.startsWith(QLatin1Char('/')))
             url = m_server.baseUrl() + url;
-        m_server.setNextAnswer({.path = u"/media/files/broken.mp4"_qs, .status = 500, .raw = u"kaputt"_qs});
+        m_server.setNextAnswer({.path = QStringLiteral("/media/files/broken.mp4"),
+                                .status = 500,
+                                .raw = QStringLiteral("kaputt")});
         QCOMPARE(download(url), std::optional<QString>());
         QCOMPARE(allFiles(), QStringList());
     }
@@ -140,10 +153,10 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::newRow("empty") << QString();
-        QTest::newRow("local file") << u"file:///etc/passwd"_qs;
-        QTest::newRow("ftp") << u"ftp://cdn.example/a.mp4"_qs;
-        QTest::newRow("relative path") << u"/media/files/a.mp4"_qs;
-        QTest::newRow("no host") << u"http:///etc/passwd"_qs;
+        QTest::newRow("local file") << QStringLiteral("file:///etc/passwd");
+        QTest::newRow("ftp") << QStringLiteral("ftp://cdn.example/a.mp4");
+        QTest::newRow("relative path") << QStringLiteral("/media/files/a.mp4");
+        QTest::newRow("no host") << QStringLiteral("http:///etc/passwd");
     }
 
     void onlyWebUrlsAreDownloaded()
@@ -157,7 +170,7 @@ private slots:
     void pathTricksStayInsideTheFolder()
     {
         // The double decodes the name to "../../escape.bin" and serves it.
-        const std::optional<QString> path = download(fileUrl(u"..%2F..%2Fescape.bin"_qs));
+        const std::optional<QString> path = download(fileUrl(QStringLiteral("..%2F..%2Fescape.bin")));
         QVERIFY(path.has_value());
         QCOMPARE(QFileInfo(*path).absolutePath(), QDir(cacheFolder()).absolutePath());
         QCOMPARE(readAll(*path), QByteArray("file ../../escape.bin"));
@@ -167,8 +180,8 @@ private slots:
     void longUrlsWithACommonStartKeepTheirOwnFiles()
     {
         const QString common = QString(100, QLatin1Char('x'));
-        const std::optional<QString> first = download(fileUrl(common + u"-1.bin"_qs));
-        const std::optional<QString> second = download(fileUrl(common + u"-2.bin"_qs));
+        const std::optional<QString> first = download(fileUrl(common + QStringLiteral("-1.bin")));
+        const std::optional<QString> second = download(fileUrl(common + QStringLiteral("-2.bin")));
         QVERIFY(first && second);
         QVERIFY(*first != *second);
         QCOMPARE(readAll(*first), "file " + common.toLatin1() + "-1.bin");
@@ -177,10 +190,10 @@ private slots:
 
     void concurrentDownloadsOfOneUrlShareOneCompleteFile()
     {
-        const QString url = fileUrl(u"same.bin"_qs);
-        m_server.setNextAnswer({.path = u"/media/files/same.bin"_qs,
+        const QString url = fileUrl(QStringLiteral("same.bin"));
+        m_server.setNextAnswer({.path = QStringLiteral("/media/files/same.bin"),
                                 .status = 200,
-                                .raw = u"complete body"_qs,
+                                .raw = QStringLiteral("complete body"),
                                 .delayMs = 200,
                                 .times = 2});
         std::optional<QString> first;
@@ -204,16 +217,16 @@ private slots:
 
     void storesLocalFiles()
     {
-        const QString local = m_dir->filePath(u"sent.jpg"_qs);
+        const QString local = m_dir->filePath(QStringLiteral("sent.jpg"));
         QFile file(local);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("my picture");
         file.close();
-        const QString url = fileUrl(u"uploaded.jpg"_qs);
+        const QString url = fileUrl(QStringLiteral("uploaded.jpg"));
 
         const std::optional<QString> stored = QCoro::waitFor(m_cache->storeFromLocalFile(url, local));
         QVERIFY(stored.has_value());
-        QVERIFY(stored->endsWith(u".jpg"_qs));
+        QVERIFY(stored->endsWith(QStringLiteral(".jpg")));
         QCOMPARE(readAll(*stored), QByteArray("my picture"));
         QVERIFY(QFileInfo::exists(local));
 
@@ -231,17 +244,18 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("local");
-        QTest::newRow("no url") << QString() << u"sent.jpg"_qs;
-        QTest::newRow("no path") << u"https://cdn.example/a.jpg"_qs << QString();
-        QTest::newRow("no such file") << u"https://cdn.example/a.jpg"_qs << u"gone.jpg"_qs;
-        QTest::newRow("a folder") << u"https://cdn.example/a.jpg"_qs << u"folder"_qs;
+        QTest::newRow("no url") << QString() << QStringLiteral("sent.jpg");
+        QTest::newRow("no path") << QStringLiteral("https://cdn.example/a.jpg") << QString();
+        QTest::newRow("no such file")
+            << QStringLiteral("https://cdn.example/a.jpg") << QStringLiteral("gone.jpg");
+        QTest::newRow("a folder") << QStringLiteral("https://cdn.example/a.jpg") << QStringLiteral("folder");
     }
 
     void storeRefusesMissingInput()
     {
         QFETCH(QString, url);
         QFETCH(QString, local);
-        QDir(m_dir->path()).mkdir(u"folder"_qs);
+        QDir(m_dir->path()).mkdir(QStringLiteral("folder"));
         const QString path = local.isEmpty() ? QString() : m_dir->filePath(local);
         QCOMPARE(QCoro::waitFor(m_cache->storeFromLocalFile(url, path)), std::optional<QString>());
         QCOMPARE(allFiles(), QStringList());

@@ -118,7 +118,10 @@ private:
 
     QJsonObject uploadedFile(const QJsonObject &request)
     {
-        return request.value(QLatin1String("body")).toObject().value(QLatin1String("file")).toObject();
+        return request.value(QLatin1StringView("body"))
+            .toObject()
+            .value(QLatin1StringView("file"))
+            .toObject();
     }
 
     QStringList workFiles() const { return QDir(workFolder()).entryList(QDir::Files); }
@@ -168,29 +171,31 @@ private slots:
             << 200
             << QJsonValue(QJsonObject{{"ok", true}, {"url", "https://m/3.bin"}, {"fileSize", QJsonValue()}})
             << QString() << QString() << "image" << none << std::optional<qint64>() << none;
-        QTest::newRow("ok false") << 200 << QJsonValue() << u"{\"ok\":false,\"error\":\"voll\"}"_qs
-                                  << u"Upload fehlgeschlagen: {\"ok\":false,\"error\":\"voll\"}"_qs
+        QTest::newRow("ok false") << 200 << QJsonValue()
+                                  << QStringLiteral("{\"ok\":false,\"error\":\"voll\"}")
+                                  << QStringLiteral(
+                                         "Upload fehlgeschlagen: {\"ok\":false,\"error\":\"voll\"}")
                                   << QString() << none << std::optional<qint64>() << none;
         QTest::newRow("ok as text is not true")
-            << 200 << QJsonValue() << u"{\"ok\":\"true\",\"url\":\"u\"}"_qs
-            << u"Upload fehlgeschlagen: {\"ok\":\"true\",\"url\":\"u\"}"_qs << QString() << none
+            << 200 << QJsonValue() << QStringLiteral("{\"ok\":\"true\",\"url\":\"u\"}")
+            << QStringLiteral("Upload fehlgeschlagen: {\"ok\":\"true\",\"url\":\"u\"}") << QString() << none
             << std::optional<qint64>() << none;
-        QTest::newRow("ok without url")
-            << 200 << QJsonValue() << u"{\"ok\":true}"_qs << u"Upload fehlgeschlagen: {\"ok\":true}"_qs
-            << QString() << none << std::optional<qint64>() << none;
-        QTest::newRow("not json") << 200 << QJsonValue() << u"<html>gateway</html>"_qs
-                                  << u"Upload fehlgeschlagen: <html>gateway</html>"_qs << QString() << none
-                                  << std::optional<qint64>() << none;
-        QTest::newRow("a json list") << 200 << QJsonValue() << u"[true]"_qs
-                                     << u"Upload fehlgeschlagen: [true]"_qs << QString() << none
+        QTest::newRow("ok without url") << 200 << QJsonValue() << QStringLiteral("{\"ok\":true}")
+                                        << QStringLiteral("Upload fehlgeschlagen: {\"ok\":true}") << QString()
+                                        << none << std::optional<qint64>() << none;
+        QTest::newRow("not json") << 200 << QJsonValue() << QStringLiteral("<html>gateway</html>")
+                                  << QStringLiteral("Upload fehlgeschlagen: <html>gateway</html>")
+                                  << QString() << none << std::optional<qint64>() << none;
+        QTest::newRow("a json list") << 200 << QJsonValue() << QStringLiteral("[true]")
+                                     << QStringLiteral("Upload fehlgeschlagen: [true]") << QString() << none
                                      << std::optional<qint64>() << none;
-        QTest::newRow("too large") << 413 << QJsonValue() << u"Datei zu groß"_qs
-                                   << u"Server 413: Datei zu groß"_qs << QString() << none
+        QTest::newRow("too large") << 413 << QJsonValue() << QStringLiteral("Datei zu groß")
+                                   << QStringLiteral("Server 413: Datei zu groß") << QString() << none
                                    << std::optional<qint64>() << none;
         QTest::newRow("server error, ok true ignored")
-            << 500 << QJsonValue() << u"{\"ok\":true,\"url\":\"u\"}"_qs
-            << u"Server 500: {\"ok\":true,\"url\":\"u\"}"_qs << QString() << none << std::optional<qint64>()
-            << none;
+            << 500 << QJsonValue() << QStringLiteral("{\"ok\":true,\"url\":\"u\"}")
+            << QStringLiteral("Server 500: {\"ok\":true,\"url\":\"u\"}") << QString() << none
+            << std::optional<qint64>() << none;
     }
 
     void answers()
@@ -232,17 +237,19 @@ private slots:
         QVERIFY2(upload.ok(), qPrintable(upload.error()));
 
         const QJsonObject request = onlyUpload();
-        const QJsonObject headers = request.value(QLatin1String("headers")).toObject();
-        QCOMPARE(headers.value(QLatin1String("authorization")).toString(), u"Bearer "_qs + token);
-        QVERIFY(
-            headers.value(QLatin1String("content-type")).toString().startsWith(u"multipart/form-data"_qs));
+        const QJsonObject headers = request.value(QLatin1StringView("headers")).toObject();
+        QCOMPARE(headers.value(QLatin1StringView("authorization")).toString(),
+                 QStringLiteral("Bearer ") + token);
+        QVERIFY(headers.value(QLatin1StringView("content-type"))
+                    .toString()
+                    .startsWith(QStringLiteral("multipart/form-data")));
         const QJsonObject file = uploadedFile(request);
-        QCOMPARE(file.value(QLatin1String("filename")).toString(), u"Photo.JPG"_qs);
-        QCOMPARE(file.value(QLatin1String("contentType")).toString(), u"image/jpeg"_qs);
-        QCOMPARE(file.value(QLatin1String("sha256")).toString(), sha256Of(bytes));
+        QCOMPARE(file.value(QLatin1StringView("filename")).toString(), QStringLiteral("Photo.JPG"));
+        QCOMPARE(file.value(QLatin1StringView("contentType")).toString(), QStringLiteral("image/jpeg"));
+        QCOMPARE(file.value(QLatin1StringView("sha256")).toString(), sha256Of(bytes));
         // The double answers with the stored file's address; it serves the same bytes.
-        QVERIFY(upload.value().url.startsWith(m_server.baseUrl() + u"/media/uploads/"_qs));
-        QCOMPARE(upload.value().type, u"image"_qs);
+        QVERIFY(upload.value().url.startsWith(m_server.baseUrl() + QStringLiteral("/media/uploads/")));
+        QCOMPARE(upload.value().type, QStringLiteral("image"));
         QCOMPARE(upload.value().fileSize, std::optional<qint64>(bytes.size()));
     }
 
@@ -263,7 +270,7 @@ private slots:
         m_picker->answers = {{path}};
 
         const MediaUploadService::PickedUpload upload = QCoro::waitFor(m_service->pickAndUploadAudio({}));
-        QCOMPARE(upload.error(), u"Nicht eingeloggt (kein JWT)"_qs);
+        QCOMPARE(upload.error(), QStringLiteral("Nicht eingeloggt (kein JWT)"));
         QCOMPARE(m_server.requests(uploadPath).size(), 0);
     }
 
@@ -273,12 +280,12 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        m_service = makeService(u"http://127.0.0.1:%1"_qs.arg(port));
+        m_service = makeService(QStringLiteral("http://127.0.0.1:%1").arg(port));
 
         const QString path = writeFile(QStringLiteral("a.png"), "x");
         const MediaUploadService::Upload upload = QCoro::waitFor(m_service->uploadImageAtPath(path));
         QVERIFY(!upload.ok());
-        QVERIFY2(upload.error().contains(u"refused"_qs), qPrintable(upload.error()));
+        QVERIFY2(upload.error().contains(QStringLiteral("refused")), qPrintable(upload.error()));
     }
 
     void pickedFilesAreTypedByExtension_data()
@@ -288,18 +295,27 @@ private slots:
         QTest::addColumn<QString>("type");
 
         QTest::newRow("last extension, capitals")
-            << u"report.final.PDF"_qs << u"application/pdf"_qs << u"file"_qs;
-        QTest::newRow("audio") << u"song.mp3"_qs << u"audio/mpeg"_qs << u"audio"_qs;
-        QTest::newRow("video") << u"clip.MOV"_qs << u"video/quicktime"_qs << u"video"_qs;
-        QTest::newRow("image") << u"pic.heic"_qs << u"image/heic"_qs << u"image"_qs;
-        QTest::newRow("word") << u"brief.docx"_qs
-                              << u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_qs
-                              << u"file"_qs;
-        QTest::newRow("unknown extension") << u"data.xyz"_qs << u"application/octet-stream"_qs << u"file"_qs;
-        QTest::newRow("no extension") << u"README"_qs << u"application/octet-stream"_qs << u"file"_qs;
+            << QStringLiteral("report.final.PDF") << QStringLiteral("application/pdf")
+            << QStringLiteral("file");
+        QTest::newRow("audio") << QStringLiteral("song.mp3") << QStringLiteral("audio/mpeg")
+                               << QStringLiteral("audio");
+        QTest::newRow("video") << QStringLiteral("clip.MOV") << QStringLiteral("video/quicktime")
+                               << QStringLiteral("video");
+        QTest::newRow("image") << QStringLiteral("pic.heic") << QStringLiteral("image/heic")
+                               << QStringLiteral("image");
+        QTest::newRow("word")
+            << QStringLiteral("brief.docx")
+            << QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document")
+            << QStringLiteral("file");
+        QTest::newRow("unknown extension")
+            << QStringLiteral("data.xyz") << QStringLiteral("application/octet-stream")
+            << QStringLiteral("file");
+        QTest::newRow("no extension") << QStringLiteral("README")
+                                      << QStringLiteral("application/octet-stream") << QStringLiteral("file");
         QTest::newRow("a bare extension as name")
-            << u"mp4"_qs << u"application/octet-stream"_qs << u"file"_qs;
-        QTest::newRow("dot file") << u".mp3"_qs << u"application/octet-stream"_qs << u"file"_qs;
+            << QStringLiteral("mp4") << QStringLiteral("application/octet-stream") << QStringLiteral("file");
+        QTest::newRow("dot file") << QStringLiteral(".mp3") << QStringLiteral("application/octet-stream")
+                                  << QStringLiteral("file");
     }
 
     void pickedFilesAreTypedByExtension()
@@ -326,21 +342,22 @@ private slots:
         QCOMPARE(m_picker->requests.size(), 1);
         QCOMPARE(m_picker->requests.first().first, MediaPicker::Kind::AnyFile);
         const QJsonObject file = uploadedFile(onlyUpload());
-        QCOMPARE(file.value(QLatin1String("filename")).toString(), name);
-        QCOMPARE(file.value(QLatin1String("contentType")).toString(), mimeType);
+        QCOMPARE(file.value(QLatin1StringView("filename")).toString(), name);
+        QCOMPARE(file.value(QLatin1StringView("contentType")).toString(), mimeType);
     }
 
     void fileNameCannotBreakOutOfItsQuotes()
     {
-        const QString path = writeFile(u"say \"hi\"\r\nX-Evil: 1.mp3"_qs, "x");
+        const QString path = writeFile(QStringLiteral("say \"hi\"\r\nX-Evil: 1.mp3"), "x");
         m_picker->answers = {{path}};
 
         const MediaUploadService::PickedUpload upload = QCoro::waitFor(m_service->pickAndUploadAudio({}));
         QVERIFY2(upload.ok(), qPrintable(upload.error()));
         const QJsonObject file = uploadedFile(onlyUpload());
-        QCOMPARE(file.value(QLatin1String("filename")).toString(), u"say %22hi%22%0D%0AX-Evil: 1.mp3"_qs);
-        QCOMPARE(file.value(QLatin1String("contentType")).toString(), u"audio/mpeg"_qs);
-        QCOMPARE(upload.value()->type, u"audio"_qs);
+        QCOMPARE(file.value(QLatin1StringView("filename")).toString(),
+                 QStringLiteral("say %22hi%22%0D%0AX-Evil: 1.mp3"));
+        QCOMPARE(file.value(QLatin1StringView("contentType")).toString(), QStringLiteral("audio/mpeg"));
+        QCOMPARE(upload.value()->type, QStringLiteral("audio"));
     }
 
     void cancelledPickIsNoFailure()
@@ -361,7 +378,7 @@ private slots:
         m_picker.reset();
         const MediaUploadService::PickedUpload upload = QCoro::waitFor(m_service->pickAndUploadFile({}));
         QVERIFY(!upload.ok());
-        QVERIFY(upload.error().contains(u"media_picker"_qs));
+        QVERIFY(upload.error().contains(QStringLiteral("media_picker")));
         QCOMPARE(QCoro::waitFor(m_service->pickImagesFromGallery()), QStringList());
     }
 
@@ -391,7 +408,8 @@ private slots:
         QCOMPARE(QImage::fromData(jpeg, "JPEG").size(), preview);
         // Standard Base64 with its padding, not the URL-safe form.
         QCOMPARE(upload.value().mediaPreviewBase64->toLatin1(), jpeg.toBase64());
-        QCOMPARE(uploadedFile(onlyUpload()).value(QLatin1String("contentType")).toString(), u"image/png"_qs);
+        QCOMPARE(uploadedFile(onlyUpload()).value(QLatin1StringView("contentType")).toString(),
+                 QStringLiteral("image/png"));
     }
 
     void pickerLimits_data()
@@ -402,14 +420,14 @@ private slots:
         QTest::addColumn<QSize>("expected");
         QTest::addColumn<bool>("copied");
 
-        QTest::newRow("wide jpeg") << u"wide.JPG"_qs << QSize(2000, 1000) << QByteArray("JPEG")
+        QTest::newRow("wide jpeg") << QStringLiteral("wide.JPG") << QSize(2000, 1000) << QByteArray("JPEG")
                                    << QSize(1600, 800) << true;
-        QTest::newRow("tall png") << u"tall.png"_qs << QSize(900, 3200) << QByteArray("PNG")
+        QTest::newRow("tall png") << QStringLiteral("tall.png") << QSize(900, 3200) << QByteArray("PNG")
                                   << QSize(450, 1600) << true;
-        QTest::newRow("small jpeg") << u"small.jpg"_qs << QSize(1600, 1200) << QByteArray("JPEG")
+        QTest::newRow("small jpeg") << QStringLiteral("small.jpg") << QSize(1600, 1200) << QByteArray("JPEG")
                                     << QSize(1600, 1200) << false;
-        QTest::newRow("large gif stays")
-            << u"anim.gif"_qs << QSize(2000, 2000) << QByteArray("GIF") << QSize(2000, 2000) << false;
+        QTest::newRow("large gif stays") << QStringLiteral("anim.gif") << QSize(2000, 2000)
+                                         << QByteArray("GIF") << QSize(2000, 2000) << false;
     }
 
     void pickerLimits()
@@ -453,12 +471,12 @@ private slots:
 
         QVERIFY2(upload.ok(), qPrintable(upload.error()));
         QVERIFY(picked.startsWith(workFolder()));
-        QCOMPARE(upload.value()->type, u"image"_qs);
+        QCOMPARE(upload.value()->type, QStringLiteral("image"));
         QCOMPARE(upload.value()->mediaWidth, std::optional<int>(1600));
         QCOMPARE(upload.value()->mediaHeight, std::optional<int>(1200));
         const QJsonObject file = uploadedFile(onlyUpload());
-        QCOMPARE(file.value(QLatin1String("filename")).toString(), u"big.jpg"_qs);
-        QCOMPARE(file.value(QLatin1String("sha256")).toString(), sha256Of(readAll(picked)));
+        QCOMPARE(file.value(QLatin1StringView("filename")).toString(), QStringLiteral("big.jpg"));
+        QCOMPARE(file.value(QLatin1StringView("sha256")).toString(), sha256Of(readAll(picked)));
         // The picked copy stays for the conversation to show.
         QVERIFY(QFileInfo::exists(picked));
     }
@@ -479,7 +497,7 @@ private slots:
         m_transcoder->succeed = transcodes;
         if (status != 200)
             m_server.setNextAnswer(
-                {.method = "POST", .path = uploadPath, .status = status, .raw = u"kaputt"_qs});
+                {.method = "POST", .path = uploadPath, .status = status, .raw = QStringLiteral("kaputt")});
         const QByteArray original("original video bytes");
         const QString path = writeFile(QStringLiteral("Holiday Clip.MOV"), original);
         m_picker->answers = {{path}};
@@ -494,25 +512,29 @@ private slots:
         const QStringList arguments = m_transcoder->calls.first();
         const QString output = FakeTranscoder::outputOf(arguments);
         QCOMPARE(arguments, MediaUploadService::videoTranscodeArguments(path, output));
-        QVERIFY2(QRegularExpression(u"^vc_\\d{13}\\.mp4$"_qs).match(QFileInfo(output).fileName()).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^vc_\\d{13}\\.mp4$"))
+                     .match(QFileInfo(output).fileName())
+                     .hasMatch(),
                  qPrintable(output));
         QCOMPARE(QFileInfo(output).dir().absolutePath(), QDir(workFolder()).absolutePath());
 
         const QJsonObject file = uploadedFile(onlyUpload());
         if (transcodes) {
-            QCOMPARE(file.value(QLatin1String("filename")).toString(), QFileInfo(output).fileName());
-            QCOMPARE(file.value(QLatin1String("contentType")).toString(), u"video/mp4"_qs);
-            QCOMPARE(file.value(QLatin1String("sha256")).toString(), sha256Of("transcoded:" + original));
+            QCOMPARE(file.value(QLatin1StringView("filename")).toString(), QFileInfo(output).fileName());
+            QCOMPARE(file.value(QLatin1StringView("contentType")).toString(), QStringLiteral("video/mp4"));
+            QCOMPARE(file.value(QLatin1StringView("sha256")).toString(), sha256Of("transcoded:" + original));
         } else {
-            QCOMPARE(file.value(QLatin1String("filename")).toString(), u"Holiday Clip.MOV"_qs);
-            QCOMPARE(file.value(QLatin1String("contentType")).toString(), u"video/quicktime"_qs);
-            QCOMPARE(file.value(QLatin1String("sha256")).toString(), sha256Of(original));
+            QCOMPARE(file.value(QLatin1StringView("filename")).toString(),
+                     QStringLiteral("Holiday Clip.MOV"));
+            QCOMPARE(file.value(QLatin1StringView("contentType")).toString(),
+                     QStringLiteral("video/quicktime"));
+            QCOMPARE(file.value(QLatin1StringView("sha256")).toString(), sha256Of(original));
         }
         QCOMPARE(upload.ok(), status == 200);
         if (upload.ok())
-            QCOMPARE(upload.value()->type, u"video"_qs);
+            QCOMPARE(upload.value()->type, QStringLiteral("video"));
         else
-            QCOMPARE(upload.error(), u"Server 500: kaputt"_qs);
+            QCOMPARE(upload.error(), QStringLiteral("Server 500: kaputt"));
         // The copy is gone whatever the outcome; the user's own file stays.
         QCOMPARE(workFiles(), QStringList());
         QCOMPARE(readAll(path), original);
@@ -534,13 +556,15 @@ private slots:
         const MediaUploadService::Upload upload = QCoro::waitFor(m_service->uploadVoice(path));
 
         QVERIFY2(upload.ok(), qPrintable(upload.error()));
-        QCOMPARE(upload.value().type, u"voice"_qs);
+        QCOMPARE(upload.value().type, QStringLiteral("voice"));
         const QString output = FakeTranscoder::outputOf(m_transcoder->calls.value(0));
         QCOMPARE(m_transcoder->calls.value(0), MediaUploadService::voiceTranscodeArguments(path, output));
-        QVERIFY2(QRegularExpression(u"^ac_\\d{13}\\.m4a$"_qs).match(QFileInfo(output).fileName()).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^ac_\\d{13}\\.m4a$"))
+                     .match(QFileInfo(output).fileName())
+                     .hasMatch(),
                  qPrintable(output));
-        const QString sentName = transcodes ? QFileInfo(output).fileName() : u"recording.wav"_qs;
-        QCOMPARE(uploadedFile(onlyUpload()).value(QLatin1String("filename")).toString(), sentName);
+        const QString sentName = transcodes ? QFileInfo(output).fileName() : QStringLiteral("recording.wav");
+        QCOMPARE(uploadedFile(onlyUpload()).value(QLatin1StringView("filename")).toString(), sentName);
         QCOMPARE(upload.value().fileName, std::optional<QString>(sentName));
         QCOMPARE(workFiles(), QStringList());
         QVERIFY(QFileInfo::exists(path));
@@ -552,7 +576,8 @@ private slots:
         const QString path = writeFile(QStringLiteral("recording.m4a"), "aac");
         const MediaUploadService::Upload upload = QCoro::waitFor(m_service->uploadVoice(path));
         QVERIFY2(upload.ok(), qPrintable(upload.error()));
-        QCOMPARE(uploadedFile(onlyUpload()).value(QLatin1String("filename")).toString(), u"recording.m4a"_qs);
+        QCOMPARE(uploadedFile(onlyUpload()).value(QLatin1StringView("filename")).toString(),
+                 QStringLiteral("recording.m4a"));
     }
 
     void rawVoiceUploadsRunOneAtATime()
@@ -567,8 +592,10 @@ private slots:
                                 .body = QJsonObject{{"ok", true}, {"url", "https://m/first.m4a"}},
                                 .delayMs = 300});
 
-        MediaUploadService::Upload firstUpload = MediaUploadService::Upload::failure(u"pending"_qs);
-        MediaUploadService::Upload secondUpload = MediaUploadService::Upload::failure(u"pending"_qs);
+        MediaUploadService::Upload firstUpload =
+            MediaUploadService::Upload::failure(QStringLiteral("pending"));
+        MediaUploadService::Upload secondUpload =
+            MediaUploadService::Upload::failure(QStringLiteral("pending"));
         bool firstDone = false;
         bool secondDone = false;
         auto run = [](MediaUploadService *service, QByteArray bytes, MediaUploadService::Upload *result,
@@ -582,17 +609,17 @@ private slots:
 
         QVERIFY2(firstUpload.ok(), qPrintable(firstUpload.error()));
         QVERIFY2(secondUpload.ok(), qPrintable(secondUpload.error()));
-        QCOMPARE(firstUpload.value().url, u"https://m/first.m4a"_qs);
-        QCOMPARE(firstUpload.value().type, u"voice"_qs);
+        QCOMPARE(firstUpload.value().url, QStringLiteral("https://m/first.m4a"));
+        QCOMPARE(firstUpload.value().type, QStringLiteral("voice"));
         const QJsonArray uploads = m_server.requests(uploadPath);
         QCOMPARE(uploads.size(), 2);
-        QCOMPARE(uploadedFile(uploads.at(0).toObject()).value(QLatin1String("filename")).toString(),
-                 u"voice.m4a"_qs);
-        QCOMPARE(uploadedFile(uploads.at(1).toObject()).value(QLatin1String("filename")).toString(),
-                 u"voice.m4a"_qs);
-        QCOMPARE(uploadedFile(uploads.at(0).toObject()).value(QLatin1String("sha256")).toString(),
+        QCOMPARE(uploadedFile(uploads.at(0).toObject()).value(QLatin1StringView("filename")).toString(),
+                 QStringLiteral("voice.m4a"));
+        QCOMPARE(uploadedFile(uploads.at(1).toObject()).value(QLatin1StringView("filename")).toString(),
+                 QStringLiteral("voice.m4a"));
+        QCOMPARE(uploadedFile(uploads.at(0).toObject()).value(QLatin1StringView("sha256")).toString(),
                  sha256Of(first));
-        QCOMPARE(uploadedFile(uploads.at(1).toObject()).value(QLatin1String("sha256")).toString(),
+        QCOMPARE(uploadedFile(uploads.at(1).toObject()).value(QLatin1StringView("sha256")).toString(),
                  sha256Of(second));
         QCOMPARE(workFiles(), QStringList());
     }
@@ -600,16 +627,18 @@ private slots:
     void rawVoiceFailures()
     {
         m_server.setNextAnswer(
-            {.method = "POST", .path = uploadPath, .status = 401, .raw = u"abgelaufen"_qs});
-        QCOMPARE(QCoro::waitFor(m_service->uploadRawVoice("x")).error(), u"Server 401: abgelaufen"_qs);
+            {.method = "POST", .path = uploadPath, .status = 401, .raw = QStringLiteral("abgelaufen")});
+        QCOMPARE(QCoro::waitFor(m_service->uploadRawVoice("x")).error(),
+                 QStringLiteral("Server 401: abgelaufen"));
 
         // A work folder that cannot be created: nothing to upload from.
         const QString blocker = writeFile(QStringLiteral("blocker"), "file, not folder");
         m_service = std::make_unique<MediaUploadService>(MediaUploadService::Dependencies{
             .server = appServer(m_server.baseUrl()),
-            .workFolder = blocker + u"/work"_qs,
+            .workFolder = blocker + QStringLiteral("/work"),
         });
-        QCOMPARE(QCoro::waitFor(m_service->uploadRawVoice("x")).error(), u"Voice-Upload fehlgeschlagen"_qs);
+        QCOMPARE(QCoro::waitFor(m_service->uploadRawVoice("x")).error(),
+                 QStringLiteral("Voice-Upload fehlgeschlagen"));
         QCOMPARE(m_server.requests(uploadPath).size(), 1);
     }
 
@@ -626,13 +655,13 @@ private slots:
             .bearerToken = token.toUtf8(),
             .fieldName = "file",
             .filePath = path,
-            .fileName = u"avatar.jpg"_qs,
+            .fileName = QStringLiteral("avatar.jpg"),
             .mimeType = "image/jpeg",
             .headersTimeout = 200ms,
         };
         const MultipartAnswer answer = QCoro::waitFor(MultipartUpload::send(m_network, std::move(request)));
         QCOMPARE(answer.status, 0);
-        QCOMPARE(answer.error, u"Zeitüberschreitung der Anfrage"_qs);
+        QCOMPARE(answer.error, QStringLiteral("Zeitüberschreitung der Anfrage"));
     }
 };
 

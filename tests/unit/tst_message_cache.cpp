@@ -116,29 +116,34 @@ void writeOldCache(const QString &path, int version)
 {
     RawFile file(path);
     file.exec(QString::fromLatin1(messagesV1));
-    file.exec(u"CREATE INDEX idx_cache_chat_created ON cached_messages (chat_id, created_at)"_qs);
-    file.exec(u"CREATE TABLE chat_cursor (chat_id TEXT PRIMARY KEY, last_synced_at TEXT NOT NULL)"_qs);
-    file.exec(u"INSERT INTO cached_messages (id, chat_id, sender_id, sender_name, body, type, created_at, "
-              "reactions, edited_at) VALUES ('m1', 'c1', 'u1', 'Alice', 'Hallo', 'text', "
-              "'2024-05-01T12:00:00.000Z', '{\"👍\":2}', '2024-05-01T12:05:00.000Z')"_qs);
-    file.exec(u"INSERT INTO cached_messages (id, chat_id, sender_id, sender_name, body, type, created_at) "
-              "VALUES ('m2', 'c1', 'u2', 'Bob', 'Servus', 'text', '2024-05-01T12:01:00.000Z')"_qs);
-    file.exec(u"INSERT INTO chat_cursor VALUES ('c1', '2024-05-01T12:01:00.000Z')"_qs);
+    file.exec(QStringLiteral("CREATE INDEX idx_cache_chat_created ON cached_messages (chat_id, created_at)"));
+    file.exec(
+        QStringLiteral("CREATE TABLE chat_cursor (chat_id TEXT PRIMARY KEY, last_synced_at TEXT NOT NULL)"));
+    file.exec(QStringLiteral(
+        "INSERT INTO cached_messages (id, chat_id, sender_id, sender_name, body, type, created_at, "
+        "reactions, edited_at) VALUES ('m1', 'c1', 'u1', 'Alice', 'Hallo', 'text', "
+        "'2024-05-01T12:00:00.000Z', '{\"👍\":2}', '2024-05-01T12:05:00.000Z')"));
+    file.exec(QStringLiteral(
+        "INSERT INTO cached_messages (id, chat_id, sender_id, sender_name, body, type, created_at) "
+        "VALUES ('m2', 'c1', 'u2', 'Bob', 'Servus', 'text', '2024-05-01T12:01:00.000Z')"));
+    file.exec(QStringLiteral("INSERT INTO chat_cursor VALUES ('c1', '2024-05-01T12:01:00.000Z')"));
     if (version == 2) {
         file.exec(QString::fromLatin1(roomsV2));
-        file.exec(u"INSERT INTO cached_rooms VALUES ('c1', 'group', 'Punks', NULL, NULL, 3, 'owner')"_qs);
+        file.exec(QStringLiteral(
+            "INSERT INTO cached_rooms VALUES ('c1', 'group', 'Punks', NULL, NULL, 3, 'owner')"));
     }
     if (version >= 3) {
         file.exec(QString::fromLatin1(roomsV3));
-        file.exec(
-            u"INSERT INTO cached_rooms VALUES ('c1', 'group', 'Punks', NULL, NULL, 3, 'owner', 1, 'e9')"_qs);
+        file.exec(QStringLiteral(
+            "INSERT INTO cached_rooms VALUES ('c1', 'group', 'Punks', NULL, NULL, 3, 'owner', 1, 'e9')"));
     }
     if (version >= 4) {
-        file.exec(u"ALTER TABLE cached_messages ADD COLUMN media_url TEXT"_qs);
-        file.exec(u"ALTER TABLE cached_messages ADD COLUMN file_name TEXT"_qs);
-        file.exec(u"ALTER TABLE cached_messages ADD COLUMN file_size INTEGER"_qs);
-        file.exec(u"UPDATE cached_messages SET media_url = '/m/1.jpg', file_name = 'a.jpg', file_size = 12 "
-                  "WHERE id = 'm2'"_qs);
+        file.exec(QStringLiteral("ALTER TABLE cached_messages ADD COLUMN media_url TEXT"));
+        file.exec(QStringLiteral("ALTER TABLE cached_messages ADD COLUMN file_name TEXT"));
+        file.exec(QStringLiteral("ALTER TABLE cached_messages ADD COLUMN file_size INTEGER"));
+        file.exec(QStringLiteral(
+            "UPDATE cached_messages SET media_url = '/m/1.jpg', file_name = 'a.jpg', file_size = 12 "
+            "WHERE id = 'm2'"));
     }
     file.db().setUserVersion(version);
 }
@@ -239,42 +244,46 @@ QList<ChatRoom> TestMessageCache::rooms()
 void TestMessageCache::messagesRoundTripWithEveryField()
 {
     MessageCacheService &cache = openCache();
-    ChatMessage full = message(u"m1"_qs, u"c1"_qs, "2024-05-01T12:00:00.123456Z", u"Hallo 😀"_qs);
-    full.senderAvatarUrl = u"https://example.org/a.png"_qs;
-    full.type = u"image"_qs;
-    full.replyToId = u"m0"_qs;
-    full.replyBody = u"vorher"_qs;
-    full.replySenderName = u"Bob"_qs;
-    full.reactions.set(u"👍"_qs, 2);
-    full.myReaction = u"👍"_qs;
-    full.deletedState = u"user_gone"_qs;
+    ChatMessage full = message(QStringLiteral("m1"), QStringLiteral("c1"), "2024-05-01T12:00:00.123456Z",
+                               QStringLiteral("Hallo 😀"));
+    full.senderAvatarUrl = QStringLiteral("https://example.org/a.png");
+    full.type = QStringLiteral("image");
+    full.replyToId = QStringLiteral("m0");
+    full.replyBody = QStringLiteral("vorher");
+    full.replySenderName = QStringLiteral("Bob");
+    full.reactions.set(QStringLiteral("👍"), 2);
+    full.myReaction = QStringLiteral("👍");
+    full.deletedState = QStringLiteral("user_gone");
     full.editedAt = at("2024-05-01T12:03:00.5Z");
-    full.mediaUrl = u"/media/1.jpg"_qs;
-    full.fileName = u"bild.jpg"_qs;
+    full.mediaUrl = QStringLiteral("/media/1.jpg");
+    full.fileName = QStringLiteral("bild.jpg");
     full.fileSize = 123456;
     full.mediaWidth = 800;
     full.mediaHeight = 600;
-    full.mediaPreviewBase64 = u"AAEC"_qs;
-    const ChatMessage bare = message(u"m2"_qs, u"c1"_qs, "2024-05-01T12:01:00Z");
+    full.mediaPreviewBase64 = QStringLiteral("AAEC");
+    const ChatMessage bare = message(QStringLiteral("m2"), QStringLiteral("c1"), "2024-05-01T12:01:00Z");
     QVERIFY(QCoro::waitFor(cache.upsertMessages({full, bare})));
 
     // The client-only fields are never stored.
     ChatMessage sent = full;
-    sent.localId = u"l1"_qs;
-    sent.localPath = u"/tmp/bild.jpg"_qs;
+    sent.localId = QStringLiteral("l1");
+    sent.localPath = QStringLiteral("/tmp/bild.jpg");
     QVERIFY(QCoro::waitFor(cache.upsertMessages({sent})));
 
-    const QList<ChatMessage> read = messages(u"c1"_qs);
+    const QList<ChatMessage> read = messages(QStringLiteral("c1"));
     QCOMPARE(read.size(), 2);
     QCOMPARE(read.at(0), full);
     QCOMPARE(read.at(1), bare);
 
     RawFile raw(path());
-    QCOMPARE(raw.column(u"SELECT reactions FROM cached_messages WHERE id = 'm1'"_qs), u"{\"👍\":2}"_qs);
-    QCOMPARE(raw.column(u"SELECT reply_body || '|' || edited_at FROM cached_messages WHERE id = 'm1'"_qs),
-             u"vorher|2024-05-01T12:03:00.500Z"_qs);
-    QCOMPARE(raw.column(u"SELECT COALESCE(file_name, 'NULL') FROM cached_messages WHERE id = 'm2'"_qs),
-             u"NULL"_qs);
+    QCOMPARE(raw.column(QStringLiteral("SELECT reactions FROM cached_messages WHERE id = 'm1'")),
+             QStringLiteral("{\"👍\":2}"));
+    QCOMPARE(raw.column(QStringLiteral(
+                 "SELECT reply_body || '|' || edited_at FROM cached_messages WHERE id = 'm1'")),
+             QStringLiteral("vorher|2024-05-01T12:03:00.500Z"));
+    QCOMPARE(
+        raw.column(QStringLiteral("SELECT COALESCE(file_name, 'NULL') FROM cached_messages WHERE id = 'm2'")),
+        QStringLiteral("NULL"));
 }
 
 void TestMessageCache::timesAreStoredAsUtcTextWithMicrosecondsOnlyWhenPresent_data()
@@ -297,12 +306,14 @@ void TestMessageCache::timesAreStoredAsUtcTextWithMicrosecondsOnlyWhenPresent()
     QFETCH(QString, stored);
 
     MessageCacheService &cache = openCache();
-    const std::optional<ChatMessage> fromServer = ChatMessage::fromJson(
-        {{u"id"_qs, u"m1"_qs}, {u"chatId"_qs, u"c1"_qs}, {u"createdAt"_qs, serverTime}});
+    const std::optional<ChatMessage> fromServer =
+        ChatMessage::fromJson({{QStringLiteral("id"), QStringLiteral("m1")},
+                               {QStringLiteral("chatId"), QStringLiteral("c1")},
+                               {QStringLiteral("createdAt"), serverTime}});
     QVERIFY(fromServer);
     QVERIFY(QCoro::waitFor(cache.upsertMessages({*fromServer})));
-    QCOMPARE(RawFile(path()).column(u"SELECT created_at FROM cached_messages"_qs), stored);
-    QCOMPARE(messages(u"c1"_qs).value(0).createdAt, fromServer->createdAt);
+    QCOMPARE(RawFile(path()).column(QStringLiteral("SELECT created_at FROM cached_messages")), stored);
+    QCOMPARE(messages(QStringLiteral("c1")).value(0).createdAt, fromServer->createdAt);
 }
 
 void TestMessageCache::getMessagesGivesTheNewestFiftyOldestFirst()
@@ -313,33 +324,33 @@ void TestMessageCache::getMessagesGivesTheNewestFiftyOldestFirst()
     for (int i = 59; i >= 0; --i) {
         const QByteArray time =
             QStringLiteral("2024-05-01T12:%1:00Z").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
-        batch.append(
-            message(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')), u"A"_qs, time.constData()));
+        batch.append(message(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("A"),
+                             time.constData()));
     }
-    batch.append(message(u"a60"_qs, u"A"_qs, "2024-05-01T12:59:00.001001Z"));
-    batch.append(message(u"b1"_qs, u"B"_qs, "2024-06-01T00:00:00Z"));
+    batch.append(message(QStringLiteral("a60"), QStringLiteral("A"), "2024-05-01T12:59:00.001001Z"));
+    batch.append(message(QStringLiteral("b1"), QStringLiteral("B"), "2024-06-01T00:00:00Z"));
     QVERIFY(QCoro::waitFor(cache.upsertMessages(batch)));
     // An empty id can be written later; it is never read back.
-    QVERIFY(QCoro::waitFor(cache.upsertMessages({message({}, u"A"_qs, "2030-01-01T00:00:00Z")})));
+    QVERIFY(QCoro::waitFor(cache.upsertMessages({message({}, QStringLiteral("A"), "2030-01-01T00:00:00Z")})));
 
-    const QList<ChatMessage> read = messages(u"A"_qs);
+    const QList<ChatMessage> read = messages(QStringLiteral("A"));
     QCOMPARE(read.size(), 50);
-    QCOMPARE(read.first().id, u"a11"_qs);
-    QCOMPARE(read.at(48).id, u"a59"_qs);
-    QCOMPARE(read.last().id, u"a60"_qs);
-    QCOMPARE(idsOf(messages(u"B"_qs)), QStringList{"b1"});
-    QVERIFY(messages(u"nobody"_qs).isEmpty());
+    QCOMPARE(read.first().id, QStringLiteral("a11"));
+    QCOMPARE(read.at(48).id, QStringLiteral("a59"));
+    QCOMPARE(read.last().id, QStringLiteral("a60"));
+    QCOMPARE(idsOf(messages(QStringLiteral("B"))), QStringList{"b1"});
+    QVERIFY(messages(QStringLiteral("nobody")).isEmpty());
 }
 
 void TestMessageCache::upsertSkipsMergedQueuedTexts()
 {
     MessageCacheService &cache = openCache();
-    ChatMessage queued = message(u"l1"_qs, u"c1"_qs, "2024-05-01T12:00:00Z");
+    ChatMessage queued = message(QStringLiteral("l1"), QStringLiteral("c1"), "2024-05-01T12:00:00Z");
     queued.localId = queued.id;
-    ChatMessage echoed = message(u"m1"_qs, u"c1"_qs, "2024-05-01T12:00:01Z");
-    echoed.localId = u"l1"_qs;
+    ChatMessage echoed = message(QStringLiteral("m1"), QStringLiteral("c1"), "2024-05-01T12:00:01Z");
+    echoed.localId = QStringLiteral("l1");
     QVERIFY(QCoro::waitFor(cache.upsertMessages({queued, echoed})));
-    QCOMPARE(idsOf(messages(u"c1"_qs)), QStringList{"m1"});
+    QCOMPARE(idsOf(messages(QStringLiteral("c1"))), QStringList{"m1"});
     QVERIFY(QCoro::waitFor(cache.upsertMessages({})));
 }
 
@@ -360,14 +371,16 @@ void TestMessageCache::storedReactions()
     QFETCH(QStringList, read);
 
     MessageCacheService &cache = openCache();
-    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"m1"_qs, u"c1"_qs, "2024-05-01T12:00:00Z")})));
+    QVERIFY(QCoro::waitFor(
+        cache.upsertMessages({message(QStringLiteral("m1"), QStringLiteral("c1"), "2024-05-01T12:00:00Z")})));
     {
         RawFile raw(path());
-        SqliteStatement update = raw.db().prepare(u"UPDATE cached_messages SET reactions = ?1"_qs);
+        SqliteStatement update =
+            raw.db().prepare(QStringLiteral("UPDATE cached_messages SET reactions = ?1"));
         QVERIFY(update.bindText(1, stored).exec());
     }
     QStringList counts;
-    const ChatMessage cached = messages(u"c1"_qs).value(0);
+    const ChatMessage cached = messages(QStringLiteral("c1")).value(0);
     for (const ReactionCounts::Entry &entry : cached.reactions.entries())
         counts.append(entry.emoji + QLatin1Char('=') + QString::number(entry.count));
     QCOMPARE(counts, read);
@@ -376,120 +389,142 @@ void TestMessageCache::storedReactions()
 void TestMessageCache::roomsReadBackSortedWithDefaults()
 {
     MessageCacheService &cache = openCache();
-    ChatRoom quiet = room(u"quiet"_qs);
+    ChatRoom quiet = room(QStringLiteral("quiet"));
     quiet.isPublic = true;
     quiet.isGlobal = true;
-    ChatRoom older = room(u"older"_qs, message(u"o1"_qs, u"older"_qs, "2024-05-01T10:00:00Z"));
-    older.partnerId = u"u9"_qs;
-    older.avatarUrl = u"https://example.org/o.png"_qs;
+    ChatRoom older = room(QStringLiteral("older"),
+                          message(QStringLiteral("o1"), QStringLiteral("older"), "2024-05-01T10:00:00Z"));
+    older.partnerId = QStringLiteral("u9");
+    older.avatarUrl = QStringLiteral("https://example.org/o.png");
     older.unreadCount = 4;
-    older.myRole = u"owner"_qs;
+    older.myRole = QStringLiteral("owner");
     older.isSuperadmin = true;
-    older.eventId = u"e1"_qs;
-    older.type = u"event"_qs;
-    const ChatRoom newer = room(u"newer"_qs, message(u"n1"_qs, u"newer"_qs, "2024-05-01T11:00:00Z"));
+    older.eventId = QStringLiteral("e1");
+    older.type = QStringLiteral("event");
+    const ChatRoom newer =
+        room(QStringLiteral("newer"),
+             message(QStringLiteral("n1"), QStringLiteral("newer"), "2024-05-01T11:00:00Z"));
     QVERIFY(QCoro::waitFor(cache.upsertRooms({quiet, older, newer})));
     // A later message of the older room, cached by a sync, moves it to the top.
-    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"o2"_qs, u"older"_qs, "2024-05-01T12:00:00Z")})));
+    QVERIFY(QCoro::waitFor(cache.upsertMessages(
+        {message(QStringLiteral("o2"), QStringLiteral("older"), "2024-05-01T12:00:00Z")})));
     RawFile(path()).exec(
-        u"UPDATE cached_rooms SET my_role = NULL, unread_count = NULL WHERE id = 'newer'"_qs);
+        QStringLiteral("UPDATE cached_rooms SET my_role = NULL, unread_count = NULL WHERE id = 'newer'"));
 
     const QList<ChatRoom> read = rooms();
     QCOMPARE(idsOf(read), (QStringList{"older", "newer", "quiet"}));
     ChatRoom expectedOlder = older;
-    expectedOlder.lastMessage = message(u"o2"_qs, u"older"_qs, "2024-05-01T12:00:00Z");
+    expectedOlder.lastMessage =
+        message(QStringLiteral("o2"), QStringLiteral("older"), "2024-05-01T12:00:00Z");
     QCOMPARE(read.at(0), expectedOlder);
-    QCOMPARE(read.at(1).myRole, u"member"_qs);
+    QCOMPARE(read.at(1).myRole, QStringLiteral("member"));
     QCOMPARE(read.at(1).unreadCount, 0);
     QCOMPARE(read.at(1).lastMessage, newer.lastMessage);
     QVERIFY(!read.at(2).isPublic);
     QVERIFY(!read.at(2).isGlobal);
     QCOMPARE(read.at(2).lastMessage, std::nullopt);
 
-    QVERIFY(QCoro::waitFor(cache.clearUnreadCount(u"older"_qs)));
+    QVERIFY(QCoro::waitFor(cache.clearUnreadCount(QStringLiteral("older"))));
     QCOMPARE(rooms().at(0).unreadCount, 0);
 }
 
 void TestMessageCache::upsertRoomsMakesTheCachedSetEqual()
 {
     MessageCacheService &cache = openCache();
-    QVERIFY(QCoro::waitFor(cache.upsertRooms(
-        {room(u"keep"_qs, message(u"k1"_qs, u"keep"_qs, "2024-05-01T10:00:00Z")), room(u"drop"_qs)})));
-    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"d1"_qs, u"drop"_qs, "2024-05-01T10:00:00Z")})));
-    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"drop"_qs, u"2024-05-01T10:00:00.000Z"_qs)));
-    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"keep"_qs, u"2024-05-01T10:00:00.000Z"_qs)));
+    QVERIFY(QCoro::waitFor(
+        cache.upsertRooms({room(QStringLiteral("keep"), message(QStringLiteral("k1"), QStringLiteral("keep"),
+                                                                "2024-05-01T10:00:00Z")),
+                           room(QStringLiteral("drop"))})));
+    QVERIFY(QCoro::waitFor(cache.upsertMessages(
+        {message(QStringLiteral("d1"), QStringLiteral("drop"), "2024-05-01T10:00:00Z")})));
+    QVERIFY(QCoro::waitFor(
+        cache.setSyncCursor(QStringLiteral("drop"), QStringLiteral("2024-05-01T10:00:00.000Z"))));
+    QVERIFY(QCoro::waitFor(
+        cache.setSyncCursor(QStringLiteral("keep"), QStringLiteral("2024-05-01T10:00:00.000Z"))));
     // The cached last message was edited and reacted to meanwhile.
-    QVERIFY(QCoro::waitFor(cache.updateEdited(u"k1"_qs, u"bearbeitet"_qs, u"2024-05-01T10:30:00Z"_qs)));
+    QVERIFY(QCoro::waitFor(cache.updateEdited(QStringLiteral("k1"), QStringLiteral("bearbeitet"),
+                                              QStringLiteral("2024-05-01T10:30:00Z"))));
 
-    ChatMessage staleCopy = message(u"k1"_qs, u"keep"_qs, "2024-05-01T10:00:00Z", u"alter Text"_qs);
-    ChatMessage blankId = message(u"  "_qs, u"new"_qs, "2024-05-01T11:00:00Z");
-    QVERIFY(QCoro::waitFor(cache.upsertRooms({room(u"keep"_qs, staleCopy), room(u"new"_qs, blankId)})));
+    ChatMessage staleCopy = message(QStringLiteral("k1"), QStringLiteral("keep"), "2024-05-01T10:00:00Z",
+                                    QStringLiteral("alter Text"));
+    ChatMessage blankId = message(QStringLiteral("  "), QStringLiteral("new"), "2024-05-01T11:00:00Z");
+    QVERIFY(QCoro::waitFor(
+        cache.upsertRooms({room(QStringLiteral("keep"), staleCopy), room(QStringLiteral("new"), blankId)})));
 
     QCOMPARE(idsOf(rooms()), (QStringList{"keep", "new"}));
-    QCOMPARE(messages(u"keep"_qs).value(0).body, u"bearbeitet"_qs);
-    QVERIFY(messages(u"drop"_qs).isEmpty());
+    QCOMPARE(messages(QStringLiteral("keep")).value(0).body, QStringLiteral("bearbeitet"));
+    QVERIFY(messages(QStringLiteral("drop")).isEmpty());
     RawFile raw(path());
-    QCOMPARE(raw.column(u"SELECT chat_id FROM chat_cursor"_qs), u"keep"_qs);
-    QCOMPARE(raw.count(u"cached_messages"_qs), 1);
+    QCOMPARE(raw.column(QStringLiteral("SELECT chat_id FROM chat_cursor")), QStringLiteral("keep"));
+    QCOMPARE(raw.count(QStringLiteral("cached_messages")), 1);
 }
 
 void TestMessageCache::anEmptyRoomListEmptiesEverything()
 {
     MessageCacheService &cache = openCache();
+    QVERIFY(QCoro::waitFor(cache.upsertRooms({room(
+        QStringLiteral("a"), message(QStringLiteral("a1"), QStringLiteral("a"), "2024-05-01T10:00:00Z"))})));
     QVERIFY(QCoro::waitFor(
-        cache.upsertRooms({room(u"a"_qs, message(u"a1"_qs, u"a"_qs, "2024-05-01T10:00:00Z"))})));
-    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"x1"_qs, u"x"_qs, "2024-05-01T10:00:00Z")})));
-    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"a"_qs, u"c"_qs)));
+        cache.upsertMessages({message(QStringLiteral("x1"), QStringLiteral("x"), "2024-05-01T10:00:00Z")})));
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(QStringLiteral("a"), QStringLiteral("c"))));
     QVERIFY(QCoro::waitFor(cache.upsertRooms({})));
     RawFile raw(path());
-    QCOMPARE(raw.count(u"cached_rooms"_qs), 0);
-    QCOMPARE(raw.count(u"cached_messages"_qs), 0);
-    QCOMPARE(raw.count(u"chat_cursor"_qs), 0);
+    QCOMPARE(raw.count(QStringLiteral("cached_rooms")), 0);
+    QCOMPARE(raw.count(QStringLiteral("cached_messages")), 0);
+    QCOMPARE(raw.count(QStringLiteral("chat_cursor")), 0);
 }
 
 void TestMessageCache::aFailingBatchLeavesTheTablesAsTheyWere()
 {
     MessageCacheService &cache = openCache();
-    QVERIFY(QCoro::waitFor(
-        cache.upsertRooms({room(u"a"_qs, message(u"a1"_qs, u"a"_qs, "2024-05-01T10:00:00Z"))})));
-    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"a"_qs, u"cursor"_qs)));
-    RawFile(path()).exec(u"CREATE TRIGGER refuse BEFORE INSERT ON cached_messages WHEN NEW.id = 'bad' "
-                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
+    QVERIFY(QCoro::waitFor(cache.upsertRooms({room(
+        QStringLiteral("a"), message(QStringLiteral("a1"), QStringLiteral("a"), "2024-05-01T10:00:00Z"))})));
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(QStringLiteral("a"), QStringLiteral("cursor"))));
+    RawFile(path()).exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cached_messages WHEN NEW.id = 'bad' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[MessageCache\\] .*refused"));
-    QVERIFY(!QCoro::waitFor(cache.upsertMessages({message(u"ok"_qs, u"a"_qs, "2024-05-01T11:00:00Z"),
-                                                  message(u"bad"_qs, u"a"_qs, "2024-05-01T12:00:00Z")})));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[MessageCache\\] .*refused"));
     QVERIFY(!QCoro::waitFor(
-        cache.upsertRooms({room(u"b"_qs, message(u"bad"_qs, u"b"_qs, "2024-05-01T12:00:00Z"))})));
+        cache.upsertMessages({message(QStringLiteral("ok"), QStringLiteral("a"), "2024-05-01T11:00:00Z"),
+                              message(QStringLiteral("bad"), QStringLiteral("a"), "2024-05-01T12:00:00Z")})));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[MessageCache\\] .*refused"));
+    QVERIFY(!QCoro::waitFor(cache.upsertRooms({room(
+        QStringLiteral("b"), message(QStringLiteral("bad"), QStringLiteral("b"), "2024-05-01T12:00:00Z"))})));
 
     QCOMPARE(idsOf(rooms()), QStringList{"a"});
-    QCOMPARE(idsOf(messages(u"a"_qs)), QStringList{"a1"});
-    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"a"_qs)).value(), u"cursor"_qs);
+    QCOMPARE(idsOf(messages(QStringLiteral("a"))), QStringList{"a1"});
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(QStringLiteral("a"))).value(), QStringLiteral("cursor"));
 }
 
 void TestMessageCache::cursorsAreStoredVerbatimAndPurged()
 {
     MessageCacheService &cache = openCache();
-    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"a"_qs)).value(), std::nullopt);
-    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"a"_qs, u"2024-05-01T12:00:00.123456Z"_qs)));
-    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"a"_qs, u"2024-05-01T12:00:00.123457Z"_qs)));
-    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"b"_qs, u"ein beliebiger Text"_qs)));
-    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"a"_qs)).value(), u"2024-05-01T12:00:00.123457Z"_qs);
-    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"b"_qs)).value(), u"ein beliebiger Text"_qs);
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(QStringLiteral("a"))).value(), std::nullopt);
+    QVERIFY(QCoro::waitFor(
+        cache.setSyncCursor(QStringLiteral("a"), QStringLiteral("2024-05-01T12:00:00.123456Z"))));
+    QVERIFY(QCoro::waitFor(
+        cache.setSyncCursor(QStringLiteral("a"), QStringLiteral("2024-05-01T12:00:00.123457Z"))));
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(QStringLiteral("b"), QStringLiteral("ein beliebiger Text"))));
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(QStringLiteral("a"))).value(),
+             QStringLiteral("2024-05-01T12:00:00.123457Z"));
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(QStringLiteral("b"))).value(),
+             QStringLiteral("ein beliebiger Text"));
 
     QVERIFY(QCoro::waitFor(
-        cache.upsertRooms({room(u"a"_qs, message(u"a1"_qs, u"a"_qs, "2024-05-01T10:00:00Z")),
-                           room(u"b"_qs, message(u"b1"_qs, u"b"_qs, "2024-05-01T10:00:00Z"))})));
-    QVERIFY(QCoro::waitFor(cache.purgeChat(u"a"_qs)));
-    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"a"_qs)).value(), std::nullopt);
-    QVERIFY(messages(u"a"_qs).isEmpty());
+        cache.upsertRooms({room(QStringLiteral("a"),
+                                message(QStringLiteral("a1"), QStringLiteral("a"), "2024-05-01T10:00:00Z")),
+                           room(QStringLiteral("b"), message(QStringLiteral("b1"), QStringLiteral("b"),
+                                                             "2024-05-01T10:00:00Z"))})));
+    QVERIFY(QCoro::waitFor(cache.purgeChat(QStringLiteral("a"))));
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(QStringLiteral("a"))).value(), std::nullopt);
+    QVERIFY(messages(QStringLiteral("a")).isEmpty());
     QCOMPARE(idsOf(rooms()), QStringList{"b"});
 
     QVERIFY(QCoro::waitFor(cache.purgeAll()));
-    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"b"_qs)).value(), std::nullopt);
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(QStringLiteral("b"))).value(), std::nullopt);
     QVERIFY(rooms().isEmpty());
-    QCOMPARE(RawFile(path()).count(u"cached_messages"_qs), 0);
+    QCOMPARE(RawFile(path()).count(QStringLiteral("cached_messages")), 0);
 }
 
 void TestMessageCache::updateEdited_data()
@@ -514,49 +549,53 @@ void TestMessageCache::updateEdited()
     QFETCH(QString, stored);
 
     MessageCacheService &cache = openCache();
-    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"m1"_qs, u"c1"_qs, "2024-05-01T09:00:00Z")})));
-    QVERIFY(QCoro::waitFor(cache.updateEdited(u"m1"_qs, u"neu"_qs, editTime)));
-    QCOMPARE(
-        RawFile(path()).column(u"SELECT body || '|' || COALESCE(edited_at, 'NULL') FROM cached_messages"_qs),
-        u"neu|"_qs + stored);
+    QVERIFY(QCoro::waitFor(
+        cache.upsertMessages({message(QStringLiteral("m1"), QStringLiteral("c1"), "2024-05-01T09:00:00Z")})));
+    QVERIFY(QCoro::waitFor(cache.updateEdited(QStringLiteral("m1"), QStringLiteral("neu"), editTime)));
+    QCOMPARE(RawFile(path()).column(
+                 QStringLiteral("SELECT body || '|' || COALESCE(edited_at, 'NULL') FROM cached_messages")),
+             QStringLiteral("neu|") + stored);
 }
 
 void TestMessageCache::updateDeletedEmptiesTheBody()
 {
     MessageCacheService &cache = openCache();
-    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"m1"_qs, u"c1"_qs, "2024-05-01T09:00:00Z")})));
-    QVERIFY(QCoro::waitFor(cache.updateDeleted(u"m1"_qs, u"moderation_removed"_qs)));
-    const ChatMessage read = messages(u"c1"_qs).value(0);
+    QVERIFY(QCoro::waitFor(
+        cache.upsertMessages({message(QStringLiteral("m1"), QStringLiteral("c1"), "2024-05-01T09:00:00Z")})));
+    QVERIFY(QCoro::waitFor(cache.updateDeleted(QStringLiteral("m1"), QStringLiteral("moderation_removed"))));
+    const ChatMessage read = messages(QStringLiteral("c1")).value(0);
     QCOMPARE(read.body, QString());
-    QCOMPARE(read.deletedState, u"moderation_removed"_qs);
+    QCOMPARE(read.deletedState, QStringLiteral("moderation_removed"));
 }
 
 void TestMessageCache::beforeInitNothingIsReadOrWritten()
 {
     MessageCacheService cache(path(), DatabaseWorker::instance());
-    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"m1"_qs, u"c1"_qs, "2024-05-01T09:00:00Z")})));
-    QVERIFY(QCoro::waitFor(cache.upsertRooms({room(u"c1"_qs)})));
-    QVERIFY(QCoro::waitFor(cache.setSyncCursor(u"c1"_qs, u"x"_qs)));
-    QVERIFY(QCoro::waitFor(cache.getMessages(u"c1"_qs)).value().isEmpty());
+    QVERIFY(QCoro::waitFor(
+        cache.upsertMessages({message(QStringLiteral("m1"), QStringLiteral("c1"), "2024-05-01T09:00:00Z")})));
+    QVERIFY(QCoro::waitFor(cache.upsertRooms({room(QStringLiteral("c1"))})));
+    QVERIFY(QCoro::waitFor(cache.setSyncCursor(QStringLiteral("c1"), QStringLiteral("x"))));
+    QVERIFY(QCoro::waitFor(cache.getMessages(QStringLiteral("c1"))).value().isEmpty());
     QVERIFY(QCoro::waitFor(cache.getRooms()).value().isEmpty());
-    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(u"c1"_qs)).value(), std::nullopt);
+    QCOMPARE(QCoro::waitFor(cache.getSyncCursor(QStringLiteral("c1"))).value(), std::nullopt);
     QVERIFY(!QFile::exists(path()));
 }
 
 void TestMessageCache::openingDropsRowsWithoutId()
 {
     MessageCacheService &cache = openCache();
-    QVERIFY(QCoro::waitFor(cache.upsertMessages({message({}, u"c1"_qs, "2024-05-01T09:00:00Z"),
-                                                 message(u"m1"_qs, u"c1"_qs, "2024-05-01T08:00:00Z")})));
+    QVERIFY(QCoro::waitFor(
+        cache.upsertMessages({message({}, QStringLiteral("c1"), "2024-05-01T09:00:00Z"),
+                              message(QStringLiteral("m1"), QStringLiteral("c1"), "2024-05-01T08:00:00Z")})));
     // Still there for the room list until the next open.
-    QVERIFY(QCoro::waitFor(cache.upsertRooms({room(u"c1"_qs)})));
+    QVERIFY(QCoro::waitFor(cache.upsertRooms({room(QStringLiteral("c1"))})));
     QCOMPARE(rooms().value(0).lastMessage->id, QString());
     QVERIFY(QCoro::waitFor(cache.init()));
-    QCOMPARE(RawFile(path()).count(u"cached_messages"_qs), 2);
+    QCOMPARE(RawFile(path()).count(QStringLiteral("cached_messages")), 2);
 
     closeCache();
     openCache();
-    QCOMPARE(RawFile(path()).column(u"SELECT id FROM cached_messages"_qs), u"m1"_qs);
+    QCOMPARE(RawFile(path()).column(QStringLiteral("SELECT id FROM cached_messages")), QStringLiteral("m1"));
 }
 
 void TestMessageCache::upgradesKeepWhatTheyShould_data()
@@ -582,35 +621,35 @@ void TestMessageCache::upgradesKeepWhatTheyShould()
 
     RawFile raw(path());
     QCOMPARE(raw.db().userVersion(), 6);
-    QCOMPARE(
-        raw.column(u"SELECT id || '|' || type || '|' || name || '|' || unread_count || '|' || my_role || '|' "
-                   "|| is_superadmin || '|' || COALESCE(event_id, 'NULL') FROM cached_rooms"_qs),
-        roomRow);
+    QCOMPARE(raw.column(QStringLiteral(
+                 "SELECT id || '|' || type || '|' || name || '|' || unread_count || '|' || my_role || '|' "
+                 "|| is_superadmin || '|' || COALESCE(event_id, 'NULL') FROM cached_rooms")),
+             roomRow);
     // The rebuilt table has the defaults of today's layout.
-    raw.exec(u"INSERT INTO cached_rooms (id, type) VALUES ('fresh', 'direct')"_qs);
-    QCOMPARE(raw.column(
-                 u"SELECT unread_count || my_role || is_superadmin FROM cached_rooms WHERE id = 'fresh'"_qs),
-             u"0member0"_qs);
-    QCOMPARE(raw.column(u"SELECT last_synced_at FROM chat_cursor"_qs),
-             cursorKept ? u"2024-05-01T12:01:00.000Z"_qs : QString());
-    QCOMPARE(
-        raw.column(u"SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'cached_messages' "
-                   "AND name NOT LIKE 'sqlite_%'"_qs),
-        u"idx_cache_chat_created"_qs);
+    raw.exec(QStringLiteral("INSERT INTO cached_rooms (id, type) VALUES ('fresh', 'direct')"));
+    QCOMPARE(raw.column(QStringLiteral(
+                 "SELECT unread_count || my_role || is_superadmin FROM cached_rooms WHERE id = 'fresh'")),
+             QStringLiteral("0member0"));
+    QCOMPARE(raw.column(QStringLiteral("SELECT last_synced_at FROM chat_cursor")),
+             cursorKept ? QStringLiteral("2024-05-01T12:01:00.000Z") : QString());
+    QCOMPARE(raw.column(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'cached_messages' "
+                 "AND name NOT LIKE 'sqlite_%'")),
+             QStringLiteral("idx_cache_chat_created"));
 
-    const QList<ChatMessage> read = messages(u"c1"_qs);
+    const QList<ChatMessage> read = messages(QStringLiteral("c1"));
     QCOMPARE(idsOf(read), (QStringList{"m1", "m2"}));
-    QCOMPARE(read.at(0).reactions.value(u"👍"_qs), 2);
+    QCOMPARE(read.at(0).reactions.value(QStringLiteral("👍")), 2);
     QCOMPARE(read.at(0).editedAt, at("2024-05-01T12:05:00Z"));
-    QCOMPARE(read.at(1).mediaUrl, version >= 4 ? std::optional(u"/m/1.jpg"_qs) : std::nullopt);
+    QCOMPARE(read.at(1).mediaUrl, version >= 4 ? std::optional(QStringLiteral("/m/1.jpg")) : std::nullopt);
     QCOMPARE(read.at(1).fileSize, version >= 4 ? std::optional<qint64>(12) : std::nullopt);
 
     // The newest columns work.
-    ChatMessage image = message(u"m3"_qs, u"c1"_qs, "2024-05-01T12:02:00Z");
+    ChatMessage image = message(QStringLiteral("m3"), QStringLiteral("c1"), "2024-05-01T12:02:00Z");
     image.mediaWidth = 640;
-    image.mediaPreviewBase64 = u"AAEC"_qs;
+    image.mediaPreviewBase64 = QStringLiteral("AAEC");
     QVERIFY(QCoro::waitFor(cache.upsertMessages({image})));
-    QCOMPARE(messages(u"c1"_qs).last(), image);
+    QCOMPARE(messages(QStringLiteral("c1")).last(), image);
 }
 
 void TestMessageCache::halfUpgradedFilesUpgrade_data()
@@ -644,15 +683,15 @@ void TestMessageCache::halfUpgradedFilesUpgrade()
     writeOldCache(path(), version);
     RawFile(path()).exec(interruptedWork);
     openCache();
-    QVERIFY(!QFile::exists(path() + u".broken"_qs));
+    QVERIFY(!QFile::exists(path() + QStringLiteral(".broken")));
     QCOMPARE(RawFile(path()).db().userVersion(), 6);
     QCOMPARE(idsOf(rooms()).join(QLatin1Char('|')), roomIds);
-    QCOMPARE(idsOf(messages(u"c1"_qs)), (QStringList{"m1", "m2"}));
-    ChatMessage image = message(u"m3"_qs, u"c1"_qs, "2024-05-01T12:02:00Z");
-    image.mediaUrl = u"/m/3.jpg"_qs;
+    QCOMPARE(idsOf(messages(QStringLiteral("c1"))), (QStringList{"m1", "m2"}));
+    ChatMessage image = message(QStringLiteral("m3"), QStringLiteral("c1"), "2024-05-01T12:02:00Z");
+    image.mediaUrl = QStringLiteral("/m/3.jpg");
     image.mediaHeight = 480;
     QVERIFY(QCoro::waitFor(m_cache->upsertMessages({image})));
-    QCOMPARE(messages(u"c1"_qs).last(), image);
+    QCOMPARE(messages(QStringLiteral("c1")).last(), image);
 }
 
 void TestMessageCache::unusableFilesAreMovedAside_data()
@@ -667,7 +706,7 @@ void TestMessageCache::unusableFilesAreMovedAside()
 {
     QFETCH(QString, damage);
 
-    const QString aside = path() + u".broken"_qs;
+    const QString aside = path() + QStringLiteral(".broken");
     QFile previous(aside);
     QVERIFY(previous.open(QIODevice::WriteOnly));
     previous.write("an older broken copy");
@@ -681,7 +720,7 @@ void TestMessageCache::unusableFilesAreMovedAside()
         MessageCacheService &cache = openCache();
         QList<ChatMessage> batch;
         for (int i = 0; i < 400; ++i)
-            batch.append(message(QStringLiteral("m%1").arg(i), u"c1"_qs, "2024-05-01T12:00:00Z",
+            batch.append(message(QStringLiteral("m%1").arg(i), QStringLiteral("c1"), "2024-05-01T12:00:00Z",
                                  QString(200, QLatin1Char('x'))));
         QVERIFY(QCoro::waitFor(cache.upsertMessages(batch)));
         closeCache();
@@ -700,8 +739,9 @@ void TestMessageCache::unusableFilesAreMovedAside()
     MessageCacheService &cache = openCache();
     QCOMPARE(readAll(aside), unusable);
     QCOMPARE(RawFile(path()).db().userVersion(), 6);
-    QVERIFY(QCoro::waitFor(cache.upsertMessages({message(u"m1"_qs, u"c1"_qs, "2024-05-01T12:00:00Z")})));
-    QCOMPARE(idsOf(messages(u"c1"_qs)), QStringList{"m1"});
+    QVERIFY(QCoro::waitFor(
+        cache.upsertMessages({message(QStringLiteral("m1"), QStringLiteral("c1"), "2024-05-01T12:00:00Z")})));
+    QCOMPARE(idsOf(messages(QStringLiteral("c1"))), QStringList{"m1"});
 }
 
 QTEST_GUILESS_MAIN(TestMessageCache)

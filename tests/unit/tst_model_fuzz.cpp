@@ -188,29 +188,29 @@ public:
 
     QString text()
     {
-        static const QList<QString> pieces{u"2024-05-01T12:00:00Z"_qs,
-                                           u"2024-05-01 12:00:00.123-02:00"_qs,
-                                           u"9999-12-31T23:59:59.999999+23:59"_qs,
-                                           u"0001-01-01T00:00:00-23:59"_qs,
-                                           u"//cdn/x.png"_qs,
-                                           u"/uploads/a.png"_qs,
-                                           u"HTTPS://A"_qs,
-                                           u"@[Bob|u]"_qs,
-                                           u"@[x"_qs,
-                                           u"???"_qs,
-                                           u"\"voice\""_qs,
-                                           u"{\"type\":\"image\"}"_qs,
-                                           u"[1,2,3,4,5,6]"_qs,
-                                           u"{"_qs,
-                                           u"["_qs,
-                                           u"\u00A0"_qs,
-                                           u"\n"_qs,
-                                           u"beer"_qs,
-                                           u"wine"_qs,
-                                           u"mexikaner"_qs,
-                                           u"user_gone"_qs,
-                                           u"3"_qs,
-                                           u"4.5"_qs};
+        static const QList<QString> pieces{QStringLiteral("2024-05-01T12:00:00Z"),
+                                           QStringLiteral("2024-05-01 12:00:00.123-02:00"),
+                                           QStringLiteral("9999-12-31T23:59:59.999999+23:59"),
+                                           QStringLiteral("0001-01-01T00:00:00-23:59"),
+                                           QStringLiteral("//cdn/x.png"),
+                                           QStringLiteral("/uploads/a.png"),
+                                           QStringLiteral("HTTPS://A"),
+                                           QStringLiteral("@[Bob|u]"),
+                                           QStringLiteral("@[x"),
+                                           QStringLiteral("???"),
+                                           QStringLiteral("\"voice\""),
+                                           QStringLiteral("{\"type\":\"image\"}"),
+                                           QStringLiteral("[1,2,3,4,5,6]"),
+                                           QStringLiteral("{"),
+                                           QStringLiteral("["),
+                                           QStringLiteral("\u00A0"),
+                                           QStringLiteral("\n"),
+                                           QStringLiteral("beer"),
+                                           QStringLiteral("wine"),
+                                           QStringLiteral("mexikaner"),
+                                           QStringLiteral("user_gone"),
+                                           QStringLiteral("3"),
+                                           QStringLiteral("4.5")};
         QString result;
         const int parts = below(4);
         for (int i = 0; i < parts; ++i) {
@@ -420,7 +420,7 @@ private slots:
                 document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
             feedEveryReader(document.object(), value);
             if (QTest::currentTestFailed())
-                QFAIL(qPrintable(u"input: "_qs + QString::fromUtf8(text)));
+                QFAIL(qPrintable(QStringLiteral("input: ") + QString::fromUtf8(text)));
         }
     }
 
@@ -433,11 +433,12 @@ private slots:
             feedEveryReader(object, value);
             // Nested where readers look for objects and lists.
             QJsonObject nested = object;
-            nested.insert(u"last_message"_qs, generator.object(1));
-            nested.insert(u"reactions"_qs, value);
+            nested.insert(QStringLiteral("last_message"), generator.object(1));
+            nested.insert(QStringLiteral("reactions"), value);
             feedEveryReader(nested, object);
             if (QTest::currentTestFailed())
-                QFAIL(qPrintable(u"input: "_qs + QString::fromUtf8(QJsonDocument(nested).toJson())));
+                QFAIL(qPrintable(QStringLiteral("input: ") +
+                                 QString::fromUtf8(QJsonDocument(nested).toJson())));
         }
     }
 };

@@ -17,32 +17,46 @@ private slots:
         QTest::addColumn<bool>("isPublic");
         QTest::addColumn<NotifLevel>("expected");
 
-        QTest::newRow("direct default") << Stored{} << u"direct"_qs << false << false << NotifLevel::loud;
-        QTest::newRow("group default") << Stored{} << u"group"_qs << false << false << NotifLevel::silent;
-        QTest::newRow("event default") << Stored{} << u"event"_qs << false << false << NotifLevel::silent;
+        QTest::newRow("direct default")
+            << Stored{} << QStringLiteral("direct") << false << false << NotifLevel::loud;
+        QTest::newRow("group default")
+            << Stored{} << QStringLiteral("group") << false << false << NotifLevel::silent;
+        QTest::newRow("event default")
+            << Stored{} << QStringLiteral("event") << false << false << NotifLevel::silent;
         QTest::newRow("public group default")
-            << Stored{} << u"group"_qs << false << true << NotifLevel::silent;
-        QTest::newRow("global default") << Stored{} << u"group"_qs << true << false << NotifLevel::off;
-        QTest::newRow("public and global is global") << Stored{{u"notif_regional_groups"_qs, u"loud"_qs}}
-                                                     << u"group"_qs << true << true << NotifLevel::off;
-        QTest::newRow("public direct is direct") << Stored{{u"notif_regional_groups"_qs, u"off"_qs}}
-                                                 << u"direct"_qs << false << true << NotifLevel::loud;
-        QTest::newRow("regional level for public event") << Stored{{u"notif_regional_groups"_qs, u"off"_qs}}
-                                                         << u"event"_qs << false << true << NotifLevel::off;
+            << Stored{} << QStringLiteral("group") << false << true << NotifLevel::silent;
+        QTest::newRow("global default")
+            << Stored{} << QStringLiteral("group") << true << false << NotifLevel::off;
+        QTest::newRow("public and global is global")
+            << Stored{{QStringLiteral("notif_regional_groups"), QStringLiteral("loud")}}
+            << QStringLiteral("group") << true << true << NotifLevel::off;
+        QTest::newRow("public direct is direct")
+            << Stored{{QStringLiteral("notif_regional_groups"), QStringLiteral("off")}}
+            << QStringLiteral("direct") << false << true << NotifLevel::loud;
+        QTest::newRow("regional level for public event")
+            << Stored{{QStringLiteral("notif_regional_groups"), QStringLiteral("off")}}
+            << QStringLiteral("event") << false << true << NotifLevel::off;
         QTest::newRow("override silences direct")
-            << Stored{{u"notif_chat_c1"_qs, u"off"_qs}} << u"direct"_qs << false << false << NotifLevel::off;
+            << Stored{{QStringLiteral("notif_chat_c1"), QStringLiteral("off")}} << QStringLiteral("direct")
+            << false << false << NotifLevel::off;
         QTest::newRow("override beats global")
-            << Stored{{u"notif_chat_c1"_qs, u"loud"_qs}} << u"group"_qs << true << false << NotifLevel::loud;
-        QTest::newRow("override default is none") << Stored{{u"notif_chat_c1"_qs, u"default"_qs}}
-                                                  << u"group"_qs << false << false << NotifLevel::silent;
+            << Stored{{QStringLiteral("notif_chat_c1"), QStringLiteral("loud")}} << QStringLiteral("group")
+            << true << false << NotifLevel::loud;
+        QTest::newRow("override default is none")
+            << Stored{{QStringLiteral("notif_chat_c1"), QStringLiteral("default")}} << QStringLiteral("group")
+            << false << false << NotifLevel::silent;
         QTest::newRow("unknown override reads loud")
-            << Stored{{u"notif_chat_c1"_qs, u"laut"_qs}} << u"group"_qs << false << false << NotifLevel::loud;
-        QTest::newRow("capital letters read loud") << Stored{{u"notif_groups"_qs, u"Silent"_qs}}
-                                                   << u"group"_qs << false << false << NotifLevel::loud;
-        QTest::newRow("stored direct level") << Stored{{u"notif_direct"_qs, u"silent"_qs}} << u"direct"_qs
-                                             << false << false << NotifLevel::silent;
+            << Stored{{QStringLiteral("notif_chat_c1"), QStringLiteral("laut")}} << QStringLiteral("group")
+            << false << false << NotifLevel::loud;
+        QTest::newRow("capital letters read loud")
+            << Stored{{QStringLiteral("notif_groups"), QStringLiteral("Silent")}} << QStringLiteral("group")
+            << false << false << NotifLevel::loud;
+        QTest::newRow("stored direct level")
+            << Stored{{QStringLiteral("notif_direct"), QStringLiteral("silent")}} << QStringLiteral("direct")
+            << false << false << NotifLevel::silent;
         QTest::newRow("unknown chat type is direct")
-            << Stored{{u"notif_direct"_qs, u"off"_qs}} << u"channel"_qs << false << true << NotifLevel::off;
+            << Stored{{QStringLiteral("notif_direct"), QStringLiteral("off")}} << QStringLiteral("channel")
+            << false << true << NotifLevel::off;
     }
 
     void chatLevel()
@@ -55,8 +69,9 @@ private slots:
         MemoryPreferences preferences;
         for (const auto &[key, value] : stored)
             preferences.setValue(key, value);
-        QCOMPARE(NotifPrefs(preferences).effectiveChatLevel(u"c1"_qs, chatType, isGlobal, isPublic),
-                 expected);
+        QCOMPARE(
+            NotifPrefs(preferences).effectiveChatLevel(QStringLiteral("c1"), chatType, isGlobal, isPublic),
+            expected);
     }
 
     void beerLevel_data()
@@ -65,11 +80,14 @@ private slots:
         QTest::addColumn<QString>("relation");
         QTest::addColumn<NotifLevel>("expected");
         // Stored: friends off, group silent, all loud, so each rule shows which key it read.
-        QTest::newRow("friend relation") << u"beer_map"_qs << u"friend"_qs << NotifLevel::off;
+        QTest::newRow("friend relation")
+            << QStringLiteral("beer_map") << QStringLiteral("friend") << NotifLevel::off;
         QTest::newRow("beer_friends whatever the relation")
-            << u"beer_friends"_qs << u"group"_qs << NotifLevel::off;
-        QTest::newRow("group relation") << u"beer_map"_qs << u"group"_qs << NotifLevel::silent;
-        QTest::newRow("anything else") << u"beer_map"_qs << u"stranger"_qs << NotifLevel::loud;
+            << QStringLiteral("beer_friends") << QStringLiteral("group") << NotifLevel::off;
+        QTest::newRow("group relation")
+            << QStringLiteral("beer_map") << QStringLiteral("group") << NotifLevel::silent;
+        QTest::newRow("anything else")
+            << QStringLiteral("beer_map") << QStringLiteral("stranger") << NotifLevel::loud;
     }
 
     void beerLevel()
@@ -89,9 +107,12 @@ private slots:
     {
         MemoryPreferences preferences;
         NotifPrefs prefs(preferences);
-        QCOMPARE(prefs.effectiveBeerLevel(u"beer_map"_qs, u"friend"_qs), NotifLevel::loud);
-        QCOMPARE(prefs.effectiveBeerLevel(u"beer_map"_qs, u"group"_qs), NotifLevel::loud);
-        QCOMPARE(prefs.effectiveBeerLevel(u"beer_map"_qs, u"other"_qs), NotifLevel::silent);
+        QCOMPARE(prefs.effectiveBeerLevel(QStringLiteral("beer_map"), QStringLiteral("friend")),
+                 NotifLevel::loud);
+        QCOMPARE(prefs.effectiveBeerLevel(QStringLiteral("beer_map"), QStringLiteral("group")),
+                 NotifLevel::loud);
+        QCOMPARE(prefs.effectiveBeerLevel(QStringLiteral("beer_map"), QStringLiteral("other")),
+                 NotifLevel::silent);
     }
 
     void levelsAreStoredByName()
@@ -100,8 +121,10 @@ private slots:
         NotifPrefs prefs(preferences);
         prefs.setGroups(NotifLevel::off);
         prefs.setGlobalGroup(NotifLevel::loud);
-        QCOMPARE(preferences.getString(u"notif_groups"_qs), std::optional<QString>(u"off"_qs));
-        QCOMPARE(preferences.getString(u"notif_global_group"_qs), std::optional<QString>(u"loud"_qs));
+        QCOMPARE(preferences.getString(QStringLiteral("notif_groups")),
+                 std::optional<QString>(QStringLiteral("off")));
+        QCOMPARE(preferences.getString(QStringLiteral("notif_global_group")),
+                 std::optional<QString>(QStringLiteral("loud")));
         QCOMPARE(prefs.getGroups(), NotifLevel::off);
     }
 
@@ -109,14 +132,14 @@ private slots:
     {
         MemoryPreferences preferences;
         NotifPrefs prefs(preferences);
-        const QString chat = u"room/with/slash"_qs;
-        QCOMPARE(prefs.getChatOverrideRaw(chat), u"default"_qs);
-        prefs.setChatOverride(chat, u"silent"_qs);
-        QCOMPARE(preferences.getString(u"notif_chat_room/with/slash"_qs),
-                 std::optional<QString>(u"silent"_qs));
-        QCOMPARE(prefs.getChatOverrideRaw(chat), u"silent"_qs);
-        prefs.setChatOverride(chat, u"default"_qs);
-        QVERIFY(!preferences.containsKey(u"notif_chat_room/with/slash"_qs));
+        const QString chat = QStringLiteral("room/with/slash");
+        QCOMPARE(prefs.getChatOverrideRaw(chat), QStringLiteral("default"));
+        prefs.setChatOverride(chat, QStringLiteral("silent"));
+        QCOMPARE(preferences.getString(QStringLiteral("notif_chat_room/with/slash")),
+                 std::optional<QString>(QStringLiteral("silent")));
+        QCOMPARE(prefs.getChatOverrideRaw(chat), QStringLiteral("silent"));
+        prefs.setChatOverride(chat, QStringLiteral("default"));
+        QVERIFY(!preferences.containsKey(QStringLiteral("notif_chat_room/with/slash")));
         QCOMPARE(prefs.getChatOverride(chat), std::nullopt);
     }
 
@@ -124,13 +147,13 @@ private slots:
     {
         MemoryPreferences preferences;
         NotifPrefs prefs(preferences);
-        QVERIFY(!prefs.getChatMetaIsGlobal(u"c"_qs));
-        QVERIFY(!prefs.getChatMetaIsPublic(u"c"_qs));
-        prefs.setChatMetaFlags(u"c"_qs, true, false);
-        QCOMPARE(preferences.getBool(u"notif_chat_meta_global_c"_qs), std::optional<bool>(true));
-        QCOMPARE(preferences.getBool(u"notif_chat_meta_public_c"_qs), std::optional<bool>(false));
-        QVERIFY(prefs.getChatMetaIsGlobal(u"c"_qs));
-        QVERIFY(!prefs.getChatMetaIsPublic(u"c"_qs));
+        QVERIFY(!prefs.getChatMetaIsGlobal(QStringLiteral("c")));
+        QVERIFY(!prefs.getChatMetaIsPublic(QStringLiteral("c")));
+        prefs.setChatMetaFlags(QStringLiteral("c"), true, false);
+        QCOMPARE(preferences.getBool(QStringLiteral("notif_chat_meta_global_c")), std::optional<bool>(true));
+        QCOMPARE(preferences.getBool(QStringLiteral("notif_chat_meta_public_c")), std::optional<bool>(false));
+        QVERIFY(prefs.getChatMetaIsGlobal(QStringLiteral("c")));
+        QVERIFY(!prefs.getChatMetaIsPublic(QStringLiteral("c")));
     }
 };
 

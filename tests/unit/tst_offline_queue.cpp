@@ -156,16 +156,19 @@ void TestOfflineQueue::queuedTextsArriveInTypedOrderAfterTheNextConnect()
     QVERIFY(QCoro::waitFor(queue->init()));
 
     // Offline: the chat service refuses, the composer queues.
-    QVERIFY(!chat->sendMessage(u"c1"_qs, u"erste"_qs, u"l1"_qs));
-    QVERIFY(QCoro::waitFor(queue->enqueue(u"l1"_qs, u"c1"_qs, u"erste"_qs)));
-    QVERIFY(QCoro::waitFor(queue->enqueue(u"l2"_qs, u"c1"_qs, u"zweite"_qs, u"m7"_qs)));
-    QVERIFY(QCoro::waitFor(queue->enqueue(u"l3"_qs, u"c1"_qs, u"dritte 😀"_qs)));
-    QCOMPARE(localIds(pending(*queue, u"c1"_qs)), (QStringList{"l1", "l2", "l3"}));
+    QVERIFY(!chat->sendMessage(QStringLiteral("c1"), QStringLiteral("erste"), QStringLiteral("l1")));
+    QVERIFY(
+        QCoro::waitFor(queue->enqueue(QStringLiteral("l1"), QStringLiteral("c1"), QStringLiteral("erste"))));
+    QVERIFY(QCoro::waitFor(queue->enqueue(QStringLiteral("l2"), QStringLiteral("c1"),
+                                          QStringLiteral("zweite"), QStringLiteral("m7"))));
+    QVERIFY(QCoro::waitFor(
+        queue->enqueue(QStringLiteral("l3"), QStringLiteral("c1"), QStringLiteral("dritte 😀"))));
+    QCOMPARE(localIds(pending(*queue, QStringLiteral("c1"))), (QStringList{"l1", "l2", "l3"}));
 
     connectChat(*chat);
     QTRY_COMPARE(sends(), (QStringList{"c1|erste|l1|-", "c1|zweite|l2|m7", "c1|dritte 😀|l3|-"}));
     QTRY_COMPARE(spiedTexts(sent), (QStringList{"l1", "l2", "l3"}));
-    QVERIFY(pending(*queue, u"c1"_qs).isEmpty());
+    QVERIFY(pending(*queue, QStringLiteral("c1")).isEmpty());
     QVERIFY(!queue->holdsTexts());
     QCOMPARE(m_server.contractFailures(), QJsonArray());
 }
@@ -175,8 +178,8 @@ void TestOfflineQueue::simultaneousTriggersSendEachRowOnce()
     auto chat = makeChat();
     auto queue = makeQueue(*chat);
     QVERIFY(QCoro::waitFor(queue->init()));
-    for (const QString &id : {u"a"_qs, u"b"_qs, u"c"_qs})
-        QVERIFY(QCoro::waitFor(queue->enqueue(id, u"c1"_qs, id)));
+    for (const QString &id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+        QVERIFY(QCoro::waitFor(queue->enqueue(id, QStringLiteral("c1"), id)));
 
     // The connect signal, a network report and a direct call land in the same moment.
     connect(chat.get(), &ChatService::isConnectedChanged, queue.get(), [this, &queue] {
@@ -187,7 +190,7 @@ void TestOfflineQueue::simultaneousTriggersSendEachRowOnce()
     connectChat(*chat);
     QTRY_COMPARE(sends().size(), 3);
     // Anything sent twice would reach the double before a text queued afterwards.
-    QVERIFY(QCoro::waitFor(queue->enqueue(u"d"_qs, u"c1"_qs, u"d"_qs)));
+    QVERIFY(QCoro::waitFor(queue->enqueue(QStringLiteral("d"), QStringLiteral("c1"), QStringLiteral("d"))));
     QTRY_COMPARE(sends(), (QStringList{"c1|a|a|-", "c1|b|b|-", "c1|c|c|-", "c1|d|d|-"}));
 }
 
@@ -197,8 +200,8 @@ void TestOfflineQueue::aDropAfterTheFirstRowKeepsTheRest()
     auto queue = makeQueue(*chat);
     QSignalSpy sent(queue.get(), &OfflineQueueService::onSent);
     QVERIFY(QCoro::waitFor(queue->init()));
-    for (const QString &id : {u"a"_qs, u"b"_qs, u"c"_qs})
-        QVERIFY(QCoro::waitFor(queue->enqueue(id, u"c1"_qs, id)));
+    for (const QString &id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+        QVERIFY(QCoro::waitFor(queue->enqueue(id, QStringLiteral("c1"), id)));
 
     // The connection goes as soon as the first row is out.
     const QMetaObject::Connection drop =
@@ -206,7 +209,7 @@ void TestOfflineQueue::aDropAfterTheFirstRowKeepsTheRest()
     QVERIFY(QCoro::waitFor(chat->init()));
     QTRY_COMPARE(spiedTexts(sent), QStringList{"a"});
     QTRY_VERIFY(!chat->isConnected());
-    QCOMPARE(localIds(pending(*queue, u"c1"_qs)), (QStringList{"b", "c"}));
+    QCOMPARE(localIds(pending(*queue, QStringLiteral("c1"))), (QStringList{"b", "c"}));
     QCOMPARE(sends(), QStringList{"c1|a|a|-"});
 
     disconnect(drop);
@@ -221,14 +224,14 @@ void TestOfflineQueue::aTextQueuedDuringADrainFollowsWithoutAReconnect()
     auto queue = makeQueue(*chat);
     QSignalSpy sent(queue.get(), &OfflineQueueService::onSent);
     QVERIFY(QCoro::waitFor(queue->init()));
-    QVERIFY(QCoro::waitFor(queue->enqueue(u"a"_qs, u"c1"_qs, u"a"_qs)));
-    QVERIFY(QCoro::waitFor(queue->enqueue(u"b"_qs, u"c1"_qs, u"b"_qs)));
+    QVERIFY(QCoro::waitFor(queue->enqueue(QStringLiteral("a"), QStringLiteral("c1"), QStringLiteral("a"))));
+    QVERIFY(QCoro::waitFor(queue->enqueue(QStringLiteral("b"), QStringLiteral("c1"), QStringLiteral("b"))));
 
     // Typed while the drain works through rows it has already read.
     connect(queue.get(), &OfflineQueueService::onSent, queue.get(), [&](const QString &id) {
-        if (id == u"a"_qs) {
-            QVERIFY(!chat->sendMessage(u"c2"_qs, u"neu"_qs, u"n"_qs));
-            queue->enqueue(u"n"_qs, u"c2"_qs, u"neu"_qs);
+        if (id == QStringLiteral("a")) {
+            QVERIFY(!chat->sendMessage(QStringLiteral("c2"), QStringLiteral("neu"), QStringLiteral("n")));
+            queue->enqueue(QStringLiteral("n"), QStringLiteral("c2"), QStringLiteral("neu"));
         }
     });
     connectChat(*chat);
@@ -242,17 +245,19 @@ void TestOfflineQueue::newTextsWaitBehindQueuedOnes()
     auto chat = makeChat();
     auto queue = makeQueue(*chat);
     QVERIFY(QCoro::waitFor(queue->init()));
-    QVERIFY(QCoro::waitFor(queue->enqueue(u"q1"_qs, u"c1"_qs, u"alt 1"_qs)));
-    QVERIFY(QCoro::waitFor(queue->enqueue(u"q2"_qs, u"c1"_qs, u"alt 2"_qs)));
+    QVERIFY(
+        QCoro::waitFor(queue->enqueue(QStringLiteral("q1"), QStringLiteral("c1"), QStringLiteral("alt 1"))));
+    QVERIFY(
+        QCoro::waitFor(queue->enqueue(QStringLiteral("q2"), QStringLiteral("c1"), QStringLiteral("alt 2"))));
 
     // Typed the moment the socket is back, before the drain has started.
     bool refused = false;
     connect(chat.get(), &ChatService::isConnectedChanged, queue.get(), [&] {
         if (!chat->isConnected())
             return;
-        refused = !chat->sendMessage(u"c1"_qs, u"neu"_qs, u"n1"_qs);
+        refused = !chat->sendMessage(QStringLiteral("c1"), QStringLiteral("neu"), QStringLiteral("n1"));
         if (refused)
-            queue->enqueue(u"n1"_qs, u"c1"_qs, u"neu"_qs);
+            queue->enqueue(QStringLiteral("n1"), QStringLiteral("c1"), QStringLiteral("neu"));
     });
     connectChat(*chat);
     QVERIFY(refused);
@@ -260,9 +265,9 @@ void TestOfflineQueue::newTextsWaitBehindQueuedOnes()
 
     // With nothing queued any more, texts go straight out again.
     QTRY_VERIFY(!queue->holdsTexts());
-    QVERIFY(chat->sendMessage(u"c1"_qs, u"direkt"_qs, u"n2"_qs));
+    QVERIFY(chat->sendMessage(QStringLiteral("c1"), QStringLiteral("direkt"), QStringLiteral("n2")));
     QTRY_COMPARE(sends().size(), 4);
-    QCOMPARE(sends().last(), u"c1|direkt|n2|-"_qs);
+    QCOMPARE(sends().last(), QStringLiteral("c1|direkt|n2|-"));
 }
 
 void TestOfflineQueue::rowsSurviveReopeningAndRequeueingReplaces()
@@ -271,10 +276,14 @@ void TestOfflineQueue::rowsSurviveReopeningAndRequeueingReplaces()
     {
         auto queue = makeQueue(*chat);
         QVERIFY(QCoro::waitFor(queue->init()));
-        QVERIFY(QCoro::waitFor(queue->enqueue(u"a1"_qs, u"chat-a"_qs, u"eins"_qs)));
-        QVERIFY(QCoro::waitFor(queue->enqueue(u"b1"_qs, u"chat-b"_qs, u"anderer Chat"_qs)));
-        QVERIFY(QCoro::waitFor(queue->enqueue(u"a2"_qs, u"chat-a"_qs, u"zwei"_qs, u"m1"_qs)));
-        QVERIFY(QCoro::waitFor(queue->enqueue(u"a1"_qs, u"chat-a"_qs, u"eins, korrigiert"_qs)));
+        QVERIFY(QCoro::waitFor(
+            queue->enqueue(QStringLiteral("a1"), QStringLiteral("chat-a"), QStringLiteral("eins"))));
+        QVERIFY(QCoro::waitFor(
+            queue->enqueue(QStringLiteral("b1"), QStringLiteral("chat-b"), QStringLiteral("anderer Chat"))));
+        QVERIFY(QCoro::waitFor(queue->enqueue(QStringLiteral("a2"), QStringLiteral("chat-a"),
+                                              QStringLiteral("zwei"), QStringLiteral("m1"))));
+        QVERIFY(QCoro::waitFor(queue->enqueue(QStringLiteral("a1"), QStringLiteral("chat-a"),
+                                              QStringLiteral("eins, korrigiert"))));
     }
     DatabaseWorker::instance().waitForIdle();
 
@@ -282,15 +291,15 @@ void TestOfflineQueue::rowsSurviveReopeningAndRequeueingReplaces()
     // Found rows hold back new texts from the start.
     QVERIFY(QCoro::waitFor(reopened->init()));
     QVERIFY(reopened->holdsTexts());
-    const QList<PendingQueuedMessage> rows = pending(*reopened, u"chat-a"_qs);
+    const QList<PendingQueuedMessage> rows = pending(*reopened, QStringLiteral("chat-a"));
     QCOMPARE(localIds(rows), (QStringList{"a2", "a1"}));
-    QCOMPARE(rows.at(0).body, u"zwei"_qs);
-    QCOMPARE(rows.at(0).replyToId, u"m1"_qs);
-    QCOMPARE(rows.at(1).body, u"eins, korrigiert"_qs);
+    QCOMPARE(rows.at(0).body, QStringLiteral("zwei"));
+    QCOMPARE(rows.at(0).replyToId, QStringLiteral("m1"));
+    QCOMPARE(rows.at(1).body, QStringLiteral("eins, korrigiert"));
     QCOMPARE(rows.at(1).replyToId, std::nullopt);
     QVERIFY(rows.at(0).createdAt <= rows.at(1).createdAt);
     QVERIFY(qAbs(rows.at(1).createdAt.msecsTo(QDateTime::currentDateTime())) < 60'000);
-    QCOMPARE(localIds(pending(*reopened, u"chat-b"_qs)), QStringList{"b1"});
+    QCOMPARE(localIds(pending(*reopened, QStringLiteral("chat-b"))), QStringList{"b1"});
 
     // At the next start they go out once the socket connects.
     connectChat(*chat);
@@ -303,16 +312,17 @@ void TestOfflineQueue::purgeAllEmptiesTheQueueAndReleasesSending()
     auto chat = makeChat();
     auto queue = makeQueue(*chat);
     QVERIFY(QCoro::waitFor(queue->init()));
-    QVERIFY(QCoro::waitFor(queue->enqueue(u"x"_qs, u"c1"_qs, u"vom alten Konto"_qs)));
+    QVERIFY(QCoro::waitFor(
+        queue->enqueue(QStringLiteral("x"), QStringLiteral("c1"), QStringLiteral("vom alten Konto"))));
     QVERIFY(queue->holdsTexts());
     QVERIFY(QCoro::waitFor(queue->purgeAll()));
     QVERIFY(!queue->holdsTexts());
-    QVERIFY(pending(*queue, u"c1"_qs).isEmpty());
+    QVERIFY(pending(*queue, QStringLiteral("c1")).isEmpty());
 
     connectChat(*chat);
     // The connect starts a drain of the (now empty) queue; it holds texts until it has looked.
     QTRY_VERIFY(!queue->holdsTexts());
-    QVERIFY(chat->sendMessage(u"c1"_qs, u"neu"_qs, u"y"_qs));
+    QVERIFY(chat->sendMessage(QStringLiteral("c1"), QStringLiteral("neu"), QStringLiteral("y")));
     QTRY_COMPARE(sends(), QStringList{"c1|neu|y|-"});
 }
 
@@ -320,13 +330,13 @@ void TestOfflineQueue::beforeInitNothingIsStored()
 {
     auto chat = makeChat();
     auto queue = makeQueue(*chat);
-    QVERIFY(!QCoro::waitFor(queue->enqueue(u"x"_qs, u"c1"_qs, u"x"_qs)));
+    QVERIFY(!QCoro::waitFor(queue->enqueue(QStringLiteral("x"), QStringLiteral("c1"), QStringLiteral("x"))));
     QVERIFY(QCoro::waitFor(queue->purgeAll()));
-    QVERIFY(pending(*queue, u"c1"_qs).isEmpty());
+    QVERIFY(pending(*queue, QStringLiteral("c1")).isEmpty());
     QVERIFY(!queue->holdsTexts());
 
     QVERIFY(QCoro::waitFor(queue->init()));
-    QVERIFY(pending(*queue, u"c1"_qs).isEmpty());
+    QVERIFY(pending(*queue, QStringLiteral("c1")).isEmpty());
 }
 
 void TestOfflineQueue::aBrokenQueueFileIsLeftUntouched_data()
@@ -344,10 +354,10 @@ void TestOfflineQueue::aBrokenQueueFileIsLeftUntouched()
     if (content.isEmpty()) {
         SqliteDatabase db;
         QVERIFY(db.open(path));
-        QVERIFY(db.exec(u"CREATE TABLE outbox (id TEXT)"_qs));
-        QVERIFY(db.exec(u"INSERT INTO outbox VALUES ('unsent')"_qs));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE outbox (id TEXT)")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO outbox VALUES ('unsent')")));
         QVERIFY(db.setUserVersion(2));
-        QVERIFY(db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_qs));
+        QVERIFY(db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         db.close();
     } else {
         QFile file(path);
@@ -366,7 +376,7 @@ void TestOfflineQueue::aBrokenQueueFileIsLeftUntouched()
     auto chat = makeChat();
     auto queue = makeQueue(*chat);
     QVERIFY(!QCoro::waitFor(queue->init()));
-    QVERIFY(!QCoro::waitFor(queue->enqueue(u"x"_qs, u"c1"_qs, u"x"_qs)));
+    QVERIFY(!QCoro::waitFor(queue->enqueue(QStringLiteral("x"), QStringLiteral("c1"), QStringLiteral("x"))));
     DatabaseWorker::instance().waitForIdle();
     QCOMPARE(fingerprint(), before);
     QVERIFY(QFile::exists(path));

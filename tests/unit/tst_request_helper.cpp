@@ -21,24 +21,25 @@ private slots:
 
     void sendsTheStoredTokenAsBearer()
     {
-        m_preferences.setString(u"chat_jwt"_qs, u"test-token-alice"_qs);
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
         RequestHelper requests(m_network, &m_preferences);
         const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
         QVERIFY2(result.ok(), qPrintable(result.error));
         QCOMPARE(result.status, 200);
-        QCOMPARE(result.jsonBody[u"display_name"].toString(), u"Alice"_qs);
-        const QJsonObject headers = m_server.requests(u"/api/me"_qs).first()[u"headers"].toObject();
-        QCOMPARE(headers[u"authorization"].toString(), u"Bearer test-token-alice"_qs);
-        QCOMPARE(headers[u"content-type"].toString(), u"application/json"_qs);
+        QCOMPARE(result.jsonBody[u"display_name"].toString(), QStringLiteral("Alice"));
+        const QJsonObject headers =
+            m_server.requests(QStringLiteral("/api/me")).first()[u"headers"].toObject();
+        QCOMPARE(headers[u"authorization"].toString(), QStringLiteral("Bearer test-token-alice"));
+        QCOMPARE(headers[u"content-type"].toString(), QStringLiteral("application/json"));
         QVERIFY(m_server.contractFailures().isEmpty());
     }
 
     void tokenIsReadAtCallTime()
     {
         RequestHelper requests(m_network, &m_preferences);
-        m_preferences.setString(u"chat_jwt"_qs, u"test-token-admin"_qs);
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-admin"));
         const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
-        QCOMPARE(result.jsonBody[u"display_name"].toString(), u"Kalle"_qs);
+        QCOMPARE(result.jsonBody[u"display_name"].toString(), QStringLiteral("Kalle"));
     }
 
     void missingTokenSkipsTheRequest_data()
@@ -52,7 +53,7 @@ private slots:
     {
         QFETCH(QVariant, token);
         if (token.isValid())
-            m_preferences.setValue(u"chat_jwt"_qs, token);
+            m_preferences.setValue(QStringLiteral("chat_jwt"), token);
         RequestHelper requests(m_network, &m_preferences);
         const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
         QVERIFY(result.skipped);
@@ -62,7 +63,7 @@ private slots:
 
     void refusedTokenIsAFailureWithItsStatus()
     {
-        m_preferences.setString(u"chat_jwt"_qs, u"unknown-token"_qs);
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("unknown-token"));
         RequestHelper requests(m_network, &m_preferences);
         const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
         QCOMPARE(result.status, 401);
@@ -71,31 +72,33 @@ private slots:
 
     void deadlineEndsASlowCall()
     {
-        m_preferences.setString(u"chat_jwt"_qs, u"test-token-alice"_qs);
-        m_server.setNextAnswer({.path = u"/api/me"_qs, .body = QJsonObject{}, .delayMs = 3000});
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        m_server.setNextAnswer({.path = QStringLiteral("/api/me"), .body = QJsonObject{}, .delayMs = 3000});
         RequestHelper requests(m_network, &m_preferences);
         const RequestResult result = QCoro::waitFor(requests.send({.url = me(), .deadline = 100ms}));
         QVERIFY(!result.ok());
-        QCOMPARE(result.error, u"Zeitüberschreitung der Anfrage"_qs);
+        QCOMPARE(result.error, QStringLiteral("Zeitüberschreitung der Anfrage"));
     }
 
     void unreachableServerIsAFailure()
     {
         RequestHelper requests(m_network, &m_preferences);
-        const RequestResult result = QCoro::waitFor(
-            requests.send({.url = QUrl(u"http://127.0.0.1:1/api/me"_qs), .authenticated = false}));
+        const RequestResult result = QCoro::waitFor(requests.send(
+            {.url = QUrl(QStringLiteral("http://127.0.0.1:1/api/me")), .authenticated = false}));
         QVERIFY(!result.ok());
         QCOMPARE(result.status, 0);
-        QVERIFY(result.error.startsWith(u"Keine Verbindung zum Server"_qs));
+        QVERIFY(result.error.startsWith(QStringLiteral("Keine Verbindung zum Server")));
     }
 
     void logNeverShowsTheToken()
     {
-        m_preferences.setString(u"chat_jwt"_qs, u"test-token-alice"_qs);
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
         RequestHelper requests(m_network, &m_preferences);
-        QTest::failOnWarning(QRegularExpression(u"test-token-alice"_qs));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^\\[HTTP\\] --> GET .*/api/me$"_qs));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^\\[HTTP\\] <-- 200 GET .*/api/me$"_qs));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("test-token-alice")));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^\\[HTTP\\] --> GET .*/api/me$")));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^\\[HTTP\\] <-- 200 GET .*/api/me$")));
         QVERIFY(QCoro::waitFor(requests.send({.url = me()})).ok());
     }
 
@@ -108,15 +111,19 @@ private slots:
         QTest::addColumn<QString>("objectError");
 
         const std::optional<int> any2xx;
-        QTest::newRow("object") << 200 << u"{\"a\": 1}"_qs << any2xx << QString() << QString();
-        QTest::newRow("list") << 200 << u"[1]"_qs << any2xx << QString() << u"Unexpected response format"_qs;
-        QTest::newRow("other 2xx") << 201 << u"{}"_qs << any2xx << QString() << QString();
+        QTest::newRow("object") << 200 << QStringLiteral("{\"a\": 1}") << any2xx << QString() << QString();
+        QTest::newRow("list") << 200 << QStringLiteral("[1]") << any2xx << QString()
+                              << QStringLiteral("Unexpected response format");
+        QTest::newRow("other 2xx") << 201 << QStringLiteral("{}") << any2xx << QString() << QString();
         QTest::newRow("other 2xx where only 200 counts")
-            << 201 << u"{}"_qs << std::optional(200) << u"Serverfehler 201"_qs << u"Serverfehler 201"_qs;
+            << 201 << QStringLiteral("{}") << std::optional(200) << QStringLiteral("Serverfehler 201")
+            << QStringLiteral("Serverfehler 201");
         QTest::newRow("server error")
-            << 500 << u"{}"_qs << any2xx << u"Serverfehler 500"_qs << u"Serverfehler 500"_qs;
-        QTest::newRow("broken JSON") << 200 << u"{nope"_qs << any2xx << u"Ungültige Antwort des Servers"_qs
-                                     << u"Ungültige Antwort des Servers"_qs;
+            << 500 << QStringLiteral("{}") << any2xx << QStringLiteral("Serverfehler 500")
+            << QStringLiteral("Serverfehler 500");
+        QTest::newRow("broken JSON") << 200 << QStringLiteral("{nope") << any2xx
+                                     << QStringLiteral("Ungültige Antwort des Servers")
+                                     << QStringLiteral("Ungültige Antwort des Servers");
     }
 
     void answerAsValueOrError()
@@ -127,8 +134,8 @@ private slots:
         QFETCH(QString, jsonError);
         QFETCH(QString, objectError);
 
-        m_preferences.setString(u"chat_jwt"_qs, u"test-token-alice"_qs);
-        m_server.setNextAnswer({.path = u"/api/me"_qs, .status = status, .raw = raw});
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        m_server.setNextAnswer({.path = QStringLiteral("/api/me"), .status = status, .raw = raw});
         RequestHelper requests(m_network, &m_preferences);
         const RequestResult result =
             QCoro::waitFor(requests.send({.url = me(), .successStatus = successStatus}));
@@ -150,25 +157,27 @@ private slots:
     {
         RequestHelper requests(m_network, &m_preferences);
         const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
-        QCOMPARE(result.json().error(), u"Nicht angemeldet"_qs);
-        QCOMPARE(result.object().error(), u"Nicht angemeldet"_qs);
+        QCOMPARE(result.json().error(), QStringLiteral("Nicht angemeldet"));
+        QCOMPARE(result.object().error(), QStringLiteral("Nicht angemeldet"));
     }
 
     void appServerSendsBelowApiWithTheTokenOfTheMoment()
     {
         const AppServer server(m_network, &m_preferences, m_server.baseUrl());
         QCOMPARE(server.token(), std::nullopt);
-        m_preferences.setString(u"chat_jwt"_qs, QString());
+        m_preferences.setString(QStringLiteral("chat_jwt"), QString());
         QCOMPARE(server.token(), std::nullopt);
-        m_preferences.setString(u"chat_jwt"_qs, u"test-token-admin"_qs);
-        QCOMPARE(server.token(), std::optional(u"test-token-admin"_qs));
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-admin"));
+        QCOMPARE(server.token(), std::optional(QStringLiteral("test-token-admin")));
 
-        const QUrl url = server.url(u"/users/search"_qs, {{u"q"_qs, u"a b+c"_qs}});
-        QCOMPARE(url.toEncoded(), (m_server.baseUrl() + u"/api/users/search?q=a%20b%2Bc"_qs).toUtf8());
+        const QUrl url =
+            server.url(QStringLiteral("/users/search"), {{QStringLiteral("q"), QStringLiteral("a b+c")}});
+        QCOMPARE(url.toEncoded(),
+                 (m_server.baseUrl() + QStringLiteral("/api/users/search?q=a%20b%2Bc")).toUtf8());
         QVERIFY(QCoro::waitFor(server.send({.url = url})).ok());
-        const QJsonObject request = m_server.requests(u"/api/users/search"_qs).first().toObject();
-        QCOMPARE(request[u"query"][u"q"].toString(), u"a b+c"_qs);
-        QCOMPARE(request[u"headers"][u"authorization"].toString(), u"Bearer test-token-admin"_qs);
+        const QJsonObject request = m_server.requests(QStringLiteral("/api/users/search")).first().toObject();
+        QCOMPARE(request[u"query"][u"q"].toString(), QStringLiteral("a b+c"));
+        QCOMPARE(request[u"headers"][u"authorization"].toString(), QStringLiteral("Bearer test-token-admin"));
         QVERIFY(m_server.contractFailures().isEmpty());
     }
 
@@ -176,10 +185,11 @@ private slots:
     {
         QTest::addColumn<QString>("segment");
         QTest::addColumn<QString>("encoded");
-        QTest::newRow("plain slug") << u"punk-im-park_2030.v2"_qs << u"punk-im-park_2030.v2"_qs;
-        QTest::newRow("kept marks") << u"a!b~c*d'e(f)"_qs << u"a!b~c*d'e(f)"_qs;
-        QTest::newRow("slash question hash") << u"a/b?c#d"_qs << u"a%2Fb%3Fc%23d"_qs;
-        QTest::newRow("blank plus umlaut") << u"a b+ä"_qs << u"a%20b%2B%C3%A4"_qs;
+        QTest::newRow("plain slug") << QStringLiteral("punk-im-park_2030.v2")
+                                    << QStringLiteral("punk-im-park_2030.v2");
+        QTest::newRow("kept marks") << QStringLiteral("a!b~c*d'e(f)") << QStringLiteral("a!b~c*d'e(f)");
+        QTest::newRow("slash question hash") << QStringLiteral("a/b?c#d") << QStringLiteral("a%2Fb%3Fc%23d");
+        QTest::newRow("blank plus umlaut") << QStringLiteral("a b+ä") << QStringLiteral("a%20b%2B%C3%A4");
     }
 
     void pathSegmentsAndQueryValuesAreEncoded()
@@ -188,12 +198,14 @@ private slots:
         QFETCH(QString, encoded);
         QCOMPARE(encodePathSegment(segment), encoded);
         const QUrl url =
-            buildUrl(u"http://h/api/"_qs, u"/x/"_qs + encodePathSegment(segment), {{u"q"_qs, u"1+1"_qs}});
-        QCOMPARE(url.toEncoded(), (u"http://h/api/x/"_qs + encoded + u"?q=1%2B1"_qs).toUtf8());
+            buildUrl(QStringLiteral("http://h/api/"), QStringLiteral("/x/") + encodePathSegment(segment),
+                     {{QStringLiteral("q"), QStringLiteral("1+1")}});
+        QCOMPARE(url.toEncoded(),
+                 (QStringLiteral("http://h/api/x/") + encoded + QStringLiteral("?q=1%2B1")).toUtf8());
     }
 
 private:
-    QUrl me() const { return QUrl(m_server.baseUrl() + u"/api/me"_qs); }
+    QUrl me() const { return QUrl(m_server.baseUrl() + QStringLiteral("/api/me")); }
 
     TestServer m_server;
     QNetworkAccessManager m_network;

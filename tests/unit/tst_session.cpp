@@ -63,7 +63,7 @@ private slots:
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<bool>("loggedIn");
-        QTest::newRow("token") << QVariant(u"abc"_qs) << true;
+        QTest::newRow("token") << QVariant(QStringLiteral("abc")) << true;
         QTest::newRow("empty token") << QVariant(QString()) << false;
         QTest::newRow("no token") << QVariant() << false;
         QTest::newRow("not a text") << QVariant(true) << false;
@@ -75,7 +75,7 @@ private slots:
         QFETCH(bool, loggedIn);
         MemoryPreferences preferences;
         if (stored.isValid())
-            preferences.setValue(u"chat_jwt"_qs, stored);
+            preferences.setValue(QStringLiteral("chat_jwt"), stored);
         DesktopAuth auth(&preferences);
         QSignalSpy changed(&auth, &DesktopAuth::changed);
         QVERIFY(QCoro::waitFor(auth.load()));
@@ -115,11 +115,12 @@ private slots:
         for (const char *key :
              {"chat_jwt", "chat_user_id", "beer_client_id", "beer_display_name", "chat_avatar_url",
               "device_id", "chat_display_name", "chat_draft_room/1", "chat_draft_2", "notif_chat_x"})
-            preferences.setString(QString::fromLatin1(key), u"v"_qs);
+            preferences.setString(QString::fromLatin1(key), QStringLiteral("v"));
         SessionKeys::clearSession(preferences);
         QStringList left = preferences.keys();
         left.sort();
-        QCOMPARE(left, (QStringList{u"chat_display_name"_qs, u"device_id"_qs, u"notif_chat_x"_qs}));
+        QCOMPARE(left, (QStringList{QStringLiteral("chat_display_name"), QStringLiteral("device_id"),
+                                    QStringLiteral("notif_chat_x")}));
     }
 
     void authNotifierChecksTheSessionAtCreation_data()
@@ -128,12 +129,15 @@ private slots:
         QTest::addColumn<bool>("loggedIn");
         QTest::addColumn<QString>("username");
         QTest::newRow("signed in") << QJsonValue(
-                                          QJsonObject{{u"loggedIn"_qs, true}, {u"username"_qs, u"demo"_qs}})
-                                   << true << u"demo"_qs;
+                                          QJsonObject{{QStringLiteral("loggedIn"), true},
+                                                      {QStringLiteral("username"), QStringLiteral("demo")}})
+                                   << true << QStringLiteral("demo");
         QTest::newRow("loggedIn not exactly true")
-            << QJsonValue(QJsonObject{{u"loggedIn"_qs, u"true"_qs}, {u"username"_qs, u"demo"_qs}}) << false
-            << QString();
-        QTest::newRow("signed out") << QJsonValue(QJsonObject{{u"loggedIn"_qs, false}}) << false << QString();
+            << QJsonValue(QJsonObject{{QStringLiteral("loggedIn"), QStringLiteral("true")},
+                                      {QStringLiteral("username"), QStringLiteral("demo")}})
+            << false << QString();
+        QTest::newRow("signed out") << QJsonValue(QJsonObject{{QStringLiteral("loggedIn"), false}}) << false
+                                    << QString();
     }
 
     void authNotifierChecksTheSessionAtCreation()
@@ -141,7 +145,7 @@ private slots:
         QFETCH(QJsonValue, answer);
         QFETCH(bool, loggedIn);
         QFETCH(QString, username);
-        m_server.setNextAnswer({.path = u"/api/auth/session"_qs, .body = answer});
+        m_server.setNextAnswer({.path = QStringLiteral("/api/auth/session"), .body = answer});
         const AppServer server(m_network, nullptr, m_server.baseUrl());
         ApiClient api(server);
         AuthNotifier notifier(api);
@@ -159,18 +163,22 @@ private slots:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("error");
         QTest::newRow("accepted without username")
-            << QJsonValue(QJsonObject{{u"success"_qs, true}, {u"role"_qs, u"admin"_qs}}) << 200 << true
-            << u"demo"_qs << QString();
+            << QJsonValue(QJsonObject{{QStringLiteral("success"), true},
+                                      {QStringLiteral("role"), QStringLiteral("admin")}})
+            << 200 << true << QStringLiteral("demo") << QString();
         QTest::newRow("accepted with username")
-            << QJsonValue(QJsonObject{{u"success"_qs, true}, {u"username"_qs, u"Demo"_qs}}) << 200 << true
-            << u"Demo"_qs << QString();
-        QTest::newRow("refused without message") << QJsonValue(QJsonObject{{u"success"_qs, false}}) << 200
-                                                 << false << QString() << u"Login fehlgeschlagen"_qs;
+            << QJsonValue(QJsonObject{{QStringLiteral("success"), true},
+                                      {QStringLiteral("username"), QStringLiteral("Demo")}})
+            << 200 << true << QStringLiteral("Demo") << QString();
+        QTest::newRow("refused without message")
+            << QJsonValue(QJsonObject{{QStringLiteral("success"), false}}) << 200 << false << QString()
+            << QStringLiteral("Login fehlgeschlagen");
         QTest::newRow("refused with message")
-            << QJsonValue(QJsonObject{{u"success"_qs, false}, {u"message"_qs, u"Gesperrt"_qs}}) << 200
-            << false << QString() << u"Gesperrt"_qs;
+            << QJsonValue(QJsonObject{{QStringLiteral("success"), false},
+                                      {QStringLiteral("message"), QStringLiteral("Gesperrt")}})
+            << 200 << false << QString() << QStringLiteral("Gesperrt");
         QTest::newRow("server error")
-            << QJsonValue(QJsonObject{}) << 500 << false << QString() << u"Serverfehler 500"_qs;
+            << QJsonValue(QJsonObject{}) << 500 << false << QString() << QStringLiteral("Serverfehler 500");
     }
 
     void authNotifierLogin()
@@ -185,10 +193,12 @@ private slots:
         AuthNotifier notifier(api);
         QTRY_VERIFY(!notifier.state().isLoading);
 
-        m_server.setNextAnswer(
-            {.method = u"POST"_qs, .path = u"/api/auth/login"_qs, .status = status, .body = answer});
+        m_server.setNextAnswer({.method = QStringLiteral("POST"),
+                                .path = QStringLiteral("/api/auth/login"),
+                                .status = status,
+                                .body = answer});
         QSignalSpy changes(&notifier, &AuthNotifier::stateChanged);
-        QCOMPARE(QCoro::waitFor(notifier.login(u"demo"_qs, u"demo123"_qs)), result);
+        QCOMPARE(QCoro::waitFor(notifier.login(QStringLiteral("demo"), QStringLiteral("demo123"))), result);
         QCOMPARE(changes.count(), 2); // loading, then the outcome
         QCOMPARE(notifier.state().isLoggedIn, result);
         QCOMPARE(notifier.state().isLoading, false);
@@ -199,11 +209,11 @@ private slots:
     void authStateCopyClearsErrorUnlessGiven()
     {
         AuthState state;
-        state = state.copyWith({.error = u"x"_qs, .role = u"admin"_qs});
-        QCOMPARE(state.errorText(), u"x"_qs);
+        state = state.copyWith({.error = QStringLiteral("x"), .role = QStringLiteral("admin")});
+        QCOMPARE(state.errorText(), QStringLiteral("x"));
         state = state.copyWith({.isLoading = true});
         QVERIFY(!state.error.has_value());
-        QCOMPARE(state.roleText(), u"admin"_qs);
+        QCOMPARE(state.roleText(), QStringLiteral("admin"));
         QVERIFY(state.isLoading);
     }
 
@@ -222,7 +232,7 @@ private slots:
         QCOMPARE(made, 1);
         // The overridden client reached the double.
         QTRY_VERIFY(!first.state().isLoading);
-        QCOMPARE(m_server.requests(u"/api/auth/session"_qs).size(), 1);
+        QCOMPARE(m_server.requests(QStringLiteral("/api/auth/session")).size(), 1);
     }
 
     void watchedHoldersGoWithTheirLastWatcher()
@@ -251,7 +261,7 @@ private slots:
         QTest::addColumn<QVariant>("displayName");
         QTest::newRow("no display name") << QVariant();
         QTest::newRow("empty display name") << QVariant(QString());
-        QTest::newRow("display name") << QVariant(u"Alice"_qs);
+        QTest::newRow("display name") << QVariant(QStringLiteral("Alice"));
     }
 
     void qrSessionTakeOver()
@@ -260,7 +270,7 @@ private slots:
         SignInFixture fixture(m_server.baseUrl());
         fixture.seedPreviousSession();
         LogCapture log;
-        QrPollAnswer answer{.status = u"confirmed"_qs, .token = aliceToken, .userId = aliceId};
+        QrPollAnswer answer{.status = QStringLiteral("confirmed"), .token = aliceToken, .userId = aliceId};
         if (displayName.isValid())
             answer.displayName = displayName.toString();
         QCoro::waitFor(fixture.session.beginQrSession(answer));
@@ -269,21 +279,22 @@ private slots:
         QCOMPARE(fixture.steps, purgedUnderTheOldSession());
         const QStringList order = takeOverOrder(log);
         QCOMPARE(order.size(), 3);
-        QVERIFY(order.at(0).contains(u"session cleared"_qs));
-        QVERIFY(order.at(1).contains(u"socket built"_qs));
-        QVERIFY(order.at(2).startsWith(u"[DesktopAuth] setLoggedIn(true)"_qs));
+        QVERIFY(order.at(0).contains(QStringLiteral("session cleared")));
+        QVERIFY(order.at(1).contains(QStringLiteral("socket built")));
+        QVERIFY(order.at(2).startsWith(QStringLiteral("[DesktopAuth] setLoggedIn(true)")));
         QVERIFY(fixture.auth.loggedIn());
 
         // Display name and drink id only with a non-empty display name.
         const MemoryPreferences &prefs = fixture.preferences;
-        QCOMPARE(prefs.getString(u"chat_jwt"_qs), std::optional(aliceToken));
-        QCOMPARE(prefs.getString(u"chat_user_id"_qs), std::optional(aliceId));
+        QCOMPARE(prefs.getString(QStringLiteral("chat_jwt")), std::optional(aliceToken));
+        QCOMPARE(prefs.getString(QStringLiteral("chat_user_id")), std::optional(aliceId));
         if (!displayName.toString().isEmpty()) {
-            QCOMPARE(prefs.getString(u"beer_display_name"_qs), std::optional(displayName.toString()));
-            QCOMPARE(prefs.getString(u"beer_client_id"_qs), std::optional(aliceId));
+            QCOMPARE(prefs.getString(QStringLiteral("beer_display_name")),
+                     std::optional(displayName.toString()));
+            QCOMPARE(prefs.getString(QStringLiteral("beer_client_id")), std::optional(aliceId));
         } else {
-            QVERIFY(!prefs.containsKey(u"beer_display_name"_qs));
-            QVERIFY(!prefs.containsKey(u"beer_client_id"_qs));
+            QVERIFY(!prefs.containsKey(QStringLiteral("beer_display_name")));
+            QVERIFY(!prefs.containsKey(QStringLiteral("beer_client_id")));
         }
         verifyPreviousMemberGone(prefs);
         QTRY_VERIFY(fixture.chat.isConnected());
@@ -293,7 +304,7 @@ private slots:
     {
         QTest::addColumn<QString>("displayName");
         QTest::newRow("no display name") << QString();
-        QTest::newRow("display name") << u"Alice"_qs;
+        QTest::newRow("display name") << QStringLiteral("Alice");
     }
 
     void providerSessionTakeOver()
@@ -303,22 +314,24 @@ private slots:
         fixture.seedPreviousSession();
         LogCapture log;
         const OAuthResult session{.token = aliceToken, .userId = aliceId};
-        QCoro::waitFor(fixture.session.beginProviderSession(session, u"provider-uid-1"_qs, displayName));
+        QCoro::waitFor(
+            fixture.session.beginProviderSession(session, QStringLiteral("provider-uid-1"), displayName));
 
         // Stores purged under the old session; the flag set before the chat service started.
         QCOMPARE(fixture.steps, purgedUnderTheOldSession());
         const QStringList order = takeOverOrder(log);
         QCOMPARE(order.size(), 3);
-        QVERIFY(order.at(0).contains(u"session cleared"_qs));
-        QVERIFY(order.at(1).startsWith(u"[DesktopAuth] setLoggedIn(true)"_qs));
-        QVERIFY(order.at(2).contains(u"socket built"_qs));
+        QVERIFY(order.at(0).contains(QStringLiteral("session cleared")));
+        QVERIFY(order.at(1).startsWith(QStringLiteral("[DesktopAuth] setLoggedIn(true)")));
+        QVERIFY(order.at(2).contains(QStringLiteral("socket built")));
 
         // The drink id is the provider account's.
         const MemoryPreferences &prefs = fixture.preferences;
-        QCOMPARE(prefs.getString(u"chat_jwt"_qs), std::optional(aliceToken));
-        QCOMPARE(prefs.getString(u"chat_user_id"_qs), std::optional(aliceId));
-        QCOMPARE(prefs.getString(u"beer_client_id"_qs), std::optional(u"provider-uid-1"_qs));
-        QCOMPARE(prefs.getString(u"beer_display_name"_qs),
+        QCOMPARE(prefs.getString(QStringLiteral("chat_jwt")), std::optional(aliceToken));
+        QCOMPARE(prefs.getString(QStringLiteral("chat_user_id")), std::optional(aliceId));
+        QCOMPARE(prefs.getString(QStringLiteral("beer_client_id")),
+                 std::optional(QStringLiteral("provider-uid-1")));
+        QCOMPARE(prefs.getString(QStringLiteral("beer_display_name")),
                  displayName.isEmpty() ? std::nullopt : std::optional(displayName));
         verifyPreviousMemberGone(prefs);
         QTRY_VERIFY(fixture.chat.isConnected());
@@ -329,7 +342,7 @@ private slots:
         PlatformRegistry registry;
         const auto lookup = registry.lookup<Preferences>();
         QVERIFY(!lookup);
-        QCOMPARE(lookup.error, u"No platform service registered under 'preferences'"_qs);
+        QCOMPARE(lookup.error, QStringLiteral("No platform service registered under 'preferences'"));
 
         MemoryPreferences preferences;
         registry.add<Preferences>(&preferences);

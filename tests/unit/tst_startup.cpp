@@ -186,7 +186,7 @@ void TestStartup::storedTokenStartsInTheShell()
     RootViewState *root = QCoro::waitFor(StartupSequence::run(start.dependencies()));
     QVERIFY(root);
     QCOMPARE(start.router.location(), location);
-    QCOMPARE(root->shell() != nullptr, location == QLatin1String("/"));
+    QCOMPARE(root->shell() != nullptr, location == QLatin1StringView("/"));
     start.view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&start.view));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));

@@ -39,7 +39,7 @@ const QStringList &questionClips()
     static const QStringList clips = [] {
         QStringList list;
         for (const char *name : {"OderWarum", "OderWas", "OderWer", "OderWie", "OderWiesoDenn"})
-            list << QStringLiteral("assets/audio/fragezeichen/%1.mp3").arg(QLatin1String(name));
+            list << QStringLiteral("assets/audio/fragezeichen/%1.mp3").arg(QLatin1StringView(name));
         return list;
     }();
     return clips;
@@ -52,7 +52,7 @@ const QString &randomClip(const QStringList &clips)
 
 void logFailure(const char *context, const QString &error)
 {
-    qDebug().noquote() << QStringLiteral("[ChatSoundService] %1: %2").arg(QLatin1String(context), error);
+    qDebug().noquote() << QStringLiteral("[ChatSoundService] %1: %2").arg(QLatin1StringView(context), error);
 }
 
 } // namespace

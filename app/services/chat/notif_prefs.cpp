@@ -31,7 +31,7 @@ QString globalKey(const QString &chatId)
 
 bool isGroupLike(const QString &chatType)
 {
-    return chatType == QLatin1String("group") || chatType == QLatin1String("event");
+    return chatType == QLatin1StringView("group") || chatType == QLatin1StringView("event");
 }
 
 } // namespace
@@ -53,9 +53,9 @@ QString NotifPrefs::nameOf(NotifLevel level)
 
 NotifLevel NotifPrefs::levelFromText(const QString &text)
 {
-    if (text == QLatin1String("silent"))
+    if (text == QLatin1StringView("silent"))
         return NotifLevel::silent;
-    if (text == QLatin1String("off"))
+    if (text == QLatin1StringView("off"))
         return NotifLevel::off;
     return NotifLevel::loud;
 }
@@ -182,9 +182,9 @@ NotifLevel NotifPrefs::effectiveChatLevel(const QString &chatId, const QString &
 
 NotifLevel NotifPrefs::effectiveBeerLevel(const QString &action, const QString &relation) const
 {
-    if (action == QLatin1String("beer_friends") || relation == QLatin1String("friend"))
+    if (action == QLatin1StringView("beer_friends") || relation == QLatin1StringView("friend"))
         return getBeerFriend();
-    if (relation == QLatin1String("group"))
+    if (relation == QLatin1StringView("group"))
         return getBeerGroup();
     return getBeerAll();
 }

@@ -90,15 +90,15 @@ AvatarImageCache::Index AvatarImageCache::readIndex(const QString &folder)
     if (!file.open(QIODevice::ReadOnly))
         return index;
     const QJsonArray entries =
-        QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("entries")).toArray();
+        QJsonDocument::fromJson(file.readAll()).object().value(QLatin1StringView("entries")).toArray();
     for (const QJsonValue &value : entries) {
         const QJsonObject json = value.toObject();
-        const QString url = json.value(QLatin1String("url")).toString();
-        const QString name = json.value(QLatin1String("file")).toString();
+        const QString url = json.value(QLatin1StringView("url")).toString();
+        const QString name = json.value(QLatin1StringView("file")).toString();
         if (url.isEmpty() || !isOwnFileName(name) || !QFileInfo(QDir(folder).filePath(name)).isFile())
             continue;
-        index.insert(url, {name, qint64(json.value(QLatin1String("stored")).toDouble()),
-                           qint64(json.value(QLatin1String("used")).toDouble())});
+        index.insert(url, {name, qint64(json.value(QLatin1StringView("stored")).toDouble()),
+                           qint64(json.value(QLatin1StringView("used")).toDouble())});
     }
     return index;
 }
@@ -147,7 +147,7 @@ QCoro::Task<std::optional<QString>> AvatarImageCache::file(QString url)
     QPointer<AvatarImageCache> self(this);
     const QUrl parsed(url);
     if (m_settings.folder.isEmpty() || !parsed.isValid() || parsed.host().isEmpty() ||
-        (parsed.scheme() != QLatin1String("http") && parsed.scheme() != QLatin1String("https")))
+        (parsed.scheme() != QLatin1StringView("http") && parsed.scheme() != QLatin1StringView("https")))
         co_return std::nullopt;
     if (!co_await ensureLoaded() || !self)
         co_return std::nullopt;

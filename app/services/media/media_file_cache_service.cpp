@@ -26,7 +26,7 @@ constexpr auto base64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrail
 bool isDownloadable(const QUrl &url)
 {
     return url.isValid() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           (url.scheme() == QLatin1StringView("http") || url.scheme() == QLatin1StringView("https")) &&
            !url.host().isEmpty();
 }
 

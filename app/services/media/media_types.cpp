@@ -44,11 +44,11 @@ QString mimeTypeForExtension(const QString &extension)
 
 QString messageTypeFromMime(const QString &mimeType)
 {
-    if (mimeType.startsWith(QLatin1String("image/")))
+    if (mimeType.startsWith(QLatin1StringView("image/")))
         return QStringLiteral("image");
-    if (mimeType.startsWith(QLatin1String("video/")))
+    if (mimeType.startsWith(QLatin1StringView("video/")))
         return QStringLiteral("video");
-    if (mimeType.startsWith(QLatin1String("audio/")))
+    if (mimeType.startsWith(QLatin1StringView("audio/")))
         return QStringLiteral("audio");
     return QStringLiteral("file");
 }

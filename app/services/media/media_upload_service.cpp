@@ -347,7 +347,7 @@ QCoro::Task<MediaUploadService::Upload> MediaUploadService::uploadFile(QString p
 
     const QJsonDocument document = QJsonDocument::fromJson(answer.body);
     const QJsonObject json = document.object();
-    if (document.isObject() && json.value(QLatin1String("ok")) == QJsonValue(true)) {
+    if (document.isObject() && json.value(QLatin1StringView("ok")) == QJsonValue(true)) {
         if (std::optional<UploadResult> result = UploadResult::fromServerJson(json, type))
             co_return Upload::success(*result);
     }

@@ -117,16 +117,17 @@ QCoro::Task<OAuthService::Outcome> OAuthService::exchangeToken(ProviderSignIn::A
         co_return noSession();
     const ApiResult<QJsonObject> answer = exchanged.object();
     const QJsonObject fields = answer.ok() ? answer.value() : QJsonObject();
-    const QJsonValue token = fields.value(QLatin1String("token"));
-    const QJsonValue userId = fields.value(QLatin1String("userId"));
+    const QJsonValue token = fields.value(QLatin1StringView("token"));
+    const QJsonValue userId = fields.value(QLatin1StringView("userId"));
     if (!token.isString() || !userId.isString()) {
         qDebug() << "[OAuthService] token exchange refused, status" << exchanged.status;
         co_return noSession();
     }
     const OAuthResult result{.token = token.toString(),
                              .userId = userId.toString(),
-                             .needsPseudonym = fields.value(QLatin1String("needsPseudonym")).toBool(false)};
-    const QString displayName = fields.value(QLatin1String("displayName")).toString();
+                             .needsPseudonym =
+                                 fields.value(QLatin1StringView("needsPseudonym")).toBool(false)};
+    const QString displayName = fields.value(QLatin1StringView("displayName")).toString();
     // The new session is stored once this returns, whatever the chat service did.
     co_await m_deps.session.beginProviderSession(result, *account.userId, displayName);
     co_return Outcome::success(result);
@@ -144,7 +145,7 @@ QCoro::Task<bool> OAuthService::setPseudonym(QString pseudonym)
     const RequestResult result = co_await m_deps.server.send(options);
     const ApiResult<QJsonObject> answer = result.object();
     const QJsonValue displayName =
-        answer.ok() ? answer.value().value(QLatin1String("displayName")) : QJsonValue();
+        answer.ok() ? answer.value().value(QLatin1StringView("displayName")) : QJsonValue();
     if (!displayName.isString())
         co_return false;
     session.store(SessionKeys::beerDisplayName, displayName.toString());

@@ -13,8 +13,8 @@ const QString invalidAnswer = QStringLiteral("Ungültige Antwort des Servers");
 // A code with a lifetime of one second to one day; others would renew in a busy loop or never.
 std::optional<QrLoginApi::Code> codeOf(const QJsonObject &object)
 {
-    const QJsonValue token = object.value(QLatin1String("token"));
-    const QJsonValue expiresIn = object.value(QLatin1String("expiresIn"));
+    const QJsonValue token = object.value(QLatin1StringView("token"));
+    const QJsonValue expiresIn = object.value(QLatin1StringView("expiresIn"));
     const double lifetime =
         expiresIn.isUndefined() ? QrLoginApi::defaultLifetimeSeconds : expiresIn.toDouble(-1);
     if (!token.isString() || (!expiresIn.isUndefined() && !expiresIn.isDouble()) ||
@@ -79,7 +79,7 @@ QCoro::Task<ApiResult<QString>> QrLoginApi::confirm(QString code) const
     }
     if (result.status == 200)
         co_return ApiResult<QString>::success(QStringLiteral("Desktop erfolgreich angemeldet!"));
-    const QJsonValue error = result.jsonBody.toObject().value(QLatin1String("error"));
+    const QJsonValue error = result.jsonBody.toObject().value(QLatin1StringView("error"));
     co_return ApiResult<QString>::failure(error.isString() ? error.toString()
                                                            : QStringLiteral("Fehler %1").arg(result.status));
 }

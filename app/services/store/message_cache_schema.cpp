@@ -94,7 +94,7 @@ bool rebuildRoomsTable(SqliteDatabase &db)
             names.append(name);
             if (!db.hasColumn(rooms, name))
                 values.append(QString::fromLatin1(column.fallback));
-            else if (name == QLatin1String("type"))
+            else if (name == QLatin1StringView("type"))
                 values.append(QStringLiteral("COALESCE(type, 'direct')"));
             else
                 values.append(name);

@@ -16,8 +16,9 @@ QUrl engineUrl(const QUrl &serverUrl)
 {
     QUrl url;
     const QString scheme = serverUrl.scheme();
-    url.setScheme(scheme == QLatin1String("https") || scheme == QLatin1String("wss") ? QStringLiteral("wss")
-                                                                                     : QStringLiteral("ws"));
+    url.setScheme(scheme == QLatin1StringView("https") || scheme == QLatin1StringView("wss")
+                      ? QStringLiteral("wss")
+                      : QStringLiteral("ws"));
     url.setHost(serverUrl.host());
     url.setPort(serverUrl.port());
     url.setPath(QStringLiteral("/socket.io/"));
@@ -166,9 +167,9 @@ void SocketIoClient::onBinaryMessage()
 void SocketIoClient::onEngineOpen(const QString &json)
 {
     const QJsonObject handshake = QJsonDocument::fromJson(json.toUtf8()).object();
-    const int pingInterval = handshake.value(QLatin1String("pingInterval")).toInt(-1);
-    const int pingTimeout = handshake.value(QLatin1String("pingTimeout")).toInt(-1);
-    if (m_engineOpen || !handshake.value(QLatin1String("sid")).isString() || pingInterval < 0 ||
+    const int pingInterval = handshake.value(QLatin1StringView("pingInterval")).toInt(-1);
+    const int pingTimeout = handshake.value(QLatin1StringView("pingTimeout")).toInt(-1);
+    if (m_engineOpen || !handshake.value(QLatin1StringView("sid")).isString() || pingInterval < 0 ||
         pingTimeout < 0) {
         loseTransport(QStringLiteral("parse error: bad handshake"), true);
         return;
@@ -186,7 +187,7 @@ void SocketIoClient::onEngineOpen(const QString &json)
 void SocketIoClient::onPacket(const SocketIoPacket &packet)
 {
     using Type = SocketIoPacket::Type;
-    if (packet.nsp != QLatin1String("/"))
+    if (packet.nsp != QLatin1StringView("/"))
         return;
     switch (packet.type) {
     case Type::Connect:
@@ -195,7 +196,7 @@ void SocketIoClient::onPacket(const SocketIoPacket &packet)
         return;
     case Type::ConnectError: {
         const QJsonValue message =
-            packet.data.isObject() ? packet.data.toObject().value(QLatin1String("message")) : packet.data;
+            packet.data.isObject() ? packet.data.toObject().value(QLatin1StringView("message")) : packet.data;
         onRefused(message.toString());
         return;
     }

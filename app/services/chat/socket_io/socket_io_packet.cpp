@@ -55,7 +55,7 @@ QString SocketIoPacket::encode() const
     QString text = QString::number(int(type));
     if (type == Type::BinaryEvent || type == Type::BinaryAck)
         text += QString::number(attachments) + QLatin1Char('-');
-    if (nsp != QLatin1String("/"))
+    if (nsp != QLatin1StringView("/"))
         text += nsp + QLatin1Char(',');
     if (ackId)
         text += QString::number(*ackId);
