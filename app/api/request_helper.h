@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/request_cancellation.h"
 #include "platform/preferences.h"
 
 #include <QByteArray>
@@ -36,6 +37,8 @@ struct RequestOptions
     QList<QPair<QByteArray, QByteArray>> headers;
     // Writes the request, answer and error lines to the debug log.
     bool log = true;
+    // Aborts the call when cancelled; a call cancelled before it starts is not sent.
+    std::optional<RequestCancellation> cancellation;
 };
 
 struct RequestResult

@@ -77,6 +77,39 @@ private slots:
         QCOMPARE(result.error, u"Zeitüberschreitung der Anfrage"_qs);
     }
 
+    void cancellationEndsTheCall_data()
+    {
+        QTest::addColumn<bool>("beforeSend");
+        QTest::newRow("before the send") << true;
+        QTest::newRow("while the answer is awaited") << false;
+    }
+
+    void cancellationEndsTheCall()
+    {
+        QFETCH(bool, beforeSend);
+        m_preferences.setString(u"chat_jwt"_qs, u"test-token-alice"_qs);
+        m_server.setNextAnswer({.path = u"/api/me"_qs, .body = QJsonObject{}, .delayMs = 60000});
+        RequestHelper requests(m_network, &m_preferences);
+        RequestCancellation cancellation;
+        // No deadline: only the cancellation can end the call before the late answer.
+        RequestOptions options{.url = me(), .deadline = 0ms};
+        options.cancellation = cancellation;
+        if (beforeSend)
+            cancellation.cancel();
+        QCoro::Task<RequestResult> call = requests.send(options);
+        if (!beforeSend) {
+            QTRY_COMPARE(m_server.requests(u"/api/me"_qs).size(), 1);
+            cancellation.cancel();
+        }
+        const RequestResult result = QCoro::waitFor(std::move(call));
+        QCOMPARE(result.error, u"Anfrage abgebrochen"_qs);
+        QVERIFY(!result.answered);
+        if (beforeSend)
+            QVERIFY(m_server.requests().isEmpty());
+        else
+            QTRY_VERIFY(m_server.requests(u"/api/me"_qs).first()[u"clientClosed"].toBool());
+    }
+
     void unreachableServerIsAFailure()
     {
         RequestHelper requests(m_network, &m_preferences);
