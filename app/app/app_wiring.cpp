@@ -202,15 +202,16 @@ Router &Router::instance()
 // The state holders.
 
 const Provider<ApiClient> apiClientProvider{
-    "apiClient", true,
+    "apiClientProvider", true,
     [](ProviderContainer &) { return std::make_unique<ApiClient>(AppContext::network(), chatServerUrl()); }};
 
-const Provider<AuthNotifier> authProvider{"auth", true, [](ProviderContainer &container) {
+// The client has a factory: its read cannot fail.
+const Provider<AuthNotifier> authProvider{"authProvider", true, [](ProviderContainer &container) {
                                               return std::make_unique<AuthNotifier>(
-                                                  container.read(apiClientProvider));
+                                                  *container.read(apiClientProvider).value());
                                           }};
 
-const Provider<RsvpNotifier> rsvpProvider{"rsvp", true, [](ProviderContainer &) {
+const Provider<RsvpNotifier> rsvpProvider{"rsvpProvider", true, [](ProviderContainer &) {
                                               return std::make_unique<RsvpNotifier>(
                                                   AppContext::network(), platformService<Preferences>(),
                                                   chatServerUrl());

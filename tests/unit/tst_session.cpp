@@ -1,10 +1,10 @@
 #include "api/api_client.h"
 #include "memory_preferences.h"
 #include "platform/platform_registry.h"
+#include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "services/session/desktop_auth.h"
-#include "platform/session_keys.h"
 #include "test_server.h"
 
 #include <QSignalSpy>
@@ -172,12 +172,12 @@ private slots:
             ++made;
             return std::make_unique<ApiClient>(m_network, m_server.baseUrl());
         });
-        AuthNotifier &first = container.read(authProvider);
-        AuthNotifier &second = container.read(authProvider);
-        QCOMPARE(&first, &second);
+        AuthNotifier *first = container.read(authProvider).value();
+        AuthNotifier *second = container.read(authProvider).value();
+        QCOMPARE(first, second);
         QCOMPARE(made, 1);
         // The overridden client reached the double.
-        QTRY_VERIFY(!first.state().isLoading);
+        QTRY_VERIFY(!first->state().isLoading);
         QCOMPARE(m_server.requests(u"/api/auth/session"_qs).size(), 1);
     }
 
