@@ -34,6 +34,11 @@ QString networkErrorText(QNetworkReply::NetworkError error, const QString &detai
     }
 }
 
+QString cancelledText()
+{
+    return QStringLiteral("Anfrage abgebrochen");
+}
+
 // Errors of the connection itself, as opposed to an HTTP status the server answered with.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
@@ -95,6 +100,10 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     }
 
     const QString what = describe(options.method, options.url);
+    if (options.cancellation && options.cancellation->isCancelled()) {
+        result.error = cancelledText();
+        co_return result;
+    }
     if (options.log)
         qDebug().noquote() << "[HTTP] -->" << what;
 
@@ -121,6 +130,9 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
         connectLimit.start(options.connectTimeout);
     }
 
+    if (options.cancellation)
+        options.cancellation->whenCancelled(reply.get(), [raw = reply.get()] { raw->abort(); });
+
     co_await reply.get();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -129,8 +141,10 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     result.body = body;
     const QNetworkReply::NetworkError networkError = reply->error();
 
-    if (timedOut || networkError == QNetworkReply::OperationCanceledError ||
-        networkError == QNetworkReply::TimeoutError) {
+    if (options.cancellation && options.cancellation->isCancelled()) {
+        result.error = cancelledText();
+    } else if (timedOut || networkError == QNetworkReply::OperationCanceledError ||
+               networkError == QNetworkReply::TimeoutError) {
         result.error = QStringLiteral("Zeitüberschreitung der Anfrage");
     } else if (result.status == 0 || isTransportError(networkError)) {
         result.error = networkErrorText(networkError, reply->errorString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_result.h"
+#include "api/request_cancellation.h"
 #include "platform/preferences.h"
 
 #include <QByteArray>
@@ -40,6 +41,8 @@ struct RequestOptions
     QList<QPair<QByteArray, QByteArray>> headers;
     // Writes the request, answer and error lines to the debug log.
     bool log = true;
+    // Aborts the call when cancelled; a call cancelled before it starts is not sent.
+    std::optional<RequestCancellation> cancellation;
 };
 
 struct RequestResult

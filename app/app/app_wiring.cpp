@@ -214,14 +214,15 @@ DialogHost &DialogHost::instance()
 // The state holders.
 
 const Provider<ApiClient> apiClientProvider{
-    "apiClient", true, [](ProviderContainer &) { return std::make_unique<ApiClient>(appServer()); }};
+    "apiClientProvider", true, [](ProviderContainer &) { return std::make_unique<ApiClient>(appServer()); }};
 
-const Provider<AuthNotifier> authProvider{"auth", true, [](ProviderContainer &container) {
+// The client has a factory: its read cannot fail.
+const Provider<AuthNotifier> authProvider{"authProvider", true, [](ProviderContainer &container) {
                                               return std::make_unique<AuthNotifier>(
-                                                  container.read(apiClientProvider));
+                                                  *container.read(apiClientProvider).value());
                                           }};
 
-const Provider<RsvpNotifier> rsvpProvider{"rsvp", true, [](ProviderContainer &) {
+const Provider<RsvpNotifier> rsvpProvider{"rsvpProvider", true, [](ProviderContainer &) {
                                               return std::make_unique<RsvpNotifier>(
                                                   appServer(), platformService<Preferences>());
                                           }};

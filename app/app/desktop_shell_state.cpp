@@ -169,8 +169,10 @@ void DesktopShellState::afterFirstFrame()
     if (!token)
         return;
     startChatService();
-    if (!token->isEmpty())
-        m_deps.container.read(rsvpProvider).loadAll(*token);
+    if (token->isEmpty())
+        return;
+    if (const ApiResult<RsvpNotifier *> rsvp = m_deps.container.read(rsvpProvider); rsvp.ok())
+        rsvp.value()->loadAll(*token);
 }
 
 void DesktopShellState::startChatService()

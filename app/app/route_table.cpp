@@ -172,7 +172,8 @@ RouteDefinition loginRoute()
             .view = screenView(QStringLiteral("LoginScreen.qml")),
             .inputs = noInputs,
             .makeState = [](const QVariantMap &, Router &router) -> QObject * {
-                return new LoginScreenState(router, AppContext::providers().read(authProvider));
+                // Has a factory: its read cannot fail.
+                return new LoginScreenState(router, *AppContext::providers().read(authProvider).value());
             }};
 }
 

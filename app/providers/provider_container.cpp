@@ -1,12 +1,23 @@
 #include "providers/provider_container.h"
 
-ProviderContainer::~ProviderContainer() = default;
+#include <QDebug>
 
-void ProviderContainer::release(const void *key)
+ProviderContainer::~ProviderContainer()
 {
-    auto found = m_entries.find(key);
-    if (found == m_entries.end())
+    // Emptied before the holders go: a holder's destructor may give up leases on others.
+    const Entries<const void *> entries = std::move(m_entries);
+    const QHash<const void *, std::shared_ptr<void>> families = std::move(m_families);
+}
+
+QString ProviderContainer::missingText(const char *name)
+{
+    return QStringLiteral("%1 not overridden").arg(QLatin1StringView(name));
+}
+
+void ProviderContainer::reportMissing(const char *name)
+{
+    if (m_reportedMissing.contains(name))
         return;
-    if (--found->watchers == 0 && !found->keepAlive)
-        m_entries.erase(found);
+    m_reportedMissing.insert(name);
+    qDebug().noquote() << "[Providers]" << missingText(name);
 }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "api/api_result.h"
+#include "providers/provider_family.h"
+#include "providers/provider_lease.h"
+
 #include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -16,13 +22,13 @@ template <typename T> struct Provider
     const char *name;
     // Kept for the whole run once created; otherwise released when its last watcher goes.
     bool keepAlive;
+    // Empty for a holder that start-up must hand in with `overrideWithValue`.
     Factory create;
 };
 
-template <typename T> class ProviderLease;
-
 // The app-wide state container: holders are created on first use and cached; tests replace
-// holders at the root with `overrideWith` before anything reads them.
+// holders at the root with `overrideWith` or `overrideWithValue` before anything reads them.
+// A holder that cannot be made fails its reads with "<name> not overridden".
 class ProviderContainer : public QObject
 {
     Q_OBJECT
@@ -38,95 +44,169 @@ public:
         });
     }
 
+    // Every reader gets `object`, which the caller made and keeps alive beyond the container.
+    template <typename T> void overrideWithValue(const Provider<T> &provider, T &object)
+    {
+        m_overrides.insert(&provider, [holder = &object](ProviderContainer &) {
+            return std::shared_ptr<void>(holder, [](void *) {});
+        });
+    }
+
     // For holders kept for the whole run; a released holder would vanish under the caller.
-    template <typename T> T &read(const Provider<T> &provider)
+    template <typename T> ApiResult<T *> read(const Provider<T> &provider)
     {
         Q_ASSERT(provider.keepAlive);
-        return *static_cast<T *>(entry(provider).holder.get());
+        return found<T>(entry(m_entries, static_cast<const void *>(&provider), provider.name,
+                              provider.keepAlive, [&] { return make(provider); }),
+                        provider.name);
+    }
+    template <typename T, typename Key>
+    ApiResult<T *> read(const ProviderFamily<T, Key> &family, const Key &key)
+    {
+        Q_ASSERT(family.keepAlive);
+        return found<T>(
+            entry(members(family), key, family.name, family.keepAlive, [&] { return make(family, key); }),
+            family.name);
     }
 
     // For pages: the holder stays alive while a lease on it exists.
-    template <typename T> ProviderLease<T> watch(const Provider<T> &provider);
+    template <typename T> ProviderLease<T> watch(const Provider<T> &provider)
+    {
+        Entry *watched = entry(m_entries, static_cast<const void *>(&provider), provider.name,
+                               provider.keepAlive, [&] { return make(provider); });
+        if (!watched)
+            return {};
+        ++watched->watchers;
+        return ProviderLease<T>(static_cast<T *>(watched->holder.get()),
+                                [container = QPointer(this), key = static_cast<const void *>(&provider)] {
+                                    if (container)
+                                        container->release(&container->m_entries, key);
+                                });
+    }
+    template <typename T, typename Key>
+    ProviderLease<T> watch(const ProviderFamily<T, Key> &family, const Key &key)
+    {
+        Entry *watched =
+            entry(members(family), key, family.name, family.keepAlive, [&] { return make(family, key); });
+        if (!watched)
+            return {};
+        ++watched->watchers;
+        return ProviderLease<T>(static_cast<T *>(watched->holder.get()),
+                                [container = QPointer(this), family = &family, key] {
+                                    if (container)
+                                        container->release(container->existingMembers(*family), key);
+                                });
+    }
+
+    // Starts a new run of an asynchronous holder that is alive; one that is not starts afresh
+    // at its next watch anyway.
+    template <typename T> void invalidate(const Provider<T> &provider)
+    {
+        if (T *holder = alive<T>(&m_entries, static_cast<const void *>(&provider)))
+            holder->invalidate();
+    }
+    template <typename T, typename Key> void invalidate(const ProviderFamily<T, Key> &family, const Key &key)
+    {
+        if (T *holder = alive<T>(existingMembers(family), key))
+            holder->invalidate();
+    }
 
     template <typename T> bool isAlive(const Provider<T> &provider) const
     {
         return m_entries.contains(&provider);
     }
+    template <typename T, typename Key>
+    bool isAlive(const ProviderFamily<T, Key> &family, const Key &key) const
+    {
+        return alive<T>(existingMembers(family), key) != nullptr;
+    }
 
 private:
-    template <typename T> friend class ProviderLease;
-
     struct Entry
     {
         std::shared_ptr<void> holder;
         int watchers = 0;
         bool keepAlive = false;
     };
+    template <typename Key> using Entries = QHash<Key, Entry>;
 
-    template <typename T> Entry &entry(const Provider<T> &provider)
+    template <typename T> std::shared_ptr<void> make(const Provider<T> &provider)
     {
-        auto found = m_entries.find(&provider);
-        if (found != m_entries.end())
-            return *found;
-        Entry created;
-        created.keepAlive = provider.keepAlive;
-        auto override = m_overrides.constFind(&provider);
-        created.holder = override != m_overrides.constEnd() ? (*override)(*this)
-                                                            : std::shared_ptr<void>(provider.create(*this));
-        return *m_entries.insert(&provider, std::move(created));
+        const auto override = m_overrides.constFind(&provider);
+        if (override != m_overrides.constEnd())
+            return (*override)(*this);
+        return provider.create ? std::shared_ptr<void>(provider.create(*this)) : nullptr;
+    }
+    template <typename T, typename Key>
+    std::shared_ptr<void> make(const ProviderFamily<T, Key> &family, const Key &key)
+    {
+        return family.create ? std::shared_ptr<void>(family.create(*this, key)) : nullptr;
     }
 
-    void release(const void *key);
-
-    QHash<const void *, Entry> m_entries;
-    QHash<const void *, std::function<std::shared_ptr<void>(ProviderContainer &)>> m_overrides;
-};
-
-// A page's claim on a holder; moving keeps the claim, destruction gives it up.
-template <typename T> class ProviderLease
-{
-public:
-    ProviderLease() = default;
-    ProviderLease(ProviderContainer *container, const void *key, T *holder)
-        : m_container(container), m_key(key), m_holder(holder)
-    {}
-    ProviderLease(ProviderLease &&other) noexcept { *this = std::move(other); }
-    ProviderLease &operator=(ProviderLease &&other) noexcept
+    // The members of one family, keyed by its own key type.
+    template <typename T, typename Key> Entries<Key> &members(const ProviderFamily<T, Key> &family)
     {
-        if (this != &other) {
-            reset();
-            std::swap(m_container, other.m_container);
-            std::swap(m_key, other.m_key);
-            std::swap(m_holder, other.m_holder);
+        std::shared_ptr<void> &table = m_families[&family];
+        if (!table)
+            table = std::make_shared<Entries<Key>>();
+        return *static_cast<Entries<Key> *>(table.get());
+    }
+    template <typename T, typename Key>
+    Entries<Key> *existingMembers(const ProviderFamily<T, Key> &family) const
+    {
+        return static_cast<Entries<Key> *>(m_families.value(&family).get());
+    }
+
+    // The entry under `key`, made by `make` when missing; none when nothing can make it.
+    template <typename Key, typename Make>
+    Entry *entry(Entries<Key> &entries, const Key &key, const char *name, bool keepAlive, Make make)
+    {
+        if (auto existing = entries.find(key); existing != entries.end())
+            return &*existing;
+        // Made before the insert: the factory may read other holders of this table.
+        std::shared_ptr<void> holder = make();
+        if (!holder) {
+            reportMissing(name);
+            return nullptr;
         }
-        return *this;
+        return &*entries.insert(key, Entry{std::move(holder), 0, keepAlive});
     }
-    ProviderLease(const ProviderLease &) = delete;
-    ProviderLease &operator=(const ProviderLease &) = delete;
-    ~ProviderLease() { reset(); }
 
-    T *get() const { return m_holder; }
-    T *operator->() const { return m_holder; }
-    T &operator*() const { return *m_holder; }
-
-    void reset()
+    template <typename T> static ApiResult<T *> found(Entry *entry, const char *name)
     {
-        if (m_container)
-            m_container->release(m_key);
-        m_container = nullptr;
-        m_key = nullptr;
-        m_holder = nullptr;
+        if (!entry)
+            return ApiResult<T *>::failure(missingText(name));
+        return ApiResult<T *>::success(static_cast<T *>(entry->holder.get()));
     }
 
-private:
-    ProviderContainer *m_container = nullptr;
-    const void *m_key = nullptr;
-    T *m_holder = nullptr;
-};
+    template <typename T, typename Key> static T *alive(const Entries<Key> *entries, const Key &key)
+    {
+        if (!entries)
+            return nullptr;
+        const auto existing = entries->constFind(key);
+        return existing != entries->constEnd() ? static_cast<T *>(existing->holder.get()) : nullptr;
+    }
 
-template <typename T> ProviderLease<T> ProviderContainer::watch(const Provider<T> &provider)
-{
-    Entry &found = entry(provider);
-    ++found.watchers;
-    return ProviderLease<T>(this, &provider, static_cast<T *>(found.holder.get()));
-}
+    template <typename Key> static void release(Entries<Key> *entries, const Key &key)
+    {
+        if (!entries)
+            return;
+        auto existing = entries->find(key);
+        if (existing == entries->end())
+            return;
+        if (--existing->watchers == 0 && !existing->keepAlive) {
+            // Out of the table before it goes: its destructor may release holders of its own.
+            const std::shared_ptr<void> holder = std::move(existing->holder);
+            entries->erase(existing);
+        }
+    }
+
+    static QString missingText(const char *name);
+    void reportMissing(const char *name);
+
+    Entries<const void *> m_entries;
+    // Per family, the table of its members.
+    QHash<const void *, std::shared_ptr<void>> m_families;
+    QHash<const void *, std::function<std::shared_ptr<void>(ProviderContainer &)>> m_overrides;
+    QSet<QByteArray> m_reportedMissing;
+};

@@ -215,7 +215,16 @@ class Router {
       rawBody,
       status: null,
     });
+    // A client that gives up closes the connection before the answer; the record says so.
+    res.on('close', () => {
+      if (!res.writableFinished) {
+        entry.clientClosed = true;
+      }
+    });
     const answer = await this.answer(req, url, { raw, parsed }, entry, ctx);
+    if (entry.clientClosed) {
+      return;
+    }
     entry.status = answer.status ?? 200;
     send(res, answer);
   }

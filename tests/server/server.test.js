@@ -3,6 +3,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { once } = require('node:events');
+const http = require('node:http');
 const { startDouble, call, useDouble } = require('./double_process');
 const { io: connectSocket } = require('socket.io-client');
 const { TOKENS, TEST_USER_ID, SUPER_ADMIN_USER_ID } = require('./seed');
@@ -168,6 +169,22 @@ test('a queued answer replaces the handler for matching requests only', async ()
 
   const refused = await api('POST', '/__test/next-answer', { body: { path: '/api/me', stauts: 500 } });
   assert.equal(refused.status, 400);
+});
+
+test('a request whose client closes the connection before the answer is recorded as closed', { timeout: 10000 }, async () => {
+  await control('POST', 'next-answer', { path: '/api/events/101', body: { event: null }, delayMs: 60000 });
+  const request = http.request(new URL('/api/events/101', double.base));
+  request.on('error', () => {});
+  request.end();
+  let recorded = [];
+  while (recorded.length === 0) {
+    recorded = await control('GET', 'requests?path=/api/events/101');
+  }
+  request.destroy();
+  while (!recorded[0].clientClosed) {
+    recorded = await control('GET', 'requests?path=/api/events/101');
+  }
+  assert.equal(recorded[0].status, null);
 });
 
 test('reset reseeds and forgets recordings, tokens and queued answers', async () => {

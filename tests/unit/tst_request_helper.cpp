@@ -80,6 +80,39 @@ private slots:
         QCOMPARE(result.error, QStringLiteral("Zeitüberschreitung der Anfrage"));
     }
 
+    void cancellationEndsTheCall_data()
+    {
+        QTest::addColumn<bool>("beforeSend");
+        QTest::newRow("before the send") << true;
+        QTest::newRow("while the answer is awaited") << false;
+    }
+
+    void cancellationEndsTheCall()
+    {
+        QFETCH(bool, beforeSend);
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        m_server.setNextAnswer({.path = QStringLiteral("/api/me"), .body = QJsonObject{}, .delayMs = 60000});
+        RequestHelper requests(m_network, &m_preferences);
+        RequestCancellation cancellation;
+        // No deadline: only the cancellation can end the call before the late answer.
+        RequestOptions options{.url = me(), .deadline = 0ms};
+        options.cancellation = cancellation;
+        if (beforeSend)
+            cancellation.cancel();
+        QCoro::Task<RequestResult> call = requests.send(options);
+        if (!beforeSend) {
+            QTRY_COMPARE(m_server.requests(QStringLiteral("/api/me")).size(), 1);
+            cancellation.cancel();
+        }
+        const RequestResult result = QCoro::waitFor(std::move(call));
+        QCOMPARE(result.error, QStringLiteral("Anfrage abgebrochen"));
+        QVERIFY(!result.answered);
+        if (beforeSend)
+            QVERIFY(m_server.requests().isEmpty());
+        else
+            QTRY_VERIFY(m_server.requests(QStringLiteral("/api/me")).first()[u"clientClosed"].toBool());
+    }
+
     void unreachableServerIsAFailure()
     {
         RequestHelper requests(m_network, &m_preferences);

@@ -226,12 +226,12 @@ private slots:
             ++made;
             return std::make_unique<ApiClient>(server);
         });
-        AuthNotifier &first = container.read(authProvider);
-        AuthNotifier &second = container.read(authProvider);
-        QCOMPARE(&first, &second);
+        AuthNotifier *first = container.read(authProvider).value();
+        AuthNotifier *second = container.read(authProvider).value();
+        QCOMPARE(first, second);
         QCOMPARE(made, 1);
         // The overridden client reached the double.
-        QTRY_VERIFY(!first.state().isLoading);
+        QTRY_VERIFY(!first->state().isLoading);
         QCOMPARE(m_server.requests(QStringLiteral("/api/auth/session")).size(), 1);
     }
 
