@@ -1,4 +1,7 @@
+#include "map_page_stub.h"
 #include "recording_map_controller.h"
+#include "widgets/map_bridge.h"
+#include "widgets/map_environment.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -65,13 +68,15 @@ QCoro::Task<QStringList> drawTravelMap(QPointer<MapController> map)
 
 } // namespace
 
-// The recording map controller lets page tests check a drawing without a web engine.
+// The recording map controller lets page tests check a drawing without a web engine; the real
+// controller sends the same calls to the page.
 class TestMapRecording : public QObject
 {
     Q_OBJECT
 
 private slots:
     void replaysATravelMapDrawing();
+    void theBridgeSendsTheSameDrawing();
 };
 
 void TestMapRecording::replaysATravelMapDrawing()
@@ -99,6 +104,23 @@ void TestMapRecording::replaysATravelMapDrawing()
             "addSymbol travel_marker_0_a1 center 50.5,8.25 1 0",
             "animateCameraToBounds 50.11,8.25 50.5,8.68 28",
         }));
+}
+
+void TestMapRecording::theBridgeSendsTheSameDrawing()
+{
+    MapEnvironment environment({.unavailableReason = [] { return QString(); }});
+    MapBridge bridge(environment, {});
+    MapPageStub page(bridge);
+    page.open();
+    page.commands.clear();
+    page.errors.insert(QStringLiteral("removeLayer"), QStringLiteral("no such layer"));
+
+    const QStringList failures = QCoro::waitFor(drawTravelMap(&bridge));
+
+    QCOMPARE(failures, (QStringList{"no such layer", "no such layer", "handle 1"}));
+    QCOMPARE(page.ops(),
+             (QStringList{"removeLayer", "removeLayer", "removeSource", "removeSource", "addSource",
+                          "addSource", "addLayer", "addLayer", "addImage", "setSourceData", "fitBounds"}));
 }
 
 QTEST_MAIN(TestMapRecording)
