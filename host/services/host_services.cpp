@@ -5,6 +5,7 @@
 #include "services/app_links_service.h"
 #include "services/app_version_service.h"
 #include "services/connectivity_service.h"
+#include "services/desktop_call_client.h"
 #include "services/desktop_provider_sign_in.h"
 #include "services/ffmpeg_transcoder.h"
 #include "services/file_dialog_picker.h"
@@ -55,6 +56,7 @@ HostServices::HostServices(QQuickWindow *window)
     m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
     m_providerSignIn = std::make_unique<DesktopProviderSignIn>();
     m_appLinks = std::make_unique<AppLinksService>();
+    m_calls = std::make_unique<DesktopCallClient>();
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());
@@ -67,6 +69,7 @@ HostServices::HostServices(QQuickWindow *window)
     m_registry.add<Transcoder>(m_transcoder.get());
     m_registry.add<ProviderSignIn>(m_providerSignIn.get());
     m_registry.add<AppLinks>(m_appLinks.get());
+    m_registry.add<CallClient>(m_calls.get());
 }
 
 HostServices::~HostServices() = default;
