@@ -1,7 +1,6 @@
 #include "fake_call_client.h"
 
 #include <QCoroSignal>
-#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -20,11 +19,8 @@ QString onOff(bool value)
 } // namespace
 
 FakeCallRoom::FakeCallRoom(FakeCallClient &client, int number)
-    : m_client(client),
-      m_name(QStringLiteral("room%1").arg(number)),
-      m_local(client.local)
-{
-}
+    : m_client(client), m_name(QStringLiteral("room%1").arg(number)), m_local(client.local)
+{}
 
 QCoro::Task<QString> FakeCallRoom::connectToRoom(QString serverUrl, QString token)
 {
@@ -32,8 +28,9 @@ QCoro::Task<QString> FakeCallRoom::connectToRoom(QString serverUrl, QString toke
     FakeCallClient *client = &m_client;
     record(QStringLiteral("connectToRoom %1 %2").arg(serverUrl, token));
     setState(ConnectionState::Connecting);
-    while (client->holdConnects && self && !self->m_released)
-        co_await qCoro(client, &FakeCallClient::connectsOpened);
+    if (client->holdConnects && !m_gateOpen)
+        co_await qCoro(this, &FakeCallRoom::connectGateOpened);
+    ++client->finishedConnects;
     if (!self || self->m_released)
         co_return QStringLiteral("Raum freigegeben");
     if (!client->connectError.isEmpty()) {
@@ -64,8 +61,16 @@ void FakeCallRoom::release()
     m_released = true;
     m_joined = false;
     m_state = ConnectionState::Disconnected;
-    // A connect still waiting ends, later, as a failure.
-    QTimer::singleShot(0, &m_client, [client = &m_client] { emit client->connectsOpened(); });
+    // A connect still waiting ends as a failure.
+    openConnectGate();
+}
+
+void FakeCallRoom::openConnectGate()
+{
+    if (m_gateOpen)
+        return;
+    m_gateOpen = true;
+    emit connectGateOpened();
 }
 
 std::optional<CallParticipant> FakeCallRoom::localParticipant() const
@@ -178,9 +183,18 @@ void FakeCallRoom::unpublishRemoteVideo(const QString &identity)
     emit trackUnsubscribed(identity, sid);
 }
 
-void FakeCallRoom::sendFrame(const QString &trackId, QSize size)
+void FakeCallRoom::sendFrame(const QString &trackId, QSize size, QColor colour)
 {
-    const QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_RGBA8888));
+    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_RGBA8888));
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        const uchar pixel[4] = {uchar(colour.red()), uchar(colour.green()), uchar(colour.blue()), 255};
+        for (int y = 0; y < size.height(); ++y) {
+            uchar *line = frame.bits(0) + y * frame.bytesPerLine(0);
+            for (int x = 0; x < size.width(); ++x)
+                std::copy(pixel, pixel + 4, line + x * 4);
+        }
+        frame.unmap();
+    }
     for (const QPointer<QObject> &sink : m_sinks.value(trackId)) {
         if (auto *videoSink = qobject_cast<QVideoSink *>(sink.data()))
             videoSink->setVideoFrame(frame);
@@ -232,7 +246,10 @@ CallRoom *FakeCallClient::createRoom()
 void FakeCallClient::openConnects()
 {
     holdConnects = false;
-    emit connectsOpened();
+    for (const QPointer<FakeCallRoom> &room : std::as_const(rooms)) {
+        if (room)
+            room->openConnectGate();
+    }
 }
 
 int FakeCallClient::connectedRooms() const

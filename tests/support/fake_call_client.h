@@ -2,6 +2,7 @@
 
 #include "platform/call_client.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -37,13 +38,19 @@ public:
     // Publishes a subscribed camera track for the participant and returns its track id.
     QString publishRemoteVideo(const QString &identity);
     void unpublishRemoteVideo(const QString &identity);
-    // Shows one frame of `size` in every sink attached to the track.
-    void sendFrame(const QString &trackId, QSize size);
+    // Shows one frame of `size` in one colour in every sink attached to the track.
+    void sendFrame(const QString &trackId, QSize size, QColor colour = Qt::darkGray);
     void serverDisconnect();
+
+    // Lets a held connect go on; once per room.
+    void openConnectGate();
 
     bool released() const { return m_released; }
     bool microphoneLive() const;
     int sinkCount(const QString &trackId) const { return int(m_sinks.value(trackId).size()); }
+
+signals:
+    void connectGateOpened();
 
 private:
     void record(const QString &call);
@@ -55,6 +62,7 @@ private:
     ConnectionState m_state = ConnectionState::Disconnected;
     bool m_joined = false;
     bool m_released = false;
+    bool m_gateOpen = false;
     CallParticipant m_local;
     QList<CallParticipant> m_remote;
     QHash<QString, QList<QPointer<QObject>>> m_sinks;
@@ -83,12 +91,12 @@ public:
     // "room1 connectToRoom <url> <token>", "room1 setMicrophoneEnabled true", "room1 release", ...
     QStringList calls;
     QList<QPointer<FakeCallRoom>> rooms;
+    // Connects that have given their answer.
+    int finishedConnects = 0;
 
     void openConnects();
+
     FakeCallRoom *lastRoom() const { return rooms.isEmpty() ? nullptr : rooms.last().data(); }
     // Rooms still alive, joined and not released.
     int connectedRooms() const;
-
-signals:
-    void connectsOpened();
 };
