@@ -340,7 +340,7 @@ void VoiceCallScreenState::minimize()
         closePage();
 }
 
-void VoiceCallScreenState::handlePop()
+void VoiceCallScreenState::pagePopped()
 {
     minimizeCall();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/page_pop_handler.h"
 #include "screens/call_layout.h"
 #include "screens/ongoing_voice_call_session.h"
 #include "screens/voice_call_participant.h"
@@ -27,7 +28,7 @@ struct VoiceParticipantsEvent;
 // The call page of one chat: the lobby with who is in the chat's call, joining, the joined call
 // with its participants, layouts and controls, and handing the call to the session when the page
 // goes while joined.
-class VoiceCallScreenState : public QObject
+class VoiceCallScreenState : public QObject, public PagePopHandler
 {
     Q_OBJECT
     QML_ELEMENT
@@ -95,7 +96,7 @@ public:
     // The close button of the lobby.
     Q_INVOKABLE void closePage();
     // The page is being popped (a back action, Escape): a joined call is minimised.
-    void handlePop();
+    void pagePopped() override;
     // The page is gone. Runs once.
     void close();
 

@@ -84,7 +84,7 @@ void VoiceCallFixture::popTop()
     QPointer<VoiceCallScreenState> page = m_shown.takeLast();
     if (!page)
         return;
-    page->handlePop();
+    page->pagePopped();
     page->close();
     page->deleteLater();
 }

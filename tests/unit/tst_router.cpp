@@ -1,3 +1,4 @@
+#include "app/page_pop_handler.h"
 #include "app/route_page.h"
 #include "log_capture.h"
 #include "root_view_fixture.h"
@@ -30,6 +31,7 @@ private slots:
     void notificationTaps_data();
     void notificationTaps();
     void streamerTapKeepsCurrentPageBelow();
+    void onlyAPopTellsThePage();
 };
 
 void TestRouter::guard_data()
@@ -325,6 +327,55 @@ void TestRouter::streamerTapKeepsCurrentPageBelow()
     QCOMPARE(fixture.router.location(), QStringLiteral("/moderatoren"));
     fixture.router.pop();
     QCOMPARE(fixture.router.location(), QStringLiteral("/chats"));
+}
+
+void TestRouter::onlyAPopTellsThePage()
+{
+    // A page state that counts the pops it hears.
+    class PopCounter : public QObject, public PagePopHandler
+    {
+    public:
+        void pagePopped() override { ++pops; }
+        int pops = 0;
+    };
+
+    const auto noInputs = [](const RouteParams &) { return QVariantMap(); };
+    QList<QPointer<PopCounter>> states;
+    const QUrl view(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml"));
+    RouteTable routes({
+        {.pattern = QStringLiteral("/"),
+         .view = view,
+         .inputs = noInputs,
+         .makeState = [](const QVariantMap &, Router &) { return new QObject; }},
+        {.pattern = QStringLiteral("/call"),
+         .kind = RouteKind::TopLevel,
+         .view = view,
+         .inputs = noInputs,
+         .makeState =
+             [&states](const QVariantMap &, Router &) {
+                 auto *state = new PopCounter;
+                 states.append(state);
+                 return state;
+             }},
+    });
+    MemoryPreferences preferences;
+    DesktopAuth auth(&preferences);
+    auth.setLoggedIn(true);
+    Router router(std::move(routes), auth);
+    router.go(QStringLiteral("/"));
+
+    router.push(QStringLiteral("/call"));
+    router.pop();
+    QCOMPARE(states.size(), 1);
+    QVERIFY(states[0]);
+    QCOMPARE(states[0]->pops, 1);
+
+    router.push(QStringLiteral("/call"));
+    router.go(QStringLiteral("/"));
+    QCOMPARE(states.size(), 2);
+    QVERIFY(states[1]);
+    QCOMPARE(states[1]->pops, 0);
+    QTRY_VERIFY(!states[0] && !states[1]);
 }
 
 QTEST_MAIN(TestRouter)
