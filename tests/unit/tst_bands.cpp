@@ -1,0 +1,211 @@
+#include "build_settings.h"
+#include "models/band.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+
+// One band read from the JSON text of its object.
+std::optional<Band> readBand(const QByteArray &json, QString *error = nullptr)
+{
+    return Band::fromJson(QJsonDocument::fromJson(json).object(), error);
+}
+
+// Every field of a band, links included.
+QJsonObject everyField()
+{
+    return {{QStringLiteral("id"), 11},
+            {QStringLiteral("name"), QStringLiteral("Stahlkappe")},
+            {QStringLiteral("slug"), QStringLiteral("stahlkappe")},
+            {QStringLiteral("image_url"), QStringLiteral("/img/s.png")},
+            {QStringLiteral("description"), QStringLiteral("Oi! &ndash; laut")},
+            {QStringLiteral("genres"), QJsonArray{QStringLiteral("Oi!"), QStringLiteral("Streetpunk")}},
+            {QStringLiteral("website"), QStringLiteral("https://w.example")},
+            {QStringLiteral("facebook_url"), QStringLiteral("https://f.example")},
+            {QStringLiteral("instagram_url"), QStringLiteral("https://i.example")},
+            {QStringLiteral("bandcamp_url"), QStringLiteral("https://b.example")},
+            {QStringLiteral("spotify_url"), QStringLiteral("https://s.example")},
+            {QStringLiteral("youtube_url"), QStringLiteral("https://y.example")},
+            {QStringLiteral("discogs_url"), QStringLiteral("https://d.example")},
+            {QStringLiteral("event_count"), 4},
+            {QStringLiteral("location_count"), 2}};
+}
+
+QString siteAddress(const QString &path)
+{
+    return QString::fromUtf8(BuildSettings::stationWebsiteUrl) + path;
+}
+
+} // namespace
+
+class TestBands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsEveryField()
+    {
+        QString error;
+        const std::optional<Band> band = Band::fromJson(everyField(), &error);
+        QVERIFY2(band, qPrintable(error));
+        QCOMPARE(band->id, QStringLiteral("11"));
+        QCOMPARE(band->name, QStringLiteral("Stahlkappe"));
+        QCOMPARE(band->slug, std::optional<QString>(QStringLiteral("stahlkappe")));
+        QCOMPARE(band->imageUrl, std::optional<QString>(QStringLiteral("/img/s.png")));
+        QCOMPARE(band->description, QStringLiteral("Oi! \u2013 laut"));
+        QCOMPARE(band->genres, (QStringList{QStringLiteral("Oi!"), QStringLiteral("Streetpunk")}));
+        const QList<std::optional<QString>> links{band->website,     band->facebookUrl, band->instagramUrl,
+                                                  band->bandcampUrl, band->spotifyUrl,  band->youtubeUrl,
+                                                  band->discogsUrl};
+        QCOMPARE(links, (QList<std::optional<QString>>{
+                            QStringLiteral("https://w.example"), QStringLiteral("https://f.example"),
+                            QStringLiteral("https://i.example"), QStringLiteral("https://b.example"),
+                            QStringLiteral("https://s.example"), QStringLiteral("https://y.example"),
+                            QStringLiteral("https://d.example")}));
+        QCOMPARE(band->eventCount, std::optional<qint64>(4));
+        QCOMPARE(band->locationCount, std::optional<qint64>(2));
+    }
+
+    void missingAndNullFields()
+    {
+        const std::optional<Band> band = readBand(
+            R"({"name": null, "slug": null, "image_url": null, "imageUrl": "/b.png", "description": null,
+                "website": null, "event_count": null})");
+        QVERIFY(band);
+        QCOMPARE(band->id, QString());
+        QCOMPARE(band->name, QString());
+        QCOMPARE(band->slug, std::nullopt);
+        // The first key that is present and not null wins.
+        QCOMPARE(band->imageUrl, std::optional<QString>(QStringLiteral("/b.png")));
+        QCOMPARE(band->description, QString());
+        QCOMPARE(band->website, std::nullopt);
+        QCOMPARE(band->eventCount, std::nullopt);
+        QCOMPARE(band->locationCount, std::nullopt);
+        QVERIFY(band->genres.isEmpty());
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("named entity")
+            << QByteArray(R"({"name": "AC&amp;DC"})") << QStringLiteral("AC&DC") << QString();
+        QTest::newRow("numeric reference")
+            << QByteArray("{\"name\": \"M&#252;nster\"}") << QStringLiteral("Münster") << QString();
+        QTest::newRow("number as text")
+            << QByteArray(R"({"name": 42, "slug": 7})") << QStringLiteral("42") << QStringLiteral("7");
+        QTest::newRow("slug keeps entities")
+            << QByteArray(R"({"slug": "a&amp;b"})") << QString() << QStringLiteral("a&amp;b");
+    }
+
+    void texts()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, name);
+        QFETCH(QString, slug);
+        const std::optional<Band> band = readBand(json);
+        QVERIFY(band);
+        QCOMPARE(band->name, name);
+        QCOMPARE(band->slug.value_or(QString()), slug);
+    }
+
+    void genres_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("genres");
+        QTest::newRow("text of two") << QByteArray(R"("Punk, Oi")") << true
+                                     << QStringList{QStringLiteral("Punk"), QStringLiteral("Oi")};
+        QTest::newRow("empty text") << QByteArray(R"("")") << true << QStringList();
+        QTest::newRow("empty piece kept") << QByteArray(R"("a,,b")") << true
+                                          << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+        QTest::newRow("list kept as it is")
+            << QByteArray(R"([" Ska ", "Punk, Oi"])") << true
+            << QStringList{QStringLiteral(" Ska "), QStringLiteral("Punk, Oi")};
+        QTest::newRow("number in list") << QByteArray("[1]") << false << QStringList();
+        QTest::newRow("null in list") << QByteArray(R"(["Oi!", null])") << false << QStringList();
+        QTest::newRow("null") << QByteArray("null") << true << QStringList();
+        QTest::newRow("number") << QByteArray("5") << true << QStringList();
+        QTest::newRow("object") << QByteArray(R"({"a": "b"})") << true << QStringList();
+    }
+
+    void genres()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, genres);
+        QString error;
+        const std::optional<Band> band = readBand(R"({"id": 1, "genres": )" + value + "}", &error);
+        QCOMPARE(band.has_value(), ok);
+        if (ok)
+            QCOMPARE(band->genres, genres);
+        else
+            QVERIFY2(error.contains(u"\"genres\""), qPrintable(error));
+    }
+
+    void counts_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<std::optional<qint64>>("count");
+        QTest::newRow("integer") << QByteArray("3") << true << std::optional<qint64>(3);
+        QTest::newRow("zero") << QByteArray("0") << true << std::optional<qint64>(0);
+        QTest::newRow("null") << QByteArray("null") << true << std::optional<qint64>();
+        QTest::newRow("fraction") << QByteArray("3.5") << false << std::optional<qint64>();
+        QTest::newRow("beyond 64 bits") << QByteArray("1e19") << false << std::optional<qint64>();
+        // Qt's parser stores an integral number as an integer however it is written.
+        QTest::newRow("integral, written with a fraction")
+            << QByteArray("3.0") << true << std::optional<qint64>(3);
+        QTest::newRow("text") << QByteArray(R"("3")") << false << std::optional<qint64>();
+        QTest::newRow("boolean") << QByteArray("true") << false << std::optional<qint64>();
+    }
+
+    void counts()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, ok);
+        QFETCH(std::optional<qint64>, count);
+        for (const char *key : {"event_count", "location_count"}) {
+            QString error;
+            const std::optional<Band> band =
+                readBand(QByteArray(R"({"id": 1, ")") + key + "\": " + value + "}", &error);
+            QCOMPARE(band.has_value(), ok);
+            if (!ok) {
+                QVERIFY2(error.contains(QLatin1StringView(key)), qPrintable(error));
+                continue;
+            }
+            QCOMPARE(QLatin1StringView(key) == "event_count" ? band->eventCount : band->locationCount, count);
+        }
+    }
+
+    void imageAddress_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("path") << QByteArray(R"({"image_url": "/img/x.png"})")
+                              << siteAddress(QStringLiteral("/img/x.png"));
+        QTest::newRow("nothing put between")
+            << QByteArray(R"({"image_url": "img/x.png"})") << siteAddress(QStringLiteral("img/x.png"));
+        QTest::newRow("https") << QByteArray("{\"image_url\": \"https://cdn.example/x.png\"}")
+                               << QStringLiteral("https://cdn.example/x.png");
+        QTest::newRow("http") << QByteArray("{\"imageUrl\": \"http://cdn.example/x.png\"}")
+                              << QStringLiteral("http://cdn.example/x.png");
+        QTest::newRow("blank") << QByteArray(R"({"image_url": "  "})") << QString();
+        QTest::newRow("empty") << QByteArray(R"({"image_url": ""})") << QString();
+        QTest::newRow("missing") << QByteArray("{}") << QString();
+    }
+
+    void imageAddress()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, address);
+        const std::optional<Band> band = readBand(json);
+        QVERIFY(band);
+        QCOMPARE(band->imageAddress(), address.isEmpty() ? std::nullopt : std::optional<QString>(address));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBands)
+#include "tst_bands.moc"
