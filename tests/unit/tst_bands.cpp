@@ -1,9 +1,18 @@
+#include "api/api_client.h"
+#include "api/app_server.h"
 #include "build_settings.h"
 #include "models/band.h"
+#include "providers/app_providers.h"
+#include "providers/bands_provider.h"
+#include "providers/provider_container.h"
+#include "test_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -44,6 +53,20 @@ class TestBands : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        m_appServer = std::make_unique<AppServer>(m_network, nullptr, m_server.baseUrl());
+    }
+
+    void init() { m_server.reset(); }
+
+    void cleanup()
+    {
+        const QJsonArray failures = m_server.contractFailures();
+        QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+    }
+
     void readsEveryField()
     {
         QString error;
@@ -205,6 +228,102 @@ private slots:
         QVERIFY(band);
         QCOMPARE(band->imageAddress(), address.isEmpty() ? std::nullopt : std::optional<QString>(address));
     }
+
+    void holdersByKeyAgainstTheDouble()
+    {
+        ProviderContainer container;
+        useDouble(container);
+        {
+            ProviderLease<BandsHolder> all = container.watch(bandsProvider, QString());
+            ProviderLease<BandsHolder> found = container.watch(bandsProvider, QStringLiteral("wasser"));
+            ProviderLease<BandDetailHolder> detail =
+                container.watch(bandDetailProvider, QStringLiteral("stahlkappe"));
+            QTRY_VERIFY(!all->loading() && !found->loading() && !detail->loading());
+
+            QCOMPARE(all->value()->size(), 3);
+            QCOMPARE(all->value()->at(1).name, QStringLiteral("Rotz & Wasser"));
+            QCOMPARE(all->value()->at(1).genres,
+                     (QStringList{QStringLiteral("Punk"), QStringLiteral("Ska")}));
+            QCOMPARE(found->value()->size(), 1);
+            QCOMPARE(found->value()->first().id, QStringLiteral("12"));
+            QCOMPARE(detail->value()->value(u"band")[u"name"].toString(), QStringLiteral("Stahlkappe"));
+
+            const QJsonArray sent = m_server.requests(QStringLiteral("/api/bands"));
+            QCOMPARE(sent.size(), 2);
+            QCOMPARE(sent.at(0)[u"rawQuery"].toString(), QString());
+            QCOMPARE(sent.at(1)[u"rawQuery"].toString(), QStringLiteral("search=wasser"));
+        }
+        QVERIFY(!container.isAlive(bandsProvider, QString()));
+        QVERIFY(!container.isAlive(bandDetailProvider, QStringLiteral("stahlkappe")));
+
+        // A new watcher loads again.
+        ProviderLease<BandsHolder> again = container.watch(bandsProvider, QString());
+        QTRY_VERIFY(!again->loading());
+        QCOMPARE(m_server.requests(QStringLiteral("/api/bands")).size(), 3);
+    }
+
+    void holdersPassTheClientsError_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("list refused") << QStringLiteral("/api/bands") << 503 << QStringLiteral("{}")
+                                      << QStringLiteral("Serverfehler 503");
+        QTest::newRow("list unreadable")
+            << QStringLiteral("/api/bands") << 200
+            << QStringLiteral(R"({"bands": [{"location_count": 1.5}]})")
+            << QStringLiteral("Unexpected response format: \"location_count\" is not an integer");
+        QTest::newRow("detail missing")
+            << QStringLiteral("/api/bands/stahlkappe") << 404
+            << QStringLiteral(R"({"error": "Band nicht gefunden"})") << QStringLiteral("Serverfehler 404");
+        QTest::newRow("detail not an object")
+            << QStringLiteral("/api/bands/stahlkappe") << 200 << QStringLiteral("[]")
+            << QStringLiteral("Unexpected response format");
+    }
+
+    void holdersPassTheClientsError()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QString, raw);
+        QFETCH(QString, error);
+        m_server.setNextAnswer({.path = path, .status = status, .raw = raw});
+        ProviderContainer container;
+        useDouble(container);
+        const bool list = path == QStringLiteral("/api/bands");
+        ProviderLease<AsyncHolder> lease =
+            list ? ProviderLease<AsyncHolder>(container.watch(bandsProvider, QString()))
+                 : ProviderLease<AsyncHolder>(
+                       container.watch(bandDetailProvider, QStringLiteral("stahlkappe")));
+        QTRY_VERIFY(!lease->loading());
+        QCOMPARE(lease->error(), std::optional<QString>(error));
+        QVERIFY(!lease->variantValue().isValid());
+    }
+
+    void releasedHolderCancelsItsRequest()
+    {
+        m_server.setNextAnswer(
+            {.path = QStringLiteral("/api/bands"), .body = QJsonArray(), .delayMs = 60000});
+        ProviderContainer container;
+        useDouble(container);
+        ProviderLease<BandsHolder> lease = container.watch(bandsProvider, QStringLiteral("kappe"));
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/api/bands")).size(), 1);
+        lease.reset();
+        QTRY_VERIFY(m_server.requests(QStringLiteral("/api/bands")).first()[u"clientClosed"].toBool());
+    }
+
+private:
+    void useDouble(ProviderContainer &container)
+    {
+        container.overrideWith(apiClientProvider, [this](ProviderContainer &) {
+            return std::make_unique<ApiClient>(*m_appServer);
+        });
+    }
+
+    TestServer m_server;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<AppServer> m_appServer;
 };
 
 QTEST_GUILESS_MAIN(TestBands)
