@@ -5,11 +5,15 @@
 #include "providers/app_providers.h"
 #include "providers/bands_provider.h"
 #include "providers/provider_container.h"
+#include "qml_test_setup.h"
 #include "test_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -313,6 +317,91 @@ private slots:
         QTRY_VERIFY(m_server.requests(QStringLiteral("/api/bands")).first()[u"clientClosed"].toBool());
     }
 
+    void cardShowsTheBand_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("genreLine");
+        QTest::addColumn<QString>("eventLine");
+        QTest::newRow("everything")
+            << QByteArray(
+                   R"({"name": "Stahlkappe", "genres": ["Oi!", "Streetpunk", "Punk", "Ska"], "event_count": 3})")
+            << QStringLiteral("Oi! · Streetpunk · Punk") << QStringLiteral("3 Events");
+        QTest::newRow("no count, one genre")
+            << QByteArray(R"({"name": "Rotz", "genres": "Ska"})") << QStringLiteral("Ska") << QString();
+        QTest::newRow("no genres, count zero")
+            << QByteArray(R"({"name": "Leer", "event_count": 0})") << QString() << QStringLiteral("0 Events");
+    }
+
+    void cardShowsTheBand()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, genreLine);
+        QFETCH(QString, eventLine);
+        QQuickView view;
+        setUpQml(*view.engine());
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(showCard(view, *readBand(json)));
+
+        QCOMPARE(item(view, "bandName")->property("text").toString(), readBand(json)->name);
+        QQuickItem *genres = item(view, "bandGenres");
+        QCOMPARE(genres->isVisible(), !genreLine.isEmpty());
+        if (!genreLine.isEmpty())
+            QCOMPARE(genres->property("text").toString(), genreLine);
+        QQuickItem *events = item(view, "bandEvents");
+        QCOMPARE(events->isVisible(), !eventLine.isEmpty());
+        if (!eventLine.isEmpty())
+            QVERIFY(hasText(events, eventLine));
+        // Without a picture the placeholder shows.
+        QVERIFY(item(view, "bandPlaceholder")->isVisible());
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+    }
+
+    void cardPicture_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("loaded") << QStringLiteral("/images/band-stahlkappe.png") << true;
+        QTest::newRow("failed") << QStringLiteral("/images/gibt-es-nicht.jpg") << false;
+    }
+
+    void cardPicture()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, loads);
+        Band band;
+        band.name = QStringLiteral("Stahlkappe");
+        band.imageUrl = m_server.baseUrl() + path;
+        QQuickView view;
+        setUpQml(*view.engine());
+        QmlWarnings warnings(*view.engine());
+        if (!loads)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("Error transferring .*") + path));
+        QVERIFY(showCard(view, band));
+
+        QQuickItem *picture = item(view, "bandPicture");
+        QCOMPARE(picture->property("source").toUrl(), QUrl(*band.imageAddress()));
+        const int expected = loads ? 1 : 3; // Image.Ready, Image.Error
+        QTRY_COMPARE(picture->property("status").toInt(), expected);
+        QCOMPARE(picture->isVisible(), loads);
+        QCOMPARE(item(view, "bandPlaceholder")->isVisible(), !loads);
+        // A failed picture gives Qt's own report of the transfer, and nothing else.
+        QCOMPARE(warnings.warnings.size(), loads ? 0 : 1);
+    }
+
+    void tapAnywhereOnTheCard()
+    {
+        QQuickView view;
+        Band band;
+        band.name = QStringLiteral("Stahlkappe");
+        band.eventCount = 1;
+        QVERIFY(showCard(view, band));
+        QSignalSpy taps(view.rootObject(), SIGNAL(tap()));
+        for (const char *part : {"bandName", "bandPlaceholder", "bandEvents"})
+            clickItem(view, item(view, part));
+        QCOMPARE(taps.size(), 3);
+    }
+
 private:
     void useDouble(ProviderContainer &container)
     {
@@ -321,10 +410,33 @@ private:
         });
     }
 
+    static bool showCard(QQuickView &view, const Band &band)
+    {
+        return showView(view, QStringLiteral("widgets/BandCard.qml"),
+                        {{QStringLiteral("band"), QVariant::fromValue(band)}}, QSize(360, 80));
+    }
+
+    static QQuickItem *item(QQuickView &view, const char *name)
+    {
+        QQuickItem *found = findItem(view, QString::fromLatin1(name));
+        if (!found)
+            qFatal("no item %s", name);
+        return found;
+    }
+
+    static bool hasText(QQuickItem *parent, const QString &text)
+    {
+        if (parent->property("text").toString() == text)
+            return true;
+        const QList<QQuickItem *> children = parent->childItems();
+        return std::any_of(children.begin(), children.end(),
+                           [&text](QQuickItem *child) { return hasText(child, text); });
+    }
+
     TestServer m_server;
     QNetworkAccessManager m_network;
     std::unique_ptr<AppServer> m_appServer;
 };
 
-QTEST_GUILESS_MAIN(TestBands)
+QTEST_MAIN(TestBands)
 #include "tst_bands.moc"
