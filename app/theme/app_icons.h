@@ -36,6 +36,8 @@ class AppIcons : public QObject
     Q_PROPERTY(QString eyeOff READ eyeOff CONSTANT)
     Q_PROPERTY(QString alertCircle READ alertCircle CONSTANT)
     Q_PROPERTY(QString checkCircle READ checkCircle CONSTANT)
+    Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
+    Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
 
 public:
     using QObject::QObject;
@@ -64,6 +66,8 @@ public:
     static QString eyeOff() { return glyph(0xF209); }
     static QString alertCircle() { return glyph(0xF028); }
     static QString checkCircle() { return glyph(0xF5E0); }
+    static QString musicNote() { return glyph(0xF387); }
+    static QString chevronRight() { return glyph(0xF142); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
