@@ -11,6 +11,7 @@ public:
     using ProviderSignIn::ProviderSignIn;
 
     QCoro::Task<Account> signIn(Provider provider) override;
+    void cancelSignIn() override {}
     QCoro::Task<bool> isEmailSignInLink(QString link) override;
     QCoro::Task<Account> signInWithEmailLink(QString email, QString link) override;
     std::optional<QString> currentUserId() const override { return std::nullopt; }
