@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform_registry.h"
+#include "services/desktop_provider_sign_in.h"
 
 #include <memory>
 
@@ -16,7 +17,6 @@ class ConnectivityService;
 class SoundEffectsService;
 class FileDialogPicker;
 class FfmpegTranscoder;
-class DesktopProviderSignIn;
 class AppLinksService;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
@@ -27,6 +27,8 @@ public:
     ~HostServices();
 
     PlatformRegistry &registry() { return m_registry; }
+    // The providers and the identity service this build signs in with.
+    static DesktopProviderSignIn::Settings providerSignInSettings();
 
 private:
     PlatformRegistry m_registry;
