@@ -56,7 +56,7 @@ DesktopProviderSignIn::Settings HostServices::providerSignInSettings()
                          .apiKey = QString::fromUtf8(identityApiKey)}};
 }
 
-HostServices::HostServices(QQuickWindow *window)
+HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLink)
 {
     const QDir config(configFolder());
     m_keyring = std::make_unique<QtKeychainKeyring>(QCoreApplication::organizationDomain());
@@ -83,7 +83,7 @@ HostServices::HostServices(QQuickWindow *window)
         .secrets = m_secrets.get(),
         .opener = m_urlOpener.get(),
     });
-    m_appLinks = std::make_unique<AppLinksService>();
+    m_appLinks = std::make_unique<AppLinksService>(std::move(startLink));
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());

@@ -4,6 +4,7 @@
 #include "services/desktop_provider_sign_in.h"
 
 #include <memory>
+#include <optional>
 
 class QQuickWindow;
 class Keyring;
@@ -23,7 +24,8 @@ class AppLinksService;
 class HostServices
 {
 public:
-    explicit HostServices(QQuickWindow *window);
+    // `startLink`: the link the program was started with, if any.
+    HostServices(QQuickWindow *window, std::optional<QString> startLink);
     ~HostServices();
 
     PlatformRegistry &registry() { return m_registry; }
