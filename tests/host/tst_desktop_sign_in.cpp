@@ -177,6 +177,8 @@ private slots:
     void revokedAccountGivesNoUser();
     void signOutForgetsTheAccount_data();
     void signOutForgetsTheAccount();
+    void startLinkFromArguments_data();
+    void startLinkFromArguments();
     void recognisesEmailLinks_data();
     void recognisesEmailLinks();
     void emailLinkSignsIn();
@@ -546,6 +548,29 @@ void TestDesktopSignIn::signOutForgetsTheAccount()
 
     Desktop restarted(m_server.baseUrl(), folder(), keyring);
     QVERIFY(!restarted.signIn.currentUserId());
+}
+
+void TestDesktopSignIn::startLinkFromArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QVariant>("link");
+
+    const QString link = QStringLiteral("lumtra://sign-in?link=https%3A%2F%2Fx.example%2F");
+    QTest::newRow("none") << QStringList{QStringLiteral("lumtra")} << QVariant();
+    QTest::newRow("link") << QStringList{QStringLiteral("lumtra"), link} << QVariant(link);
+    QTest::newRow("after an option") << QStringList{QStringLiteral("lumtra"), QStringLiteral("--flag"), link}
+                                     << QVariant(link);
+    QTest::newRow("options only") << QStringList{QStringLiteral("lumtra"), QStringLiteral("-x")}
+                                  << QVariant();
+}
+
+void TestDesktopSignIn::startLinkFromArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QVariant, link);
+    const std::optional<QString> found = AppLinksService::linkFromArguments(arguments);
+    QCOMPARE(found, link.isValid() ? std::optional(link.toString()) : std::nullopt);
+    QCOMPARE(AppLinksService(found).initialLink(), found);
 }
 
 void TestDesktopSignIn::recognisesEmailLinks_data()
