@@ -475,6 +475,7 @@ void TestDesktopSignIn::accountOutlivesARestart()
     QVERIFY(refreshToken.startsWith(QLatin1StringView("refresh-")));
     QCOMPARE(secretsFile.contains(DesktopProviderSignIn::refreshTokenKey), !keyringAnswers);
 
+    LogCapture log;
     Desktop restarted(m_server.baseUrl(), folder(), keyring);
     QCOMPARE(restarted.signIn.currentUserId(), std::optional(localId));
     // The first ID token of the run is refreshed, once.
@@ -493,6 +494,10 @@ void TestDesktopSignIn::accountOutlivesARestart()
     QVERIFY(later.token && later.token != first.token);
     QCOMPARE(restarted.idToken().token, later.token);
     QCOMPARE(m_server.requests(tokenPath).size(), 2);
+    for (const QString &secret : {refreshToken, *first.token, *later.token}) {
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
 }
 
 void TestDesktopSignIn::revokedAccountGivesNoUser()
