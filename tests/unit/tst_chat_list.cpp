@@ -381,7 +381,7 @@ void TestChatList::syncEndsWhenTheSocketDrops()
         QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(chatId, timeText(0))));
     m_fx.server.setNextAnswer({.path = QStringLiteral("/api/chats/%1/messages").arg(globalChat),
                                .body = QJsonArray{messageJson(globalChat, QStringLiteral("g-1"), 1)},
-                               .delayMs = 400});
+                               .delayMs = 1500});
     QCoro::Task<> run = syncCachedChats(m_chat.get(), m_cache.get());
     QTRY_COMPARE(sinceRequests(globalChat).size(), 1);
     m_chat->disconnectSocket();
@@ -401,7 +401,7 @@ void TestChatList::syncEndsWithTheSession()
     addMessages(oiChat, {{QStringLiteral("o-1"), 1}});
     m_fx.server.setNextAnswer({.path = QStringLiteral("/api/chats/%1/messages").arg(globalChat),
                                .body = QJsonArray{messageJson(globalChat, QStringLiteral("g-1"), 1)},
-                               .delayMs = 400});
+                               .delayMs = 1500});
     QCoro::Task<> run = syncCachedChats(m_chat.get(), m_cache.get());
     QTRY_COMPARE(sinceRequests(globalChat).size(), 1);
     // Signed out and straight back in: the run belongs to the ended session.
@@ -423,7 +423,7 @@ void TestChatList::syncTriggersDuringARunGiveOneFollowUp()
     // The connect's sync is held at its request; three returns of the window come meanwhile.
     m_fx.server.setNextAnswer({.path = QStringLiteral("/api/chats/%1/messages").arg(globalChat),
                                .body = QJsonArray(),
-                               .delayMs = 800});
+                               .delayMs = 1500});
     const auto page = makePage(true);
     QTRY_COMPARE(sinceRequests(globalChat).size(), 1);
     for (int i = 0; i < 3; ++i)
@@ -447,7 +447,7 @@ void TestChatList::resumeFetchesAndSyncs()
     const int fetches = requestCount(chats);
 
     // A failed fetch publishes nothing, so the cached rooms stay for the syncs.
-    m_fx.server.setNextAnswer({.path = chats, .status = 500, .body = QJsonObject(), .delayMs = 800});
+    m_fx.server.setNextAnswer({.path = chats, .status = 500, .body = QJsonObject(), .delayMs = 1500});
     for (int i = 0; i < 5; ++i)
         emit m_window.resumed();
     QTRY_COMPARE(requestCount(chats), fetches + 2);
@@ -522,7 +522,7 @@ void TestChatList::lateSearchAnswerIsDropped()
     const QString search = QStringLiteral("/api/users/search");
     const QJsonObject anton{{"id", "u-anton"}, {"displayName", "Anton"}};
     const QJsonObject anna{{"id", "u-anna"}, {"displayName", "Anna"}};
-    m_fx.server.setNextAnswer({.path = search, .body = QJsonArray{anton}, .delayMs = 500});
+    m_fx.server.setNextAnswer({.path = search, .body = QJsonArray{anton}, .delayMs = 1500});
     m_fx.server.setNextAnswer({.path = search, .body = QJsonArray{anna}});
 
     page->setSearchText(QStringLiteral("an"));
@@ -536,7 +536,7 @@ void TestChatList::lateSearchAnswerIsDropped()
     QCOMPARE(column(*page->searchResults(), ChatUserListModel::DisplayNameRole), QStringList{"Anna"});
 
     // Clearing drops an answer still on its way.
-    m_fx.server.setNextAnswer({.path = search, .body = QJsonArray{anton}, .delayMs = 300});
+    m_fx.server.setNextAnswer({.path = search, .body = QJsonArray{anton}, .delayMs = 1000});
     page->setSearchText(QStringLiteral("ant"));
     timer->advance(ChatListScreenState::searchDelay);
     QTRY_COMPARE(requestCount(search), 3);
