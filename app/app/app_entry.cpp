@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/dialog_host.h"
 #include "app/router.h"
+#include "app/snack_bar_host.h"
 #include "app/startup_sequence.h"
 #include "platform/app_version.h"
 #include "platform/preferences.h"
@@ -40,6 +41,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .auth = DesktopAuth::instance(),
                           .router = Router::instance(),
                           .dialogs = DialogHost::instance(),
+                          .snackBars = SnackBarHost::instance(),
                           .travel = EventTravelService::instance(),
                           .notifications = NotificationService::instance(),
                           .sounds = ChatSoundService::instance(),

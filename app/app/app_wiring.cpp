@@ -8,6 +8,7 @@
 #include "app/dialog_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
+#include "app/snack_bar_host.h"
 #include "build_settings.h"
 #include "platform/app_folders.h"
 #include "platform/app_version.h"
@@ -201,13 +202,21 @@ EventTravelService &EventTravelService::instance()
 
 Router &Router::instance()
 {
-    static auto *router = new Router(RouteTable::appRoutes(), DesktopAuth::instance());
+    static auto *router =
+        new Router(RouteTable::appRoutes(), DesktopAuth::instance(),
+                   {.dialogs = DialogHost::instance(), .snackBars = SnackBarHost::instance()});
     return *router;
 }
 
 DialogHost &DialogHost::instance()
 {
     static auto *host = new DialogHost;
+    return *host;
+}
+
+SnackBarHost &SnackBarHost::instance()
+{
+    static auto *host = new SnackBarHost;
     return *host;
 }
 

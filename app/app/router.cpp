@@ -17,8 +17,8 @@ std::optional<QString> textExtra(const QVariant &extra)
 
 } // namespace
 
-Router::Router(RouteTable routes, DesktopAuth &auth, QObject *parent)
-    : QObject(parent), m_routes(std::move(routes)), m_auth(auth)
+Router::Router(RouteTable routes, DesktopAuth &auth, PagePresenters presenters, QObject *parent)
+    : QObject(parent), m_routes(std::move(routes)), m_auth(auth), m_presenters(presenters)
 {
     connect(&auth, &DesktopAuth::changed, this, &Router::reevaluate);
 }
@@ -99,7 +99,7 @@ RoutePage *Router::build(const RouteLocation &location, const RouteMatch &match)
                                 .view = match.route->view,
                                 .topLevel = match.route->kind == RouteKind::TopLevel,
                                 .inputs = match.inputs});
-    page->setState(match.route->makeState(match.inputs, *this));
+    page->setState(match.route->makeState(match.inputs, *this, m_presenters));
     return page;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/page_presenters.h"
 #include "app/route_page_model.h"
 #include "app/route_table.h"
 #include "utils/app_locations.h"
@@ -32,7 +33,8 @@ public:
     static constexpr int maxRedirects = 5;
     static constexpr QLatin1StringView initialLocation = AppLocations::home;
 
-    Router(RouteTable routes, DesktopAuth &auth, QObject *parent = nullptr);
+    // Every page state the route table makes receives `presenters`.
+    Router(RouteTable routes, DesktopAuth &auth, PagePresenters presenters, QObject *parent = nullptr);
     ~Router() override;
 
     // The process's router, on the program's route table and session flag.
@@ -72,6 +74,7 @@ private:
 
     RouteTable m_routes;
     DesktopAuth &m_auth;
+    PagePresenters m_presenters;
     RoutePageModel m_shellPages;
     RoutePageModel m_topPages;
 };
