@@ -4,6 +4,7 @@
 #include "app/route_page.h"
 #include "services/session/desktop_auth.h"
 
+#include <QCoroSignal>
 #include <QDebug>
 
 namespace {
@@ -28,6 +29,8 @@ Router::~Router()
     const QList<RoutePage *> pages = m_shellPages.pages() + m_topPages.pages();
     m_shellPages.setPages({});
     m_topPages.setPages({});
+    for (RoutePage *page : pages)
+        page->finish({});
     qDeleteAll(pages);
 }
 
@@ -38,8 +41,12 @@ void Router::start()
 
 QString Router::location() const
 {
-    const RoutePage *page = currentPage();
-    return page ? page->location() : QString();
+    const QList<RoutePage *> pages = m_shellPages.pages() + m_topPages.pages();
+    for (auto page = pages.crbegin(); page != pages.crend(); ++page) {
+        if ((*page)->hasLocation())
+            return (*page)->location();
+    }
+    return {};
 }
 
 QString Router::shellPath() const
@@ -153,7 +160,17 @@ void Router::push(const QString &location, const QVariant &extra)
         setStacks(m_shellPages.pages() + QList<RoutePage *>{page}, {});
 }
 
-void Router::pop()
+QCoro::Task<QVariant> Router::pushPage(QUrl view, QObject *state)
+{
+    auto *page = new RoutePage({.view = std::move(view), .topLevel = true});
+    page->setState(state);
+    setStacks(m_shellPages.pages(), m_topPages.pages() + QList<RoutePage *>{page});
+    // Every page that leaves the stacks reports once, the router's end included.
+    const QVariant result = co_await qCoro(page, &RoutePage::finished);
+    co_return result;
+}
+
+void Router::pop(const QVariant &result)
 {
     if (!canPop())
         return;
@@ -163,19 +180,34 @@ void Router::pop()
         top.removeLast();
     else
         shell.removeLast();
-    setStacks(shell, top);
+    setStacks(shell, top, result);
 }
 
-void Router::setStacks(const QList<RoutePage *> &shell, const QList<RoutePage *> &top)
+void Router::back(const QString &fallback)
+{
+    if (canPop())
+        pop();
+    else
+        go(fallback);
+}
+
+void Router::setStacks(const QList<RoutePage *> &shell, const QList<RoutePage *> &top,
+                       const QVariant &popResult)
 {
     const QList<RoutePage *> before = m_shellPages.pages() + m_topPages.pages();
     m_shellPages.setPages(shell);
     m_topPages.setPages(top);
+    QList<RoutePage *> closed;
     for (RoutePage *page : before) {
         if (!shell.contains(page) && !top.contains(page))
-            page->deleteLater();
+            closed.append(page);
     }
     emit changed();
+    // Whoever awaits a closed page continues only once the stacks are settled.
+    for (RoutePage *page : std::as_const(closed)) {
+        page->finish(popResult);
+        page->deleteLater();
+    }
 }
 
 void Router::reevaluate()
