@@ -13,6 +13,7 @@
 #include "services/event_travel_service.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/avatar_image_provider.h"
+#include "services/media/network_image_cache.h"
 #include "services/notification_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/store/message_cache_service.h"
@@ -31,6 +32,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
     installAppStyle();
 
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
+    window->engine()->setNetworkAccessManagerFactory(&NetworkImageCache::instance());
     window->engine()->addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
                                        new AvatarImageProvider(AvatarCacheManager::cacheManager()));
     window->setResizeMode(QQuickView::SizeRootObjectToView);

@@ -29,6 +29,7 @@
 #include "services/media/avatar_image_cache.h"
 #include "services/media/media_file_cache_service.h"
 #include "services/media/media_upload_service.h"
+#include "services/media/network_image_cache.h"
 #include "services/notification_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
@@ -82,6 +83,12 @@ AvatarCacheManager &AvatarCacheManager::instance()
 {
     static auto *manager = new AvatarCacheManager(platformService<Preferences>(), cacheManager());
     return *manager;
+}
+
+NetworkImageCache &NetworkImageCache::instance()
+{
+    static auto *cache = new NetworkImageCache(dataFile(QString::fromLatin1(NetworkImageCache::folderName)));
+    return *cache;
 }
 
 MessageCacheService &MessageCacheService::instance()
