@@ -20,6 +20,7 @@
 #include "platform/transcoder.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
+#include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
@@ -242,3 +243,14 @@ const Provider<RsvpNotifier> rsvpProvider{"rsvpProvider", true, [](ProviderConta
                                               return std::make_unique<RsvpNotifier>(
                                                   appServer(), platformService<Preferences>());
                                           }};
+
+const Provider<RadioNotifier> radioProvider{
+    "radioProvider", true, [](ProviderContainer &) { return std::make_unique<RadioNotifier>(nullptr); }};
+
+RadioNotifier *RadioNotifier::create(QQmlEngine *, QJSEngine *)
+{
+    // Has a factory: its read cannot fail.
+    RadioNotifier *notifier = AppContext::providers().read(radioProvider).value();
+    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
+    return notifier;
+}
