@@ -42,6 +42,7 @@ class AppIcons : public QObject
     Q_PROPERTY(QString radio READ radio CONSTANT)
     Q_PROPERTY(QString play READ play CONSTANT)
     Q_PROPERTY(QString pause READ pause CONSTANT)
+    Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
     Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
 
 public:
@@ -78,6 +79,7 @@ public:
     static QString radio() { return glyph(0xF439); }
     static QString play() { return glyph(0xF40A); }
     static QString pause() { return glyph(0xF3E4); }
+    static QString musicNote() { return glyph(0xF387); }
     static QString chevronRight() { return glyph(0xF142); }
 
 private:
