@@ -10,10 +10,12 @@ const PNG = Buffer.from(
   'base64',
 );
 
-const PICTURE = /\.(png|jpe?g)$/;
+// The seed's images are PNG; avatars uploaded on the double are stored as JPEG names.
+const SEED_IMAGE = /\.png$/;
+const UPLOAD = /\.(png|jpe?g)$/;
 
-function picture(name) {
-  if (!PICTURE.test(name)) {
+function picture(name, pattern) {
+  if (!pattern.test(name)) {
     return { status: 404, body: { error: 'Bild nicht gefunden' } };
   }
   return {
@@ -29,7 +31,7 @@ const routes = [
     path: '/images/:name',
     auth: 'none',
     body: null,
-    handle: (req) => picture(req.params.name),
+    handle: (req) => picture(req.params.name, SEED_IMAGE),
   },
   {
     // The station web site's uploads: "/uploads/avatars/bernd.png" stored, resolved below /site.
@@ -37,7 +39,7 @@ const routes = [
     path: '/site/uploads/:folder/:name',
     auth: 'none',
     body: null,
-    handle: (req) => picture(req.params.name),
+    handle: (req) => picture(req.params.name, UPLOAD),
   },
 ];
 
