@@ -9,6 +9,15 @@
 
 namespace {
 
+// Hands a pushed page's result to the task that waits for it. It outlives the page, which may be
+// deleted before the waiting task resumes from the event loop.
+class PageResult : public QObject
+{
+    Q_OBJECT
+signals:
+    void given(const QVariant &result);
+};
+
 std::optional<QString> textExtra(const QVariant &extra)
 {
     if (extra.typeId() == QMetaType::QString)
@@ -164,9 +173,12 @@ QCoro::Task<QVariant> Router::pushPage(QUrl view, QObject *state)
 {
     auto *page = new RoutePage({.view = std::move(view), .topLevel = true});
     page->setState(state);
-    setStacks(m_shellPages.pages(), m_topPages.pages() + QList<RoutePage *>{page});
+    auto *answer = new PageResult;
     // Every page that leaves the stacks reports once, the router's end included.
-    const QVariant result = co_await qCoro(page, &RoutePage::finished);
+    connect(page, &RoutePage::finished, answer, &PageResult::given);
+    setStacks(m_shellPages.pages(), m_topPages.pages() + QList<RoutePage *>{page});
+    const QVariant result = co_await qCoro(answer, &PageResult::given);
+    answer->deleteLater();
     co_return result;
 }
 
@@ -219,3 +231,5 @@ void Router::reevaluate()
     if (target && target->text != current)
         showAlone(*target, {});
 }
+
+#include "router.moc"
