@@ -20,6 +20,7 @@ class OAuthService;
 class Preferences;
 class ProviderContainer;
 class Router;
+class SnackBarHost;
 
 // The rules of the desktop shell around the shell pages: the rail's selection, the left panel's
 // mode and the locations it opens, the right panel's mode, sign-out, and what starts once the
@@ -60,6 +61,7 @@ public:
     {
         Router &router;
         DialogHost &dialogs;
+        SnackBarHost &snackBars;
         DesktopAuth &auth;
         QPointer<Preferences> preferences;
         ProviderContainer &container;

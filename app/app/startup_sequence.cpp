@@ -114,6 +114,7 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderC
         };
         return new DesktopShellState({.router = router,
                                       .dialogs = *root.dialogs(),
+                                      .snackBars = *root.snackBars(),
                                       .auth = auth,
                                       .preferences = preferences,
                                       .container = *container,
@@ -124,6 +125,7 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderC
     auto *root = new RootViewState({.router = deps.router,
                                     .windowFrame = *frame,
                                     .dialogs = deps.dialogs,
+                                    .snackBars = deps.snackBars,
                                     .travel = deps.travel,
                                     .notifications = deps.notifications,
                                     .makeShell = makeShell,

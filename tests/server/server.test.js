@@ -129,6 +129,16 @@ test('now-playing answers point their streams at the double', async () => {
   assert.ok(stream.text.length > 0);
 });
 
+test('seeded image paths on the station web site answer a cacheable picture', async () => {
+  const avatar = await api('GET', '/site/uploads/avatars/bernd.png');
+  assert.equal(avatar.status, 200);
+  assert.equal(avatar.headers['content-type'], 'image/png');
+  assert.equal(avatar.headers['cache-control'], 'public, max-age=60');
+
+  assert.equal((await api('GET', '/site/uploads/chats/kneipe.png')).status, 200);
+  assert.equal((await api('GET', '/site/uploads/avatars/notes.txt')).status, 404);
+});
+
 test('bearer routes refuse a missing, malformed or unknown token', async () => {
   const cases = [
     [{}, 401, 'missing Authorization header'],
