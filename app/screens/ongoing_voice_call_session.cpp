@@ -23,6 +23,11 @@ OngoingVoiceCallSession::OngoingVoiceCallSession(Dependencies deps, QObject *par
 
 OngoingVoiceCallSession::~OngoingVoiceCallSession() = default;
 
+VoiceCallScreenState *OngoingVoiceCallSession::page() const
+{
+    return m_page;
+}
+
 void OngoingVoiceCallSession::openCallPage(const QString &chatId, const QString &title,
                                            const std::optional<QString> &avatarUrl,
                                            const std::optional<QString> &chatType,

@@ -78,7 +78,7 @@ public:
     const std::optional<QString> &chatId() const { return m_chatId; }
     bool cardShown() const { return m_cardShown; }
     // The page on screen, if any.
-    VoiceCallScreenState *page() const { return m_page; }
+    VoiceCallScreenState *page() const;
 
     QString titleText() const { return m_title.value_or(QString()); }
     QString avatarName() const { return m_title.value_or(QStringLiteral("Call")); }

@@ -1,4 +1,5 @@
 #include "qml_test_setup.h"
+#include "root_view_fixture.h"
 #include "voice_call_fixture.h"
 
 #include <QQuickItem>
@@ -43,7 +44,7 @@ void keepShot(QQuickView &view, const QString &name)
 } // namespace
 
 // The call page's views with prepared states: the lobby, the joined call with its videos and
-// layouts, and the minimised card. Any QML warning fails.
+// layouts, and the minimised card over the shell. Any QML warning fails.
 class TestVoiceCallView : public QObject
 {
     Q_OBJECT
@@ -55,7 +56,7 @@ private slots:
 
     void lobbyShowsCountAndJoins();
     void joinedCallShowsVideosInLayouts();
-    void cardReopensAndHangsUp();
+    void cardFloatsOverTheShellReopensAndHangsUp();
 
 private:
     bool show(QQuickView &view, const QString &file, const QVariantMap &properties);
@@ -155,22 +156,32 @@ void TestVoiceCallView::joinedCallShowsVideosInLayouts()
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 
-void TestVoiceCallView::cardReopensAndHangsUp()
+void TestVoiceCallView::cardFloatsOverTheShellReopensAndHangsUp()
 {
     VoiceCallScreenState *page = m_f.joined(chatOi);
     QVERIFY(page);
     page->minimize();
     QTRY_VERIFY(m_f.session->cardShown());
 
+    RootViewFixture root(QStringLiteral("http://127.0.0.1:9"), {.splash = 0ms}, m_f.session.get());
+    root.signIn(QStringLiteral("token"));
+    root.router.start();
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(show(view, QStringLiteral("screens/VoiceCallCard.qml"),
-                 {{QStringLiteral("session"), QVariant::fromValue(m_f.session.get())}}));
+    QVERIFY(root.show(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(findItem(view, QStringLiteral("rail")));
     QQuickItem *card = findItem(view, QStringLiteral("voiceCallCard"));
     QVERIFY(card && card->isVisible());
+    // At the right edge, its top at half the window's height less 84.
+    const QRectF placed = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    QCOMPARE(placed.top(), 720.0 / 2 - 84);
+    QCOMPARE(placed.right(), 1280.0 - 6);
     QCOMPARE(findItem(view, QStringLiteral("voiceCallCardTitle"))->property("text").toString(),
              QStringLiteral("Oi!"));
+    keepShot(view, QStringLiteral("23-card"));
 
+    // Taps reach the card above the shell.
     clickItem(view, findItem(view, QStringLiteral("voiceCallCardTitle")));
     QVERIFY(!m_f.session->cardShown());
     QVERIFY(m_f.top()->inCall());
