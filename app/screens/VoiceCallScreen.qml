@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Lumtra
 
@@ -19,19 +17,32 @@ Item {
         onCloseTapped: screen.state.closePage()
     }
 
-    Loader {
-        anchors.fill: parent
-        active: screen.state.inCall
-        sourceComponent: VoiceCallActive {
+    Component {
+        id: activeCall
+
+        VoiceCallActive {
             callState: screen.state
         }
     }
 
+    Loader {
+        anchors.fill: parent
+        active: screen.state.inCall
+        sourceComponent: activeCall
+    }
+
     HoverHandler {
-        onPointChanged: screen.state.pointerActivity()
-        onHoveredChanged: {
-            if (hovered)
-                screen.state.pointerActivity();
+        id: hover
+
+        // The scene's own changes re-send the resting pointer; only a move counts.
+        property point lastPosition: Qt.point(-1, -1)
+
+        onPointChanged: {
+            const position = hover.point.position;
+            if (position.x === hover.lastPosition.x && position.y === hover.lastPosition.y)
+                return;
+            hover.lastPosition = position;
+            screen.state.pointerActivity();
         }
     }
 
