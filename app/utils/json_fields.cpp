@@ -11,6 +11,8 @@ namespace {
 
 // 2^63: the first double that no qint64 can hold.
 constexpr double wholeNumberLimit = 9223372036854775808.0;
+// 2^53: beyond it a double no longer holds every whole number.
+constexpr qint64 safeIntegerLimit = qint64(1) << 53;
 
 bool holdsExactInteger(const QJsonValue &value)
 {
@@ -76,6 +78,23 @@ std::optional<qint64> jsonWholeNumber(const QJsonValue &value)
     return static_cast<qint64>(truncated);
 }
 
+std::optional<qint64> jsonSafeInteger(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    if (holdsExactInteger(value)) {
+        const qint64 number = value.toInteger();
+        if (number > safeIntegerLimit || number < -safeIntegerLimit)
+            return std::nullopt;
+        return number;
+    }
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number != std::trunc(number) ||
+        std::fabs(number) > double(safeIntegerLimit))
+        return std::nullopt;
+    return qint64(number);
+}
+
 std::optional<QJsonValue> parseJsonText(const QByteArray &text)
 {
     QJsonParseError error;
@@ -139,6 +158,17 @@ std::optional<qint64> JsonFields::optionalWholeNumber(Keys keys)
     const std::optional<qint64> number = jsonWholeNumber(value);
     if (!number)
         fail(describe(*keys.begin(), "a number"));
+    return number;
+}
+
+std::optional<qint64> JsonFields::optionalSafeInteger(Keys keys)
+{
+    const QJsonValue value = first(keys);
+    if (value.isUndefined())
+        return std::nullopt;
+    const std::optional<qint64> number = jsonSafeInteger(value);
+    if (!number)
+        fail(describe(*keys.begin(), "a whole number"));
     return number;
 }
 

@@ -23,6 +23,10 @@ std::optional<QString> jsonString(const QJsonValue &value);
 // for numbers no 64-bit integer can hold (infinite, NaN, beyond ±2^63).
 std::optional<qint64> jsonWholeNumber(const QJsonValue &value);
 
+// A JSON number that is whole and that a double holds exactly (at most 2^53 either way). None for
+// any other kind, for a fraction and for a number beyond that range.
+std::optional<qint64> jsonSafeInteger(const QJsonValue &value);
+
 // The object or list that a JSON text holds; none when the text is not JSON.
 std::optional<QJsonValue> parseJsonText(const QByteArray &text);
 
@@ -48,6 +52,8 @@ public:
 
     qint64 wholeNumber(Keys keys, qint64 fallback = 0);
     std::optional<qint64> optionalWholeNumber(Keys keys);
+    // Strict: a fraction or a number beyond ±2^53 fails the read.
+    std::optional<qint64> optionalSafeInteger(Keys keys);
 
     // True only for the JSON value true.
     bool exactlyTrue(Keys keys) const;

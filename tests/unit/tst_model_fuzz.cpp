@@ -11,6 +11,7 @@
 #include "models/message_edited_event.h"
 #include "models/message_reaction_detail.h"
 #include "models/mutual_data.h"
+#include "models/now_playing.h"
 #include "models/presence_event.h"
 #include "models/public_channel.h"
 #include "models/reaction_event.h"
@@ -69,6 +70,9 @@ const QList<QByteArray> &corpus()
         R"({"messageId":"m-1","body":"neu \ud83d","editedAt":"2024-05-01T12:05:00Z","deletedState":"user_gone"})",
         R"({"chatId":"c-1","participants":[{"identity":"u-1","name":"Bea","avatarUrl":"//cdn/b.png"},"u-2"]})",
         R"({"chatId":"c-1","userId":"u-2","online":true})",
+        R"({"station":{"listen_url":"https://x/listen/a/radio.mp3?sid=1"},"live":{"is_live":true,"streamer_name":"DJ",
+            "broadcast_start":1714564800,"art":null},"now_playing":{"duration":215,"elapsed":42,
+            "song":{"title":"Hafenkante","artist":"Rotz & Wasser","art":"https://x/c.png"}}})",
     };
     return texts;
 }
@@ -175,7 +179,17 @@ const QList<const char *> &knownKeys()
                                           "changedByUserId",
                                           "changedToEmoji",
                                           "participants",
-                                          "identity"};
+                                          "identity",
+                                          "now_playing",
+                                          "song",
+                                          "live",
+                                          "station",
+                                          "listen_url",
+                                          "art",
+                                          "artist",
+                                          "streamer_name",
+                                          "broadcast_start",
+                                          "elapsed"};
     return keys;
 }
 
@@ -373,6 +387,14 @@ void feedEveryReader(const QJsonObject &object, const QJsonValue &value)
     if (const std::optional<StreamerInfo> streamer = StreamerInfo::fromJson(object))
         QVERIFY(object.contains(u"station_id"));
     ChatMessage::parseReactions(value);
+    if (const std::optional<NowPlaying> nowPlaying = NowPlaying::fromJson(object)) {
+        const QJsonValue live = object.value(u"live");
+        QVERIFY(live.isObject() || live.isNull() || live.isUndefined());
+        if (nowPlaying->broadcastStart)
+            QVERIFY(std::abs(*nowPlaying->broadcastStart) <= (qint64(1) << 53));
+    }
+    if (const std::optional<qint64> number = jsonSafeInteger(value))
+        QCOMPARE(double(*number), value.toDouble());
 
     // Socket events: what reaches a listener always has the fields it relies on.
     PresenceEvent::fromJson(object);
@@ -435,6 +457,8 @@ private slots:
             QJsonObject nested = object;
             nested.insert(QStringLiteral("last_message"), generator.object(1));
             nested.insert(QStringLiteral("reactions"), value);
+            nested.insert(QStringLiteral("now_playing"), generator.object(1));
+            nested.insert(QStringLiteral("live"), generator.object(1));
             feedEveryReader(nested, object);
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("input: ") +
