@@ -4,6 +4,7 @@
 #include "services/app_folders_service.h"
 #include "services/app_links_service.h"
 #include "services/app_version_service.h"
+#include "services/audio_streams_service.h"
 #include "services/connectivity_service.h"
 #include "services/desktop_provider_sign_in.h"
 #include "services/ffmpeg_transcoder.h"
@@ -28,6 +29,16 @@ QString configFolder()
     QDir().mkpath(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
+}
+
+// The end-to-end test plays the radio into a sink that makes no sound.
+AudioStreamsService::Options audioStreamOptions()
+{
+    AudioStreamsService::Options options;
+    const QString sink = qEnvironmentVariable("LUMTRA_AUDIO_SINK");
+    if (!sink.isEmpty())
+        options.sink = sink;
+    return options;
 }
 
 } // namespace
@@ -55,6 +66,7 @@ HostServices::HostServices(QQuickWindow *window)
     m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
     m_providerSignIn = std::make_unique<DesktopProviderSignIn>();
     m_appLinks = std::make_unique<AppLinksService>();
+    m_audioStreams = std::make_unique<AudioStreamsService>(audioStreamOptions());
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());
@@ -67,6 +79,7 @@ HostServices::HostServices(QQuickWindow *window)
     m_registry.add<Transcoder>(m_transcoder.get());
     m_registry.add<ProviderSignIn>(m_providerSignIn.get());
     m_registry.add<AppLinks>(m_appLinks.get());
+    m_registry.add<AudioStreams>(m_audioStreams.get());
 }
 
 HostServices::~HostServices() = default;

@@ -18,6 +18,7 @@ class FileDialogPicker;
 class FfmpegTranscoder;
 class DesktopProviderSignIn;
 class AppLinksService;
+class AudioStreamsService;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
@@ -43,4 +44,5 @@ private:
     std::unique_ptr<FfmpegTranscoder> m_transcoder;
     std::unique_ptr<DesktopProviderSignIn> m_providerSignIn;
     std::unique_ptr<AppLinksService> m_appLinks;
+    std::unique_ptr<AudioStreamsService> m_audioStreams;
 };
