@@ -9,6 +9,7 @@
 #include "services/desktop_provider_sign_in.h"
 #include "services/ffmpeg_transcoder.h"
 #include "services/file_dialog_picker.h"
+#include "services/mpris_media_controls.h"
 #include "services/preferences_store.h"
 #include "services/qt_keychain_keyring.h"
 #include "services/session_secret_store.h"
@@ -67,6 +68,7 @@ HostServices::HostServices(QQuickWindow *window)
     m_providerSignIn = std::make_unique<DesktopProviderSignIn>();
     m_appLinks = std::make_unique<AppLinksService>();
     m_audioStreams = std::make_unique<AudioStreamsService>(audioStreamOptions());
+    m_mediaControls = std::make_unique<MprisMediaControls>();
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());
@@ -80,6 +82,7 @@ HostServices::HostServices(QQuickWindow *window)
     m_registry.add<ProviderSignIn>(m_providerSignIn.get());
     m_registry.add<AppLinks>(m_appLinks.get());
     m_registry.add<AudioStreams>(m_audioStreams.get());
+    m_registry.add<MediaControls>(m_mediaControls.get());
 }
 
 HostServices::~HostServices() = default;

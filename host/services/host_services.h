@@ -19,6 +19,7 @@ class FfmpegTranscoder;
 class DesktopProviderSignIn;
 class AppLinksService;
 class AudioStreamsService;
+class MprisMediaControls;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
@@ -45,4 +46,5 @@ private:
     std::unique_ptr<DesktopProviderSignIn> m_providerSignIn;
     std::unique_ptr<AppLinksService> m_appLinks;
     std::unique_ptr<AudioStreamsService> m_audioStreams;
+    std::unique_ptr<MprisMediaControls> m_mediaControls;
 };
