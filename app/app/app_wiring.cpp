@@ -19,6 +19,7 @@
 #include "platform/transcoder.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
+#include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
@@ -29,6 +30,7 @@
 #include "services/media/media_file_cache_service.h"
 #include "services/media/media_upload_service.h"
 #include "services/notification_service.h"
+#include "services/radio_audio_handler.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
@@ -52,6 +54,13 @@ template <typename Service> QPointer<Service> platformService()
 QString dataFile(const QString &name)
 {
     return appDataFilePath(platformService<AppFolders>(), name);
+}
+
+RadioStationTable builtStations()
+{
+    return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
+                          .kellerfunk = QString::fromUtf8(BuildSettings::stationKellerfunkUrl),
+                          .bruchwelle = QString::fromUtf8(BuildSettings::stationBruchwelleUrl)});
 }
 
 // Every REST call of the program goes through this one.
@@ -226,3 +235,40 @@ const Provider<RsvpNotifier> rsvpProvider{"rsvpProvider", true, [](ProviderConta
                                               return std::make_unique<RsvpNotifier>(
                                                   appServer(), platformService<Preferences>());
                                           }};
+
+const Provider<RadioAudioHandler> audioHandlerProvider{"audioHandlerProvider", true, {}};
+
+// Without the start-up's handler there is no radio: the read fails, as the handler's did.
+const Provider<RadioNotifier> radioProvider{
+    "radioProvider", true, [](ProviderContainer &container) -> std::unique_ptr<RadioNotifier> {
+        const ApiResult<RadioAudioHandler *> handler = container.read(audioHandlerProvider);
+        if (!handler.ok())
+            return nullptr;
+        return std::make_unique<RadioNotifier>(
+            RadioNotifier::Dependencies{.api = *container.read(apiClientProvider).value(),
+                                        .audioHandler = *handler.value(),
+                                        .preferences = platformService<Preferences>(),
+                                        .stations = builtStations()});
+    }};
+
+const Provider<AsyncValue<NowPlayingByStation>> allNowPlayingProvider{
+    "allNowPlayingProvider", false, [](ProviderContainer &container) {
+        ApiClient *api = container.read(apiClientProvider).value();
+        return std::make_unique<AsyncValue<NowPlayingByStation>>([api](RequestCancellation cancellation) {
+            return fetchAllNowPlaying(api, builtStations(), cancellation);
+        });
+    }};
+
+const Provider<AsyncValue<StreamerCatalog>> streamerCatalogProvider{
+    "streamerCatalogProvider", false, [](ProviderContainer &) {
+        return std::make_unique<AsyncValue<StreamerCatalog>>([](RequestCancellation) {
+            return fetchStreamerCatalog(&ChatService::instance(), StreamerSelection::Every);
+        });
+    }};
+
+const Provider<AsyncValue<StreamerCatalog>> streamerLinkInfoProvider{
+    "streamerLinkInfoProvider", false, [](ProviderContainer &) {
+        return std::make_unique<AsyncValue<StreamerCatalog>>([](RequestCancellation) {
+            return fetchStreamerCatalog(&ChatService::instance(), StreamerSelection::Linked);
+        });
+    }};
