@@ -43,6 +43,12 @@ public:
     bool started() { return m_process.waitForStarted(10000); }
     bool logged(const QString &text) const { return m_log.contains(text); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
+    // The program's memory map: the files it has loaded.
+    QByteArray memoryMap() const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
+        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    }
     const QString &log() const { return m_log; }
 
 private:
@@ -74,6 +80,18 @@ void click(int x, int y)
 QImage screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Which of the libraries that load only with their first use (Qt WebEngine with the first web
+// view, Qt Multimedia with the first sound) a process memory map holds.
+QByteArrayList lazyLibrariesIn(const QByteArray &memoryMap)
+{
+    QByteArrayList found;
+    for (const char *library : {"libQt6WebEngine", "libQt6Multimedia"}) {
+        if (memoryMap.contains(library))
+            found.append(library);
+    }
+    return found;
 }
 
 // Saves a picture of the display when LUMTRA_E2E_SHOTS names a folder.
@@ -196,6 +214,9 @@ void TestE2eSignIn::signInRestartSignOut()
                                  longWait);
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[QrLogin] new code shown")), longWait);
         QCOMPARE(codeRequests(), 1);
+        // The sign-in page shows no web view and plays no sound.
+        QVERIFY(run.memoryMap().contains("libQt6Quick"));
+        QCOMPARE(lazyLibrariesIn(run.memoryMap()), QByteArrayList());
         QString windows;
         QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Lumtra$")},
                         &windows));
@@ -217,6 +238,8 @@ void TestE2eSignIn::signInRestartSignOut()
         QVERIFY(!run.log().contains(token));
         QTest::qWait(1000); // the shell's first frames, for the picture
         keepShot(QStringLiteral("shell"));
+        QVERIFY(run.memoryMap().contains("libQt6Quick"));
+        QCOMPARE(lazyLibrariesIn(run.memoryMap()), QByteArrayList());
         closeWindow(run);
     }
 
