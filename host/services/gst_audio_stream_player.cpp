@@ -78,7 +78,8 @@ QCoro::Task<QString> GstAudioStreamPlayer::setSource(QUrl url)
     m_hasSource = true;
     startRun(GST_STATE_NULL, url.toEncoded(), GST_STATE_PAUSED);
     setStates(ProcessingState::Loading, false);
-    co_return co_await OpenAwaiter{open};
+    OpenAwaiter outcome{open};
+    co_return co_await outcome;
 }
 
 void GstAudioStreamPlayer::play()

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-FakeAudioStreamPlayer::FakeAudioStreamPlayer(QString userAgent, QObject *parent)
-    : AudioStreamPlayer(parent), userAgent(std::move(userAgent))
+FakeAudioStreamPlayer::FakeAudioStreamPlayer(QString agent, QObject *parent)
+    : AudioStreamPlayer(parent), userAgent(std::move(agent))
 {}
 
 QCoro::Task<QString> FakeAudioStreamPlayer::setSource(QUrl url)
@@ -17,7 +17,8 @@ QCoro::Task<QString> FakeAudioStreamPlayer::setSource(QUrl url)
     setStates(ProcessingState::Loading, false);
     if (!holdOpens)
         releaseOpens();
-    co_return co_await Awaiter{open};
+    Awaiter outcome{open};
+    co_return co_await outcome;
 }
 
 void FakeAudioStreamPlayer::play()

@@ -18,7 +18,7 @@ class FakeAudioStreamPlayer : public AudioStreamPlayer
 {
     Q_OBJECT
 public:
-    explicit FakeAudioStreamPlayer(QString userAgent, QObject *parent = nullptr);
+    explicit FakeAudioStreamPlayer(QString agent, QObject *parent = nullptr);
 
     QCoro::Task<QString> setSource(QUrl url) override;
     void play() override;
