@@ -190,6 +190,8 @@ void GstAudioStreamPlayer::handleMessage(GstMessage *message)
         if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline))
             return;
         m_prerolled = true;
+        if (m_open)
+            qDebug() << "[AudioStream] ready to play";
         finishOpen(QString());
         setStates(m_bufferPercent < 100 ? ProcessingState::Buffering : ProcessingState::Ready, m_playing);
         return;

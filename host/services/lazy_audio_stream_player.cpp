@@ -4,6 +4,7 @@
 #include <QCoroFuture>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLibrary>
 #include <QPointer>
 #include <QtConcurrent>
@@ -20,6 +21,8 @@ struct LoadedLibrary
 // takes seconds.
 LoadedLibrary loadLibrary(const QString &folder)
 {
+    QElapsedTimer clock;
+    clock.start();
     QLibrary library(QDir(folder).filePath(QLatin1String(streamPlayerLibrary)));
     const auto init = reinterpret_cast<InitStreamPlayer>(library.resolve(streamPlayerInitEntry));
     const auto create = reinterpret_cast<CreateStreamPlayer>(library.resolve(streamPlayerCreateEntry));
@@ -28,6 +31,7 @@ LoadedLibrary loadLibrary(const QString &folder)
     const QString error = init();
     if (!error.isEmpty())
         return {nullptr, error};
+    qDebug().noquote() << "[AudioStreams] GStreamer ready after" << clock.elapsed() << "ms";
     return {create, {}};
 }
 
