@@ -7,6 +7,7 @@
 #include <QCoroDBusPendingCall>
 #include <QCoroSignal>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFutureWatcher>
 #include <QRegularExpression>
@@ -58,6 +59,7 @@ QCoro::Task<QString> MprisMediaControls::activate(QString channelId, QString cha
     Q_UNUSED(channelId) // the desktop entry names this program on the bus
     m_identity = channelName;
     const QPointer<MprisMediaControls> self(this);
+    const QDeadlineTimer deadline(busWait);
 
     // Connecting waits for the bus's answer: away from the UI thread, and only for a while.
     QFutureWatcher<QDBusConnection> connecting;
@@ -65,7 +67,8 @@ QCoro::Task<QString> MprisMediaControls::activate(QString channelId, QString cha
         return address ? QDBusConnection::connectToBus(*address, name)
                        : QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
     }));
-    const auto connected = co_await qCoro(&connecting, &QFutureWatcher<QDBusConnection>::finished, busWait);
+    const auto connected = co_await qCoro(&connecting, &QFutureWatcher<QDBusConnection>::finished,
+                                          std::chrono::milliseconds(deadline.remainingTime()));
     if (!self)
         co_return QStringLiteral("closed");
     if (!connected)
@@ -80,7 +83,7 @@ QCoro::Task<QString> MprisMediaControls::activate(QString channelId, QString cha
         QDBusConnection::disconnectFromBus(m_connectionName);
         co_return QStringLiteral("%1 is taken on this connection").arg(objectPath);
     }
-    QCoro::Task<QString> claiming = claimName(bus);
+    QCoro::Task<QString> claiming = claimName(bus, deadline);
     const QString failure = co_await claiming;
     if (!self)
         co_return QStringLiteral("closed");
@@ -92,7 +95,7 @@ QCoro::Task<QString> MprisMediaControls::activate(QString channelId, QString cha
     co_return QString();
 }
 
-QCoro::Task<QString> MprisMediaControls::claimName(QDBusConnection bus)
+QCoro::Task<QString> MprisMediaControls::claimName(QDBusConnection bus, QDeadlineTimer deadline)
 {
     const QStringList names{
         busName, QStringLiteral("%1.instance%2").arg(busName).arg(QCoreApplication::applicationPid())};
@@ -101,7 +104,8 @@ QCoro::Task<QString> MprisMediaControls::claimName(QDBusConnection bus)
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
         request << name << doNotQueue;
-        const QDBusPendingCall pending = bus.asyncCall(request, int(busWait.count()));
+        const QDBusPendingCall pending =
+            bus.asyncCall(request, int(std::max<qint64>(1, deadline.remainingTime())));
         const QDBusMessage reply = co_await pending;
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             co_return reply.errorMessage().isEmpty() ? QStringLiteral("the bus refused %1").arg(name)

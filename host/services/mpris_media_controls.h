@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QDeadlineTimer>
 #include <QVariantMap>
 
 #include <chrono>
@@ -20,7 +21,7 @@ public:
     static constexpr QLatin1StringView busName{"org.mpris.MediaPlayer2.lumtra"};
     static constexpr QLatin1StringView objectPath{"/org/mpris/MediaPlayer2"};
     static constexpr QLatin1StringView desktopEntry{"de.vardel.lumtra"};
-    // Activation gives up on a bus that has not answered by then.
+    // Activation gives up on a bus that has not answered all its questions by then.
     static constexpr std::chrono::milliseconds busWait{1000};
 
     // Uses the session bus, or the bus at `busAddress` when given.
@@ -39,7 +40,7 @@ public:
     void forward(const QString &command) { emit this->command(command); }
 
 private:
-    QCoro::Task<QString> claimName(QDBusConnection bus);
+    QCoro::Task<QString> claimName(QDBusConnection bus, QDeadlineTimer deadline);
     void announce(const QVariantMap &changed);
 
     std::optional<QString> m_busAddress;
