@@ -85,8 +85,11 @@ void RadioNotifier::loadDefaultStation()
 QCoro::Task<> RadioNotifier::fetchNowPlaying(int index, FetchReason reason)
 {
     // A slow station is asked once at a time by the poll.
-    if (reason == FetchReason::Poll && m_fetching.value(index) > 0)
+    if (reason == FetchReason::Poll && m_fetching.value(index) > 0) {
+        qDebug().noquote() << "[Radio] poll skips" << m_deps.stations[index].id
+                           << "- its answer is still awaited";
         co_return;
+    }
     ++m_fetching[index];
     const QPointer<RadioNotifier> self(this);
     const RadioStation station = m_deps.stations[index];

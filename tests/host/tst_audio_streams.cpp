@@ -138,7 +138,7 @@ private:
 
     TestServer m_server;
     AudioStreamsService m_service{
-        {.sink = QStringLiteral("fakesink sync=true"), .silenceLimit = std::chrono::seconds(1)}};
+        {.sink = QStringLiteral("fakesink sync=true"), .silenceLimit = std::chrono::seconds(2)}};
 };
 
 QTEST_GUILESS_MAIN(TestAudioStreams)

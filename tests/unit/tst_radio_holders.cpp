@@ -55,12 +55,12 @@ private slots:
                  QJsonObject{{QStringLiteral("song"), QJsonObject{{QStringLiteral("title"), title}}}}}};
         };
         m_server.setNextAnswer(
-            {.path = QStringLiteral("/api/nowplaying/radio-kalvory"), .body = song("Eins"), .delayMs = 600});
+            {.path = QStringLiteral("/api/nowplaying/radio-kalvory"), .body = song("Eins"), .delayMs = 2000});
         m_server.setNextAnswer(
-            {.path = QStringLiteral("/kellerfunk/api/nowplaying"), .status = 500, .delayMs = 600});
+            {.path = QStringLiteral("/kellerfunk/api/nowplaying"), .status = 500, .delayMs = 2000});
         m_server.setNextAnswer({.path = QStringLiteral("/bruchwelle/api/nowplaying"),
                                 .body = QJsonArray{song("Drei")},
-                                .delayMs = 600});
+                                .delayMs = 2000});
         AsyncValue<NowPlayingByStation> holder(
             [api = m_api.get(), stations = m_stations](RequestCancellation cancellation) {
                 return fetchAllNowPlaying(api, stations, cancellation);

@@ -336,12 +336,12 @@ private slots:
     // A station that is slow to answer is not asked again meanwhile.
     void pollSkipsAStationStillAnswering()
     {
-        Radio radio(m_server, {.pollInterval = 50ms});
-        m_server.setNextAnswer({.path = homePath, .body = QJsonObject{}, .delayMs = 800});
+        Radio radio(m_server, {.pollInterval = 50ms, .requestLimit = 10s});
+        m_server.setNextAnswer({.path = homePath, .body = QJsonObject{}, .delayMs = 5000});
+        LogCapture log;
         radio.start();
-        QTRY_COMPARE(m_server.requests(homePath).size(), 1);
-        QTRY_COMPARE(m_server.requests(homePath).first()[u"status"].toInt(), 200);
-        QVERIFY(m_server.requests(homePath).size() <= 2);
+        QTRY_VERIFY(log.linesWithTag(QStringLiteral("[Radio] poll skips radio-kalvory")).size() >= 3);
+        QCOMPARE(m_server.requests(homePath).size(), 1);
     }
 
     void playbackStateDrivesTheRadioState()
