@@ -2,7 +2,6 @@
 #include "test_server.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTest>
 
@@ -22,8 +21,6 @@ public:
     }
 
     QStringList lines;
-
-    bool reached(const QString &line) const { return lines.contains(line); }
 
 private:
     void record()
