@@ -2,6 +2,8 @@
 
 #include "api/api_result.h"
 #include "api/app_server.h"
+#include "api/request_cancellation.h"
+#include "models/band.h"
 #include "models/now_playing.h"
 
 #include <QCoroTask>
@@ -36,8 +38,11 @@ public:
 
     QCoro::Task<ApiResult<QList<QJsonObject>>> getEvents(QString from, std::optional<QString> to = {});
     QCoro::Task<ApiResult<QJsonObject>> getEvent(QString slug);
-    QCoro::Task<ApiResult<QList<QJsonObject>>> getBands(QString search = {});
-    QCoro::Task<ApiResult<QJsonObject>> getBandDetail(QString slug);
+    // A band that cannot be read fails the whole list, naming the field.
+    QCoro::Task<ApiResult<QList<Band>>> getBands(QString search = {},
+                                                 std::optional<RequestCancellation> cancellation = {});
+    QCoro::Task<ApiResult<QJsonObject>> getBandDetail(QString slug,
+                                                      std::optional<RequestCancellation> cancellation = {});
     QCoro::Task<ApiResult<QJsonObject>> getLocationDetail(QString slug);
     // One station's record from its now-playing service; a list answer counts by its first
     // element. The whole call gets `limit`; cancelling `cancellation` aborts it.
@@ -51,9 +56,12 @@ public:
 
 private:
     QCoro::Task<RequestResult> request(QByteArray method, QString encodedPath, QueryItems query = {},
-                                       std::optional<QJsonObject> body = {});
-    QCoro::Task<ApiResult<QJsonObject>> getObject(QString encodedPath);
-    QCoro::Task<ApiResult<QList<QJsonObject>>> getList(QString encodedPath, QueryItems query, QString member);
+                                       std::optional<QJsonObject> body = {},
+                                       std::optional<RequestCancellation> cancellation = {});
+    QCoro::Task<ApiResult<QJsonObject>> getObject(QString encodedPath,
+                                                  std::optional<RequestCancellation> cancellation = {});
+    QCoro::Task<ApiResult<QList<QJsonObject>>> getList(QString encodedPath, QueryItems query, QString member,
+                                                       std::optional<RequestCancellation> cancellation = {});
 
     const AppServer &m_server;
 };

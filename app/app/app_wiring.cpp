@@ -8,6 +8,7 @@
 #include "app/dialog_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
+#include "app/snack_bar_host.h"
 #include "build_settings.h"
 #include "platform/app_folders.h"
 #include "platform/app_version.h"
@@ -30,6 +31,7 @@
 #include "services/media/avatar_image_cache.h"
 #include "services/media/media_file_cache_service.h"
 #include "services/media/media_upload_service.h"
+#include "services/media/network_image_cache.h"
 #include "services/notification_service.h"
 #include "services/radio_audio_handler.h"
 #include "services/session/desktop_auth.h"
@@ -92,6 +94,12 @@ AvatarCacheManager &AvatarCacheManager::instance()
 {
     static auto *manager = new AvatarCacheManager(platformService<Preferences>(), cacheManager());
     return *manager;
+}
+
+NetworkImageCache &NetworkImageCache::instance()
+{
+    static auto *cache = new NetworkImageCache(dataFile(QString::fromLatin1(NetworkImageCache::folderName)));
+    return *cache;
 }
 
 MessageCacheService &MessageCacheService::instance()
@@ -223,13 +231,21 @@ MapEnvironment &MapEnvironment::instance()
 
 Router &Router::instance()
 {
-    static auto *router = new Router(RouteTable::appRoutes(), DesktopAuth::instance());
+    static auto *router =
+        new Router(RouteTable::appRoutes(), DesktopAuth::instance(),
+                   {.dialogs = DialogHost::instance(), .snackBars = SnackBarHost::instance()});
     return *router;
 }
 
 DialogHost &DialogHost::instance()
 {
     static auto *host = new DialogHost;
+    return *host;
+}
+
+SnackBarHost &SnackBarHost::instance()
+{
+    static auto *host = new SnackBarHost;
     return *host;
 }
 
@@ -285,3 +301,13 @@ const Provider<AsyncValue<StreamerCatalog>> streamerLinkInfoProvider{
             return fetchStreamerCatalog(&ChatService::instance(), StreamerSelection::Linked);
         });
     }};
+
+RadioNotifier *RadioNotifier::create(QQmlEngine *, QJSEngine *)
+{
+    // Null, with the reason logged by the container, only when start-up made no audio handler.
+    const ApiResult<RadioNotifier *> notifier = AppContext::providers().read(radioProvider);
+    if (!notifier.ok())
+        return nullptr;
+    QJSEngine::setObjectOwnership(notifier.value(), QJSEngine::CppOwnership);
+    return notifier.value();
+}

@@ -21,6 +21,7 @@ class ProviderContainer;
 class QQuickView;
 class RadioAudioHandler;
 class Router;
+class SnackBarHost;
 class WindowControl;
 
 // The program's start, step by step in a fixed order: the window, the radio's User-Agent and
@@ -42,6 +43,7 @@ public:
         DesktopAuth &auth;
         Router &router;
         DialogHost &dialogs;
+        SnackBarHost &snackBars;
         EventTravelService &travel;
         NotificationService &notifications;
         ChatSoundService &sounds;

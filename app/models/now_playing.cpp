@@ -2,6 +2,21 @@
 
 #include "utils/json_fields.h"
 
+namespace {
+
+// A whole number the stations' JavaScript could have written exactly: at most 2^53 either way.
+std::optional<qint64> exactWholeNumber(JsonFields &fields, JsonFields::Keys keys)
+{
+    std::optional<qint64> number = fields.optionalInteger(keys);
+    if (number && std::abs(*number) > (qint64(1) << 53)) {
+        fields.fail(QStringLiteral("\"%1\" is beyond 2^53").arg(QLatin1StringView(*keys.begin())));
+        number.reset();
+    }
+    return number;
+}
+
+} // namespace
+
 NowPlaying NowPlaying::defaultRecord()
 {
     return unknown(QStringLiteral("RADIO-KALVORY"), QStringLiteral("Oi! Punk & Ska"));
@@ -24,8 +39,8 @@ std::optional<NowPlaying> NowPlaying::fromJson(const QJsonObject &json, QString 
 
     JsonFields currentFields(current);
     const QJsonObject song = currentFields.optionalObject({"song"}).value_or(QJsonObject());
-    currentFields.optionalSafeInteger({"duration"});
-    currentFields.optionalSafeInteger({"elapsed"});
+    exactWholeNumber(currentFields, {"duration"});
+    exactWholeNumber(currentFields, {"elapsed"});
 
     JsonFields liveFields(live);
     JsonFields songFields(song);
@@ -37,7 +52,7 @@ std::optional<NowPlaying> NowPlaying::fromJson(const QJsonObject &json, QString 
     if (!record.art)
         record.art = songFields.optionalTextForm({"art"});
     record.streamerName = liveFields.optionalTextForm({"streamer_name"});
-    record.broadcastStart = liveFields.optionalSafeInteger({"broadcast_start"});
+    record.broadcastStart = exactWholeNumber(liveFields, {"broadcast_start"});
     record.listenUrl = JsonFields(station).optionalTextForm({"listen_url"});
 
     for (const JsonFields *part : {&currentFields, &liveFields}) {

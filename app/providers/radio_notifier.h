@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QTimer>
 
 #include <chrono>
@@ -24,9 +25,13 @@ class RadioAudioHandler;
 // Switches and plays supersede each other: each takes a new generation, and an older one changes
 // nothing after its next wait. Switches that overlap form a burst; whether the radio was playing
 // is taken before the first of them, and the radio ends on the last target.
+//
+// Views reach the holder of `radioProvider` as the singleton `RadioNotifier`.
 class RadioNotifier : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY stateChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     // The cover of what plays; empty when there is none or it is no web address.
@@ -55,9 +60,14 @@ public:
     };
 
     // Once the current frame is drawn, selects the stored default station, fetches its record and
-    // starts the poll, which runs until the notifier goes.
+    // starts the poll, which runs until the notifier goes. (Without a default constructor: Qt 6.4
+    // would make a fresh instance for each engine with one and never call `create`.)
     explicit RadioNotifier(Dependencies dependencies, QObject *parent = nullptr);
     ~RadioNotifier() override;
+
+    // The holder of `radioProvider` in the app-wide container, owned by C++; null when start-up
+    // made no audio handler. Defined in app/app/app_wiring.cpp.
+    static RadioNotifier *create(QQmlEngine *, QJSEngine *);
 
     const RadioState &state() const { return m_state; }
     const RadioStationTable &stations() const { return m_deps.stations; }

@@ -11,8 +11,6 @@ namespace {
 
 // 2^63: the first double that no qint64 can hold.
 constexpr double wholeNumberLimit = 9223372036854775808.0;
-// 2^53: beyond it a double no longer holds every whole number.
-constexpr qint64 safeIntegerLimit = qint64(1) << 53;
 
 bool holdsExactInteger(const QJsonValue &value)
 {
@@ -76,23 +74,6 @@ std::optional<qint64> jsonWholeNumber(const QJsonValue &value)
     if (!std::isfinite(truncated) || truncated >= wholeNumberLimit || truncated < -wholeNumberLimit)
         return std::nullopt;
     return static_cast<qint64>(truncated);
-}
-
-std::optional<qint64> jsonSafeInteger(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    if (holdsExactInteger(value)) {
-        const qint64 number = value.toInteger();
-        if (number > safeIntegerLimit || number < -safeIntegerLimit)
-            return std::nullopt;
-        return number;
-    }
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || number != std::trunc(number) ||
-        std::fabs(number) > double(safeIntegerLimit))
-        return std::nullopt;
-    return qint64(number);
 }
 
 std::optional<QJsonValue> parseJsonText(const QByteArray &text)
@@ -161,15 +142,16 @@ std::optional<qint64> JsonFields::optionalWholeNumber(Keys keys)
     return number;
 }
 
-std::optional<qint64> JsonFields::optionalSafeInteger(Keys keys)
+std::optional<qint64> JsonFields::optionalInteger(Keys keys)
 {
     const QJsonValue value = first(keys);
     if (value.isUndefined())
         return std::nullopt;
-    const std::optional<qint64> number = jsonSafeInteger(value);
-    if (!number)
-        fail(describe(*keys.begin(), "a whole number"));
-    return number;
+    if (!holdsExactInteger(value)) {
+        fail(describe(*keys.begin(), "an integer"));
+        return std::nullopt;
+    }
+    return value.toInteger();
 }
 
 bool JsonFields::exactlyTrue(Keys keys) const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/platform_registry.h"
+#include "services/desktop_provider_sign_in.h"
 
 #include <memory>
+#include <optional>
 
 class QQuickWindow;
 class Keyring;
@@ -16,7 +18,6 @@ class ConnectivityService;
 class SoundEffectsService;
 class FileDialogPicker;
 class FfmpegTranscoder;
-class DesktopProviderSignIn;
 class AppLinksService;
 class AudioStreamsService;
 class MprisMediaControls;
@@ -25,10 +26,13 @@ class MprisMediaControls;
 class HostServices
 {
 public:
-    explicit HostServices(QQuickWindow *window);
+    // `startLink`: the link the program was started with, if any.
+    HostServices(QQuickWindow *window, std::optional<QString> startLink);
     ~HostServices();
 
     PlatformRegistry &registry() { return m_registry; }
+    // The providers and the identity service this build signs in with.
+    static DesktopProviderSignIn::Settings providerSignInSettings();
 
 private:
     PlatformRegistry m_registry;
