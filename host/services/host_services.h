@@ -19,6 +19,8 @@ class SoundEffectsService;
 class FileDialogPicker;
 class FfmpegTranscoder;
 class AppLinksService;
+class AudioStreamsService;
+class MprisMediaControls;
 class DesktopCallClient;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
@@ -48,5 +50,7 @@ private:
     std::unique_ptr<FfmpegTranscoder> m_transcoder;
     std::unique_ptr<DesktopProviderSignIn> m_providerSignIn;
     std::unique_ptr<AppLinksService> m_appLinks;
+    std::unique_ptr<AudioStreamsService> m_audioStreams;
+    std::unique_ptr<MprisMediaControls> m_mediaControls;
     std::unique_ptr<DesktopCallClient> m_calls;
 };
