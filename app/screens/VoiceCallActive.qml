@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import Lumtra
 
 // The joined call: badges of those without video above the video area in the chosen layout, the

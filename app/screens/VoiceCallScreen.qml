@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Lumtra
 
@@ -17,18 +19,16 @@ Item {
         onCloseTapped: screen.state.closePage()
     }
 
-    Component {
-        id: activeCall
+    // The joined call exists only while joined.
+    Repeater {
+        model: screen.state.inCall ? [screen.state] : []
+        delegate: VoiceCallActive {
+            required property VoiceCallScreenState modelData
 
-        VoiceCallActive {
-            callState: screen.state
+            width: screen.width
+            height: screen.height
+            callState: modelData
         }
-    }
-
-    Loader {
-        anchors.fill: parent
-        active: screen.state.inCall
-        sourceComponent: activeCall
     }
 
     HoverHandler {
