@@ -142,6 +142,9 @@ void TestVoiceCallView::joinedCallShowsVideosInLayouts()
     QCOMPARE(relaid.size(), 4);
     QCOMPARE(itemsNamed(view.contentItem(), QStringLiteral("tileLabel")).first()->property("text").toString(),
              QStringLiteral("Kalle"));
+    // The relayout made new outputs; a frame each for the picture.
+    for (qsizetype index = 0; index < tracks.size(); ++index)
+        room->sendFrame(tracks[index], {640, 480}, colours[index]);
     keepShot(view, QStringLiteral("23-grid"));
 
     page->selectLayoutMode(int(CallLayoutMode::Pip));
@@ -163,7 +166,8 @@ void TestVoiceCallView::cardFloatsOverTheShellReopensAndHangsUp()
     page->minimize();
     QTRY_VERIFY(m_f.session->cardShown());
 
-    RootViewFixture root(QStringLiteral("http://127.0.0.1:9"), {.splash = 0ms}, m_f.session.get());
+    RootViewFixture root(QStringLiteral("http://127.0.0.1:9"), {.splash = 0ms, .splashFade = 0ms},
+                         m_f.session.get());
     root.signIn(QStringLiteral("token"));
     root.router.start();
     QQuickView view;
@@ -171,6 +175,7 @@ void TestVoiceCallView::cardFloatsOverTheShellReopensAndHangsUp()
     QVERIFY(root.show(view));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(findItem(view, QStringLiteral("rail")));
+    QTRY_VERIFY(!root.root->splashShown());
     QQuickItem *card = findItem(view, QStringLiteral("voiceCallCard"));
     QVERIFY(card && card->isVisible());
     // At the right edge, its top at half the window's height less 84.
