@@ -44,6 +44,11 @@ class AppIcons : public QObject
     Q_PROPERTY(QString pause READ pause CONSTANT)
     Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
     Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
+    Q_PROPERTY(QString magnify READ magnify CONSTANT)
+    Q_PROPERTY(QString accountMultiplePlus READ accountMultiplePlus CONSTANT)
+    Q_PROPERTY(QString accountPlus READ accountPlus CONSTANT)
+    Q_PROPERTY(QString compass READ compass CONSTANT)
+    Q_PROPERTY(QString circleOutline READ circleOutline CONSTANT)
 
 public:
     using QObject::QObject;
@@ -81,6 +86,12 @@ public:
     static QString pause() { return glyph(0xF3E4); }
     static QString musicNote() { return glyph(0xF387); }
     static QString chevronRight() { return glyph(0xF142); }
+    static QString magnify() { return glyph(0xF349); }
+    static QString accountMultiplePlus() { return glyph(0xF010); }
+    static QString accountPlus() { return glyph(0xF014); }
+    static QString compass() { return glyph(0xF18B); }
+    // "checkbox-blank-circle-outline": an empty ring.
+    static QString circleOutline() { return glyph(0xF130); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
