@@ -35,6 +35,7 @@ Item {
         Flickable {
             id: pathRow
 
+            parent: rows.contentItem
             y: rows.originY - pathRow.height
             width: rows.width
             height: panel.state.pathNames.length > 0 ? 40 : 0
@@ -136,6 +137,7 @@ Item {
                         visible: !row.busy
                         text: row.joined ? AppIcons.message : AppIcons.accountPlus
                         font.family: AppIcons.family
+                        font.pixelSize: 22
                         Material.foreground: AppTheme.primary
                         ToolTip.visible: hovered
                         ToolTip.text: row.joined ? "Betreten" : "Beitreten"
@@ -178,6 +180,7 @@ Item {
                 visible: panel.state.query !== ""
                 text: AppIcons.close
                 font.family: AppIcons.family
+                font.pixelSize: 22
                 onClicked: {
                     searchField.clear();
                     panel.state.query = "";

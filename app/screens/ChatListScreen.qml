@@ -93,6 +93,7 @@ Item {
                 Column {
                     id: afterRows
 
+                    parent: list.contentItem
                     y: list.originY + list.contentHeight
                     width: list.width
 
@@ -243,6 +244,7 @@ Item {
                         visible: screen.state.query !== ""
                         text: AppIcons.close
                         font.family: AppIcons.family
+                        font.pixelSize: 22
                         onClicked: screen.state.clearSearch()
                     }
 
@@ -261,6 +263,7 @@ Item {
                         visible: screen.state.query === "" && !screen.state.searching && screen.state.chatReady
                         text: AppIcons.accountMultiplePlus
                         font.family: AppIcons.family
+                        font.pixelSize: 22
                         ToolTip.visible: hovered
                         ToolTip.text: "Neue Gruppe"
                         onClicked: screen.state.newGroupChat()
@@ -271,6 +274,7 @@ Item {
                         visible: screen.state.query === "" && !screen.state.searching && screen.state.chatReady
                         text: AppIcons.compass
                         font.family: AppIcons.family
+                        font.pixelSize: 22
                         ToolTip.visible: hovered
                         ToolTip.text: "Kanalbrowser"
                         onClicked: screen.state.currentPage = 1

@@ -373,6 +373,9 @@ void TestChatListView::emptyState()
     QTRY_COMPARE(list()->property("count").toInt(), 0);
     QTRY_VERIFY(item(QStringLiteral("chatListEmpty"))->isVisible());
     QCOMPARE(textOf(item(QStringLiteral("emptyTitle"))), QStringLiteral("Noch keine Chats"));
+    // Below the floating chips, not under them.
+    QVERIFY(item(QStringLiteral("chatListEmpty"))->mapToScene(QPointF()).y() >=
+            item(QStringLiteral("chipContacts"))->mapToScene(QPointF(0, 32)).y());
     QCOMPARE(textOf(item(QStringLiteral("emptyHint"))),
              QStringLiteral("Nutze die Suche oben um einen Chat zu starten"));
 }
@@ -510,8 +513,16 @@ void TestChatListView::channelBrowserLevels()
     QTRY_COMPARE(textsOf(rows, QStringLiteral("channelRow"), QStringLiteral("channelName")), names);
     QCOMPARE(textsOf(rows, QStringLiteral("channelRow"), QStringLiteral("channelSubtitle")), subtitles);
     QStringList chips;
-    for (QQuickItem *chip : shown(rows, QStringLiteral("pathChip")))
+    const qreal chipsBottom = item(QStringLiteral("chipAll"))->mapToScene(QPointF(0, 32)).y();
+    const QList<QQuickItem *> shownRows = shown(rows, QStringLiteral("channelRow"));
+    for (QQuickItem *chip : shown(rows, QStringLiteral("pathChip"))) {
         chips.append(chip->property("label").toString());
+        // Between the floating chips and the first row.
+        const qreal top = chip->mapToScene(QPointF()).y();
+        QVERIFY2(top >= chipsBottom, qPrintable(QString::number(top)));
+        if (!shownRows.isEmpty())
+            QVERIFY(top + chip->height() <= shownRows.first()->mapToScene(QPointF()).y());
+    }
     QCOMPARE(chips, path);
     QCOMPARE(item(QStringLiteral("chipBack"))->isVisible(), !path.isEmpty());
     QCOMPARE(item(QStringLiteral("noChannels"))->isVisible(), names.isEmpty());
