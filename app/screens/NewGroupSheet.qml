@@ -48,6 +48,9 @@ BottomSheet {
             objectName: "groupName"
             width: parent.width - 32
             placeholderText: "Gruppenname"
+            // Set here: inside a popup the style's theme does not reach the field.
+            color: AppTheme.text
+            placeholderTextColor: AppTheme.hintText
             onTextEdited: sheet.state.name = text
         }
 
@@ -173,6 +176,8 @@ BottomSheet {
             visible: sheet.state !== null && sheet.state.pickedCount > 0
             text: sheet.state !== null ? sheet.state.createLabel : ""
             highlighted: true
+            // The label as written, not upper-cased by the style.
+            font.capitalization: Font.MixedCase
             Material.accent: AppTheme.primary
             onClicked: sheet.state.create()
         }

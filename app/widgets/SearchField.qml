@@ -41,6 +41,9 @@ Rectangle {
         anchors.right: trailingRow.left
         anchors.verticalCenter: parent.verticalCenter
         placeholderText: field.placeholder
+        // Set here: inside a popup the style's theme does not reach the field.
+        color: AppTheme.text
+        placeholderTextColor: AppTheme.hintText
         background: null
         onTextEdited: field.edited(input.text)
     }
