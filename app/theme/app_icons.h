@@ -53,6 +53,11 @@ class AppIcons : public QObject
     Q_PROPERTY(QString viewGrid READ viewGrid CONSTANT)
     Q_PROPERTY(QString viewQuilt READ viewQuilt CONSTANT)
     Q_PROPERTY(QString centerFocus READ centerFocus CONSTANT)
+    Q_PROPERTY(QString magnify READ magnify CONSTANT)
+    Q_PROPERTY(QString accountMultiplePlus READ accountMultiplePlus CONSTANT)
+    Q_PROPERTY(QString accountPlus READ accountPlus CONSTANT)
+    Q_PROPERTY(QString compass READ compass CONSTANT)
+    Q_PROPERTY(QString circleOutline READ circleOutline CONSTANT)
 
 public:
     using QObject::QObject;
@@ -99,6 +104,12 @@ public:
     static QString viewGrid() { return glyph(0xF570); }
     static QString viewQuilt() { return glyph(0xF574); }
     static QString centerFocus() { return glyph(0xF2F1); }
+    static QString magnify() { return glyph(0xF349); }
+    static QString accountMultiplePlus() { return glyph(0xF010); }
+    static QString accountPlus() { return glyph(0xF014); }
+    static QString compass() { return glyph(0xF18B); }
+    // "checkbox-blank-circle-outline": an empty ring.
+    static QString circleOutline() { return glyph(0xF130); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

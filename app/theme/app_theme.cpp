@@ -97,3 +97,10 @@ QFont AppTheme::bodySmall()
 {
     return font(fontFamily(), 11, QFont::Normal);
 }
+
+QColor AppTheme::selectedRowFill()
+{
+    QColor color = primary();
+    color.setAlphaF(0.12f);
+    return color;
+}

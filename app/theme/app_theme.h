@@ -162,6 +162,7 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor headerFill READ headerFill CONSTANT)
     Q_PROPERTY(QColor headerBorder READ headerBorder CONSTANT)
     Q_PROPERTY(QColor mediaMarkFill READ mediaMarkFill CONSTANT)
+    Q_PROPERTY(QColor selectedRowFill READ selectedRowFill CONSTANT)
     // Text style colours
     Q_PROPERTY(QColor headlineLargeColor READ headlineLargeColor CONSTANT)
     Q_PROPERTY(QColor headlineMediumColor READ headlineMediumColor CONSTANT)
@@ -260,6 +261,8 @@ public:
     static QColor headerBorder();
     // The small dark disc under a play, pause or loading mark.
     static QColor mediaMarkFill();
+    // A list row whose item the centre shows: the accent at 12 %.
+    static QColor selectedRowFill();
     static QColor headlineLargeColor() { return QColor::fromRgba(ThemeValues::headlineLargeColor); }
     static QColor headlineMediumColor() { return QColor::fromRgba(ThemeValues::headlineMediumColor); }
     static QColor titleLargeColor() { return QColor::fromRgba(ThemeValues::titleLargeColor); }

@@ -35,6 +35,10 @@ public:
     // "5. März 2024": the day without padding, the German month and the year.
     static QString longDate(const QDateTime &moment);
 
+    // The time label of a chat list row: "HH:mm" today, "gestern", "vorgestern", "dd.MM." in
+    // this year, else "dd.MM.yyyy".
+    QString rowTime(const QDateTime &moment) const;
+
 private:
     QDate today() const;
 
