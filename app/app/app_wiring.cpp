@@ -21,6 +21,7 @@
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/rsvp_notifier.h"
+#include "services/card_action_service.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
@@ -39,6 +40,7 @@
 #include "services/store/offline_queue_service.h"
 #include "utils/app_paths.h"
 #include "widgets/map_environment.h"
+#include "widgets/message_previews.h"
 
 namespace {
 QString chatServerUrl()
@@ -196,6 +198,18 @@ MediaUploadService &MediaUploadService::instance()
 EventTravelService &EventTravelService::instance()
 {
     static EventTravelService service(appServer());
+    return service;
+}
+
+MessagePreviews &MessagePreviews::instance()
+{
+    static MessagePreviews previews;
+    return previews;
+}
+
+CardActionService &CardActionService::instance()
+{
+    static CardActionService service(appServer());
     return service;
 }
 
