@@ -17,6 +17,8 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "theme/app_style.h"
+#include "widgets/message_preview_provider.h"
+#include "widgets/message_previews.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -32,6 +34,8 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
     window->engine()->addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
                                        new AvatarImageProvider(AvatarCacheManager::cacheManager()));
+    window->engine()->addImageProvider(QString::fromLatin1(MessagePreviewProvider::providerId),
+                                       new MessagePreviewProvider(MessagePreviews::instance()));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     StartupSequence::run({.window = window,
                           .windowControl = registry->lookup<WindowControl>().service,
