@@ -36,6 +36,15 @@ class AppIcons : public QObject
     Q_PROPERTY(QString eyeOff READ eyeOff CONSTANT)
     Q_PROPERTY(QString alertCircle READ alertCircle CONSTANT)
     Q_PROPERTY(QString checkCircle READ checkCircle CONSTANT)
+    Q_PROPERTY(QString check READ check CONSTANT)
+    Q_PROPERTY(QString clock READ clock CONSTANT)
+    Q_PROPERTY(QString gavel READ gavel CONSTANT)
+    Q_PROPERTY(QString deleteBin READ deleteBin CONSTANT)
+    Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
+    Q_PROPERTY(QString playCircle READ playCircle CONSTANT)
+    Q_PROPERTY(QString paperclip READ paperclip CONSTANT)
+    Q_PROPERTY(QString imageArea READ imageArea CONSTANT)
+    Q_PROPERTY(QString imageBroken READ imageBroken CONSTANT)
 
 public:
     using QObject::QObject;
@@ -64,6 +73,16 @@ public:
     static QString eyeOff() { return glyph(0xF209); }
     static QString alertCircle() { return glyph(0xF028); }
     static QString checkCircle() { return glyph(0xF5E0); }
+    static QString check() { return glyph(0xF12C); }
+    static QString clock() { return glyph(0xF150); }
+    static QString gavel() { return glyph(0xF29B); }
+    static QString deleteBin() { return glyph(0xF1C0); }
+    static QString musicNote() { return glyph(0xF387); }
+    static QString playCircle() { return glyph(0xF40C); }
+    static QString paperclip() { return glyph(0xF3E2); }
+    // A picture that could not be shown.
+    static QString imageArea() { return glyph(0xF2EB); }
+    static QString imageBroken() { return glyph(0xF2ED); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
