@@ -3,6 +3,7 @@
 #include "services/media_loading.h"
 
 #include <QDebug>
+#include <QMediaTimeRange>
 #include <QPointer>
 
 #include <algorithm>
