@@ -45,6 +45,13 @@ class AppIcons : public QObject
     Q_PROPERTY(QString paperclip READ paperclip CONSTANT)
     Q_PROPERTY(QString imageArea READ imageArea CONSTANT)
     Q_PROPERTY(QString imageBroken READ imageBroken CONSTANT)
+    Q_PROPERTY(QString accountMultiple READ accountMultiple CONSTANT)
+    Q_PROPERTY(QString phone READ phone CONSTANT)
+    Q_PROPERTY(QString equalizer READ equalizer CONSTANT)
+    Q_PROPERTY(QString radio READ radio CONSTANT)
+    Q_PROPERTY(QString play READ play CONSTANT)
+    Q_PROPERTY(QString pause READ pause CONSTANT)
+    Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
 
 public:
     using QObject::QObject;
@@ -83,6 +90,14 @@ public:
     // A picture that could not be shown.
     static QString imageArea() { return glyph(0xF2EB); }
     static QString imageBroken() { return glyph(0xF2ED); }
+    static QString accountMultiple() { return glyph(0xF00E); }
+    static QString phone() { return glyph(0xF3F2); }
+    // This release has no equaliser; its bar chart ("poll") draws the same rising bars.
+    static QString equalizer() { return glyph(0xF41F); }
+    static QString radio() { return glyph(0xF439); }
+    static QString play() { return glyph(0xF40A); }
+    static QString pause() { return glyph(0xF3E4); }
+    static QString chevronRight() { return glyph(0xF142); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
