@@ -67,3 +67,15 @@ QString ChatDates::longDate(const QDateTime &moment)
         .arg(german().monthName(date.month(), QLocale::LongFormat))
         .arg(date.year());
 }
+
+QString ChatDates::dayLabel(const QDateTime &moment) const
+{
+    const qint64 days = daysAgo(moment);
+    if (days == 0)
+        return QStringLiteral("Heute");
+    if (days == 1)
+        return QStringLiteral("Gestern");
+    if (days < 7)
+        return weekday(moment);
+    return longDate(moment);
+}

@@ -35,6 +35,10 @@ public:
     // "5. März 2024": the day without padding, the German month and the year.
     static QString longDate(const QDateTime &moment);
 
+    // The day label above a message: "Heute", "Gestern", the weekday within the week around
+    // today (later days included), else the long date.
+    QString dayLabel(const QDateTime &moment) const;
+
 private:
     QDate today() const;
 

@@ -1,12 +1,13 @@
 #include "widgets/bubble_meta.h"
 
 #include "models/message_kinds.h"
+#include "utils/chat_dates.h"
 
 namespace BubbleMeta {
 
 QString timeLine(const ChatMessage &message)
 {
-    return message.createdAt.toLocalTime().toString(QStringLiteral("HH:mm"));
+    return ChatDates::time(message.createdAt.toLocalTime());
 }
 
 QString deletedText(const QString &deletedState)
