@@ -13,8 +13,11 @@ Item {
     required property color textColor
     required property real maxWidth
 
-    implicitWidth: loader.implicitWidth
-    implicitHeight: loader.implicitHeight
+    // The one content item the repeater made.
+    property Item content: null
+
+    implicitWidth: view.content ? view.content.implicitWidth : 0
+    implicitHeight: view.content ? view.content.implicitHeight : 0
 
     component BodyText: Text {
         id: bodyText
@@ -73,11 +76,11 @@ Item {
         }
     }
 
-    Loader {
-        id: loader
-
-        width: view.width
-        sourceComponent: {
+    // A repeater of one, not a Loader: this Qt's Loader cannot make components bound to this file.
+    Repeater {
+        model: 1
+        onItemAdded: (index, item) => view.content = item
+        delegate: {
             switch (view.state.contentKind) {
             case BubbleContent.Card:
                 return [rideCard, ticketOfferCard, ticketReviewCard][view.state.cardKind];
@@ -87,7 +90,7 @@ Item {
             case BubbleContent.ImageGrid:
                 return picture;
             case BubbleContent.Voice:
-                return voice;
+                return view.state.voicePlayer ? voice : voiceUpload;
             case BubbleContent.Video:
                 return video;
             case BubbleContent.File:
@@ -110,14 +113,12 @@ Item {
         id: placeholder
 
         Text {
-            id: placeholderText
-
             objectName: "placeholderLine"
             text: view.state.placeholderLine
             color: view.textColor
             font.italic: true
             font.pixelSize: 15
-            width: Math.min(placeholderText.implicitWidth, view.maxWidth)
+            width: view.width
             elide: Text.ElideRight
         }
     }
@@ -126,6 +127,7 @@ Item {
         id: picture
 
         Column {
+            width: view.width
             spacing: 6
 
             BubbleImage {
@@ -149,25 +151,29 @@ Item {
         id: voice
 
         Item {
+            width: view.width
             implicitWidth: view.maxWidth
-            implicitHeight: view.state.voicePlayer ? player.implicitHeight : uploadRow.implicitHeight
+            implicitHeight: player.implicitHeight
 
             VoiceMessagePlayer {
                 id: player
 
                 width: parent.width
-                visible: view.state.voicePlayer !== null
                 state: view.state.voicePlayer
             }
-            MediaRow {
-                id: uploadRow
+        }
+    }
 
-                visible: view.state.voicePlayer === null
-                glyph: AppIcons.musicNote
-                glyphSize: 14
-                spinnerSize: 14
-                gap: 8
-            }
+    // A voice or audio message still uploading, or without a playable source.
+    Component {
+        id: voiceUpload
+
+        MediaRow {
+            width: view.width
+            glyph: AppIcons.musicNote
+            glyphSize: 14
+            spinnerSize: 14
+            gap: 8
         }
     }
 
@@ -176,6 +182,7 @@ Item {
 
         MediaRow {
             objectName: "videoRow"
+            width: view.width
             glyph: AppIcons.playCircle
             glyphSize: 36
             spinnerSize: 20
@@ -193,6 +200,7 @@ Item {
 
         MediaRow {
             objectName: "fileRow"
+            width: view.width
             glyph: AppIcons.paperclip
             glyphSize: 18
             spinnerSize: 16
@@ -204,6 +212,7 @@ Item {
         id: rideCard
 
         RideRequestCard {
+            width: view.width
             state: view.state
         }
     }
@@ -212,6 +221,7 @@ Item {
         id: ticketOfferCard
 
         TicketOfferCard {
+            width: view.width
             state: view.state
         }
     }
@@ -220,6 +230,7 @@ Item {
         id: ticketReviewCard
 
         TicketReviewCard {
+            width: view.width
             state: view.state
         }
     }

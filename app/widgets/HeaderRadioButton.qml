@@ -17,7 +17,18 @@ HeaderButton {
         isLoading: RadioNotifier.isLoading
     }
 
-    contentItem: Item {
+    contentItem: RadioFace {
+        spinner: look.radioSpinner
+        mark: look.radioMark
+    }
+
+    // The face as its own type: an id inside the deferred content item would make it immediate.
+    component RadioFace: Item {
+        id: face
+
+        required property bool spinner
+        required property string mark
+
         RoundImage {
             id: art
 
@@ -50,15 +61,15 @@ HeaderButton {
                 width: 18
                 height: 18
                 padding: 1
-                visible: look.radioSpinner
-                running: look.radioSpinner
+                visible: face.spinner
+                running: face.spinner
             }
 
             MdIcon {
                 objectName: "radioMark"
                 anchors.centerIn: parent
-                visible: !look.radioSpinner
-                glyph: look.radioMark
+                visible: !face.spinner
+                glyph: face.mark
                 iconColor: AppTheme.text
                 size: 14
             }

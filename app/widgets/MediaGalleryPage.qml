@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Lumtra
 
@@ -22,58 +21,6 @@ Rectangle {
         pager.positionViewAtIndex(page.state.currentIndex, ListView.Beginning);
         pager.currentIndex = page.state.currentIndex;
         page.state.start();
-    }
-
-    component CircleButton: AbstractButton {
-        implicitWidth: 38
-        implicitHeight: 38
-        background: Rectangle {
-            radius: width / 2
-            color: AppTheme.headerFill
-            border.width: 1
-            border.color: AppTheme.headerBorder
-        }
-    }
-
-    // The radio's cover (else its icon) under the play, pause or loading mark.
-    component RadioFace: Item {
-        RoundImage {
-            id: art
-
-            anchors.centerIn: parent
-            width: 34
-            height: 34
-            source: RadioNotifier.artUrl
-            sourceSize: Qt.size(128, 128)
-        }
-        MdIcon {
-            anchors.centerIn: parent
-            visible: art.status !== Image.Ready
-            glyph: AppIcons.radio
-            iconColor: AppTheme.text
-            size: 20
-        }
-        Rectangle {
-            anchors.centerIn: parent
-            width: 22
-            height: 22
-            radius: 11
-            color: AppTheme.mediaMarkFill
-
-            BusyIndicator {
-                anchors.fill: parent
-                visible: RadioNotifier.isLoading
-                running: visible
-                Material.accent: AppTheme.onCamera
-            }
-            MdIcon {
-                anchors.centerIn: parent
-                visible: !RadioNotifier.isLoading
-                glyph: RadioNotifier.isPlaying ? AppIcons.pause : AppIcons.play
-                iconColor: AppTheme.onCamera
-                size: 14
-            }
-        }
     }
 
     ListView {
@@ -137,7 +84,7 @@ Rectangle {
             }
         }
 
-        CircleButton {
+        HeaderButton {
             objectName: "galleryClose"
             onClicked: page.state.close()
             contentItem: MdIcon {
@@ -182,24 +129,15 @@ Rectangle {
             }
         }
 
-        CircleButton {
-            id: radioButton
-
+        HeaderRadioButton {
             objectName: "galleryRadio"
-            onClicked: RadioNotifier.toggle()
-            contentItem: RadioFace {}
         }
 
-        CircleButton {
+        HeaderCallButton {
             objectName: "galleryCall"
             visible: page.state.isGroupChat
+            callActive: page.state.callActive
             onClicked: page.state.startVoiceCall()
-            contentItem: MdIcon {
-                objectName: page.state.callActive ? "callEqualizer" : "callPhone"
-                glyph: page.state.callActive ? AppIcons.equalizer : AppIcons.phone
-                iconColor: page.state.callActive ? AppTheme.success : AppTheme.text
-                size: 20
-            }
         }
     }
 }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Material
 import Lumtra
 
 // One message of the conversation: day label, avatar column, the bubble with its quote, name,
@@ -13,7 +12,6 @@ Item {
     required property MessageBubbleState state
     // The message list's width; the bubble takes a share of it.
     required property real listWidth
-    // Where failures of card answers show; the conversation passes its page's host.
     readonly property bool isMe: root.state.isMe
     readonly property color bubbleColor: root.state.deleted ? (root.isMe ? AppTheme.primary : AppTheme.field)
                                                              : (root.isMe ? AppTheme.secondary : AppTheme.field)

@@ -13,7 +13,6 @@ Row {
     readonly property color fadedColor: Qt.rgba(player.mainColor.r, player.mainColor.g, player.mainColor.b,
                                                 player.state && player.state.isMe ? 0.3 : 0.25)
 
-    implicitHeight: Math.max(button.height, track.height)
     spacing: 8
 
     RoundButton {

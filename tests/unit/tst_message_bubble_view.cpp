@@ -1,6 +1,9 @@
 #include "fake_audio_player.h"
 #include "fake_video_player.h"
 #include "qml_test_setup.h"
+#include "test_server.h"
+#include "theme/app_icons.h"
+#include "theme/app_theme.h"
 #include "widgets/gallery_video.h"
 #include "widgets/media_gallery.h"
 #include "widgets/message_bubble.h"
@@ -66,6 +69,8 @@ class TestMessageBubbleView : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
+
     void swipeToReply_data()
     {
         QTest::addColumn<QList<int>>("steps");
@@ -283,18 +288,17 @@ private slots:
     {
         QTest::addColumn<bool>("group");
         QTest::addColumn<bool>("call");
-        QTest::addColumn<QString>("icon");
-        QTest::newRow("direct") << false << false << QString();
-        QTest::newRow("group") << true << false << QStringLiteral("callPhone");
-        QTest::newRow("group in a call") << true << true << QStringLiteral("callEqualizer");
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("direct") << false << false << QString() << QColor();
+        QTest::newRow("group") << true << false << AppIcons::phone() << AppTheme::text();
+        QTest::newRow("group in a call") << true << true << AppIcons::equalizer() << AppTheme::success();
     }
     void galleryTopBar()
     {
         QFETCH(bool, group);
         QFETCH(bool, call);
-        QFETCH(QString, icon);
-        MediaItem blank{.mediaUrl = QStringLiteral("http://127.0.0.1:9/a.png"),
-                        .type = QStringLiteral("image")};
+        MediaItem blank{.mediaUrl = picture(), .type = QStringLiteral("image")};
         auto gallery =
             std::make_unique<MediaGalleryState>(MediaGalleryState::Inputs{.items = {blank},
                                                                           .chatTitle = QStringLiteral("Punx"),
@@ -310,8 +314,9 @@ private slots:
         QQuickItem *callButton = findItem(view, QStringLiteral("galleryCall"));
         QCOMPARE(callButton->isVisible(), group);
         if (group) {
-            QVERIFY(findItem(view, icon));
-            QCOMPARE(findItem(view, icon)->property("iconColor").value<QColor>() == QColor(0xFF4CAF50), call);
+            QQuickItem *icon = findItem(view, QStringLiteral("callIcon"));
+            QTEST(icon->property("glyph").toString(), "glyph");
+            QTEST(icon->property("iconColor").value<QColor>(), "color");
             clickItem(view, callButton);
             QCOMPARE(calls.size(), 1);
         }
@@ -323,10 +328,9 @@ private slots:
         FakeVideoPlayer videos;
         MediaItem clip{.mediaUrl = QStringLiteral("http://127.0.0.1:9/v.mp4"),
                        .type = QStringLiteral("video")};
-        MediaItem picture{.mediaUrl = QStringLiteral("http://127.0.0.1:9/a.png"),
-                          .type = QStringLiteral("image")};
+        MediaItem photo{.mediaUrl = picture(), .type = QStringLiteral("image")};
         auto gallery =
-            std::make_unique<MediaGalleryState>(MediaGalleryState::Inputs{.items = {clip, picture}}, &videos);
+            std::make_unique<MediaGalleryState>(MediaGalleryState::Inputs{.items = {clip, photo}}, &videos);
         QQuickView view;
         QVERIFY(showView(view, QStringLiteral("widgets/MediaGalleryPage.qml"),
                          {{QStringLiteral("state"), QVariant::fromValue(gallery.get())}}, {900, 600}));
@@ -343,8 +347,7 @@ private slots:
     void escapeCloses()
     {
         auto gallery = std::make_unique<MediaGalleryState>(
-            MediaGalleryState::Inputs{.items = {{.mediaUrl = QStringLiteral("http://127.0.0.1:9/a.png"),
-                                                 .type = QStringLiteral("image")}}},
+            MediaGalleryState::Inputs{.items = {{.mediaUrl = picture(), .type = QStringLiteral("image")}}},
             nullptr);
         QSignalSpy closes(gallery.get(), &MediaGalleryState::closeRequested);
         QQuickView galleryView;
@@ -357,8 +360,7 @@ private slots:
 
         QQuickView viewer;
         QVERIFY(showView(viewer, QStringLiteral("widgets/FullscreenImageViewerPage.qml"),
-                         {{QStringLiteral("imageUrl"), QStringLiteral("http://127.0.0.1:9/a.png")}},
-                         {900, 600}));
+                         {{QStringLiteral("imageUrl"), picture()}}, {900, 600}));
         QSignalSpy viewerCloses(viewer.rootObject(), SIGNAL(closeRequested()));
         viewer.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&viewer));
@@ -367,12 +369,15 @@ private slots:
     }
 
 private:
+    // A picture the double serves.
+    QString picture() const { return m_server.baseUrl() + QStringLiteral("/media/files/a.png"); }
+
     std::unique_ptr<MessageBubbleState> makeBubble(MessageBubbleState::Inputs inputs)
     {
         return std::make_unique<MessageBubbleState>(
             std::move(inputs),
             MessageBubbleState::Dependencies{.audio = &m_audio,
-                                             .previews = &m_previews,
+                                             .previews = &MessagePreviews::instance(),
                                              .chatServerHost = QStringLiteral("chat.example")});
     }
 
@@ -386,8 +391,8 @@ private:
         return QTest::qWaitForWindowExposed(&view);
     }
 
+    TestServer m_server;
     FakeAudioPlayer m_audio;
-    MessagePreviews m_previews;
 };
 
 QTEST_MAIN(TestMessageBubbleView)
