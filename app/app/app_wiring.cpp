@@ -5,6 +5,7 @@
 #include "api/api_client.h"
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app/bubble_services.h"
 #include "app/dialog_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
@@ -12,6 +13,7 @@
 #include "build_settings.h"
 #include "platform/app_folders.h"
 #include "platform/app_version.h"
+#include "platform/audio_player.h"
 #include "platform/connectivity.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
@@ -19,6 +21,7 @@
 #include "platform/sound_effects.h"
 #include "platform/transcoder.h"
 #include "platform/url_opener.h"
+#include "platform/video_player.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/radio_notifier.h"
@@ -220,6 +223,21 @@ CardActionService &CardActionService::instance()
 {
     static CardActionService service(appServer());
     return service;
+}
+
+BubbleServices BubbleServices::program(PagePresenters presenters)
+{
+    return {.router = Router::instance(),
+            .presenters = presenters,
+            .cards = CardActionService::instance(),
+            .previews = MessagePreviews::instance(),
+            .update = {.network = AppContext::network(),
+                       .folders = platformService<AppFolders>(),
+                       .opener = platformService<UrlOpener>()},
+            .audio = platformService<AudioPlayer>(),
+            .videos = platformService<VideoPlayer>(),
+            .chatServerHost = QUrl(chatServerUrl()).host(),
+            .dates = ChatDates()};
 }
 
 // Maps.
