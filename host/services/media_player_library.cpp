@@ -1,17 +1,15 @@
 #include "services/media_player_entry.h"
+#include "services/player_library.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QLibrary>
 
 QFunctionPointer resolveMediaPlayerEntry(const char *entry, const char *tag)
 {
-    QLibrary library(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(mediaPlayerLibrary)));
-    const QFunctionPointer function = library.resolve(entry);
-    if (!function)
+    const PlayerLibraryEntry resolved =
+        resolvePlayerEntry(QCoreApplication::applicationDirPath(), mediaPlayerLibrary, entry);
+    if (!resolved.function)
         qWarning().noquote() << QStringLiteral("[%1] cannot load the media players:").arg(QLatin1String(tag))
-                             << library.errorString();
-    return function;
+                             << resolved.error;
+    return resolved.function;
 }
