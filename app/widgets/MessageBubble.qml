@@ -90,7 +90,7 @@ Item {
             id: column
 
             x: root.isMe ? root.width - width - 8 : (root.state.hasAvatarColumn ? 42 : 8)
-            width: Math.max(bubble.width, chips.width)
+            width: chips.visible ? Math.max(bubble.width, chips.width) : bubble.width
             spacing: 2
 
             Rectangle {
@@ -142,8 +142,9 @@ Item {
                 id: chips
 
                 objectName: "reactions"
-                anchors.right: root.isMe ? parent.right : undefined
-                width: Math.min(implicitWidth, root.maxBubbleWidth)
+                // Chips wrap within the bubble's widest and start on the sender's side.
+                width: root.maxBubbleWidth
+                layoutDirection: root.isMe ? Qt.RightToLeft : Qt.LeftToRight
                 visible: root.state.reactions.length > 0
                 spacing: 3
 

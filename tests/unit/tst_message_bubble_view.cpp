@@ -1,6 +1,14 @@
+#include "api/api_client.h"
+#include "api/app_server.h"
+#include "app/app_context.h"
 #include "fake_audio_player.h"
+#include "fake_audio_streams.h"
 #include "fake_video_player.h"
+#include "memory_preferences.h"
+#include "providers/app_providers.h"
+#include "providers/radio_notifier.h"
 #include "qml_test_setup.h"
+#include "services/radio_audio_handler.h"
 #include "test_server.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
@@ -9,6 +17,7 @@
 #include "widgets/message_bubble.h"
 #include "widgets/message_previews.h"
 
+#include <QNetworkAccessManager>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -69,7 +78,24 @@ class TestMessageBubbleView : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        m_appServer = std::make_unique<AppServer>(m_network, nullptr, m_server.baseUrl());
+        m_api = std::make_unique<ApiClient>(*m_appServer);
+        // The gallery's radio button reads the radio through the app-wide container: the real
+        // notifier over a fake player and the double.
+        AppContext::providers().overrideWith(radioProvider, [this](ProviderContainer &) {
+            const QString base = m_server.baseUrl();
+            return std::make_unique<RadioNotifier>(RadioNotifier::Dependencies{
+                .api = *m_api,
+                .audioHandler = m_radioHandler,
+                .preferences = &m_preferences,
+                .stations = radioStations({.home = base,
+                                           .kellerfunk = base + QStringLiteral("/kellerfunk"),
+                                           .bruchwelle = base + QStringLiteral("/bruchwelle")})});
+        });
+    }
 
     void swipeToReply_data()
     {
@@ -392,6 +418,11 @@ private:
     }
 
     TestServer m_server;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<AppServer> m_appServer;
+    std::unique_ptr<ApiClient> m_api;
+    MemoryPreferences m_preferences;
+    RadioAudioHandler m_radioHandler{std::make_unique<FakeAudioStreamPlayer>(QStringLiteral("ua"))};
     FakeAudioPlayer m_audio;
 };
 
