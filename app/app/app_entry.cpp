@@ -22,6 +22,8 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "theme/app_style.h"
+#include "widgets/message_preview_provider.h"
+#include "widgets/message_previews.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -38,6 +40,8 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
     window->engine()->setNetworkAccessManagerFactory(&NetworkImageCache::instance());
     window->engine()->addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
                                        new AvatarImageProvider(AvatarCacheManager::cacheManager()));
+    window->engine()->addImageProvider(QString::fromLatin1(MessagePreviewProvider::providerId),
+                                       new MessagePreviewProvider(MessagePreviews::instance()));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     StartupSequence::run({.window = window,
                           .windowControl = registry->lookup<WindowControl>().service,

@@ -5,6 +5,7 @@
 #include "api/api_client.h"
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app/bubble_services.h"
 #include "app/dialog_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
@@ -13,6 +14,7 @@
 #include "platform/app_folders.h"
 #include "platform/app_version.h"
 #include "platform/call_client.h"
+#include "platform/audio_player.h"
 #include "platform/connectivity.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
@@ -20,12 +22,14 @@
 #include "platform/sound_effects.h"
 #include "platform/transcoder.h"
 #include "platform/url_opener.h"
+#include "platform/video_player.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
 #include "screens/ongoing_voice_call_session.h"
 #include "screens/voice_call_screen.h"
+#include "services/card_action_service.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
@@ -47,6 +51,7 @@
 #include "utils/app_paths.h"
 #include "utils/event_loop_timer.h"
 #include "widgets/map_environment.h"
+#include "widgets/message_previews.h"
 
 namespace {
 QString chatServerUrl()
@@ -218,6 +223,33 @@ EventTravelService &EventTravelService::instance()
 {
     static EventTravelService service(appServer());
     return service;
+}
+
+MessagePreviews &MessagePreviews::instance()
+{
+    static MessagePreviews previews;
+    return previews;
+}
+
+CardActionService &CardActionService::instance()
+{
+    static CardActionService service(appServer());
+    return service;
+}
+
+BubbleServices BubbleServices::program(PagePresenters presenters)
+{
+    return {.router = Router::instance(),
+            .presenters = presenters,
+            .cards = CardActionService::instance(),
+            .previews = MessagePreviews::instance(),
+            .update = {.network = AppContext::network(),
+                       .folders = platformService<AppFolders>(),
+                       .opener = platformService<UrlOpener>()},
+            .audio = platformService<AudioPlayer>(),
+            .videos = platformService<VideoPlayer>(),
+            .chatServerHost = QUrl(chatServerUrl()).host(),
+            .dates = ChatDates()};
 }
 
 // Maps.

@@ -36,13 +36,21 @@ class AppIcons : public QObject
     Q_PROPERTY(QString eyeOff READ eyeOff CONSTANT)
     Q_PROPERTY(QString alertCircle READ alertCircle CONSTANT)
     Q_PROPERTY(QString checkCircle READ checkCircle CONSTANT)
+    Q_PROPERTY(QString check READ check CONSTANT)
+    Q_PROPERTY(QString clock READ clock CONSTANT)
+    Q_PROPERTY(QString gavel READ gavel CONSTANT)
+    Q_PROPERTY(QString deleteBin READ deleteBin CONSTANT)
+    Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
+    Q_PROPERTY(QString playCircle READ playCircle CONSTANT)
+    Q_PROPERTY(QString paperclip READ paperclip CONSTANT)
+    Q_PROPERTY(QString imageArea READ imageArea CONSTANT)
+    Q_PROPERTY(QString imageBroken READ imageBroken CONSTANT)
     Q_PROPERTY(QString accountMultiple READ accountMultiple CONSTANT)
     Q_PROPERTY(QString phone READ phone CONSTANT)
     Q_PROPERTY(QString equalizer READ equalizer CONSTANT)
     Q_PROPERTY(QString radio READ radio CONSTANT)
     Q_PROPERTY(QString play READ play CONSTANT)
     Q_PROPERTY(QString pause READ pause CONSTANT)
-    Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
     Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
     Q_PROPERTY(QString phoneHangup READ phoneHangup CONSTANT)
     Q_PROPERTY(QString microphone READ microphone CONSTANT)
@@ -86,6 +94,16 @@ public:
     static QString eyeOff() { return glyph(0xF209); }
     static QString alertCircle() { return glyph(0xF028); }
     static QString checkCircle() { return glyph(0xF5E0); }
+    static QString check() { return glyph(0xF12C); }
+    static QString clock() { return glyph(0xF150); }
+    static QString gavel() { return glyph(0xF29B); }
+    static QString deleteBin() { return glyph(0xF1C0); }
+    static QString musicNote() { return glyph(0xF387); }
+    static QString playCircle() { return glyph(0xF40C); }
+    static QString paperclip() { return glyph(0xF3E2); }
+    // A picture that could not be shown.
+    static QString imageArea() { return glyph(0xF2EB); }
+    static QString imageBroken() { return glyph(0xF2ED); }
     static QString accountMultiple() { return glyph(0xF00E); }
     static QString phone() { return glyph(0xF3F2); }
     // This release has no equaliser; its bar chart ("poll") draws the same rising bars.
@@ -93,7 +111,6 @@ public:
     static QString radio() { return glyph(0xF439); }
     static QString play() { return glyph(0xF40A); }
     static QString pause() { return glyph(0xF3E4); }
-    static QString musicNote() { return glyph(0xF387); }
     static QString chevronRight() { return glyph(0xF142); }
     static QString phoneHangup() { return glyph(0xF3F5); }
     static QString microphone() { return glyph(0xF36C); }

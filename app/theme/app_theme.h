@@ -158,6 +158,12 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor primaryTint READ primaryTint CONSTANT)
     Q_PROPERTY(QColor errorTint READ errorTint CONSTANT)
     Q_PROPERTY(QColor cameraScrim READ cameraScrim CONSTANT)
+    Q_PROPERTY(QColor selectedReactionFill READ selectedReactionFill CONSTANT)
+    Q_PROPERTY(QColor uploadVeil READ uploadVeil CONSTANT)
+    Q_PROPERTY(QColor moreMediaVeil READ moreMediaVeil CONSTANT)
+    Q_PROPERTY(QColor videoScrim READ videoScrim CONSTANT)
+    Q_PROPERTY(QColor videoTrack READ videoTrack CONSTANT)
+    Q_PROPERTY(QColor videoBuffered READ videoBuffered CONSTANT)
     Q_PROPERTY(QColor avatarFill READ avatarFill CONSTANT)
     Q_PROPERTY(QColor headerFill READ headerFill CONSTANT)
     Q_PROPERTY(QColor headerBorder READ headerBorder CONSTANT)
@@ -253,6 +259,15 @@ public:
     static QColor primaryTint();
     static QColor errorTint();
     static QColor cameraScrim();
+    // The reaction chip the user chose: the accent at 25 %.
+    static QColor selectedReactionFill();
+    // Over a picture while it uploads, and over the last grid tile with "+N".
+    static QColor uploadVeil();
+    static QColor moreMediaVeil();
+    // The gallery video's controls: the shade under them, the bar's track and loaded part.
+    static QColor videoScrim();
+    static QColor videoTrack();
+    static QColor videoBuffered();
     // The initials disc of an avatar: the accent at 25 %.
     static QColor avatarFill();
     // The floating page header's pill and round buttons: the surface at 76 %, ringed by the

@@ -79,5 +79,16 @@ QString ChatDates::rowTime(const QDateTime &moment) const
         return QStringLiteral("vorgestern");
     default:
         return inCurrentYear(moment) ? dayMonth(moment) : dayMonthYear(moment);
-    }
+    }}
+
+QString ChatDates::dayLabel(const QDateTime &moment) const
+{
+    const qint64 days = daysAgo(moment);
+    if (days == 0)
+        return QStringLiteral("Heute");
+    if (days == 1)
+        return QStringLiteral("Gestern");
+    if (days < 7)
+        return weekday(moment);
+    return longDate(moment);
 }

@@ -38,6 +38,9 @@ public:
     // The time label of a chat list row: "HH:mm" today, "gestern", "vorgestern", "dd.MM." in
     // this year, else "dd.MM.yyyy".
     QString rowTime(const QDateTime &moment) const;
+    // The day label above a message: "Heute", "Gestern", the weekday within the week around
+    // today (later days included), else the long date.
+    QString dayLabel(const QDateTime &moment) const;
 
 private:
     QDate today() const;

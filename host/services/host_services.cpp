@@ -11,6 +11,7 @@
 #include "services/desktop_provider_sign_in.h"
 #include "services/ffmpeg_transcoder.h"
 #include "services/file_dialog_picker.h"
+#include "services/media_players_service.h"
 #include "services/mpris_media_controls.h"
 #include "services/preferences_store.h"
 #include "services/qt_keychain_keyring.h"
@@ -88,6 +89,8 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_urlOpener = std::make_unique<UrlOpenerService>();
     m_connectivity = std::make_unique<ConnectivityService>();
     m_soundEffects = std::make_unique<SoundEffectsService>();
+    m_audioPlayer = std::make_unique<AudioPlayerService>();
+    m_videoPlayer = std::make_unique<VideoPlayerService>();
     m_picker = std::make_unique<FileDialogPicker>(window);
     m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
     m_providerSignIn = std::make_unique<DesktopProviderSignIn>(DesktopProviderSignIn::Dependencies{
@@ -108,6 +111,8 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_registry.add<UrlOpener>(m_urlOpener.get());
     m_registry.add<WindowControl>(m_windowControl.get());
     m_registry.add<SoundEffects>(m_soundEffects.get());
+    m_registry.add<AudioPlayer>(m_audioPlayer.get());
+    m_registry.add<VideoPlayer>(m_videoPlayer.get());
     m_registry.add<MediaPicker>(m_picker.get());
     m_registry.add<Transcoder>(m_transcoder.get());
     m_registry.add<ProviderSignIn>(m_providerSignIn.get());

@@ -16,6 +16,8 @@ class AppVersionService;
 class UrlOpenerService;
 class ConnectivityService;
 class SoundEffectsService;
+class AudioPlayerService;
+class VideoPlayerService;
 class FileDialogPicker;
 class FfmpegTranscoder;
 class AppLinksService;
@@ -46,6 +48,8 @@ private:
     std::unique_ptr<UrlOpenerService> m_urlOpener;
     std::unique_ptr<ConnectivityService> m_connectivity;
     std::unique_ptr<SoundEffectsService> m_soundEffects;
+    std::unique_ptr<AudioPlayerService> m_audioPlayer;
+    std::unique_ptr<VideoPlayerService> m_videoPlayer;
     std::unique_ptr<FileDialogPicker> m_picker;
     std::unique_ptr<FfmpegTranscoder> m_transcoder;
     std::unique_ptr<DesktopProviderSignIn> m_providerSignIn;
