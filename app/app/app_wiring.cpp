@@ -5,6 +5,7 @@
 #include "api/api_client.h"
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app/built_radio_stations.h"
 #include "app/dialog_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
@@ -60,13 +61,6 @@ QString dataFile(const QString &name)
     return appDataFilePath(platformService<AppFolders>(), name);
 }
 
-RadioStationTable builtStations()
-{
-    return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
-                          .kellerfunk = QString::fromUtf8(BuildSettings::stationKellerfunkUrl),
-                          .bruchwelle = QString::fromUtf8(BuildSettings::stationBruchwelleUrl)});
-}
-
 // Every REST call of the program goes through this one.
 const AppServer &appServer()
 {
@@ -74,6 +68,13 @@ const AppServer &appServer()
     return server;
 }
 } // namespace
+
+RadioStationTable builtRadioStations()
+{
+    return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
+                          .kellerfunk = QString::fromUtf8(BuildSettings::stationKellerfunkUrl),
+                          .bruchwelle = QString::fromUtf8(BuildSettings::stationBruchwelleUrl)});
+}
 
 // Storage.
 
@@ -277,14 +278,14 @@ const Provider<RadioNotifier> radioProvider{
             RadioNotifier::Dependencies{.api = *container.read(apiClientProvider).value(),
                                         .audioHandler = *handler.value(),
                                         .preferences = platformService<Preferences>(),
-                                        .stations = builtStations()});
+                                        .stations = builtRadioStations()});
     }};
 
 const Provider<AsyncValue<NowPlayingByStation>> allNowPlayingProvider{
     "allNowPlayingProvider", false, [](ProviderContainer &container) {
         ApiClient *api = container.read(apiClientProvider).value();
         return std::make_unique<AsyncValue<NowPlayingByStation>>([api](RequestCancellation cancellation) {
-            return fetchAllNowPlaying(api, builtStations(), cancellation);
+            return fetchAllNowPlaying(api, builtRadioStations(), cancellation);
         });
     }};
 

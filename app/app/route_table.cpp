@@ -1,17 +1,21 @@
 #include "app/route_table.h"
 
 #include "app/app_context.h"
+#include "app/built_radio_stations.h"
 #include "platform/app_links.h"
 #include "platform/preferences.h"
 #include "platform/qr_code_scanner.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
+#include "providers/radio_notifier.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/pseudonym_screen.h"
 #include "screens/qr_login_screen.h"
 #include "screens/qr_scan_login_screen.h"
+#include "screens/streamers_screen.h"
+#include "services/chat/chat_service.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
 #include "services/session/qr_login_api.h"
@@ -178,6 +182,29 @@ RouteDefinition loginRoute()
             }};
 }
 
+// Null where start-up made no radio.
+QPointer<RadioNotifier> radioNotifier()
+{
+    const ApiResult<RadioNotifier *> radio = AppContext::providers().read(radioProvider);
+    return radio.ok() ? radio.value() : nullptr;
+}
+
+RouteDefinition streamersRoute()
+{
+    return {
+        .pattern = AppLocations::streamers,
+        .kind = RouteKind::TopLevel,
+        .view = screenView(QStringLiteral("StreamersScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+            return new StreamersScreenState({.router = router,
+                                             .snackBars = presenters.snackBars,
+                                             .chat = ChatService::instance(),
+                                             .radio = radioNotifier(),
+                                             .stations = builtRadioStations()});
+        }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -210,7 +237,7 @@ RouteTable RouteTable::appRoutes()
         placeholder(QStringLiteral("/locations/:slug"), shell, QStringLiteral("LocationDetailScreen"),
                     slugInputs),
         placeholder(AppLocations::wunschbox, top, QStringLiteral("WunschboxScreen")),
-        placeholder(AppLocations::streamers, top, QStringLiteral("StreamersScreen")),
+        streamersRoute(),
         placeholder(AppLocations::settings, top, QStringLiteral("ProfileSettingsScreen")),
         placeholder(AppLocations::adminStreamers, top, QStringLiteral("AdminStreamersScreen")),
         placeholder(AppLocations::adminRadioWebhooks, top, QStringLiteral("AdminRadioWebhooksScreen")),

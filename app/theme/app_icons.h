@@ -44,6 +44,14 @@ class AppIcons : public QObject
     Q_PROPERTY(QString pause READ pause CONSTANT)
     Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
     Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
+    Q_PROPERTY(QString microphoneOff READ microphoneOff CONSTANT)
+    Q_PROPERTY(QString refresh READ refresh CONSTANT)
+    Q_PROPERTY(QString messageText READ messageText CONSTANT)
+    Q_PROPERTY(QString check READ check CONSTANT)
+    Q_PROPERTY(QString link READ link CONSTANT)
+    Q_PROPERTY(QString linkOff READ linkOff CONSTANT)
+    Q_PROPERTY(QString contentSave READ contentSave CONSTANT)
+    Q_PROPERTY(QString magnify READ magnify CONSTANT)
 
 public:
     using QObject::QObject;
@@ -81,6 +89,14 @@ public:
     static QString pause() { return glyph(0xF3E4); }
     static QString musicNote() { return glyph(0xF387); }
     static QString chevronRight() { return glyph(0xF142); }
+    static QString microphoneOff() { return glyph(0xF36D); }
+    static QString refresh() { return glyph(0xF450); }
+    static QString messageText() { return glyph(0xF369); }
+    static QString check() { return glyph(0xF12C); }
+    static QString link() { return glyph(0xF339); }
+    static QString linkOff() { return glyph(0xF33A); }
+    static QString contentSave() { return glyph(0xF193); }
+    static QString magnify() { return glyph(0xF349); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
