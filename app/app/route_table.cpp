@@ -1,5 +1,6 @@
 #include "app/route_table.h"
 
+#include "api/api_client.h"
 #include "app/app_context.h"
 #include "app/built_radio_stations.h"
 #include "platform/app_links.h"
@@ -15,6 +16,7 @@
 #include "screens/qr_login_screen.h"
 #include "screens/qr_scan_login_screen.h"
 #include "screens/streamers_screen.h"
+#include "screens/wunschbox_screen.h"
 #include "services/chat/chat_service.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
@@ -205,6 +207,23 @@ RouteDefinition streamersRoute()
         }};
 }
 
+RouteDefinition wunschboxRoute()
+{
+    return {.pattern = AppLocations::wunschbox,
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("WunschboxScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
+                // Has a factory: its read cannot fail.
+                return new WunschboxScreenState(
+                    {.router = router,
+                     .api = *AppContext::providers().read(apiClientProvider).value(),
+                     .preferences = AppContext::registry().lookup<Preferences>().service,
+                     .radio = radioNotifier(),
+                     .stations = builtRadioStations()});
+            }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -236,7 +255,7 @@ RouteTable RouteTable::appRoutes()
         placeholder(QStringLiteral("/bands/:slug"), shell, QStringLiteral("BandDetailScreen"), slugInputs),
         placeholder(QStringLiteral("/locations/:slug"), shell, QStringLiteral("LocationDetailScreen"),
                     slugInputs),
-        placeholder(AppLocations::wunschbox, top, QStringLiteral("WunschboxScreen")),
+        wunschboxRoute(),
         streamersRoute(),
         placeholder(AppLocations::settings, top, QStringLiteral("ProfileSettingsScreen")),
         placeholder(AppLocations::adminStreamers, top, QStringLiteral("AdminStreamersScreen")),
