@@ -9,6 +9,7 @@
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/radio_notifier.h"
+#include "screens/admin_streamers_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
 #include "screens/placeholder_screen.h"
@@ -22,6 +23,7 @@
 #include "services/session/oauth_service.h"
 #include "services/session/qr_login_api.h"
 #include "utils/app_locations.h"
+#include "utils/event_loop_timer.h"
 
 namespace {
 
@@ -224,6 +226,23 @@ RouteDefinition wunschboxRoute()
             }};
 }
 
+RouteDefinition adminStreamersRoute()
+{
+    return {
+        .pattern = AppLocations::adminStreamers,
+        .kind = RouteKind::TopLevel,
+        .view = screenView(QStringLiteral("AdminStreamersScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+            return new AdminStreamersScreenState(
+                {.router = router,
+                 .dialogs = presenters.dialogs,
+                 .snackBars = presenters.snackBars,
+                 .chat = ChatService::instance(),
+                 .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); }});
+        }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -258,7 +277,7 @@ RouteTable RouteTable::appRoutes()
         wunschboxRoute(),
         streamersRoute(),
         placeholder(AppLocations::settings, top, QStringLiteral("ProfileSettingsScreen")),
-        placeholder(AppLocations::adminStreamers, top, QStringLiteral("AdminStreamersScreen")),
+        adminStreamersRoute(),
         placeholder(AppLocations::adminRadioWebhooks, top, QStringLiteral("AdminRadioWebhooksScreen")),
         loginRoute(),
         oauthLoginRoute(),
