@@ -9,6 +9,7 @@
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/radio_notifier.h"
+#include "screens/admin_radio_webhooks_screen.h"
 #include "screens/admin_streamers_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
@@ -243,6 +244,21 @@ RouteDefinition adminStreamersRoute()
         }};
 }
 
+RouteDefinition adminRadioWebhooksRoute()
+{
+    return {
+        .pattern = AppLocations::adminRadioWebhooks,
+        .kind = RouteKind::TopLevel,
+        .view = screenView(QStringLiteral("AdminRadioWebhooksScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+            return new AdminRadioWebhooksScreenState({.router = router,
+                                                      .snackBars = presenters.snackBars,
+                                                      .chat = ChatService::instance(),
+                                                      .stations = builtRadioStations()});
+        }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -278,7 +294,7 @@ RouteTable RouteTable::appRoutes()
         streamersRoute(),
         placeholder(AppLocations::settings, top, QStringLiteral("ProfileSettingsScreen")),
         adminStreamersRoute(),
-        placeholder(AppLocations::adminRadioWebhooks, top, QStringLiteral("AdminRadioWebhooksScreen")),
+        adminRadioWebhooksRoute(),
         loginRoute(),
         oauthLoginRoute(),
         pseudonymRoute(),
