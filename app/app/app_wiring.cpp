@@ -6,6 +6,7 @@
 #include "api/app_server.h"
 #include "app/app_context.h"
 #include "app/bubble_services.h"
+#include "app/built_radio_stations.h"
 #include "app/dialog_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
@@ -13,8 +14,8 @@
 #include "build_settings.h"
 #include "platform/app_folders.h"
 #include "platform/app_version.h"
-#include "platform/call_client.h"
 #include "platform/audio_player.h"
+#include "platform/call_client.h"
 #include "platform/connectivity.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
@@ -69,13 +70,6 @@ QString dataFile(const QString &name)
     return appDataFilePath(platformService<AppFolders>(), name);
 }
 
-RadioStationTable builtStations()
-{
-    return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
-                          .kellerfunk = QString::fromUtf8(BuildSettings::stationKellerfunkUrl),
-                          .bruchwelle = QString::fromUtf8(BuildSettings::stationBruchwelleUrl)});
-}
-
 // Every REST call of the program goes through this one.
 const AppServer &appServer()
 {
@@ -83,6 +77,13 @@ const AppServer &appServer()
     return server;
 }
 } // namespace
+
+RadioStationTable builtRadioStations()
+{
+    return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
+                          .kellerfunk = QString::fromUtf8(BuildSettings::stationKellerfunkUrl),
+                          .bruchwelle = QString::fromUtf8(BuildSettings::stationBruchwelleUrl)});
+}
 
 // Storage.
 
@@ -342,14 +343,14 @@ const Provider<RadioNotifier> radioProvider{
             RadioNotifier::Dependencies{.api = *container.read(apiClientProvider).value(),
                                         .audioHandler = *handler.value(),
                                         .preferences = platformService<Preferences>(),
-                                        .stations = builtStations()});
+                                        .stations = builtRadioStations()});
     }};
 
 const Provider<AsyncValue<NowPlayingByStation>> allNowPlayingProvider{
     "allNowPlayingProvider", false, [](ProviderContainer &container) {
         ApiClient *api = container.read(apiClientProvider).value();
         return std::make_unique<AsyncValue<NowPlayingByStation>>([api](RequestCancellation cancellation) {
-            return fetchAllNowPlaying(api, builtStations(), cancellation);
+            return fetchAllNowPlaying(api, builtRadioStations(), cancellation);
         });
     }};
 

@@ -66,6 +66,11 @@ class AppIcons : public QObject
     Q_PROPERTY(QString accountPlus READ accountPlus CONSTANT)
     Q_PROPERTY(QString compass READ compass CONSTANT)
     Q_PROPERTY(QString circleOutline READ circleOutline CONSTANT)
+    Q_PROPERTY(QString refresh READ refresh CONSTANT)
+    Q_PROPERTY(QString messageText READ messageText CONSTANT)
+    Q_PROPERTY(QString link READ link CONSTANT)
+    Q_PROPERTY(QString linkOff READ linkOff CONSTANT)
+    Q_PROPERTY(QString contentSave READ contentSave CONSTANT)
 
 public:
     using QObject::QObject;
@@ -127,6 +132,11 @@ public:
     static QString compass() { return glyph(0xF18B); }
     // "checkbox-blank-circle-outline": an empty ring.
     static QString circleOutline() { return glyph(0xF130); }
+    static QString refresh() { return glyph(0xF450); }
+    static QString messageText() { return glyph(0xF369); }
+    static QString link() { return glyph(0xF339); }
+    static QString linkOff() { return glyph(0xF33A); }
+    static QString contentSave() { return glyph(0xF193); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

@@ -79,7 +79,8 @@ QString ChatDates::rowTime(const QDateTime &moment) const
         return QStringLiteral("vorgestern");
     default:
         return inCurrentYear(moment) ? dayMonth(moment) : dayMonthYear(moment);
-    }}
+    }
+}
 
 QString ChatDates::dayLabel(const QDateTime &moment) const
 {
