@@ -44,6 +44,20 @@ class AppIcons : public QObject
     Q_PROPERTY(QString pause READ pause CONSTANT)
     Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
     Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
+    Q_PROPERTY(QString camera READ camera CONSTANT)
+    Q_PROPERTY(QString pencil READ pencil CONSTANT)
+    Q_PROPERTY(QString check READ check CONSTANT)
+    Q_PROPERTY(QString volumeHigh READ volumeHigh CONSTANT)
+    Q_PROPERTY(QString volumeOff READ volumeOff CONSTANT)
+    Q_PROPERTY(QString bellOff READ bellOff CONSTANT)
+    Q_PROPERTY(QString keyboard READ keyboard CONSTANT)
+    Q_PROPERTY(QString microphone READ microphone CONSTANT)
+    Q_PROPERTY(QString history READ history CONSTANT)
+    Q_PROPERTY(QString map READ map CONSTANT)
+    Q_PROPERTY(QString developerBoard READ developerBoard CONSTANT)
+    Q_PROPERTY(QString deleteIcon READ deleteIcon CONSTANT)
+    Q_PROPERTY(QString server READ server CONSTANT)
+    Q_PROPERTY(QString link READ link CONSTANT)
 
 public:
     using QObject::QObject;
@@ -81,6 +95,20 @@ public:
     static QString pause() { return glyph(0xF3E4); }
     static QString musicNote() { return glyph(0xF387); }
     static QString chevronRight() { return glyph(0xF142); }
+    static QString camera() { return glyph(0xF100); }
+    static QString pencil() { return glyph(0xF3EB); }
+    static QString check() { return glyph(0xF12C); }
+    static QString volumeHigh() { return glyph(0xF57E); }
+    static QString volumeOff() { return glyph(0xF581); }
+    static QString bellOff() { return glyph(0xF09B); }
+    static QString keyboard() { return glyph(0xF30C); }
+    static QString microphone() { return glyph(0xF36C); }
+    static QString history() { return glyph(0xF2DA); }
+    static QString map() { return glyph(0xF34D); }
+    static QString developerBoard() { return glyph(0xF697); }
+    static QString deleteIcon() { return glyph(0xF1C0); }
+    static QString server() { return glyph(0xF48B); }
+    static QString link() { return glyph(0xF337); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
