@@ -8,6 +8,7 @@
 #include "services/audio_streams_service.h"
 #include "services/connectivity_service.h"
 #include "services/desktop_provider_sign_in.h"
+#include "services/dialog_image_cropper.h"
 #include "services/ffmpeg_transcoder.h"
 #include "services/file_dialog_picker.h"
 #include "services/mpris_media_controls.h"
@@ -88,6 +89,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_connectivity = std::make_unique<ConnectivityService>();
     m_soundEffects = std::make_unique<SoundEffectsService>();
     m_picker = std::make_unique<FileDialogPicker>(window);
+    m_cropper = std::make_unique<DialogImageCropper>(window);
     m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
     m_providerSignIn = std::make_unique<DesktopProviderSignIn>(DesktopProviderSignIn::Dependencies{
         .settings = providerSignInSettings(),
@@ -107,6 +109,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_registry.add<WindowControl>(m_windowControl.get());
     m_registry.add<SoundEffects>(m_soundEffects.get());
     m_registry.add<MediaPicker>(m_picker.get());
+    m_registry.add<ImageCropper>(m_cropper.get());
     m_registry.add<Transcoder>(m_transcoder.get());
     m_registry.add<ProviderSignIn>(m_providerSignIn.get());
     m_registry.add<AppLinks>(m_appLinks.get());

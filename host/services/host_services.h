@@ -17,6 +17,7 @@ class UrlOpenerService;
 class ConnectivityService;
 class SoundEffectsService;
 class FileDialogPicker;
+class DialogImageCropper;
 class FfmpegTranscoder;
 class AppLinksService;
 class AudioStreamsService;
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<ConnectivityService> m_connectivity;
     std::unique_ptr<SoundEffectsService> m_soundEffects;
     std::unique_ptr<FileDialogPicker> m_picker;
+    std::unique_ptr<DialogImageCropper> m_cropper;
     std::unique_ptr<FfmpegTranscoder> m_transcoder;
     std::unique_ptr<DesktopProviderSignIn> m_providerSignIn;
     std::unique_ptr<AppLinksService> m_appLinks;
