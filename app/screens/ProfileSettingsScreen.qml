@@ -291,6 +291,7 @@ Rectangle {
                                 flat: !chosen
                                 text: modelData.label
                                 font: AppTheme.bodySmall
+                                Material.foreground: chosen ? AppTheme.onPrimary : AppTheme.secondaryText
                                 leftPadding: 30
                                 onClicked: screen.state.setNotifLevel(notifRow.index, index)
 
@@ -378,7 +379,7 @@ Rectangle {
                 objectName: "debugChannelSwitch"
                 text: "Debug Channel"
                 subtitle: screen.state.debugChannelSubtitle
-                glyph: AppIcons.developerBoard
+                glyph: AppIcons.codeTags
                 checked: screen.state.debugChannel
                 onToggled: screen.state.setDebugChannel(checked)
             }

@@ -54,7 +54,6 @@ class AppIcons : public QObject
     Q_PROPERTY(QString microphone READ microphone CONSTANT)
     Q_PROPERTY(QString history READ history CONSTANT)
     Q_PROPERTY(QString map READ map CONSTANT)
-    Q_PROPERTY(QString developerBoard READ developerBoard CONSTANT)
     Q_PROPERTY(QString deleteIcon READ deleteIcon CONSTANT)
     Q_PROPERTY(QString server READ server CONSTANT)
     Q_PROPERTY(QString link READ link CONSTANT)
@@ -105,7 +104,6 @@ public:
     static QString microphone() { return glyph(0xF36C); }
     static QString history() { return glyph(0xF2DA); }
     static QString map() { return glyph(0xF34D); }
-    static QString developerBoard() { return glyph(0xF697); }
     static QString deleteIcon() { return glyph(0xF1C0); }
     static QString server() { return glyph(0xF48B); }
     static QString link() { return glyph(0xF337); }
