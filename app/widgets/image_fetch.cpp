@@ -58,7 +58,10 @@ QCoro::Task<FetchedImage> fromNetwork(QQmlEngine *engine, QUrl source, QSize siz
     co_await reply.get();
     if (reply->error() != QNetworkReply::NoError)
         co_return failure(reply->errorString());
-    QFuture<QImage> decoding = QtConcurrent::run([bytes = reply->readAll(), size] {
+    // The engine's network access manager owns the reply and may go while the picture decodes.
+    const QByteArray body = reply->readAll();
+    reply.reset();
+    QFuture<QImage> decoding = QtConcurrent::run([bytes = body, size] {
         QBuffer buffer;
         buffer.setData(bytes);
         QImageReader reader(&buffer);
