@@ -10,6 +10,7 @@
 #include "platform/media_controls.h"
 #include "platform/preferences.h"
 #include "platform/window_control.h"
+#include "screens/ongoing_voice_call_session.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/event_travel_service.h"
@@ -50,6 +51,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .snackBars = SnackBarHost::instance(),
                           .travel = EventTravelService::instance(),
                           .notifications = NotificationService::instance(),
+                          .callSession = &OngoingVoiceCallSession::instance(),
                           .sounds = ChatSoundService::instance(),
                           .chat = ChatService::instance(),
                           .queue = OfflineQueueService::instance(),

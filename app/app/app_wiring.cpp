@@ -12,6 +12,7 @@
 #include "build_settings.h"
 #include "platform/app_folders.h"
 #include "platform/app_version.h"
+#include "platform/call_client.h"
 #include "platform/connectivity.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
@@ -23,6 +24,8 @@
 #include "providers/auth_notifier.h"
 #include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
+#include "screens/ongoing_voice_call_session.h"
+#include "screens/voice_call_screen.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
@@ -42,6 +45,7 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "utils/app_paths.h"
+#include "utils/event_loop_timer.h"
 #include "widgets/map_environment.h"
 
 namespace {
@@ -247,6 +251,35 @@ SnackBarHost &SnackBarHost::instance()
 {
     static auto *host = new SnackBarHost;
     return *host;
+}
+
+// The one ongoing call; its pages go above everything through the router.
+
+OngoingVoiceCallSession &OngoingVoiceCallSession::instance()
+{
+    static auto *session = new OngoingVoiceCallSession({
+        .auth = DesktopAuth::instance(),
+        .makePage =
+            [](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
+                return new VoiceCallScreenState(
+                    {.chat = ChatService::instance(),
+                     .preferences = platformService<Preferences>(),
+                     .server = appServer(),
+                     .callServerUrl = QString::fromUtf8(BuildSettings::callServerUrl),
+                     .calls = platformService<CallClient>(),
+                     .session = owner,
+                     .snackBars = SnackBarHost::instance(),
+                     .makeTimer = [] { return std::make_unique<EventLoopTimer>(); },
+                     .closePage = [] { Router::instance().pop(); }},
+                    std::move(inputs));
+            },
+        .showPage =
+            [](VoiceCallScreenState *page) {
+                Router::instance().pushPage(QUrl(QStringLiteral("qrc:/Lumtra/screens/VoiceCallScreen.qml")),
+                                            page);
+            },
+    });
+    return *session;
 }
 
 // The state holders.

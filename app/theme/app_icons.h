@@ -44,6 +44,15 @@ class AppIcons : public QObject
     Q_PROPERTY(QString pause READ pause CONSTANT)
     Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
     Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
+    Q_PROPERTY(QString phoneHangup READ phoneHangup CONSTANT)
+    Q_PROPERTY(QString microphone READ microphone CONSTANT)
+    Q_PROPERTY(QString microphoneOff READ microphoneOff CONSTANT)
+    Q_PROPERTY(QString video READ video CONSTANT)
+    Q_PROPERTY(QString videoOff READ videoOff CONSTANT)
+    Q_PROPERTY(QString flipToFront READ flipToFront CONSTANT)
+    Q_PROPERTY(QString viewGrid READ viewGrid CONSTANT)
+    Q_PROPERTY(QString viewQuilt READ viewQuilt CONSTANT)
+    Q_PROPERTY(QString centerFocus READ centerFocus CONSTANT)
     Q_PROPERTY(QString camera READ camera CONSTANT)
     Q_PROPERTY(QString pencil READ pencil CONSTANT)
     Q_PROPERTY(QString check READ check CONSTANT)
@@ -51,7 +60,6 @@ class AppIcons : public QObject
     Q_PROPERTY(QString volumeOff READ volumeOff CONSTANT)
     Q_PROPERTY(QString bellOff READ bellOff CONSTANT)
     Q_PROPERTY(QString keyboard READ keyboard CONSTANT)
-    Q_PROPERTY(QString microphone READ microphone CONSTANT)
     Q_PROPERTY(QString history READ history CONSTANT)
     Q_PROPERTY(QString map READ map CONSTANT)
     Q_PROPERTY(QString deleteIcon READ deleteIcon CONSTANT)
@@ -94,6 +102,15 @@ public:
     static QString pause() { return glyph(0xF3E4); }
     static QString musicNote() { return glyph(0xF387); }
     static QString chevronRight() { return glyph(0xF142); }
+    static QString phoneHangup() { return glyph(0xF3F5); }
+    static QString microphone() { return glyph(0xF36C); }
+    static QString microphoneOff() { return glyph(0xF36D); }
+    static QString video() { return glyph(0xF567); }
+    static QString videoOff() { return glyph(0xF568); }
+    static QString flipToFront() { return glyph(0xF248); }
+    static QString viewGrid() { return glyph(0xF570); }
+    static QString viewQuilt() { return glyph(0xF574); }
+    static QString centerFocus() { return glyph(0xF2F1); }
     static QString camera() { return glyph(0xF100); }
     static QString pencil() { return glyph(0xF3EB); }
     static QString check() { return glyph(0xF12C); }
@@ -101,7 +118,6 @@ public:
     static QString volumeOff() { return glyph(0xF581); }
     static QString bellOff() { return glyph(0xF09B); }
     static QString keyboard() { return glyph(0xF30C); }
-    static QString microphone() { return glyph(0xF36C); }
     static QString history() { return glyph(0xF2DA); }
     static QString map() { return glyph(0xF34D); }
     static QString deleteIcon() { return glyph(0xF1C0); }

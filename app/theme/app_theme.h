@@ -51,6 +51,12 @@ inline constexpr QRgb destructive = 0xFFFF5252;
 inline constexpr QRgb hoverFill = 0xFF333333;
 inline constexpr QRgb closeHover = 0xFFC62828;
 inline constexpr QRgb snackBackground = 0xFF323232;
+// Calls: the page, a video tile, an audio badge, the camera button and the hang-up button.
+inline constexpr QRgb callBackground = 0xFF0D0D0D;
+inline constexpr QRgb callTile = 0xFF111111;
+inline constexpr QRgb callBadge = 0xFF1A1A1A;
+inline constexpr QRgb callCamera = 0xFF2196F3;
+inline constexpr QRgb callHangUp = 0xFFF44336;
 // The QR code needs a light quiet zone, whatever the theme.
 inline constexpr QRgb qrCardBackground = 0xFFFFFFFF;
 // The camera page: its picture and what is drawn over it
@@ -136,6 +142,11 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor hoverFill READ hoverFill CONSTANT)
     Q_PROPERTY(QColor closeHover READ closeHover CONSTANT)
     Q_PROPERTY(QColor snackBackground READ snackBackground CONSTANT)
+    Q_PROPERTY(QColor callBackground READ callBackground CONSTANT)
+    Q_PROPERTY(QColor callTile READ callTile CONSTANT)
+    Q_PROPERTY(QColor callBadge READ callBadge CONSTANT)
+    Q_PROPERTY(QColor callCamera READ callCamera CONSTANT)
+    Q_PROPERTY(QColor callHangUp READ callHangUp CONSTANT)
     Q_PROPERTY(QColor qrCardBackground READ qrCardBackground CONSTANT)
     Q_PROPERTY(QColor cameraBackground READ cameraBackground CONSTANT)
     Q_PROPERTY(QColor onCamera READ onCamera CONSTANT)
@@ -226,6 +237,11 @@ public:
     static QColor hoverFill() { return QColor::fromRgba(ThemeValues::hoverFill); }
     static QColor closeHover() { return QColor::fromRgba(ThemeValues::closeHover); }
     static QColor snackBackground() { return QColor::fromRgba(ThemeValues::snackBackground); }
+    static QColor callBackground() { return QColor::fromRgba(ThemeValues::callBackground); }
+    static QColor callTile() { return QColor::fromRgba(ThemeValues::callTile); }
+    static QColor callBadge() { return QColor::fromRgba(ThemeValues::callBadge); }
+    static QColor callCamera() { return QColor::fromRgba(ThemeValues::callCamera); }
+    static QColor callHangUp() { return QColor::fromRgba(ThemeValues::callHangUp); }
     static QColor qrCardBackground() { return QColor::fromRgba(ThemeValues::qrCardBackground); }
     static QColor cameraBackground() { return QColor::fromRgba(ThemeValues::cameraBackground); }
     static QColor onCamera() { return QColor::fromRgba(ThemeValues::onCamera); }

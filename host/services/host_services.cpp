@@ -7,6 +7,7 @@
 #include "services/app_version_service.h"
 #include "services/audio_streams_service.h"
 #include "services/connectivity_service.h"
+#include "services/desktop_call_client.h"
 #include "services/desktop_provider_sign_in.h"
 #include "services/dialog_image_cropper.h"
 #include "services/ffmpeg_transcoder.h"
@@ -100,6 +101,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_appLinks = std::make_unique<AppLinksService>(std::move(startLink));
     m_audioStreams = std::make_unique<AudioStreamsService>(audioStreamOptions());
     m_mediaControls = std::make_unique<MprisMediaControls>();
+    m_calls = std::make_unique<DesktopCallClient>();
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());
@@ -115,6 +117,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_registry.add<AppLinks>(m_appLinks.get());
     m_registry.add<AudioStreams>(m_audioStreams.get());
     m_registry.add<MediaControls>(m_mediaControls.get());
+    m_registry.add<CallClient>(m_calls.get());
 }
 
 HostServices::~HostServices() = default;

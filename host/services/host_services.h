@@ -22,6 +22,7 @@ class FfmpegTranscoder;
 class AppLinksService;
 class AudioStreamsService;
 class MprisMediaControls;
+class DesktopCallClient;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
@@ -53,4 +54,5 @@ private:
     std::unique_ptr<AppLinksService> m_appLinks;
     std::unique_ptr<AudioStreamsService> m_audioStreams;
     std::unique_ptr<MprisMediaControls> m_mediaControls;
+    std::unique_ptr<DesktopCallClient> m_calls;
 };
