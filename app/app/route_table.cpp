@@ -312,7 +312,6 @@ RouteTable::RouteTable(QList<RouteDefinition> routes) : m_routes(std::move(route
 RouteTable RouteTable::appRoutes()
 {
     constexpr auto shell = RouteKind::Shell;
-    constexpr auto top = RouteKind::TopLevel;
     return RouteTable({
         placeholder(AppLocations::home, shell, QStringLiteral("HomeScreen")),
         placeholder(AppLocations::events, shell, QStringLiteral("DesktopEventsCenterScreen"), noInputs,
