@@ -1,7 +1,9 @@
 #include "app/app_entry.h"
 #include "main_window.h"
 #include "services/host_services.h"
+#include "services/single_instance.h"
 
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QtWebEngineQuick>
 
@@ -18,7 +20,12 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("de.vardel.lumtra"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
+    SingleInstance instance(HostServices::configFolder());
+    if (instance.claim() == SingleInstance::Claim::Taken)
+        return QCoro::waitFor(instance.handOver(QCoreApplication::arguments().mid(1))) ? 0 : 1;
+
     MainWindow window;
+    QObject::connect(&instance, &SingleInstance::handedOver, &window, &MainWindow::bringToFront);
     HostServices services(&window);
     lumtraStartApp(&window, &services.registry());
     return QGuiApplication::exec();

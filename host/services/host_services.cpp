@@ -20,17 +20,13 @@
 #include <QFile>
 #include <QStandardPaths>
 
-namespace {
-
-QString configFolder()
+QString HostServices::configFolder()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
 }
-
-} // namespace
 
 HostServices::HostServices(QQuickWindow *window)
 {

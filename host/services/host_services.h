@@ -2,6 +2,8 @@
 
 #include "platform/platform_registry.h"
 
+#include <QString>
+
 #include <memory>
 
 class QQuickWindow;
@@ -27,6 +29,9 @@ public:
     ~HostServices();
 
     PlatformRegistry &registry() { return m_registry; }
+
+    // The owner-only folder of the preferences, created when missing.
+    static QString configFolder();
 
 private:
     PlatformRegistry m_registry;
