@@ -1,9 +1,11 @@
 #include "api/app_server.h"
 #include "api/request_helper.h"
 #include "api/url_encoding.h"
+#include "log_capture.h"
 #include "memory_preferences.h"
 #include "test_server.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 // The program's own calls and the road to the app server: token at call time, limits, result
@@ -133,6 +135,58 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg,
                              QRegularExpression(QStringLiteral("^\\[HTTP\\] <-- 200 GET .*/api/me$")));
         QVERIFY(QCoro::waitFor(requests.send({.url = me()})).ok());
+    }
+
+    void aTokenFollowsNoRedirectToAnotherServer_data()
+    {
+        QTest::addColumn<bool>("ownHeader");
+        QTest::newRow("the stored token") << false;
+        QTest::newRow("a token in the caller's header") << true;
+    }
+
+    void aTokenFollowsNoRedirectToAnotherServer()
+    {
+        QFETCH(bool, ownHeader);
+        // Another loopback address: another server as far as the client can tell.
+        QTcpServer elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+        const QString target = QStringLiteral("http://127.0.0.2:%1/api/me").arg(elsewhere.serverPort());
+        m_server.setNextAnswer({.path = QStringLiteral("/api/me"),
+                                .status = 302,
+                                .headers = {{QStringLiteral("location"), target}}});
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        RequestOptions options{.url = me(), .authenticated = !ownHeader};
+        if (ownHeader)
+            options.headers.append(
+                qMakePair(QByteArray("Authorization"), QByteArray("Bearer test-token-alice")));
+        RequestHelper requests(m_network, &m_preferences);
+        LogCapture log;
+
+        const RequestResult result = QCoro::waitFor(requests.send(options));
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error, QStringLiteral("Weiterleitung zu einem anderen Server abgelehnt"));
+        QVERIFY(!elsewhere.waitForNewConnection(0));
+        QCOMPARE(m_server.requests(QStringLiteral("/api/me")).size(), 1);
+        QCOMPARE(log.linesWithTag(QStringLiteral("[HTTP] refused a redirect")),
+                 QStringList{QStringLiteral("[HTTP] refused a redirect to another server: GET ") +
+                             me().toString()});
+        QVERIFY(log.lines().filter(QStringLiteral("test-token-alice")).isEmpty());
+    }
+
+    void aTokenFollowsARedirectWithinItsServer()
+    {
+        m_server.setNextAnswer({.path = QStringLiteral("/api/me"),
+                                .status = 302,
+                                .headers = {{QStringLiteral("location"), QStringLiteral("/api/me")}}});
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        RequestHelper requests(m_network, &m_preferences);
+        const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.jsonBody[u"display_name"].toString(), QStringLiteral("Alice"));
+        const QJsonArray sent = m_server.requests(QStringLiteral("/api/me"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.last()[u"headers"][u"authorization"].toString(),
+                 QStringLiteral("Bearer test-token-alice"));
     }
 
     void answerAsValueOrError_data()
