@@ -41,6 +41,9 @@ HostServices::HostServices(QQuickWindow *window)
     });
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_preferences.get(),
                      &PreferencesStore::flushNow);
+    // A sign-out right before the quit still reaches the keyring, or leaves its removal mark.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_secrets.get(),
+                     [secrets = m_secrets.get()] { secrets->waitUntilSettled(std::chrono::seconds(2)); });
     m_windowControl = std::make_unique<WindowControlService>(window);
     m_folders = std::make_unique<AppFoldersService>();
     m_version = std::make_unique<AppVersionService>(QCoreApplication::applicationVersion());
