@@ -1,11 +1,14 @@
+#include "log_capture.h"
 #include "memory_preferences.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/avatar_image_cache.h"
 #include "services/media/avatar_image_provider.h"
+#include "services/media/download_limits.h"
 #include "test_server.h"
 
 #include <QCoroTask>
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -337,6 +340,37 @@ private slots:
             // Nothing of the failed picture stays, so the next showing tries again.
             QCOMPARE(cached(), QStringList());
             QCOMPARE(imageFiles(), QStringList());
+        }
+    }
+
+    void downloadsStopAtTheLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("kept");
+        const qint64 limit = DownloadLimits::avatarBytes;
+        QTest::newRow("at the limit") << limit << QString() << true;
+        QTest::newRow("announced beyond it") << limit + 1 << QString() << false;
+        QTest::newRow("unannounced beyond it") << limit + 1 << QStringLiteral("?unannounced") << false;
+    }
+
+    void downloadsStopAtTheLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, query);
+        QFETCH(bool, kept);
+        const QString url = m_server.baseUrl() + QStringLiteral("/media/sized/%1/face.png").arg(size) + query;
+        LogCapture log;
+        const std::optional<QString> path = fileOf(url);
+        QCOMPARE(path.has_value(), kept);
+        if (kept) {
+            QCOMPARE(QFileInfo(*path).size(), size);
+            QCOMPARE(imageFiles().size(), 1);
+        } else {
+            QCOMPARE(imageFiles(), QStringList());
+            QCOMPARE(cached(), QStringList());
+            QCOMPARE(log.linesWithTag(QStringLiteral("[AvatarCache]")),
+                     QStringList{QStringLiteral("[AvatarCache] download failed: Datei zu groß")});
         }
     }
 };

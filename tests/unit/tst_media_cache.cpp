@@ -1,3 +1,5 @@
+#include "log_capture.h"
+#include "services/media/download_limits.h"
 #include "services/media/media_file_cache_service.h"
 #include "test_server.h"
 
@@ -147,6 +149,26 @@ private slots:
                                 .raw = QStringLiteral("kaputt")});
         QCOMPARE(download(url), std::optional<QString>());
         QCOMPARE(allFiles(), QStringList());
+    }
+
+    void tooLargeFilesAreNotKept_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("size announced") << QString();
+        QTest::newRow("size not announced") << QStringLiteral("?unannounced");
+    }
+
+    void tooLargeFilesAreNotKept()
+    {
+        QFETCH(QString, query);
+        const QString url = m_server.baseUrl() +
+                            QStringLiteral("/media/sized/%1/big.mp4").arg(DownloadLimits::mediaBytes + 1) +
+                            query;
+        LogCapture log;
+        QCOMPARE(download(url), std::optional<QString>());
+        QCOMPARE(allFiles(), QStringList());
+        QCOMPARE(log.linesWithTag(QStringLiteral("[MediaCache]")),
+                 QStringList{QStringLiteral("[MediaCache] download failed: Datei zu groß")});
     }
 
     void onlyWebUrlsAreDownloaded_data()
