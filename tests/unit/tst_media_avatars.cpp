@@ -5,6 +5,7 @@
 #include "services/media/avatar_image_provider.h"
 #include "services/media/download_limits.h"
 #include "test_server.h"
+#include "utils/app_paths.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -372,6 +374,34 @@ private slots:
             QCOMPARE(log.linesWithTag(QStringLiteral("[AvatarCache]")),
                      QStringList{QStringLiteral("[AvatarCache] download failed: Datei zu groß")});
         }
+    }
+
+    // Without a folders service the cache has no folder; the working directory is not one.
+    void aCacheWithoutFolderDeletesNothing()
+    {
+        QTemporaryDir workingDirectory;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workingDirectory.path()));
+        const auto back = qScopeGuard([previous] { QDir::setCurrent(previous); });
+        for (const char *name : {"notes.txt", "index.json", "abc"}) {
+            QFile file(QString::fromLatin1(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"entries\":[{\"url\":\"http://x/a.png\",\"file\":\"abc\"}]}");
+        }
+
+        AvatarImageCache cache(m_network,
+                               {.folder = appDataFilePath(nullptr, QStringLiteral("lumtra_avatars"))});
+        AvatarCacheManager manager(m_preferences.get(), cache);
+        QCOMPARE(QCoro::waitFor(cache.file(avatarUrl(QStringLiteral("alice.png")))), std::nullopt);
+        QCoro::waitFor(cache.removeFile(QStringLiteral("http://x/a.png")));
+        QCoro::waitFor(manager.purgeAllTracked());
+        QCoro::waitFor(cache.emptyCache());
+
+        QStringList left = QDir(workingDirectory.path()).entryList(QDir::Files);
+        left.sort();
+        QCOMPARE(left, (QStringList{QStringLiteral("abc"), QStringLiteral("index.json"),
+                                    QStringLiteral("notes.txt")}));
+        QCOMPARE(downloadsOf(QStringLiteral("alice.png")), 0);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,6 +170,36 @@ private slots:
         QCOMPARE(allFiles(), QStringList());
         QCOMPARE(log.linesWithTag(QStringLiteral("[MediaCache]")),
                  QStringList{QStringLiteral("[MediaCache] download failed: Datei zu groß")});
+    }
+
+    // Without a folders service the cache's folder is empty; the working directory is no cache.
+    void withoutAnAbsoluteFolderNothingIsKept_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("no folder") << QString();
+        QTest::newRow("relative folder") << QStringLiteral("chat_media_cache");
+    }
+
+    void withoutAnAbsoluteFolderNothingIsKept()
+    {
+        QFETCH(QString, folder);
+        QTemporaryDir workingDirectory;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workingDirectory.path()));
+        const auto back = qScopeGuard([previous] { QDir::setCurrent(previous); });
+        const QString local = QDir(workingDirectory.path()).filePath(QStringLiteral("sent.jpg"));
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("jpeg");
+        file.close();
+
+        MediaFileCacheService cache(m_network, folder);
+        QCOMPARE(QCoro::waitFor(cache.getOrDownload(fileUrl(QStringLiteral("a.bin")))), std::nullopt);
+        QCOMPARE(QCoro::waitFor(cache.storeFromLocalFile(fileUrl(QStringLiteral("b.bin")), local)),
+                 std::nullopt);
+        QCOMPARE(QDir(workingDirectory.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("sent.jpg")});
+        QCOMPARE(m_server.requests().size(), 0);
     }
 
     void onlyWebUrlsAreDownloaded_data()

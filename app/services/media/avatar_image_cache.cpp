@@ -2,6 +2,7 @@
 
 #include "services/media/download_limits.h"
 #include "services/media/file_download.h"
+#include "utils/cache_folder.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -126,6 +127,11 @@ QCoro::Task<bool> AvatarImageCache::ensureLoaded()
 {
     if (m_loaded)
         co_return true;
+    if (!isOwnCacheFolder(m_settings.folder)) {
+        qDebug().noquote() << "[AvatarCache] no folder of its own (" + m_settings.folder +
+                                  "); nothing is read, kept or deleted";
+        co_return false;
+    }
     QPointer<AvatarImageCache> self(this);
     // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
     if (!m_loading)
@@ -146,7 +152,7 @@ QCoro::Task<std::optional<QString>> AvatarImageCache::file(QString url)
 {
     QPointer<AvatarImageCache> self(this);
     const QUrl parsed(url);
-    if (m_settings.folder.isEmpty() || !parsed.isValid() || parsed.host().isEmpty() ||
+    if (!parsed.isValid() || parsed.host().isEmpty() ||
         (parsed.scheme() != QLatin1StringView("http") && parsed.scheme() != QLatin1StringView("https")))
         co_return std::nullopt;
     if (!co_await ensureLoaded() || !self)

@@ -2,6 +2,7 @@
 
 #include "services/media/download_limits.h"
 #include "services/media/file_download.h"
+#include "utils/cache_folder.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
@@ -112,8 +113,10 @@ QString MediaFileCacheService::fileNameForUrl(const QString &url)
 
 QString MediaFileCacheService::pathForUrl(const QString &url) const
 {
-    if (m_folder.isEmpty())
+    if (!isOwnCacheFolder(m_folder)) {
+        qDebug().noquote() << "[MediaCache] no folder of its own (" + m_folder + "); nothing is cached";
         return {};
+    }
     const QDir folder(m_folder);
     const QString path = QDir::cleanPath(folder.absoluteFilePath(fileNameForUrl(url)));
     if (QFileInfo(path).absolutePath() != QDir::cleanPath(folder.absolutePath()))

@@ -15,7 +15,8 @@ class MediaFileCacheService : public QObject
 {
     Q_OBJECT
 public:
-    // `folder` is created, with missing parents, on first use.
+    // `folder` is created, with missing parents, on first use; without an absolute one nothing
+    // is cached.
     MediaFileCacheService(QNetworkAccessManager &network, QString folder, QObject *parent = nullptr);
 
     // The folder "chat_media_cache" below the application's data folder.
