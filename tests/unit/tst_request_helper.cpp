@@ -1,8 +1,11 @@
+#include "api/api_client.h"
 #include "api/app_server.h"
 #include "api/request_helper.h"
 #include "api/url_encoding.h"
 #include "log_capture.h"
 #include "memory_preferences.h"
+#include "services/event_travel_service.h"
+#include "services/session/qr_login_api.h"
 #include "test_server.h"
 
 #include <QTcpServer>
@@ -266,6 +269,37 @@ private slots:
         QCOMPARE(request[u"query"][u"q"].toString(), QStringLiteral("a b+c"));
         QCOMPARE(request[u"headers"][u"authorization"].toString(), QStringLiteral("Bearer test-token-admin"));
         QVERIFY(m_server.contractFailures().isEmpty());
+    }
+
+    void dotSegmentsGoNowhere_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("two dots") << QStringLiteral("..");
+    }
+
+    // Servers resolve "." and ".." even in an encoded path: the request would reach another
+    // path with the user's token. Every call that puts an id into a path goes through one check.
+    void dotSegmentsGoNowhere()
+    {
+        QFETCH(QString, id);
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        const AppServer server(m_network, &m_preferences, m_server.baseUrl());
+        const RequestResult direct = QCoro::waitFor(
+            server.send({.url = server.url(QStringLiteral("/events/") + encodePathSegment(id))}));
+        QCOMPARE(direct.error, QStringLiteral("Ungültige Kennung im Pfad"));
+        const QString percentDots = id == u"." ? QStringLiteral("%2E") : QStringLiteral("%2e%2E");
+        const RequestResult encoded =
+            QCoro::waitFor(server.send({.url = server.url(QStringLiteral("/events/") + percentDots)}));
+        QCOMPARE(encoded.error, QStringLiteral("Ungültige Kennung im Pfad"));
+
+        const EventTravelService travel(server);
+        QVERIFY(!QCoro::waitFor(travel.departureAction(id, QStringLiteral("confirm"))));
+        ApiClient api(server);
+        QCOMPARE(QCoro::waitFor(api.getEvent(id)).error(), QStringLiteral("Ungültige Kennung im Pfad"));
+        const QrLoginApi qr(server);
+        QCOMPARE(QCoro::waitFor(qr.poll(id)), std::nullopt);
+        QCOMPARE(m_server.requests(), QJsonArray());
     }
 
     void pathSegmentsAndQueryValuesAreEncoded_data()
