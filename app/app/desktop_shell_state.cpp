@@ -2,6 +2,7 @@
 
 #include "api/url_encoding.h"
 #include "app/dialog_host.h"
+#include "app/route_location.h"
 #include "app/router.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
@@ -65,8 +66,11 @@ int DesktopShellState::selectedIndexFor(const QString &path)
 
 std::optional<QString> DesktopShellState::activeChatIdFromPath(const QString &path)
 {
-    static const QRegularExpression pattern(QStringLiteral("^/chat/([^/]+)"));
-    return firstGroup(pattern, path);
+    // Decoded, as the conversation receives it.
+    const QStringList segments = RouteLocation::parse(path).segments;
+    if (segments.size() < 2 || segments.first() != QLatin1StringView("chat") || segments.at(1).isEmpty())
+        return std::nullopt;
+    return segments.at(1);
 }
 
 bool DesktopShellState::showEventsListFor(const QString &path)
