@@ -150,12 +150,16 @@ QCoro::Task<> DesktopShellState::runLogout()
                          .confirmLabel = QStringLiteral("Abmelden"),
                          .destructive = true};
     const bool confirmed = co_await m_deps.dialogs.confirm(std::move(dialog));
-    if (!self || !confirmed)
+    // A second confirmation while the first sign-out runs changes nothing.
+    if (!self || !confirmed || m_signingOut)
         co_return;
+    m_signingOut = true;
     Router &router = m_deps.router;
     co_await m_deps.oauth.signOut();
-    if (self)
-        router.go(AppLocations::qrLogin);
+    if (!self)
+        co_return;
+    m_signingOut = false;
+    router.go(AppLocations::qrLogin);
 }
 
 void DesktopShellState::afterFirstFrame()
