@@ -132,12 +132,13 @@ private slots:
     {
         m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
         RequestHelper requests(m_network, &m_preferences);
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("test-token-alice")));
         QTest::ignoreMessage(QtDebugMsg,
                              QRegularExpression(QStringLiteral("^\\[HTTP\\] --> GET .*/api/me$")));
         QTest::ignoreMessage(QtDebugMsg,
                              QRegularExpression(QStringLiteral("^\\[HTTP\\] <-- 200 GET .*/api/me$")));
+        LogCapture log;
         QVERIFY(QCoro::waitFor(requests.send({.url = me()})).ok());
+        QCOMPARE(log.lines().filter(QStringLiteral("test-token-alice")), QStringList());
     }
 
     void aTokenFollowsNoRedirectToAnotherServer_data()
