@@ -2,15 +2,14 @@
 #include "main_window.h"
 #include "services/host_services.h"
 #include "services/single_instance.h"
+#include "web_engine_setup.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
-#include <QtWebEngineQuick>
 
 int main(int argc, char *argv[])
 {
-    // Web views need their engine set up before the application object exists.
-    QtWebEngineQuick::initialize();
+    prepareWebEngine();
 
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("vardel"));

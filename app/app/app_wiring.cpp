@@ -17,6 +17,7 @@
 #include "platform/provider_sign_in.h"
 #include "platform/sound_effects.h"
 #include "platform/transcoder.h"
+#include "platform/url_opener.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/rsvp_notifier.h"
@@ -37,6 +38,7 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "utils/app_paths.h"
+#include "widgets/map_environment.h"
 
 namespace {
 QString chatServerUrl()
@@ -195,6 +197,17 @@ EventTravelService &EventTravelService::instance()
 {
     static EventTravelService service(appServer());
     return service;
+}
+
+// Maps.
+
+MapEnvironment &MapEnvironment::instance()
+{
+    static auto *environment =
+        new MapEnvironment({.styleUrl = QUrl(QString::fromUtf8(BuildSettings::mapStyleUrl)),
+                            .webDataFolder = dataFile(QStringLiteral("map_web")),
+                            .opener = platformService<UrlOpener>()});
+    return *environment;
 }
 
 // The pages' router and the window's dialogs.

@@ -4,9 +4,10 @@ import Lumtra
 
 // Shown while a page's value loads for the first time.
 Item {
+    // A hidden indicator that still runs keeps the window drawing.
     BusyIndicator {
         anchors.centerIn: parent
-        running: true
+        running: visible
         Material.accent: AppTheme.primary
     }
 }

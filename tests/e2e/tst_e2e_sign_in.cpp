@@ -58,6 +58,12 @@ public:
     bool logged(const QString &text) const { return m_log.contains(text); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     int exitCode() const { return m_process.exitCode(); }
+    // The program's memory map: the files it has loaded.
+    QByteArray memoryMap() const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
+        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    }
     const QString &log() const { return m_log; }
 
     // The screen position of the middle of the view's item `objectName` while it is shown.
@@ -108,6 +114,18 @@ void click(int x, int y)
 QImage screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Which of the libraries that load only with their first use (Qt WebEngine with the first web
+// view, Qt Multimedia with the first sound) a process memory map holds.
+QByteArrayList lazyLibrariesIn(const QByteArray &memoryMap)
+{
+    QByteArrayList found;
+    for (const char *library : {"libQt6WebEngine", "libQt6Multimedia"}) {
+        if (memoryMap.contains(library))
+            found.append(library);
+    }
+    return found;
 }
 
 // Saves a picture of the display when LUMTRA_E2E_SHOTS names a folder.
@@ -263,6 +281,9 @@ void TestE2eSignIn::signInRestartSignOut()
                                  longWait);
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[QrLogin] new code shown")), longWait);
         QCOMPARE(codeRequests(), 1);
+        // The sign-in page shows no web view and plays no sound.
+        QVERIFY(run.memoryMap().contains("libQt6Quick"));
+        QCOMPARE(lazyLibrariesIn(run.memoryMap()), QByteArrayList());
         QString windows;
         QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Lumtra$")},
                         &windows));
@@ -290,6 +311,8 @@ void TestE2eSignIn::signInRestartSignOut()
         QVERIFY(!run.log().contains(token));
         QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("rail")), longWait);
         keepShot(QStringLiteral("shell"));
+        QVERIFY(run.memoryMap().contains("libQt6Quick"));
+        QCOMPARE(lazyLibrariesIn(run.memoryMap()), QByteArrayList());
         closeWindow(run);
     }
 
