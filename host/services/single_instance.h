@@ -30,9 +30,9 @@ public:
 
     Claim claim();
     // For a later start: gives `arguments` to the running copy; false when it did not take them
-    // within `limit`.
+    // within `limit`. A copy that is still starting answers once its event loop runs.
     QCoro::Task<bool> handOver(QStringList arguments,
-                               std::chrono::milliseconds limit = std::chrono::seconds(5));
+                               std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     static constexpr qsizetype maxMessageSize = 64 * 1024;
 
