@@ -8,6 +8,7 @@
 #include "test_server.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -219,18 +220,23 @@ private:
         return false;
     }
     // Clicks the view's item `objectName` once it is shown, no splash lies over it and it has
-    // come to rest (a page may still be sliding in).
+    // stayed in place for a while (a page may still be sliding in).
     void clickItem(const ProgramRun &run, const QString &objectName)
     {
-        std::optional<QPoint> before;
-        const auto atRest = [&run, &objectName, &before] {
+        std::optional<QPoint> last;
+        QElapsedTimer inPlace;
+        const auto atRest = [&run, &objectName, &last, &inPlace] {
             const std::optional<QPoint> now = run.find(objectName);
-            const bool still = now && now == before && !run.find(QStringLiteral("splash"));
-            before = now;
-            return still;
+            if (!now || now != last || run.find(QStringLiteral("splash"))) {
+                last = now;
+                inPlace.start();
+                return false;
+            }
+            return inPlace.elapsed() >= 300;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(atRest(), longWait);
-        click(before->x(), before->y());
+        QVERIFY2(QTest::qWaitFor(atRest, longWait),
+                 qPrintable(objectName + QStringLiteral(" never came to rest")));
+        click(last->x(), last->y());
     }
     void closeWindow(ProgramRun &run)
     {
@@ -370,13 +376,15 @@ void TestE2eSignIn::aSecondStartHandsOverToTheRunningCopy()
     QVERIFY(queueTexts(QDir(home.dataFolder()).filePath(QString::fromLatin1(OfflineQueueService::fileName)),
                        localIds));
 
-    ProgramRun first(home.environment(), home.probeSocket(QStringLiteral("first")));
-    QVERIFY(first.started());
-    ProgramRun second(home.environment(), home.probeSocket(QStringLiteral("second")));
-    QVERIFY(second.started());
-    QTRY_VERIFY_WITH_TIMEOUT(!second.running(), longWait);
-    QCOMPARE(second.exitCode(), 0);
-    QVERIFY2(second.logged(QStringLiteral("[SingleInstance] handed over to the running copy")),
+    // Started at once, either may become the running copy.
+    ProgramRun one(home.environment(), home.probeSocket(QStringLiteral("one")));
+    ProgramRun other(home.environment(), home.probeSocket(QStringLiteral("other")));
+    QVERIFY(one.started() && other.started());
+    QTRY_VERIFY_WITH_TIMEOUT(!one.running() || !other.running(), longWait);
+    ProgramRun &first = one.running() ? one : other;
+    const ProgramRun &second = one.running() ? other : one;
+    QVERIFY2(second.exitCode() == 0 &&
+                 second.logged(QStringLiteral("[SingleInstance] handed over to the running copy")),
              qPrintable(second.log()));
     QVERIFY(!second.logged(QStringLiteral("[Router]")));
     QVERIFY(first.running());
