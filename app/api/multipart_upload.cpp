@@ -1,7 +1,7 @@
 #include "api/multipart_upload.h"
 
 #include "api/owned_reply.h"
-#include "api/same_origin_redirects.h"
+#include "api/redirect_guard.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>
@@ -39,12 +39,10 @@ QCoro::Task<MultipartAnswer> MultipartUpload::send(QNetworkAccessManager &networ
 
     QNetworkRequest networkRequest(request.url);
     networkRequest.setRawHeader("Authorization", "Bearer " + request.bearerToken);
-    SameOriginRedirects::prepare(networkRequest);
+    RedirectGuard::stopAtRedirects(networkRequest);
     OwnedReply reply(network.post(networkRequest, form));
     // The form streams the file while the request is sent; it goes with the reply.
     form->setParent(reply.get());
-    bool redirectRefused = false;
-    SameOriginRedirects::guard(*reply, QByteArrayLiteral("POST"), redirectRefused);
 
     bool timedOut = false;
     QTimer headersLimit;
@@ -64,8 +62,8 @@ QCoro::Task<MultipartAnswer> MultipartUpload::send(QNetworkAccessManager &networ
         answer.error = QStringLiteral("Zeitüberschreitung der Anfrage");
         co_return answer;
     }
-    if (redirectRefused) {
-        answer.error = SameOriginRedirects::refusedText();
+    if (RedirectGuard::pointsElsewhere(*reply, QByteArrayLiteral("POST"))) {
+        answer.error = RedirectGuard::refusedText();
         co_return answer;
     }
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -1,7 +1,7 @@
 #include "api/request_helper.h"
 
 #include "api/owned_reply.h"
-#include "api/same_origin_redirects.h"
+#include "api/redirect_guard.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "utils/json_fields.h"
@@ -94,7 +94,7 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     // The token is also sent in a header of the caller's own.
     const bool carriesToken = request.hasRawHeader("Authorization");
     if (carriesToken)
-        SameOriginRedirects::prepare(request);
+        RedirectGuard::stopAtRedirects(request);
     else
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -116,10 +116,6 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
 
     OwnedReply reply(options.body ? m_network.sendCustomRequest(request, options.method, payload)
                                   : m_network.sendCustomRequest(request, options.method));
-
-    bool redirectRefused = false;
-    if (carriesToken)
-        SameOriginRedirects::guard(*reply, options.method, redirectRefused);
 
     // Limits abort the reply; the flag tells a limit apart from other aborts.
     bool timedOut = false;
@@ -154,8 +150,8 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
 
     if (options.cancellation && options.cancellation->isCancelled()) {
         result.error = cancelledText();
-    } else if (redirectRefused) {
-        result.error = SameOriginRedirects::refusedText();
+    } else if (carriesToken && RedirectGuard::pointsElsewhere(*reply, options.method)) {
+        result.error = RedirectGuard::refusedText();
     } else if (timedOut || networkError == QNetworkReply::OperationCanceledError ||
                networkError == QNetworkReply::TimeoutError) {
         result.error = QStringLiteral("Zeitüberschreitung der Anfrage");

@@ -177,7 +177,8 @@ private slots:
         QVERIFY(log.lines().filter(QStringLiteral("test-token-alice")).isEmpty());
     }
 
-    void aTokenFollowsARedirectWithinItsServer()
+    // Not even within its server: the redirect is the answer, a failure with its status.
+    void aTokenFollowsNoRedirectWithinItsServerEither()
     {
         m_server.setNextAnswer({.path = QStringLiteral("/api/me"),
                                 .status = 302,
@@ -185,12 +186,9 @@ private slots:
         m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
         RequestHelper requests(m_network, &m_preferences);
         const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
-        QVERIFY2(result.ok(), qPrintable(result.error));
-        QCOMPARE(result.jsonBody[u"display_name"].toString(), QStringLiteral("Alice"));
-        const QJsonArray sent = m_server.requests(QStringLiteral("/api/me"));
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.last()[u"headers"][u"authorization"].toString(),
-                 QStringLiteral("Bearer test-token-alice"));
+        QCOMPARE(result.status, 302);
+        QCOMPARE(result.error, QStringLiteral("Serverfehler 302"));
+        QCOMPARE(m_server.requests(QStringLiteral("/api/me")).size(), 1);
     }
 
     void answerAsValueOrError_data()
