@@ -1,6 +1,7 @@
 #include "services/ffmpeg_transcoder.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -29,22 +30,29 @@ QString probeBeside(const QString &program)
 }
 
 // Starts `process` and waits until it has ended, killing it once `limit` has passed. False when
-// it had to be killed or went away with its owner.
+// it had to be killed or went away with its owner; a process that could not start has ended.
+// The wait is on a timer that the process's public signals cut short: its stateChanged signal is
+// private, and awaiting that binds a reference to the null it is emitted with.
 QCoro::Task<bool> endsWithin(QPointer<QProcess> process, std::chrono::milliseconds limit)
 {
-    bool killed = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, process.data(), [process, &killed] {
-        killed = true;
-        process->kill();
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(process.data(), &QProcess::finished, &wake, [&wake] { wake.start(0); });
+    QObject::connect(process.data(), &QProcess::errorOccurred, &wake, [&wake](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            wake.start(0);
     });
-    // The end of a run and a failed start both leave the process not running.
+    wake.start(limit);
     process->start();
-    deadline.start(limit);
-    while (process && process->state() != QProcess::NotRunning)
-        co_await qCoro(process.data(), &QProcess::stateChanged);
-    co_return process && !killed;
+    co_await wake;
+    if (!process)
+        co_return false;
+    if (process->state() == QProcess::NotRunning)
+        co_return true;
+    process->kill();
+    wake.start(std::chrono::seconds(5));
+    co_await wake;
+    co_return false;
 }
 
 } // namespace
