@@ -11,5 +11,19 @@ set(LUMTRA_STATION_HOME_URL "http://127.0.0.1:8787" CACHE STRING "Home station n
 set(LUMTRA_STATION_KELLERFUNK_URL "http://127.0.0.1:8787/kellerfunk" CACHE STRING "Kellerfunk now-playing and stream host")
 set(LUMTRA_STATION_BRUCHWELLE_URL "http://127.0.0.1:8787/bruchwelle" CACHE STRING "Bruchwelle now-playing and stream host")
 
+# Provider sign-in: the identity service that holds the provider accounts, and the OAuth clients
+# for native apps that Google and GitHub issue (their installed-app secrets are not confidential).
+set(LUMTRA_IDENTITY_API_KEY "lumtra-test-api-key" CACHE STRING "Identity service API key")
+set(LUMTRA_IDENTITY_ACCOUNTS_URL "http://127.0.0.1:8787/identity/v1" CACHE STRING "Identity service base URL of the accounts calls")
+set(LUMTRA_IDENTITY_TOKEN_URL "http://127.0.0.1:8787/securetoken/v1/token" CACHE STRING "Identity token service refresh URL")
+set(LUMTRA_GOOGLE_CLIENT_ID "lumtra-desktop-google" CACHE STRING "Google OAuth client id (desktop app)")
+set(LUMTRA_GOOGLE_CLIENT_SECRET "lumtra-desktop-google-secret" CACHE STRING "Google OAuth installed-app client secret")
+set(LUMTRA_GOOGLE_AUTHORIZATION_URL "http://127.0.0.1:8787/oauth/google/authorize" CACHE STRING "Google authorisation page")
+set(LUMTRA_GOOGLE_TOKEN_URL "http://127.0.0.1:8787/oauth/google/token" CACHE STRING "Google token endpoint")
+set(LUMTRA_GITHUB_CLIENT_ID "lumtra-desktop-github" CACHE STRING "GitHub OAuth app client id")
+set(LUMTRA_GITHUB_CLIENT_SECRET "lumtra-desktop-github-secret" CACHE STRING "GitHub OAuth app client secret")
+set(LUMTRA_GITHUB_AUTHORIZATION_URL "http://127.0.0.1:8787/oauth/github/authorize" CACHE STRING "GitHub authorisation page")
+set(LUMTRA_GITHUB_TOKEN_URL "http://127.0.0.1:8787/oauth/github/access_token" CACHE STRING "GitHub token endpoint")
+
 configure_file("${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in"
                "${CMAKE_BINARY_DIR}/generated/build_settings.h" @ONLY)

@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 #include "main_window.h"
+#include "services/app_links_service.h"
 #include "services/host_services.h"
 #include "services/single_instance.h"
 #include "web_engine_setup.h"
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     QObject::connect(&instance, &SingleInstance::handedOver, &window, &MainWindow::bringToFront);
-    HostServices services(&window);
+    HostServices services(&window, AppLinksService::linkFromArguments(QGuiApplication::arguments()));
     lumtraStartApp(&window, &services.registry());
     return QGuiApplication::exec();
 }

@@ -37,6 +37,9 @@ public:
     using PlatformService::PlatformService;
 
     virtual QCoro::Task<Account> signIn(Provider provider) = 0;
+    // Ends a sign-in that waits on the member elsewhere (in the browser) as cancelled; nothing
+    // when none waits.
+    virtual void cancelSignIn() = 0;
     // False also when the test itself fails.
     virtual QCoro::Task<bool> isEmailSignInLink(QString link) = 0;
     virtual QCoro::Task<Account> signInWithEmailLink(QString email, QString link) = 0;

@@ -21,6 +21,12 @@ OAuthLoginScreenState::OAuthLoginScreenState(Dependencies dependencies, std::opt
     connect(m_deps.links, &AppLinks::linkReceived, this, [this](const QString &link) { handleLink(link); });
 }
 
+OAuthLoginScreenState::~OAuthLoginScreenState()
+{
+    if (m_awaiting > 0)
+        m_deps.oauth.cancelSignIn();
+}
+
 QString OAuthLoginScreenState::errorTextFor(const QString &error)
 {
     if (error.contains(QLatin1StringView("network")))
@@ -83,7 +89,7 @@ void OAuthLoginScreenState::dismissEmailDialog()
 
 void OAuthLoginScreenState::back()
 {
-    m_deps.router.pop();
+    m_deps.router.back();
 }
 
 QCoro::Task<> OAuthLoginScreenState::signIn(QString provider,
@@ -94,9 +100,11 @@ QCoro::Task<> OAuthLoginScreenState::signIn(QString provider,
     emit changed();
     QPointer<OAuthLoginScreenState> self(this);
     Router &router = m_deps.router;
+    ++m_awaiting;
     const OAuthService::Outcome outcome = co_await action();
     if (!self)
         co_return;
+    --m_awaiting;
     if (!outcome.ok() || !outcome.value()) {
         m_running.clear();
         m_error = outcome.ok() ? QStringLiteral("Anmeldung abgebrochen.") : errorTextFor(outcome.error());

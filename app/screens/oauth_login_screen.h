@@ -38,6 +38,8 @@ public:
     };
 
     OAuthLoginScreenState(Dependencies dependencies, std::optional<QString> next, QObject *parent = nullptr);
+    // A sign-in still waiting when the page closes ends as cancelled.
+    ~OAuthLoginScreenState() override;
 
     // The user's text for a provider error; the first rule that matches wins.
     static QString errorTextFor(const QString &error);
@@ -72,6 +74,8 @@ private:
     QString m_error;
     QString m_fallbackEmail;
     bool m_emailDialogOpen = false;
+    // Sign-ins whose action has started and not yet answered (a link may start one while another runs).
+    int m_awaiting = 0;
     // The link that waits for the address typed into the dialog.
     QString m_dialogLink;
 };

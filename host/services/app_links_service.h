@@ -2,13 +2,20 @@
 
 #include "platform/app_links.h"
 
-// The desktop program takes no arguments and registers no link scheme: it was started with no
-// link and receives none later.
+#include <QStringList>
+
+// Links that open the program through its scheme: the one given on the command line at start.
 class AppLinksService : public AppLinks
 {
     Q_OBJECT
 public:
-    using AppLinks::AppLinks;
+    explicit AppLinksService(std::optional<QString> initialLink = std::nullopt, QObject *parent = nullptr);
 
-    std::optional<QString> initialLink() const override { return std::nullopt; }
+    // The link among the program's arguments: the first one that is not an option.
+    static std::optional<QString> linkFromArguments(const QStringList &arguments);
+
+    std::optional<QString> initialLink() const override { return m_initialLink; }
+
+private:
+    std::optional<QString> m_initialLink;
 };

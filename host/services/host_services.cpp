@@ -1,5 +1,6 @@
 #include "services/host_services.h"
 
+#include "build_settings.h"
 #include "platform/session_keys.h"
 #include "services/app_folders_service.h"
 #include "services/app_links_service.h"
@@ -28,7 +29,34 @@ QString HostServices::configFolder()
     return path;
 }
 
-HostServices::HostServices(QQuickWindow *window)
+namespace {
+
+OAuthClient oauthClient(const char *name, const char *authorizationUrl, const char *tokenUrl,
+                        const char *clientId, const char *clientSecret, QString scope)
+{
+    return {.name = QString::fromLatin1(name),
+            .authorizationUrl = QUrl(QString::fromUtf8(authorizationUrl)),
+            .tokenUrl = QUrl(QString::fromUtf8(tokenUrl)),
+            .clientId = QString::fromUtf8(clientId),
+            .clientSecret = QString::fromUtf8(clientSecret),
+            .scope = std::move(scope)};
+}
+
+} // namespace
+
+DesktopProviderSignIn::Settings HostServices::providerSignInSettings()
+{
+    using namespace BuildSettings;
+    return {.google = oauthClient("Google", googleAuthorizationUrl, googleTokenUrl, googleClientId,
+                                  googleClientSecret, QStringLiteral("openid email profile")),
+            .github = oauthClient("GitHub", githubAuthorizationUrl, githubTokenUrl, githubClientId,
+                                  githubClientSecret, QStringLiteral("read:user user:email")),
+            .identity = {.accountsUrl = QUrl(QString::fromUtf8(identityAccountsUrl)),
+                         .tokenUrl = QUrl(QString::fromUtf8(identityTokenUrl)),
+                         .apiKey = QString::fromUtf8(identityApiKey)}};
+}
+
+HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLink)
 {
     const QDir config(configFolder());
     m_keyring = std::make_unique<QtKeychainKeyring>(QCoreApplication::organizationDomain());
@@ -52,8 +80,13 @@ HostServices::HostServices(QQuickWindow *window)
     m_soundEffects = std::make_unique<SoundEffectsService>();
     m_picker = std::make_unique<FileDialogPicker>(window);
     m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
-    m_providerSignIn = std::make_unique<DesktopProviderSignIn>();
-    m_appLinks = std::make_unique<AppLinksService>();
+    m_providerSignIn = std::make_unique<DesktopProviderSignIn>(DesktopProviderSignIn::Dependencies{
+        .settings = providerSignInSettings(),
+        .preferences = m_preferences.get(),
+        .secrets = m_secrets.get(),
+        .opener = m_urlOpener.get(),
+    });
+    m_appLinks = std::make_unique<AppLinksService>(std::move(startLink));
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/platform_registry.h"
+#include "services/desktop_provider_sign_in.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QQuickWindow;
 class Keyring;
@@ -18,17 +20,19 @@ class ConnectivityService;
 class SoundEffectsService;
 class FileDialogPicker;
 class FfmpegTranscoder;
-class DesktopProviderSignIn;
 class AppLinksService;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
 {
 public:
-    explicit HostServices(QQuickWindow *window);
+    // `startLink`: the link the program was started with, if any.
+    HostServices(QQuickWindow *window, std::optional<QString> startLink);
     ~HostServices();
 
     PlatformRegistry &registry() { return m_registry; }
+    // The providers and the identity service this build signs in with.
+    static DesktopProviderSignIn::Settings providerSignInSettings();
 
     // The owner-only folder of the preferences, created when missing.
     static QString configFolder();

@@ -18,14 +18,18 @@ function keyContract(contract, where) {
   return { required: contract.required ?? [], optional: contract.optional ?? [] };
 }
 
-// body: null (none), { required, optional } (JSON keys) or
-// { multipart: { required, optional } } (form parts, for uploads).
+// body: null (none), { required, optional } (JSON keys),
+// { multipart: { required, optional } } (form parts, for uploads) or
+// { form: { required, optional } } (URL-encoded fields, as OAuth token endpoints take them).
 function compileBody(body, where) {
   if (body === null) {
     return null;
   }
   if (isPlainObject(body) && 'multipart' in body) {
     return { multipart: keyContract(body.multipart, `${where} multipart`) };
+  }
+  if (isPlainObject(body) && 'form' in body) {
+    return { form: keyContract(body.form, `${where} form`) };
   }
   return keyContract(body, where);
 }
@@ -143,6 +147,21 @@ function checkMultipart(contract, contentType, raw, entry) {
   return { problem: checkKeys(contract, Object.keys(form.parts), 'part'), parts: form.parts };
 }
 
+// URL-encoded fields become the logged body, an object of texts; a repeated field is refused.
+function checkForm(contract, contentType, rawBody, entry) {
+  if (!/^application\/x-www-form-urlencoded\b/i.test(contentType ?? '')) {
+    return `content type is "${contentType ?? ''}", expected application/x-www-form-urlencoded`;
+  }
+  const fields = new URLSearchParams(rawBody);
+  const keys = [...new Set(fields.keys())];
+  const repeated = keys.find((key) => fields.getAll(key).length > 1);
+  if (repeated !== undefined) {
+    return `form field repeated: ${repeated}`;
+  }
+  entry.body = Object.fromEntries(fields);
+  return checkKeys(contract, keys, 'form');
+}
+
 function checkBody(contract, contentType, rawBody, parsed) {
   if (contract === null) {
     return rawBody.length > 0 ? 'body sent to a route that takes none' : null;
@@ -210,6 +229,7 @@ class Router {
       method: req.method,
       path: url.pathname,
       query: Object.fromEntries(url.searchParams),
+      rawQuery: url.search.slice(1),
       headers: { ...req.headers },
       body: parsed?.ok ? parsed.value : null,
       rawBody,
@@ -248,10 +268,15 @@ class Router {
     if (auth.status) {
       return reject(auth.status, auth.reason);
     }
-    const form = route.body?.multipart ? checkMultipart(route.body.multipart, req.headers['content-type'], raw, entry) : null;
-    const problem =
-      checkQuery(route.query, url.searchParams) ??
-      (form ? form.problem : checkBody(route.body, req.headers['content-type'], entry.rawBody, parsed));
+    const contentType = req.headers['content-type'];
+    const form = route.body?.multipart ? checkMultipart(route.body.multipart, contentType, raw, entry) : null;
+    let bodyProblem = form?.problem;
+    if (!form) {
+      bodyProblem = route.body?.form
+        ? checkForm(route.body.form, contentType, entry.rawBody, entry)
+        : checkBody(route.body, contentType, entry.rawBody, parsed);
+    }
+    const problem = checkQuery(route.query, url.searchParams) ?? bodyProblem;
     if (problem) {
       return reject(400, problem);
     }

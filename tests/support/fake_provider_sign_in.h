@@ -12,6 +12,7 @@ public:
     using ProviderSignIn::ProviderSignIn;
 
     QCoro::Task<Account> signIn(Provider provider) override;
+    void cancelSignIn() override { ++cancels; }
     QCoro::Task<bool> isEmailSignInLink(QString link) override;
     QCoro::Task<Account> signInWithEmailLink(QString email, QString link) override;
     std::optional<QString> currentUserId() const override { return m_current; }
@@ -26,6 +27,8 @@ public:
     QStringList emailLinks;
     // Every call, e.g. "signIn Google", "signInWithEmailLink a@b.example <link>", "signOut".
     QStringList calls;
+    // How often a waiting sign-in was asked to end.
+    int cancels = 0;
 
 private:
     std::optional<QString> m_current;

@@ -51,6 +51,7 @@ private slots:
     void pageShowsFailures();
     void emailLinks();
     void linkListenerEndsWithThePage();
+    void closingThePageCancelsItsSignIn();
     void viewButtons();
 
 private:
@@ -381,6 +382,34 @@ void TestOAuth::linkListenerEndsWithThePage()
     auto again = setup.page();
     QTRY_VERIFY(again->emailDialogOpen());
     QCOMPARE(setup.provider.calls.size(), 1);
+}
+
+void TestOAuth::closingThePageCancelsItsSignIn()
+{
+    addAccount({});
+    m_server.setNextAnswer({.method = QStringLiteral("POST"),
+                            .path = QStringLiteral("/api/auth/oauth"),
+                            .status = 401,
+                            .body = QJsonObject{{QStringLiteral("error"), QStringLiteral("nein")}},
+                            .delayMs = 300});
+    Setup setup(m_server.baseUrl());
+    auto page = setup.page();
+    page->signInWithGoogle();
+    QTRY_COMPARE(m_server.requests(QStringLiteral("/api/auth/oauth")).size(), 1);
+    page.reset();
+    QCOMPARE(setup.provider.cancels, 1);
+    // The exchange still ends, and nothing is stored.
+    QTRY_COMPARE(
+        m_server.requests(QStringLiteral("/api/auth/oauth")).first()[QStringLiteral("status")].toInt(), 401);
+    QVERIFY(!setup.fixture.preferences.containsKey(QStringLiteral("chat_jwt")));
+
+    // A page whose sign-in has ended cancels nothing.
+    auto again = setup.page();
+    setup.provider.account = {std::nullopt, QStringLiteral("popup_closed_by_user")};
+    again->signInWithGitHub();
+    QTRY_VERIFY(!again->busy());
+    again.reset();
+    QCOMPARE(setup.provider.cancels, 1);
 }
 
 void TestOAuth::viewButtons()

@@ -46,6 +46,12 @@ QCoro::Task<OAuthService::Outcome> OAuthService::signInWithApple()
     return signInWith(ProviderSignIn::Provider::Apple);
 }
 
+void OAuthService::cancelSignIn()
+{
+    if (m_deps.provider)
+        m_deps.provider->cancelSignIn();
+}
+
 QCoro::Task<OAuthService::Outcome> OAuthService::signInWith(ProviderSignIn::Provider provider)
 {
     QPointer<ProviderSignIn> signIn = m_deps.provider;

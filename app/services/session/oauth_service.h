@@ -41,6 +41,8 @@ public:
     QCoro::Task<Outcome> signInWithGoogle();
     QCoro::Task<Outcome> signInWithGitHub();
     QCoro::Task<Outcome> signInWithApple();
+    // Ends a provider sign-in that waits on the member outside the program as cancelled.
+    void cancelSignIn();
     QCoro::Task<bool> isEmailSignInLink(QString link);
     QCoro::Task<Outcome> signInWithEmailLink(QString email, QString link);
     // True when the server took the name; the name it answers is stored.

@@ -7,6 +7,7 @@
 const crypto = require('node:crypto');
 const { BadControlRequest, expectKeys, expectText, expectWhole } = require('../control');
 const { TEST_USER_ID } = require('../seed');
+const { accountForIdToken, registerIdToken } = require('./identity');
 
 const DEFAULT_LIFETIME_S = 300;
 // In demo mode a code is confirmed this long after its first poll, so the program reaches
@@ -19,7 +20,6 @@ const memory = {
   codes: new Map(),
   latest: null,
   lifetime: DEFAULT_LIFETIME_S,
-  accounts: new Map(),
   sessions: 0,
   demoTimers: [],
 };
@@ -28,7 +28,6 @@ function reset() {
   memory.codes.clear();
   memory.latest = null;
   memory.lifetime = DEFAULT_LIFETIME_S;
-  memory.accounts.clear();
   memory.sessions = 0;
   for (const timer of memory.demoTimers) {
     clearTimeout(timer);
@@ -140,7 +139,8 @@ const routes = [
       if ((idToken !== null && typeof idToken !== 'string') || typeof deviceId !== 'string' || deviceId === '') {
         return ctx.reject(400, '"idToken" must be a string or null and "deviceId" a non-empty string');
       }
-      const account = idToken === null ? undefined : memory.accounts.get(idToken);
+      // Only ID tokens of the identity service open a session.
+      const account = idToken === null ? null : accountForIdToken(idToken);
       if (!account) {
         return { status: 401, body: { error: 'Ungültiges ID-Token' } };
       }
@@ -240,10 +240,10 @@ const control = {
   // Every code handed out, oldest first.
   'GET /__test/qr/codes': () =>
     [...memory.codes.entries()].map(([code, entry]) => ({ code, deviceId: entry.deviceId, status: currentStatus(entry), polls: entry.polls })),
-  // A provider account whose ID token the exchange accepts.
+  // An ID token as if the identity service had issued it, for the exchange to accept.
   'POST /__test/oauth/accounts': ({ body }) => {
     expectKeys(body, ['idToken', 'userId', 'displayName', 'needsPseudonym']);
-    memory.accounts.set(expectText(body, 'idToken'), {
+    registerIdToken(expectText(body, 'idToken'), {
       userId: expectText(body, 'userId', { optional: true }) ?? TEST_USER_ID,
       displayName: optionalName(body),
       needsPseudonym: optionalBoolean(body, 'needsPseudonym'),
