@@ -161,8 +161,10 @@ QCoro::Task<> SessionSecretStore::persistRemoval(QString key)
         co_return;
     }
     if (marked)
-        qWarning().noquote() << "[Preferences] the keyring did not remove the secret" << key
-                             << "; it counts as removed until a later removal succeeds";
+        qWarning().noquote() << QStringLiteral(
+                                    "[Preferences] the keyring did not remove the secret %1; it counts "
+                                    "as removed until a later removal succeeds")
+                                    .arg(key);
     else
         qWarning().noquote() << "[Preferences] the keyring did not remove the secret" << key
                              << "and the removal could not be noted; it may be back at the next start";
