@@ -10,6 +10,8 @@
 #include <QLocalSocket>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 // One line each way: the arguments as a JSON array, then the running copy's "ok".
@@ -87,12 +89,16 @@ QCoro::Task<bool> SingleInstance::handOver(QStringList arguments, std::chrono::m
     // The running copy may be between taking the lock and listening: try until the deadline.
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
-        const std::chrono::milliseconds left(deadline.remainingTime());
-        const bool connected =
-            co_await qCoro(socket).connectToServer(m_socketPath, QIODevice::ReadWrite, left);
-        if (!self)
-            co_return false;
-        if (!connected) {
+        socket.connectToServer(m_socketPath);
+        // A refused or missing socket fails at once and never signals "connected": waiting for
+        // that would spend the whole limit. Only a full backlog leaves the socket connecting.
+        if (socket.state() == QLocalSocket::ConnectingState) {
+            const std::chrono::milliseconds attempt(std::min<qint64>(deadline.remainingTime(), 1000));
+            co_await qCoro(socket).waitForConnected(attempt);
+            if (!self)
+                co_return false;
+        }
+        if (socket.state() != QLocalSocket::ConnectedState) {
             const std::chrono::milliseconds pause(100);
             co_await QCoro::sleepFor(pause);
             if (!self)

@@ -1,10 +1,15 @@
 #include "services/single_instance.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -49,6 +54,31 @@ private slots:
         QVERIFY(holder.waitForFinished(10000));
         SingleInstance next(folder.path());
         QCOMPARE(next.claim(), SingleInstance::Claim::Ours);
+    }
+
+    // Two starts at once: the later one may try before the first listens.
+    void aCopyThatListensLateIsReachedAtOnce()
+    {
+        QTemporaryDir folder;
+        QLockFile starting(folder.filePath(QStringLiteral("lumtra.lock")));
+        QVERIFY(starting.tryLock(0));
+        SingleInstance later(folder.path());
+        QCOMPARE(later.claim(), SingleInstance::Claim::Taken);
+
+        std::unique_ptr<SingleInstance> running;
+        std::unique_ptr<QSignalSpy> handedOver;
+        QTimer::singleShot(300, this, [&] {
+            starting.unlock();
+            running = std::make_unique<SingleInstance>(folder.path());
+            QCOMPARE(running->claim(), SingleInstance::Claim::Ours);
+            handedOver = std::make_unique<QSignalSpy>(running.get(), &SingleInstance::handedOver);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(QCoro::waitFor(later.handOver({}, std::chrono::seconds(10))));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(handedOver);
+        QCOMPARE(handedOver->size(), 1);
     }
 
     void nobodyAnsweringIsAFailedHandOver()
