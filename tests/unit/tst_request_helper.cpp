@@ -138,6 +138,8 @@ private slots:
                              QRegularExpression(QStringLiteral("^\\[HTTP\\] <-- 200 GET .*/api/me$")));
         LogCapture log;
         QVERIFY(QCoro::waitFor(requests.send({.url = me()})).ok());
+        // The request's own lines were seen, and none of them holds the token.
+        QCOMPARE(log.linesWithTag(QStringLiteral("[HTTP]")).size(), 2);
         QCOMPARE(log.lines().filter(QStringLiteral("test-token-alice")), QStringList());
     }
 
