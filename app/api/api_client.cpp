@@ -126,28 +126,34 @@ QCoro::Task<ApiResult<QJsonObject>> ApiClient::getLocationDetail(QString slug)
     co_return co_await getObject(QStringLiteral("/locations/") + encodePathSegment(slug));
 }
 
-QCoro::Task<ApiResult<QJsonObject>> ApiClient::getNowPlaying(QUrl url)
+QCoro::Task<ApiResult<NowPlaying>> ApiClient::getNowPlaying(QUrl url, std::chrono::milliseconds limit,
+                                                            std::optional<RequestCancellation> cancellation)
 {
-    // A plain request of its own: no base URL, no limits, no extra headers, no log.
+    // A plain request of its own: no base URL, no extra headers, no log.
     RequestOptions options;
     options.url = url;
     options.authenticated = false;
-    options.deadline = 0ms;
+    options.deadline = limit;
     options.log = false;
+    options.cancellation = cancellation;
     const RequestResult result = co_await m_server.send(options);
     const ApiResult<QJsonValue> answer = result.json();
     if (!answer.ok())
-        co_return ApiResult<QJsonObject>::failure(answer.error());
+        co_return ApiResult<NowPlaying>::failure(answer.error());
     QJsonValue station = answer.value();
     if (station.isArray()) {
         const QJsonArray list = station.toArray();
         if (list.isEmpty())
-            co_return ApiResult<QJsonObject>::failure(QStringLiteral("Keine Sendedaten"));
+            co_return ApiResult<NowPlaying>::failure(QStringLiteral("Keine Sendedaten"));
         station = list.first();
     }
     if (!station.isObject())
-        co_return ApiResult<QJsonObject>::failure(RequestResult::unexpectedFormat);
-    co_return ApiResult<QJsonObject>::success(station.toObject());
+        co_return ApiResult<NowPlaying>::failure(RequestResult::unexpectedFormat);
+    QString error;
+    std::optional<NowPlaying> record = NowPlaying::fromJson(station.toObject(), &error);
+    if (!record)
+        co_return ApiResult<NowPlaying>::failure(error);
+    co_return ApiResult<NowPlaying>::success(std::move(*record));
 }
 
 QCoro::Task<ApiResult<QJsonObject>> ApiClient::sendWunsch(WunschRequest wunsch)

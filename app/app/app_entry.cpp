@@ -6,6 +6,8 @@
 #include "app/snack_bar_host.h"
 #include "app/startup_sequence.h"
 #include "platform/app_version.h"
+#include "platform/audio_streams.h"
+#include "platform/media_controls.h"
 #include "platform/preferences.h"
 #include "platform/window_control.h"
 #include "services/chat/chat_service.h"
@@ -40,6 +42,8 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .windowControl = registry->lookup<WindowControl>().service,
                           .version = registry->lookup<AppVersion>().service,
                           .preferences = registry->lookup<Preferences>().service,
+                          .audioStreams = registry->lookup<AudioStreams>().service,
+                          .mediaControls = registry->lookup<MediaControls>().service,
                           .auth = DesktopAuth::instance(),
                           .router = Router::instance(),
                           .dialogs = DialogHost::instance(),
@@ -50,5 +54,6 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .chat = ChatService::instance(),
                           .queue = OfflineQueueService::instance(),
                           .cache = MessageCacheService::instance(),
+                          .container = AppContext::providers(),
                           .timing = {}});
 }

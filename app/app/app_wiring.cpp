@@ -33,6 +33,7 @@
 #include "services/media/media_upload_service.h"
 #include "services/media/network_image_cache.h"
 #include "services/notification_service.h"
+#include "services/radio_audio_handler.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
@@ -57,6 +58,13 @@ template <typename Service> QPointer<Service> platformService()
 QString dataFile(const QString &name)
 {
     return appDataFilePath(platformService<AppFolders>(), name);
+}
+
+RadioStationTable builtStations()
+{
+    return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
+                          .kellerfunk = QString::fromUtf8(BuildSettings::stationKellerfunkUrl),
+                          .bruchwelle = QString::fromUtf8(BuildSettings::stationBruchwelleUrl)});
 }
 
 // Every REST call of the program goes through this one.
@@ -257,13 +265,49 @@ const Provider<RsvpNotifier> rsvpProvider{"rsvpProvider", true, [](ProviderConta
                                                   appServer(), platformService<Preferences>());
                                           }};
 
+const Provider<RadioAudioHandler> audioHandlerProvider{"audioHandlerProvider", true, {}};
+
+// Without the start-up's handler there is no radio: the read fails, as the handler's did.
 const Provider<RadioNotifier> radioProvider{
-    "radioProvider", true, [](ProviderContainer &) { return std::make_unique<RadioNotifier>(nullptr); }};
+    "radioProvider", true, [](ProviderContainer &container) -> std::unique_ptr<RadioNotifier> {
+        const ApiResult<RadioAudioHandler *> handler = container.read(audioHandlerProvider);
+        if (!handler.ok())
+            return nullptr;
+        return std::make_unique<RadioNotifier>(
+            RadioNotifier::Dependencies{.api = *container.read(apiClientProvider).value(),
+                                        .audioHandler = *handler.value(),
+                                        .preferences = platformService<Preferences>(),
+                                        .stations = builtStations()});
+    }};
+
+const Provider<AsyncValue<NowPlayingByStation>> allNowPlayingProvider{
+    "allNowPlayingProvider", false, [](ProviderContainer &container) {
+        ApiClient *api = container.read(apiClientProvider).value();
+        return std::make_unique<AsyncValue<NowPlayingByStation>>([api](RequestCancellation cancellation) {
+            return fetchAllNowPlaying(api, builtStations(), cancellation);
+        });
+    }};
+
+const Provider<AsyncValue<StreamerCatalog>> streamerCatalogProvider{
+    "streamerCatalogProvider", false, [](ProviderContainer &) {
+        return std::make_unique<AsyncValue<StreamerCatalog>>([](RequestCancellation) {
+            return fetchStreamerCatalog(&ChatService::instance(), StreamerSelection::Every);
+        });
+    }};
+
+const Provider<AsyncValue<StreamerCatalog>> streamerLinkInfoProvider{
+    "streamerLinkInfoProvider", false, [](ProviderContainer &) {
+        return std::make_unique<AsyncValue<StreamerCatalog>>([](RequestCancellation) {
+            return fetchStreamerCatalog(&ChatService::instance(), StreamerSelection::Linked);
+        });
+    }};
 
 RadioNotifier *RadioNotifier::create(QQmlEngine *, QJSEngine *)
 {
-    // Has a factory: its read cannot fail.
-    RadioNotifier *notifier = AppContext::providers().read(radioProvider).value();
-    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
-    return notifier;
+    // Null, with the reason logged by the container, only when start-up made no audio handler.
+    const ApiResult<RadioNotifier *> notifier = AppContext::providers().read(radioProvider);
+    if (!notifier.ok())
+        return nullptr;
+    QJSEngine::setObjectOwnership(notifier.value(), QJSEngine::CppOwnership);
+    return notifier.value();
 }

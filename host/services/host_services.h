@@ -21,6 +21,8 @@ class SoundEffectsService;
 class FileDialogPicker;
 class FfmpegTranscoder;
 class AppLinksService;
+class AudioStreamsService;
+class MprisMediaControls;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
@@ -52,4 +54,6 @@ private:
     std::unique_ptr<FfmpegTranscoder> m_transcoder;
     std::unique_ptr<DesktopProviderSignIn> m_providerSignIn;
     std::unique_ptr<AppLinksService> m_appLinks;
+    std::unique_ptr<AudioStreamsService> m_audioStreams;
+    std::unique_ptr<MprisMediaControls> m_mediaControls;
 };

@@ -2,13 +2,13 @@
 #include "build_settings.h"
 #include "fake_connectivity.h"
 #include "memory_preferences.h"
+#include "program_run.h"
 #include "services/chat/chat_service.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/offline_queue_service.h"
 #include "test_server.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,10 +16,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QNetworkAccessManager>
 #include <QPainter>
-#include <QProcess>
 #include <QRasterWindow>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -32,97 +30,18 @@ namespace {
 
 constexpr int longWait = 30000;
 
-// One run of the program, its log collected as it is written, with the view probe loaded into it.
-class ProgramRun
-{
-public:
-    ProgramRun(QProcessEnvironment environment, const QString &probeSocket) : m_probeSocket(probeSocket)
-    {
-        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LUMTRA_VIEW_PROBE_PLUGINS));
-        environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
-                           QStringLiteral("lumtraviewprobe:") + probeSocket);
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
-                         [this] { m_log += QString::fromUtf8(m_process.readAllStandardOutput()); });
-        m_process.start(QStringLiteral(LUMTRA_BINARY), {});
-    }
-    ~ProgramRun()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool started() { return m_process.waitForStarted(10000); }
-    bool logged(const QString &text) const { return m_log.contains(text); }
-    bool running() const { return m_process.state() != QProcess::NotRunning; }
-    int exitCode() const { return m_process.exitCode(); }
-    // The program's memory map: the files it has loaded.
-    QByteArray memoryMap() const
-    {
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
-        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-    }
-    const QString &log() const { return m_log; }
-
-    // The screen position of the middle of the view's item `objectName` while it is shown.
-    std::optional<QPoint> find(const QString &objectName) const
-    {
-        QLocalSocket probe;
-        probe.connectToServer(m_probeSocket);
-        if (!probe.waitForConnected(2000))
-            return std::nullopt;
-        probe.write("find " + objectName.toUtf8() + '\n');
-        while (!probe.canReadLine()) {
-            if (!probe.waitForReadyRead(2000))
-                return std::nullopt;
-        }
-        const QList<QByteArray> answer = probe.readLine().trimmed().split(' ');
-        if (answer.size() != 2)
-            return std::nullopt;
-        return QPoint(answer.at(0).toInt(), answer.at(1).toInt());
-    }
-
-private:
-    QString m_probeSocket;
-    QProcess m_process;
-    QString m_log;
-};
-
-bool xdotool(const QStringList &arguments, QString *output = nullptr)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(LUMTRA_XDOTOOL), arguments);
-    if (!tool.waitForFinished(10000))
-        return false;
-    if (output)
-        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    return tool.exitCode() == 0;
-}
-
-// Comes from elsewhere each time: a pointer resting on a button brings its tooltip, which takes
-// the next click.
-void click(int x, int y)
-{
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("640"),
-             QStringLiteral("300")});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
-             QStringLiteral("click"), QStringLiteral("1")});
-}
-
 QImage screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Which of the libraries that load only with their first use (Qt WebEngine with the first web
-// view, Qt Multimedia with the first sound) a process memory map holds.
+// view, Qt Multimedia with the first sound, GStreamer with the radio's first stream) a process
+// memory map holds.
 QByteArrayList lazyLibrariesIn(const QByteArray &memoryMap)
 {
     QByteArrayList found;
-    for (const char *library : {"libQt6WebEngine", "libQt6Multimedia"}) {
+    for (const char *library : {"libQt6WebEngine", "libQt6Multimedia", "libgstreamer-1.0"}) {
         if (memoryMap.contains(library))
             found.append(library);
     }
@@ -205,7 +124,6 @@ private:
             QFile file(configFile(name));
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }
-        QProcessEnvironment environment() const;
     };
 
     int codeRequests() { return int(m_server.requests(QStringLiteral("/api/auth/qr-init")).size()); }
@@ -219,31 +137,6 @@ private:
         }
         return false;
     }
-    // Clicks the view's item `objectName` once it is shown, no splash lies over it and it has
-    // stayed in place for a while (a page may still be sliding in).
-    void clickItem(const ProgramRun &run, const QString &objectName)
-    {
-        std::optional<QPoint> last;
-        QElapsedTimer inPlace;
-        const auto atRest = [&run, &objectName, &last, &inPlace] {
-            const std::optional<QPoint> now = run.find(objectName);
-            if (!now || now != last || run.find(QStringLiteral("splash"))) {
-                last = now;
-                inPlace.start();
-                return false;
-            }
-            return inPlace.elapsed() >= 300;
-        };
-        QVERIFY2(QTest::qWaitFor(atRest, longWait),
-                 qPrintable(objectName + QStringLiteral(" never came to rest")));
-        click(last->x(), last->y());
-    }
-    void closeWindow(ProgramRun &run)
-    {
-        clickItem(run, QStringLiteral("closeButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!run.running(), longWait);
-    }
-
     TestServer m_server;
 };
 
@@ -255,38 +148,21 @@ void TestE2eSignIn::initTestCase()
     QVERIFY2(m_server.start(server.port(80)), qPrintable(m_server.errorText()));
 }
 
-QProcessEnvironment TestE2eSignIn::Home::environment() const
-{
-    // No keyring answers here, so the token goes to the owner-only file.
-    QDir(dir.path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral(".cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-session-bus")));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true;qt.*.debug=false"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    return env;
-}
-
 void TestE2eSignIn::signInRestartSignOut()
 {
     Home home;
     QString token;
     {
         // Signed out: the sign-in page asks for a code; the phone (the double) confirms it.
-        ProgramRun run(home.environment(), home.probeSocket(QStringLiteral("first")));
+        ProgramRun run(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("first")));
         QVERIFY(run.started());
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[Router] desktop path=/ loggedIn=false")),
                                  longWait);
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[QrLogin] new code shown")), longWait);
         QCOMPARE(codeRequests(), 1);
+        // No session bus answers here: the radio goes without the system's media controls.
+        QVERIFY(run.logged(
+            QStringLiteral("[Startup] radio audio handler ready, without system media controls: ")));
         // The sign-in page shows no web view and plays no sound.
         QVERIFY(run.memoryMap().contains("libQt6Quick"));
         QCOMPARE(lazyLibrariesIn(run.memoryMap()), QByteArrayList());
@@ -334,7 +210,7 @@ void TestE2eSignIn::signInRestartSignOut()
 
     {
         // Restarted: signed in at once, the socket back with the same session.
-        ProgramRun run(home.environment(), home.probeSocket(QStringLiteral("second")));
+        ProgramRun run(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("second")));
         QVERIFY(run.started());
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[Router] desktop path=/ loggedIn=true")),
                                  longWait);
@@ -377,8 +253,8 @@ void TestE2eSignIn::aSecondStartHandsOverToTheRunningCopy()
                        localIds));
 
     // Started at once, either may become the running copy.
-    ProgramRun one(home.environment(), home.probeSocket(QStringLiteral("one")));
-    ProgramRun other(home.environment(), home.probeSocket(QStringLiteral("other")));
+    ProgramRun one(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("one")));
+    ProgramRun other(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("other")));
     QVERIFY(one.started() && other.started());
     QTRY_VERIFY_WITH_TIMEOUT(!one.running() || !other.running(), longWait);
     ProgramRun &first = one.running() ? one : other;
@@ -411,7 +287,7 @@ void TestE2eSignIn::aSecondStartHandsOverToTheRunningCopy()
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
     QTRY_COMPARE_WITH_TIMEOUT(screen().pixelColor(middle), Cover::colour, longWait);
-    ProgramRun third(home.environment(), home.probeSocket(QStringLiteral("third")));
+    ProgramRun third(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("third")));
     QVERIFY(third.started());
     QTRY_VERIFY_WITH_TIMEOUT(!third.running(), longWait);
     QCOMPARE(third.exitCode(), 0);

@@ -221,15 +221,21 @@ private slots:
         const auto home = run(
             m_api->getNowPlaying(QUrl(m_server.baseUrl() + QStringLiteral("/api/nowplaying/radio-kalvory"))));
         QVERIFY2(home.ok(), qPrintable(home.error()));
-        QVERIFY(home.value().contains(u"station"));
+        QCOMPARE(home.value().title, QStringLiteral("Schicht im Schacht"));
+        QCOMPARE(home.value().listenUrl,
+                 m_server.baseUrl() + QStringLiteral("/listen/radio-kalvory/radio.mp3"));
 
+        const auto song = [](const char *title) {
+            return QJsonObject{
+                {QStringLiteral("now_playing"),
+                 QJsonObject{{QStringLiteral("song"), QJsonObject{{QStringLiteral("title"), title}}}}}};
+        };
         m_server.setNextAnswer({.path = QStringLiteral("/kellerfunk/api/nowplaying"),
-                                .body = QJsonArray{QJsonObject{{QStringLiteral("n"), 1}},
-                                                   QJsonObject{{QStringLiteral("n"), 2}}}});
+                                .body = QJsonArray{song("eins"), song("zwei")}});
         const auto first = run(
             m_api->getNowPlaying(QUrl(m_server.baseUrl() + QStringLiteral("/kellerfunk/api/nowplaying"))));
         QVERIFY(first.ok());
-        QCOMPARE(first.value()[u"n"].toInt(), 1);
+        QCOMPARE(first.value().title, QStringLiteral("eins"));
 
         // A plain request: none of the REST client's headers.
         const QJsonObject request =
@@ -238,12 +244,36 @@ private slots:
         QVERIFY(!request[u"headers"].toObject().contains(u"content-type"));
     }
 
-    void getNowPlayingFailsOnEmptyList()
+    void getNowPlayingFailures_data()
     {
-        m_server.setNextAnswer({.path = QStringLiteral("/bruchwelle/api/nowplaying"), .body = QJsonArray{}});
-        const auto empty = run(
+        QTest::addColumn<QJsonValue>("body");
+        QTest::newRow("empty list") << QJsonValue(QJsonArray{});
+        QTest::newRow("rejected record")
+            << QJsonValue(QJsonArray{QJsonObject{{QStringLiteral("now_playing"), QStringLiteral("x")}}});
+        QTest::newRow("not an object") << QJsonValue(QJsonArray{7});
+    }
+
+    void getNowPlayingFailures()
+    {
+        QFETCH(QJsonValue, body);
+        m_server.setNextAnswer({.path = QStringLiteral("/bruchwelle/api/nowplaying"), .body = body});
+        const auto answer = run(
             m_api->getNowPlaying(QUrl(m_server.baseUrl() + QStringLiteral("/bruchwelle/api/nowplaying"))));
-        QVERIFY(!empty.ok());
+        QVERIFY(!answer.ok());
+        QVERIFY(!answer.error().isEmpty());
+    }
+
+    // A station that does not answer in time counts as failed; the client stops waiting.
+    void getNowPlayingGivesUpAtItsLimit()
+    {
+        m_server.setNextAnswer({.path = QStringLiteral("/api/nowplaying/radio-kalvory"), .delayMs = 3000});
+        const auto answer = run(
+            m_api->getNowPlaying(QUrl(m_server.baseUrl() + QStringLiteral("/api/nowplaying/radio-kalvory")),
+                                 std::chrono::milliseconds(200)));
+        QVERIFY(!answer.ok());
+        QTRY_VERIFY(m_server.requests(QStringLiteral("/api/nowplaying/radio-kalvory"))
+                        .first()[u"clientClosed"]
+                        .toBool());
     }
 
     void sendWunschOptionalMembers_data()
