@@ -2,11 +2,11 @@
 
 #include "api/owned_reply.h"
 #include "api/redirect_guard.h"
+#include "api/reply_end.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "utils/json_fields.h"
 
-#include <QCoroNetworkReply>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -140,7 +140,16 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     if (options.cancellation)
         options.cancellation->whenCancelled(reply.get(), [raw = reply.get()] { raw->abort(); });
 
-    co_await reply.get();
+    const QPointer<QNetworkReply> alive(reply.get());
+    co_await ReplyEnd(reply.get());
+    if (!alive) {
+        // Its manager went and deleted it.
+        (void)reply.release();
+        result.error = cancelledText();
+        if (options.log)
+            qDebug().noquote() << "[HTTP] <-- error" << what << result.error;
+        co_return result;
+    }
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // An aborted reply is closed; reading it would only warn.
