@@ -118,6 +118,22 @@ private slots:
             QTRY_VERIFY(m_server.requests(QStringLiteral("/api/me")).first()[u"clientClosed"].toBool());
     }
 
+    // A manager that goes deletes its unfinished replies; the call still ends.
+    void goneManagerEndsTheCall()
+    {
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        m_server.setNextAnswer({.path = QStringLiteral("/api/me"), .body = QJsonObject{}, .delayMs = 60000});
+        auto network = std::make_unique<QNetworkAccessManager>();
+        RequestHelper requests(*network, &m_preferences);
+        QCoro::Task<RequestResult> call = requests.send({.url = me(), .deadline = 0ms});
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/api/me")).size(), 1);
+        network.reset();
+        QVERIFY(call.isReady());
+        const RequestResult result = QCoro::waitFor(std::move(call));
+        QCOMPARE(result.error, QStringLiteral("Anfrage abgebrochen"));
+        QVERIFY(!result.answered);
+    }
+
     void unreachableServerIsAFailure()
     {
         RequestHelper requests(m_network, &m_preferences);
