@@ -55,6 +55,8 @@ public:
     QCoro::Task<std::optional<QJsonObject>> checkSession();
 
 private:
+    RequestOptions options(const QByteArray &method, const QString &encodedPath,
+                           const QueryItems &query) const;
     QCoro::Task<RequestResult> request(QByteArray method, QString encodedPath, QueryItems query = {},
                                        std::optional<QJsonObject> body = {},
                                        std::optional<RequestCancellation> cancellation = {});

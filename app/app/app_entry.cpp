@@ -10,6 +10,7 @@
 #include "platform/media_controls.h"
 #include "platform/preferences.h"
 #include "platform/window_control.h"
+#include "screens/ongoing_voice_call_session.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/event_travel_service.h"
@@ -21,6 +22,8 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "theme/app_style.h"
+#include "widgets/message_preview_provider.h"
+#include "widgets/message_previews.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -37,6 +40,8 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
     window->engine()->setNetworkAccessManagerFactory(&NetworkImageCache::instance());
     window->engine()->addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
                                        new AvatarImageProvider(AvatarCacheManager::cacheManager()));
+    window->engine()->addImageProvider(QString::fromLatin1(MessagePreviewProvider::providerId),
+                                       new MessagePreviewProvider(MessagePreviews::instance()));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     StartupSequence::run({.window = window,
                           .windowControl = registry->lookup<WindowControl>().service,
@@ -50,6 +55,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .snackBars = SnackBarHost::instance(),
                           .travel = EventTravelService::instance(),
                           .notifications = NotificationService::instance(),
+                          .callSession = &OngoingVoiceCallSession::instance(),
                           .sounds = ChatSoundService::instance(),
                           .chat = ChatService::instance(),
                           .queue = OfflineQueueService::instance(),

@@ -5,6 +5,8 @@
 #include "api/api_client.h"
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app/bubble_services.h"
+#include "app/built_radio_stations.h"
 #include "app/dialog_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
@@ -12,6 +14,8 @@
 #include "build_settings.h"
 #include "platform/app_folders.h"
 #include "platform/app_version.h"
+#include "platform/audio_player.h"
+#include "platform/call_client.h"
 #include "platform/connectivity.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
@@ -19,10 +23,14 @@
 #include "platform/sound_effects.h"
 #include "platform/transcoder.h"
 #include "platform/url_opener.h"
+#include "platform/video_player.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
+#include "screens/ongoing_voice_call_session.h"
+#include "screens/voice_call_screen.h"
+#include "services/card_action_service.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
@@ -42,7 +50,9 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "utils/app_paths.h"
+#include "utils/event_loop_timer.h"
 #include "widgets/map_environment.h"
+#include "widgets/message_previews.h"
 
 namespace {
 QString chatServerUrl()
@@ -60,13 +70,6 @@ QString dataFile(const QString &name)
     return appDataFilePath(platformService<AppFolders>(), name);
 }
 
-RadioStationTable builtStations()
-{
-    return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
-                          .kellerfunk = QString::fromUtf8(BuildSettings::stationKellerfunkUrl),
-                          .bruchwelle = QString::fromUtf8(BuildSettings::stationBruchwelleUrl)});
-}
-
 // Every REST call of the program goes through this one.
 const AppServer &appServer()
 {
@@ -74,6 +77,13 @@ const AppServer &appServer()
     return server;
 }
 } // namespace
+
+RadioStationTable builtRadioStations()
+{
+    return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
+                          .kellerfunk = QString::fromUtf8(BuildSettings::stationKellerfunkUrl),
+                          .bruchwelle = QString::fromUtf8(BuildSettings::stationBruchwelleUrl)});
+}
 
 // Storage.
 
@@ -216,6 +226,33 @@ EventTravelService &EventTravelService::instance()
     return service;
 }
 
+MessagePreviews &MessagePreviews::instance()
+{
+    static MessagePreviews previews;
+    return previews;
+}
+
+CardActionService &CardActionService::instance()
+{
+    static CardActionService service(appServer());
+    return service;
+}
+
+BubbleServices BubbleServices::program(PagePresenters presenters)
+{
+    return {.router = Router::instance(),
+            .presenters = presenters,
+            .cards = CardActionService::instance(),
+            .previews = MessagePreviews::instance(),
+            .update = {.network = AppContext::network(),
+                       .folders = platformService<AppFolders>(),
+                       .opener = platformService<UrlOpener>()},
+            .audio = platformService<AudioPlayer>(),
+            .videos = platformService<VideoPlayer>(),
+            .chatServerHost = QUrl(chatServerUrl()).host(),
+            .dates = ChatDates()};
+}
+
 // Maps.
 
 MapEnvironment &MapEnvironment::instance()
@@ -249,6 +286,35 @@ SnackBarHost &SnackBarHost::instance()
     return *host;
 }
 
+// The one ongoing call; its pages go above everything through the router.
+
+OngoingVoiceCallSession &OngoingVoiceCallSession::instance()
+{
+    static auto *session = new OngoingVoiceCallSession({
+        .auth = DesktopAuth::instance(),
+        .makePage =
+            [](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
+                return new VoiceCallScreenState(
+                    {.chat = ChatService::instance(),
+                     .preferences = platformService<Preferences>(),
+                     .server = appServer(),
+                     .callServerUrl = QString::fromUtf8(BuildSettings::callServerUrl),
+                     .calls = platformService<CallClient>(),
+                     .session = owner,
+                     .snackBars = SnackBarHost::instance(),
+                     .makeTimer = [] { return std::make_unique<EventLoopTimer>(); },
+                     .closePage = [] { Router::instance().pop(); }},
+                    std::move(inputs));
+            },
+        .showPage =
+            [](VoiceCallScreenState *page) {
+                Router::instance().pushPage(QUrl(QStringLiteral("qrc:/Lumtra/screens/VoiceCallScreen.qml")),
+                                            page);
+            },
+    });
+    return *session;
+}
+
 // The state holders.
 
 const Provider<ApiClient> apiClientProvider{
@@ -277,14 +343,14 @@ const Provider<RadioNotifier> radioProvider{
             RadioNotifier::Dependencies{.api = *container.read(apiClientProvider).value(),
                                         .audioHandler = *handler.value(),
                                         .preferences = platformService<Preferences>(),
-                                        .stations = builtStations()});
+                                        .stations = builtRadioStations()});
     }};
 
 const Provider<AsyncValue<NowPlayingByStation>> allNowPlayingProvider{
     "allNowPlayingProvider", false, [](ProviderContainer &container) {
         ApiClient *api = container.read(apiClientProvider).value();
         return std::make_unique<AsyncValue<NowPlayingByStation>>([api](RequestCancellation cancellation) {
-            return fetchAllNowPlaying(api, builtStations(), cancellation);
+            return fetchAllNowPlaying(api, builtRadioStations(), cancellation);
         });
     }};
 

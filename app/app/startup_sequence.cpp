@@ -157,6 +157,7 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
                                     .snackBars = deps.snackBars,
                                     .travel = deps.travel,
                                     .notifications = deps.notifications,
+                                    .callSession = deps.callSession,
                                     .makeShell = makeShell,
                                     .timing = deps.timing},
                                    deps.window);

@@ -46,6 +46,8 @@ public:
         SnackBarHost &snackBars;
         EventTravelService &travel;
         NotificationService &notifications;
+        // None shows no call card.
+        QPointer<OngoingVoiceCallSession> callSession;
         ChatSoundService &sounds;
         ChatService &chat;
         OfflineQueueService &queue;

@@ -1,11 +1,11 @@
 #include "services/lazy_audio_stream_player.h"
 
+#include "services/player_library.h"
+
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDebug>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QLibrary>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -23,11 +23,15 @@ LoadedLibrary loadLibrary(const QString &folder)
 {
     QElapsedTimer clock;
     clock.start();
-    QLibrary library(QDir(folder).filePath(QLatin1String(streamPlayerLibrary)));
-    const auto init = reinterpret_cast<InitStreamPlayer>(library.resolve(streamPlayerInitEntry));
-    const auto create = reinterpret_cast<CreateStreamPlayer>(library.resolve(streamPlayerCreateEntry));
+    const PlayerLibraryEntry initEntry =
+        resolvePlayerEntry(folder, streamPlayerLibrary, streamPlayerInitEntry);
+    const PlayerLibraryEntry createEntry =
+        resolvePlayerEntry(folder, streamPlayerLibrary, streamPlayerCreateEntry);
+    const auto init = reinterpret_cast<InitStreamPlayer>(initEntry.function);
+    const auto create = reinterpret_cast<CreateStreamPlayer>(createEntry.function);
     if (!init || !create)
-        return {nullptr, QStringLiteral("cannot load the stream player: %1").arg(library.errorString())};
+        return {nullptr, QStringLiteral("cannot load the stream player: %1")
+                             .arg(init ? createEntry.error : initEntry.error)};
     const QString error = init();
     if (!error.isEmpty())
         return {nullptr, error};

@@ -316,6 +316,23 @@ private slots:
             QCOMPARE(request[u"body"][u"message"].toString(), *message);
     }
 
+    void sendWunschWritesMembersInOrder()
+    {
+        const auto answer = run(m_api->sendWunsch({.message = QStringLiteral("Grüße \"an\" alle\nzwei"),
+                                                   .name = QStringLiteral("Kalle"),
+                                                   .stationId = QStringLiteral("bruchwelle"),
+                                                   .w1 = QStringLiteral("Slime - Hey Punk"),
+                                                   .w1Artist = QStringLiteral("Slime"),
+                                                   .w1Title = QStringLiteral("Hey Punk")}));
+        QVERIFY2(answer.ok(), qPrintable(answer.error()));
+        const QJsonObject request = m_server.requests(QStringLiteral("/api/wunschbox")).first().toObject();
+        QCOMPARE(
+            request[u"rawBody"].toString(),
+            QStringLiteral("{\"stationId\":\"bruchwelle\",\"name\":\"Kalle\",\"w1\":\"Slime - Hey Punk\","
+                           "\"message\":\"Grüße \\\"an\\\" alle\\nzwei\",\"w1Artist\":\"Slime\","
+                           "\"w1Title\":\"Hey Punk\"}"));
+    }
+
     void loginAnswers()
     {
         const auto accepted = run(m_api->login(QStringLiteral("demo"), QStringLiteral("demo123")));
