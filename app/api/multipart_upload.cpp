@@ -1,6 +1,7 @@
 #include "api/multipart_upload.h"
 
 #include "api/owned_reply.h"
+#include "api/same_origin_redirects.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>
@@ -38,9 +39,12 @@ QCoro::Task<MultipartAnswer> MultipartUpload::send(QNetworkAccessManager &networ
 
     QNetworkRequest networkRequest(request.url);
     networkRequest.setRawHeader("Authorization", "Bearer " + request.bearerToken);
+    SameOriginRedirects::prepare(networkRequest);
     OwnedReply reply(network.post(networkRequest, form));
     // The form streams the file while the request is sent; it goes with the reply.
     form->setParent(reply.get());
+    bool redirectRefused = false;
+    SameOriginRedirects::guard(*reply, QByteArrayLiteral("POST"), redirectRefused);
 
     bool timedOut = false;
     QTimer headersLimit;
@@ -58,6 +62,10 @@ QCoro::Task<MultipartAnswer> MultipartUpload::send(QNetworkAccessManager &networ
 
     if (timedOut) {
         answer.error = QStringLiteral("Zeitüberschreitung der Anfrage");
+        co_return answer;
+    }
+    if (redirectRefused) {
+        answer.error = SameOriginRedirects::refusedText();
         co_return answer;
     }
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

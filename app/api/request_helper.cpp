@@ -1,6 +1,7 @@
 #include "api/request_helper.h"
 
 #include "api/owned_reply.h"
+#include "api/same_origin_redirects.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "utils/json_fields.h"
@@ -73,7 +74,6 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
 {
     RequestResult result;
     QNetworkRequest request(options.url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
     if (options.authenticated) {
         const std::optional<QString> token =
@@ -91,6 +91,13 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
         request.setRawHeader(name, value);
     if (options.answerTimeout > 0ms)
         request.setTransferTimeout(int(options.answerTimeout.count()));
+    // The token is also sent in a header of the caller's own.
+    const bool carriesToken = request.hasRawHeader("Authorization");
+    if (carriesToken)
+        SameOriginRedirects::prepare(request);
+    else
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QByteArray payload;
     if (options.body) {
@@ -109,6 +116,10 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
 
     OwnedReply reply(options.body ? m_network.sendCustomRequest(request, options.method, payload)
                                   : m_network.sendCustomRequest(request, options.method));
+
+    bool redirectRefused = false;
+    if (carriesToken)
+        SameOriginRedirects::guard(*reply, options.method, redirectRefused);
 
     // Limits abort the reply; the flag tells a limit apart from other aborts.
     bool timedOut = false;
@@ -143,6 +154,8 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
 
     if (options.cancellation && options.cancellation->isCancelled()) {
         result.error = cancelledText();
+    } else if (redirectRefused) {
+        result.error = SameOriginRedirects::refusedText();
     } else if (timedOut || networkError == QNetworkReply::OperationCanceledError ||
                networkError == QNetworkReply::TimeoutError) {
         result.error = QStringLiteral("Zeitüberschreitung der Anfrage");

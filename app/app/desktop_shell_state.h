@@ -112,4 +112,5 @@ private:
     Dependencies m_deps;
     RailDestinationModel m_destinations;
     QString m_ownName;
+    bool m_signingOut = false;
 };
