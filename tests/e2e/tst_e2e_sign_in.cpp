@@ -36,7 +36,8 @@ constexpr int longWait = 30000;
 class ProgramRun
 {
 public:
-    ProgramRun(QProcessEnvironment environment, const QString &probeSocket) : m_probeSocket(probeSocket)
+    ProgramRun(QProcessEnvironment environment, const QString &probeSocket, const QStringList &arguments = {})
+        : m_probeSocket(probeSocket)
     {
         environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LUMTRA_VIEW_PROBE_PLUGINS));
         environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
@@ -45,7 +46,7 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
                          [this] { m_log += QString::fromUtf8(m_process.readAllStandardOutput()); });
-        m_process.start(QStringLiteral(LUMTRA_BINARY), {});
+        m_process.start(QStringLiteral(LUMTRA_BINARY), arguments);
     }
     ~ProgramRun()
     {
@@ -411,10 +412,21 @@ void TestE2eSignIn::aSecondStartHandsOverToTheRunningCopy()
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
     QTRY_COMPARE_WITH_TIMEOUT(screen().pixelColor(middle), Cover::colour, longWait);
-    ProgramRun third(home.environment(), home.probeSocket(QStringLiteral("third")));
+    // It comes with an e-mail sign-in link, which reaches the running copy as a later link.
+    const QString link =
+        m_server
+            .control("POST", QStringLiteral("/__test/identity/email-link"),
+                     QJsonObject{{QStringLiteral("email"), QStringLiteral("alice@example.test")}})
+            .toObject()
+            .value(QStringLiteral("appLink"))
+            .toString();
+    ProgramRun third(home.environment(), home.probeSocket(QStringLiteral("third")), {link});
     QVERIFY(third.started());
     QTRY_VERIFY_WITH_TIMEOUT(!third.running(), longWait);
     QCOMPARE(third.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(first.logged(QStringLiteral("[AppLinks] a later start handed over a link")),
+                             longWait);
+    QVERIFY(!first.log().contains(link));
     QTRY_VERIFY_WITH_TIMEOUT(screen().pixelColor(middle) != Cover::colour, longWait);
     QString lumtraWindows;
     QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Lumtra$")},
