@@ -23,12 +23,31 @@ ApiResult<QList<QJsonObject>> readList(const QJsonValue &answer, const QString &
     return ApiResult<QList<QJsonObject>>::success(objects);
 }
 
+// Each object read by `Record::fromJson`; the first that cannot be read fails the whole list.
+template <typename Record> ApiResult<QList<Record>> readRecords(const ApiResult<QList<QJsonObject>> &objects)
+{
+    if (!objects.ok())
+        return ApiResult<QList<Record>>::failure(objects.error());
+    QList<Record> records;
+    records.reserve(objects.value().size());
+    for (const QJsonObject &object : objects.value()) {
+        QString error;
+        std::optional<Record> record = Record::fromJson(object, &error);
+        if (!record)
+            return ApiResult<QList<Record>>::failure(RequestResult::unexpectedFormat + QStringLiteral(": ") +
+                                                     error);
+        records.append(std::move(*record));
+    }
+    return ApiResult<QList<Record>>::success(records);
+}
+
 } // namespace
 
 ApiClient::ApiClient(const AppServer &server) : m_server(server) {}
 
 QCoro::Task<RequestResult> ApiClient::request(QByteArray method, QString encodedPath, QueryItems query,
-                                              std::optional<QJsonObject> body)
+                                              std::optional<QJsonObject> body,
+                                              std::optional<RequestCancellation> cancellation)
 {
     RequestOptions options;
     options.method = method;
@@ -40,19 +59,24 @@ QCoro::Task<RequestResult> ApiClient::request(QByteArray method, QString encoded
     options.connectTimeout = connectTimeout;
     options.answerTimeout = answerTimeout;
     options.headers = {{"Accept", "application/json"}};
+    options.cancellation = cancellation;
     co_return co_await m_server.send(options);
 }
 
-QCoro::Task<ApiResult<QJsonObject>> ApiClient::getObject(QString encodedPath)
+QCoro::Task<ApiResult<QJsonObject>> ApiClient::getObject(QString encodedPath,
+                                                         std::optional<RequestCancellation> cancellation)
 {
-    const RequestResult result = co_await request("GET", encodedPath);
+    QCoro::Task<RequestResult> sending = request("GET", encodedPath, {}, {}, cancellation);
+    const RequestResult result = co_await sending;
     co_return result.object();
 }
 
 QCoro::Task<ApiResult<QList<QJsonObject>>> ApiClient::getList(QString encodedPath, QueryItems query,
-                                                              QString member)
+                                                              QString member,
+                                                              std::optional<RequestCancellation> cancellation)
 {
-    const RequestResult result = co_await request("GET", encodedPath, query);
+    QCoro::Task<RequestResult> sending = request("GET", encodedPath, query, {}, cancellation);
+    const RequestResult result = co_await sending;
     const ApiResult<QJsonValue> answer = result.json();
     if (!answer.ok())
         co_return ApiResult<QList<QJsonObject>>::failure(answer.error());
@@ -80,17 +104,21 @@ QCoro::Task<ApiResult<QJsonObject>> ApiClient::getEvent(QString slug)
     co_return ApiResult<QJsonObject>::success(event.toObject());
 }
 
-QCoro::Task<ApiResult<QList<QJsonObject>>> ApiClient::getBands(QString search)
+QCoro::Task<ApiResult<QList<Band>>> ApiClient::getBands(QString search,
+                                                        std::optional<RequestCancellation> cancellation)
 {
     QueryItems query;
     if (!search.isEmpty())
         query.append({QStringLiteral("search"), search});
-    co_return co_await getList(QStringLiteral("/bands"), query, QStringLiteral("bands"));
+    const ApiResult<QList<QJsonObject>> bands =
+        co_await getList(QStringLiteral("/bands"), query, QStringLiteral("bands"), cancellation);
+    co_return readRecords<Band>(bands);
 }
 
-QCoro::Task<ApiResult<QJsonObject>> ApiClient::getBandDetail(QString slug)
+QCoro::Task<ApiResult<QJsonObject>> ApiClient::getBandDetail(QString slug,
+                                                             std::optional<RequestCancellation> cancellation)
 {
-    co_return co_await getObject(QStringLiteral("/bands/") + encodePathSegment(slug));
+    co_return co_await getObject(QStringLiteral("/bands/") + encodePathSegment(slug), cancellation);
 }
 
 QCoro::Task<ApiResult<QJsonObject>> ApiClient::getLocationDetail(QString slug)

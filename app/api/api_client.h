@@ -2,6 +2,8 @@
 
 #include "api/api_result.h"
 #include "api/app_server.h"
+#include "api/request_cancellation.h"
+#include "models/band.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -34,8 +36,11 @@ public:
 
     QCoro::Task<ApiResult<QList<QJsonObject>>> getEvents(QString from, std::optional<QString> to = {});
     QCoro::Task<ApiResult<QJsonObject>> getEvent(QString slug);
-    QCoro::Task<ApiResult<QList<QJsonObject>>> getBands(QString search = {});
-    QCoro::Task<ApiResult<QJsonObject>> getBandDetail(QString slug);
+    // A band that cannot be read fails the whole list, naming the field.
+    QCoro::Task<ApiResult<QList<Band>>> getBands(QString search = {},
+                                                 std::optional<RequestCancellation> cancellation = {});
+    QCoro::Task<ApiResult<QJsonObject>> getBandDetail(QString slug,
+                                                      std::optional<RequestCancellation> cancellation = {});
     QCoro::Task<ApiResult<QJsonObject>> getLocationDetail(QString slug);
     QCoro::Task<ApiResult<QJsonObject>> getNowPlaying(QUrl url);
     QCoro::Task<ApiResult<QJsonObject>> sendWunsch(WunschRequest request);
@@ -45,9 +50,12 @@ public:
 
 private:
     QCoro::Task<RequestResult> request(QByteArray method, QString encodedPath, QueryItems query = {},
-                                       std::optional<QJsonObject> body = {});
-    QCoro::Task<ApiResult<QJsonObject>> getObject(QString encodedPath);
-    QCoro::Task<ApiResult<QList<QJsonObject>>> getList(QString encodedPath, QueryItems query, QString member);
+                                       std::optional<QJsonObject> body = {},
+                                       std::optional<RequestCancellation> cancellation = {});
+    QCoro::Task<ApiResult<QJsonObject>> getObject(QString encodedPath,
+                                                  std::optional<RequestCancellation> cancellation = {});
+    QCoro::Task<ApiResult<QList<QJsonObject>>> getList(QString encodedPath, QueryItems query, QString member,
+                                                       std::optional<RequestCancellation> cancellation = {});
 
     const AppServer &m_server;
 };

@@ -39,6 +39,7 @@ Item {
     Repeater {
         model: root.app.router.topPages
         delegate: TopLevelFrame {
+            router: root.app.router
             windowFrame: root.app.windowFrame
             width: root.width
             height: root.height

@@ -3,13 +3,23 @@ import Lumtra
 
 // A full-window page under the window strip (drag area, double-click maximise, the window
 // buttons), since a frameless window has no system buttons. It comes in with a page transition.
+// A page pushed without a location closes with Escape while it is the topmost.
 Rectangle {
     id: frame
 
     required property RoutePage page
+    required property int index
+    required property Router router
     required property WindowFrameState windowFrame
 
     color: AppTheme.pageBackground
+
+    Keys.enabled: !frame.page.hasLocation && frame.index === frame.router.topPages.count - 1
+    Keys.onEscapePressed: frame.router.pop()
+    Component.onCompleted: {
+        if (!frame.page.hasLocation)
+            frame.forceActiveFocus();
+    }
 
     DesktopTitleBar {
         id: strip

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/dialog_host.h"
 #include "app/router.h"
+#include "app/snack_bar_host.h"
 #include "app/startup_sequence.h"
 #include "platform/app_version.h"
 #include "platform/preferences.h"
@@ -12,6 +13,7 @@
 #include "services/event_travel_service.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/avatar_image_provider.h"
+#include "services/media/network_image_cache.h"
 #include "services/notification_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/store/message_cache_service.h"
@@ -30,6 +32,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
     installAppStyle();
 
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
+    window->engine()->setNetworkAccessManagerFactory(&NetworkImageCache::instance());
     window->engine()->addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
                                        new AvatarImageProvider(AvatarCacheManager::cacheManager()));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -40,6 +43,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .auth = DesktopAuth::instance(),
                           .router = Router::instance(),
                           .dialogs = DialogHost::instance(),
+                          .snackBars = SnackBarHost::instance(),
                           .travel = EventTravelService::instance(),
                           .notifications = NotificationService::instance(),
                           .sounds = ChatSoundService::instance(),

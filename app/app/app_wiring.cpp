@@ -8,6 +8,7 @@
 #include "app/dialog_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
+#include "app/snack_bar_host.h"
 #include "build_settings.h"
 #include "platform/app_folders.h"
 #include "platform/app_version.h"
@@ -20,6 +21,7 @@
 #include "platform/url_opener.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
+#include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
@@ -29,6 +31,7 @@
 #include "services/media/avatar_image_cache.h"
 #include "services/media/media_file_cache_service.h"
 #include "services/media/media_upload_service.h"
+#include "services/media/network_image_cache.h"
 #include "services/notification_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
@@ -83,6 +86,12 @@ AvatarCacheManager &AvatarCacheManager::instance()
 {
     static auto *manager = new AvatarCacheManager(platformService<Preferences>(), cacheManager());
     return *manager;
+}
+
+NetworkImageCache &NetworkImageCache::instance()
+{
+    static auto *cache = new NetworkImageCache(dataFile(QString::fromLatin1(NetworkImageCache::folderName)));
+    return *cache;
 }
 
 MessageCacheService &MessageCacheService::instance()
@@ -214,13 +223,21 @@ MapEnvironment &MapEnvironment::instance()
 
 Router &Router::instance()
 {
-    static auto *router = new Router(RouteTable::appRoutes(), DesktopAuth::instance());
+    static auto *router =
+        new Router(RouteTable::appRoutes(), DesktopAuth::instance(),
+                   {.dialogs = DialogHost::instance(), .snackBars = SnackBarHost::instance()});
     return *router;
 }
 
 DialogHost &DialogHost::instance()
 {
     static auto *host = new DialogHost;
+    return *host;
+}
+
+SnackBarHost &SnackBarHost::instance()
+{
+    static auto *host = new SnackBarHost;
     return *host;
 }
 
@@ -239,3 +256,14 @@ const Provider<RsvpNotifier> rsvpProvider{"rsvpProvider", true, [](ProviderConta
                                               return std::make_unique<RsvpNotifier>(
                                                   appServer(), platformService<Preferences>());
                                           }};
+
+const Provider<RadioNotifier> radioProvider{
+    "radioProvider", true, [](ProviderContainer &) { return std::make_unique<RadioNotifier>(nullptr); }};
+
+RadioNotifier *RadioNotifier::create(QQmlEngine *, QJSEngine *)
+{
+    // Has a factory: its read cannot fail.
+    RadioNotifier *notifier = AppContext::providers().read(radioProvider).value();
+    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
+    return notifier;
+}

@@ -8,6 +8,7 @@
 #include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "providers/rsvp_notifier.h"
+#include "screens/chat_list_screen.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/oauth_service.h"
@@ -50,7 +51,9 @@ DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
             return;
         m_destinations.setSelectedRow(selectedIndex());
         emit pathChanged();
+        followLeftPanelMode();
     });
+    followLeftPanelMode();
 }
 
 int DesktopShellState::selectedIndexFor(const QString &path)
@@ -187,4 +190,19 @@ void DesktopShellState::startChatService()
 {
     // Not awaited: the connection comes up in the background and reports through its streams.
     m_deps.chat.init();
+}
+
+void DesktopShellState::followLeftPanelMode()
+{
+    const bool chatMode = !showEventsList();
+    if (chatMode && !m_chatList && m_deps.makeChatList) {
+        m_chatList = m_deps.makeChatList(m_chatSplit, this);
+        emit chatListChanged();
+    } else if (!chatMode && m_chatList) {
+        // The view lets go first; the state goes once the event loop is back.
+        ChatListScreenState *leaving = m_chatList;
+        m_chatList = nullptr;
+        emit chatListChanged();
+        leaving->deleteLater();
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/chat_split_context.h"
 #include "app/rail_destination_model.h"
 #include "models/open_chat_args.h"
 
@@ -8,8 +9,10 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include <functional>
 #include <optional>
 
+class ChatListScreenState;
 class ChatService;
 class DesktopAuth;
 class DialogHost;
@@ -17,6 +20,7 @@ class OAuthService;
 class Preferences;
 class ProviderContainer;
 class Router;
+class SnackBarHost;
 
 // The rules of the desktop shell around the shell pages: the rail's selection, the left panel's
 // mode and the locations it opens, the right panel's mode, sign-out, and what starts once the
@@ -38,6 +42,9 @@ class DesktopShellState : public QObject
     Q_PROPERTY(QString runningCallsTitle READ runningCallsTitle CONSTANT)
     Q_PROPERTY(QString noRunningCallsText READ noRunningCallsText CONSTANT)
     Q_PROPERTY(QString contextText READ contextText CONSTANT)
+    // The left panel's chat list; none while it shows the events list.
+    Q_PROPERTY(ChatListScreenState *chatList READ chatList NOTIFY chatListChanged)
+    Q_MOC_INCLUDE("screens/chat_list_screen.h")
 
 public:
     enum class RightPanelMode {
@@ -54,11 +61,14 @@ public:
     {
         Router &router;
         DialogHost &dialogs;
+        SnackBarHost &snackBars;
         DesktopAuth &auth;
         QPointer<Preferences> preferences;
         ProviderContainer &container;
         ChatService &chat;
         OAuthService &oauth;
+        // Makes the chat list of the left panel's chat mode; none: the panel stays empty.
+        std::function<ChatListScreenState *(ChatSplitContext &split, QObject *parent)> makeChatList = {};
     };
 
     explicit DesktopShellState(Dependencies dependencies, QObject *parent = nullptr);
@@ -89,6 +99,8 @@ public:
         return QStringLiteral("Aktuell laufen keine Gespräche in deinen Kanälen.");
     }
     static QString contextText() { return QStringLiteral("Kontextbereich"); }
+    ChatListScreenState *chatList() const { return m_chatList; }
+    ChatSplitContext *chatSplit() { return &m_chatSplit; }
 
     Q_INVOKABLE void selectDestination(int index);
     Q_INVOKABLE void openSettings();
@@ -105,12 +117,18 @@ public:
 signals:
     void pathChanged();
     void ownNameChanged();
+    void chatListChanged();
 
 private:
     void startChatService();
+    // The chat list lives while the left panel is in chat mode.
+    void followLeftPanelMode();
 
     Dependencies m_deps;
     RailDestinationModel m_destinations;
     QString m_ownName;
     bool m_signingOut = false;
+    ChatSplitContext m_chatSplit{*this};
+    // A child; none outside chat mode.
+    ChatListScreenState *m_chatList = nullptr;
 };

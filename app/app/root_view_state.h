@@ -51,6 +51,7 @@ public:
         Router &router;
         WindowFrameState &windowFrame;
         DialogHost &dialogs;
+        SnackBarHost &snackBars;
         EventTravelService &travel;
         NotificationService &notifications;
         // Makes the shell's state when shell pages appear.
@@ -64,7 +65,7 @@ public:
     Router *router() const { return &m_deps.router; }
     WindowFrameState *windowFrame() const { return &m_deps.windowFrame; }
     DialogHost *dialogs() const { return &m_deps.dialogs; }
-    SnackBarHost *snackBars() { return &m_snackBars; }
+    SnackBarHost *snackBars() const { return &m_deps.snackBars; }
     DesktopShellState *shell() const { return m_shell; }
     bool splashShown() const { return m_splashShown; }
     int splashFadeMs() const { return int(m_deps.timing.splashFade.count()); }
@@ -86,7 +87,6 @@ private:
     void followShell();
 
     Dependencies m_deps;
-    SnackBarHost m_snackBars;
     QPointer<DesktopShellState> m_shell;
     QTimer m_splashTimer;
     QTimer m_departureTimer;

@@ -17,3 +17,8 @@ void RoutePage::update(const QString &location, const QVariantMap &inputs)
     m_page.inputs = inputs;
     emit locationChanged();
 }
+
+void RoutePage::finish(const QVariant &result)
+{
+    emit finished(result);
+}

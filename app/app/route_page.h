@@ -5,8 +5,9 @@
 #include <QUrl>
 #include <QVariantMap>
 
-// One page that the router built for a location: the view to show, the page's state handed to
-// that view, and the inputs the location gave. Pages with the same path are the same page.
+// One page that the router built for a location, or that a caller pushed without one: the view
+// to show, the page's state handed to that view, and the inputs the location gave. Pages with
+// the same path are the same page.
 class RoutePage : public QObject
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ class RoutePage : public QObject
     Q_PROPERTY(QObject *state READ state CONSTANT)
     Q_PROPERTY(QVariantMap inputs READ inputs NOTIFY locationChanged)
     Q_PROPERTY(bool topLevel READ topLevel CONSTANT)
+    Q_PROPERTY(bool hasLocation READ hasLocation CONSTANT)
 
 public:
     struct PageInfo
@@ -37,14 +39,19 @@ public:
     QObject *state() const { return m_state; }
     QVariantMap inputs() const { return m_page.inputs; }
     bool topLevel() const { return m_page.topLevel; }
+    // False for a page pushed as a view with its state.
+    bool hasLocation() const { return !m_page.path.isEmpty(); }
 
     // Takes ownership of the page's state.
     void setState(QObject *state);
     // A navigation to the same path with another query keeps the page and its state.
     void update(const QString &location, const QVariantMap &inputs);
+    // The page has left the router's stacks, with the result of the pop that closed it or none.
+    void finish(const QVariant &result);
 
 signals:
     void locationChanged();
+    void finished(const QVariant &result);
 
 private:
     PageInfo m_page;

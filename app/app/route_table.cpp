@@ -1,7 +1,6 @@
 #include "app/route_table.h"
 
 #include "app/app_context.h"
-#include "app/dialog_host.h"
 #include "platform/app_links.h"
 #include "platform/preferences.h"
 #include "platform/qr_code_scanner.h"
@@ -88,7 +87,8 @@ RouteDefinition placeholder(QString pattern, RouteKind kind, QString name,
             .view = placeholderView,
             .inputs = std::move(inputs),
             .makeState = [name = std::move(name), hint = std::move(hint),
-                          topLevel](const QVariantMap &pageInputs, Router &router) -> QObject * {
+                          topLevel](const QVariantMap &pageInputs, Router &router,
+                                    const PagePresenters &) -> QObject * {
                 return new PlaceholderScreenState(
                     {.name = name, .hint = hint, .topLevel = topLevel, .inputs = pageInputs}, router);
             }};
@@ -114,7 +114,7 @@ RouteDefinition qrLoginRoute()
             .isPublic = true,
             .view = screenView(QStringLiteral("QrLoginScreen.qml")),
             .inputs = nextFromExtra,
-            .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {
+            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
                 return new QrLoginScreenState(
                     {.router = router, .api = QrLoginApi::instance(), .session = LocalSession::instance()},
                     optionalInput(inputs, QStringLiteral("next")));
@@ -123,17 +123,18 @@ RouteDefinition qrLoginRoute()
 
 RouteDefinition qrScanLoginRoute()
 {
-    return {.pattern = AppLocations::qrScanLogin,
-            .kind = RouteKind::TopLevel,
-            .view = screenView(QStringLiteral("QrScanLoginScreen.qml")),
-            .inputs = noInputs,
-            .makeState = [](const QVariantMap &, Router &router) -> QObject * {
-                return new QrScanLoginScreenState(
-                    {.router = router,
-                     .dialogs = DialogHost::instance(),
-                     .api = QrLoginApi::instance(),
-                     .scanner = AppContext::registry().lookup<QrCodeScanner>().service});
-            }};
+    return {
+        .pattern = AppLocations::qrScanLogin,
+        .kind = RouteKind::TopLevel,
+        .view = screenView(QStringLiteral("QrScanLoginScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+            return new QrScanLoginScreenState(
+                {.router = router,
+                 .dialogs = presenters.dialogs,
+                 .api = QrLoginApi::instance(),
+                 .scanner = AppContext::registry().lookup<QrCodeScanner>().service});
+        }};
 }
 
 RouteDefinition oauthLoginRoute()
@@ -142,7 +143,7 @@ RouteDefinition oauthLoginRoute()
             .kind = RouteKind::TopLevel,
             .view = screenView(QStringLiteral("OAuthLoginScreen.qml")),
             .inputs = nextFromExtraOrQuery,
-            .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {
+            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
                 PlatformRegistry &registry = AppContext::registry();
                 return new OAuthLoginScreenState({.router = router,
                                                   .oauth = OAuthService::instance(),
@@ -159,7 +160,7 @@ RouteDefinition pseudonymRoute()
             .isPublic = true,
             .view = screenView(QStringLiteral("PseudonymScreen.qml")),
             .inputs = nextFromExtra,
-            .makeState = [](const QVariantMap &inputs, Router &router) -> QObject * {
+            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
                 return new PseudonymScreenState({.router = router, .oauth = OAuthService::instance()},
                                                 optionalInput(inputs, QStringLiteral("next")));
             }};
@@ -171,7 +172,7 @@ RouteDefinition loginRoute()
             .kind = RouteKind::TopLevel,
             .view = screenView(QStringLiteral("LoginScreen.qml")),
             .inputs = noInputs,
-            .makeState = [](const QVariantMap &, Router &router) -> QObject * {
+            .makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
                 // Has a factory: its read cannot fail.
                 return new LoginScreenState(router, *AppContext::providers().read(authProvider).value());
             }};

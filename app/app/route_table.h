@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/page_presenters.h"
 #include "app/route_location.h"
 
 #include <QHash>
@@ -44,7 +45,8 @@ struct RouteDefinition
     // The page's inputs, by name; an absent input is left out.
     std::function<QVariantMap(const RouteParams &)> inputs;
     // The page's state, made from its inputs; the page owns it.
-    std::function<QObject *(const QVariantMap &inputs, Router &router)> makeState;
+    std::function<QObject *(const QVariantMap &inputs, Router &router, const PagePresenters &presenters)>
+        makeState;
 };
 
 struct RouteMatch

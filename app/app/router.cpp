@@ -4,9 +4,19 @@
 #include "app/route_page.h"
 #include "services/session/desktop_auth.h"
 
+#include <QCoroSignal>
 #include <QDebug>
 
 namespace {
+
+// Hands a pushed page's result to the task that waits for it. It outlives the page, which may be
+// deleted before the waiting task resumes from the event loop.
+class PageResult : public QObject
+{
+    Q_OBJECT
+signals:
+    void given(const QVariant &result);
+};
 
 std::optional<QString> textExtra(const QVariant &extra)
 {
@@ -17,8 +27,8 @@ std::optional<QString> textExtra(const QVariant &extra)
 
 } // namespace
 
-Router::Router(RouteTable routes, DesktopAuth &auth, QObject *parent)
-    : QObject(parent), m_routes(std::move(routes)), m_auth(auth)
+Router::Router(RouteTable routes, DesktopAuth &auth, PagePresenters presenters, QObject *parent)
+    : QObject(parent), m_routes(std::move(routes)), m_auth(auth), m_presenters(presenters)
 {
     connect(&auth, &DesktopAuth::changed, this, &Router::reevaluate);
 }
@@ -28,6 +38,8 @@ Router::~Router()
     const QList<RoutePage *> pages = m_shellPages.pages() + m_topPages.pages();
     m_shellPages.setPages({});
     m_topPages.setPages({});
+    for (RoutePage *page : pages)
+        page->finish({});
     qDeleteAll(pages);
 }
 
@@ -38,8 +50,12 @@ void Router::start()
 
 QString Router::location() const
 {
-    const RoutePage *page = currentPage();
-    return page ? page->location() : QString();
+    const QList<RoutePage *> pages = m_shellPages.pages() + m_topPages.pages();
+    for (auto page = pages.crbegin(); page != pages.crend(); ++page) {
+        if ((*page)->hasLocation())
+            return (*page)->location();
+    }
+    return {};
 }
 
 QString Router::shellPath() const
@@ -99,7 +115,7 @@ RoutePage *Router::build(const RouteLocation &location, const RouteMatch &match)
                                 .view = match.route->view,
                                 .topLevel = match.route->kind == RouteKind::TopLevel,
                                 .inputs = match.inputs});
-    page->setState(match.route->makeState(match.inputs, *this));
+    page->setState(match.route->makeState(match.inputs, *this, m_presenters));
     return page;
 }
 
@@ -153,7 +169,20 @@ void Router::push(const QString &location, const QVariant &extra)
         setStacks(m_shellPages.pages() + QList<RoutePage *>{page}, {});
 }
 
-void Router::pop()
+QCoro::Task<QVariant> Router::pushPage(QUrl view, QObject *state)
+{
+    auto *page = new RoutePage({.view = std::move(view), .topLevel = true});
+    page->setState(state);
+    auto *answer = new PageResult;
+    // Every page that leaves the stacks reports once, the router's end included.
+    connect(page, &RoutePage::finished, answer, &PageResult::given);
+    setStacks(m_shellPages.pages(), m_topPages.pages() + QList<RoutePage *>{page});
+    const QVariant result = co_await qCoro(answer, &PageResult::given);
+    answer->deleteLater();
+    co_return result;
+}
+
+void Router::pop(const QVariant &result)
 {
     if (!canPop())
         return;
@@ -163,19 +192,34 @@ void Router::pop()
         top.removeLast();
     else
         shell.removeLast();
-    setStacks(shell, top);
+    setStacks(shell, top, result);
 }
 
-void Router::setStacks(const QList<RoutePage *> &shell, const QList<RoutePage *> &top)
+void Router::back(const QString &fallback)
+{
+    if (canPop())
+        pop();
+    else
+        go(fallback);
+}
+
+void Router::setStacks(const QList<RoutePage *> &shell, const QList<RoutePage *> &top,
+                       const QVariant &popResult)
 {
     const QList<RoutePage *> before = m_shellPages.pages() + m_topPages.pages();
     m_shellPages.setPages(shell);
     m_topPages.setPages(top);
+    QList<RoutePage *> closed;
     for (RoutePage *page : before) {
         if (!shell.contains(page) && !top.contains(page))
-            page->deleteLater();
+            closed.append(page);
     }
     emit changed();
+    // Whoever awaits a closed page continues only once the stacks are settled.
+    for (RoutePage *page : std::as_const(closed)) {
+        page->finish(popResult);
+        page->deleteLater();
+    }
 }
 
 void Router::reevaluate()
@@ -187,3 +231,5 @@ void Router::reevaluate()
     if (target && target->text != current)
         showAlone(*target, {});
 }
+
+#include "router.moc"

@@ -1,16 +1,23 @@
 #include "app/snack_bar_host.h"
 
+#include "theme/app_theme.h"
+
 SnackBarHost::SnackBarHost(QObject *parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &SnackBarHost::dismiss);
 }
 
-void SnackBarHost::show(const QString &text, bool error, std::chrono::milliseconds duration)
+void SnackBarHost::show(const QString &text, Kind kind, std::chrono::milliseconds duration)
 {
-    m_queue.append({text, error, duration});
+    m_queue.append({text, kind, duration});
     if (m_queue.size() == 1)
         startCurrent();
+}
+
+void SnackBarHost::show(const QString &text, bool error, std::chrono::milliseconds duration)
+{
+    show(text, error ? Kind::Error : Kind::Normal, duration);
 }
 
 void SnackBarHost::dismiss()
@@ -23,6 +30,36 @@ void SnackBarHost::dismiss()
         emit currentChanged();
     else
         startCurrent();
+}
+
+QColor SnackBarHost::background() const
+{
+    switch (kind()) {
+    case Kind::Error:
+        return AppTheme::error();
+    case Kind::Success:
+        return AppTheme::success();
+    case Kind::Warning:
+        return AppTheme::warning();
+    case Kind::Normal:
+        break;
+    }
+    return AppTheme::snackBackground();
+}
+
+QColor SnackBarHost::foreground() const
+{
+    switch (kind()) {
+    case Kind::Error:
+        return AppTheme::onError();
+    case Kind::Success:
+        return AppTheme::onSuccess();
+    case Kind::Warning:
+        return AppTheme::onWarning();
+    case Kind::Normal:
+        break;
+    }
+    return AppTheme::text();
 }
 
 void SnackBarHost::startCurrent()

@@ -10,12 +10,15 @@
 #include "platform/preferences.h"
 #include "platform/window_control.h"
 #include "providers/provider_container.h"
+#include "screens/chat_list_screen.h"
+#include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/oauth_service.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "theme/app_theme.h"
+#include "utils/event_loop_timer.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -94,18 +97,35 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderC
 {
     auto *frame = new WindowFrameState(deps.windowControl, deps.window);
     auto makeShell = [&router = deps.router, &auth = deps.auth, preferences = deps.preferences, container,
-                      &chat = deps.chat](RootViewState &root) {
+                      &chat = deps.chat, &cache = deps.cache,
+                      window = deps.windowControl](RootViewState &root) {
+        auto makeChatList = [&chat, &cache, &router, &root, window](ChatSplitContext &split,
+                                                                    QObject *parent) {
+            return new ChatListScreenState({.chat = chat,
+                                            .cache = cache,
+                                            .prefetch = ChatPrefetchService::instance(),
+                                            .router = router,
+                                            .dialogs = *root.dialogs(),
+                                            .snackBars = *root.snackBars(),
+                                            .window = window,
+                                            .split = &split,
+                                            .makeTimer = [] { return std::make_unique<EventLoopTimer>(); }},
+                                           parent);
+        };
         return new DesktopShellState({.router = router,
                                       .dialogs = *root.dialogs(),
+                                      .snackBars = *root.snackBars(),
                                       .auth = auth,
                                       .preferences = preferences,
                                       .container = *container,
                                       .chat = chat,
-                                      .oauth = OAuthService::instance()});
+                                      .oauth = OAuthService::instance(),
+                                      .makeChatList = makeChatList});
     };
     auto *root = new RootViewState({.router = deps.router,
                                     .windowFrame = *frame,
                                     .dialogs = deps.dialogs,
+                                    .snackBars = deps.snackBars,
                                     .travel = deps.travel,
                                     .notifications = deps.notifications,
                                     .makeShell = makeShell,

@@ -18,6 +18,7 @@ class Preferences;
 class ProviderContainer;
 class QQuickView;
 class Router;
+class SnackBarHost;
 class WindowControl;
 
 // The program's start, step by step in a fixed order: the window, the radio's User-Agent and
@@ -35,6 +36,7 @@ public:
         DesktopAuth &auth;
         Router &router;
         DialogHost &dialogs;
+        SnackBarHost &snackBars;
         EventTravelService &travel;
         NotificationService &notifications;
         ChatSoundService &sounds;

@@ -35,4 +35,6 @@ public:
 
 signals:
     void maximizedChanged(bool maximized);
+    // The window became active again after it was inactive or minimised; not its first activation.
+    void resumed();
 };

@@ -59,7 +59,7 @@ void LoginScreenState::login()
 
 void LoginScreenState::back()
 {
-    m_router.pop();
+    m_router.back();
 }
 
 QCoro::Task<> LoginScreenState::send(QString username, QString password)

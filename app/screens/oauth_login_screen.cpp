@@ -89,7 +89,7 @@ void OAuthLoginScreenState::dismissEmailDialog()
 
 void OAuthLoginScreenState::back()
 {
-    m_deps.router.pop();
+    m_deps.router.back();
 }
 
 QCoro::Task<> OAuthLoginScreenState::signIn(QString provider,

@@ -16,5 +16,5 @@ bool PlaceholderScreenState::showBack() const
 void PlaceholderScreenState::back()
 {
     if (m_router)
-        m_router->pop();
+        m_router->back();
 }

@@ -36,6 +36,14 @@ class AppIcons : public QObject
     Q_PROPERTY(QString eyeOff READ eyeOff CONSTANT)
     Q_PROPERTY(QString alertCircle READ alertCircle CONSTANT)
     Q_PROPERTY(QString checkCircle READ checkCircle CONSTANT)
+    Q_PROPERTY(QString accountMultiple READ accountMultiple CONSTANT)
+    Q_PROPERTY(QString phone READ phone CONSTANT)
+    Q_PROPERTY(QString equalizer READ equalizer CONSTANT)
+    Q_PROPERTY(QString radio READ radio CONSTANT)
+    Q_PROPERTY(QString play READ play CONSTANT)
+    Q_PROPERTY(QString pause READ pause CONSTANT)
+    Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
+    Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
 
 public:
     using QObject::QObject;
@@ -64,6 +72,15 @@ public:
     static QString eyeOff() { return glyph(0xF209); }
     static QString alertCircle() { return glyph(0xF028); }
     static QString checkCircle() { return glyph(0xF5E0); }
+    static QString accountMultiple() { return glyph(0xF00E); }
+    static QString phone() { return glyph(0xF3F2); }
+    // This release has no equaliser; its bar chart ("poll") draws the same rising bars.
+    static QString equalizer() { return glyph(0xF41F); }
+    static QString radio() { return glyph(0xF439); }
+    static QString play() { return glyph(0xF40A); }
+    static QString pause() { return glyph(0xF3E4); }
+    static QString musicNote() { return glyph(0xF387); }
+    static QString chevronRight() { return glyph(0xF142); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

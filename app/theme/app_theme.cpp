@@ -17,6 +17,32 @@ QColor AppTheme::cameraScrim()
     return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.7f);
 }
 
+QColor AppTheme::avatarFill()
+{
+    QColor color = primary();
+    color.setAlphaF(0.25f);
+    return color;
+}
+
+QColor AppTheme::headerFill()
+{
+    QColor color = surface();
+    color.setAlphaF(0.76f);
+    return color;
+}
+
+QColor AppTheme::headerBorder()
+{
+    QColor color = primary();
+    color.setAlphaF(0.35f);
+    return color;
+}
+
+QColor AppTheme::mediaMarkFill()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.55f);
+}
+
 QFont AppTheme::font(const QString &family, int pixelSize, QFont::Weight weight, qreal letterSpacing)
 {
     QFont result(family);

@@ -44,6 +44,9 @@ inline constexpr QRgb navigationUnselected = 0xFF888888;
 // States and accents
 inline constexpr QRgb errorSoft = 0xFFFF8A80;
 inline constexpr QRgb success = 0xFF4CAF50;
+inline constexpr QRgb onSuccess = 0xFFFFFFFF;
+inline constexpr QRgb warning = 0xFFFF9800;
+inline constexpr QRgb onWarning = 0xFF000000;
 inline constexpr QRgb destructive = 0xFFFF5252;
 inline constexpr QRgb hoverFill = 0xFF333333;
 inline constexpr QRgb closeHover = 0xFFC62828;
@@ -126,6 +129,9 @@ class AppTheme : public QObject
     // States and accents
     Q_PROPERTY(QColor errorSoft READ errorSoft CONSTANT)
     Q_PROPERTY(QColor success READ success CONSTANT)
+    Q_PROPERTY(QColor onSuccess READ onSuccess CONSTANT)
+    Q_PROPERTY(QColor warning READ warning CONSTANT)
+    Q_PROPERTY(QColor onWarning READ onWarning CONSTANT)
     Q_PROPERTY(QColor destructive READ destructive CONSTANT)
     Q_PROPERTY(QColor hoverFill READ hoverFill CONSTANT)
     Q_PROPERTY(QColor closeHover READ closeHover CONSTANT)
@@ -141,6 +147,10 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor primaryTint READ primaryTint CONSTANT)
     Q_PROPERTY(QColor errorTint READ errorTint CONSTANT)
     Q_PROPERTY(QColor cameraScrim READ cameraScrim CONSTANT)
+    Q_PROPERTY(QColor avatarFill READ avatarFill CONSTANT)
+    Q_PROPERTY(QColor headerFill READ headerFill CONSTANT)
+    Q_PROPERTY(QColor headerBorder READ headerBorder CONSTANT)
+    Q_PROPERTY(QColor mediaMarkFill READ mediaMarkFill CONSTANT)
     // Text style colours
     Q_PROPERTY(QColor headlineLargeColor READ headlineLargeColor CONSTANT)
     Q_PROPERTY(QColor headlineMediumColor READ headlineMediumColor CONSTANT)
@@ -209,6 +219,9 @@ public:
     static QColor navigationUnselected() { return QColor::fromRgba(ThemeValues::navigationUnselected); }
     static QColor errorSoft() { return QColor::fromRgba(ThemeValues::errorSoft); }
     static QColor success() { return QColor::fromRgba(ThemeValues::success); }
+    static QColor onSuccess() { return QColor::fromRgba(ThemeValues::onSuccess); }
+    static QColor warning() { return QColor::fromRgba(ThemeValues::warning); }
+    static QColor onWarning() { return QColor::fromRgba(ThemeValues::onWarning); }
     static QColor destructive() { return QColor::fromRgba(ThemeValues::destructive); }
     static QColor hoverFill() { return QColor::fromRgba(ThemeValues::hoverFill); }
     static QColor closeHover() { return QColor::fromRgba(ThemeValues::closeHover); }
@@ -223,6 +236,14 @@ public:
     static QColor primaryTint();
     static QColor errorTint();
     static QColor cameraScrim();
+    // The initials disc of an avatar: the accent at 25 %.
+    static QColor avatarFill();
+    // The floating page header's pill and round buttons: the surface at 76 %, ringed by the
+    // accent at 35 %.
+    static QColor headerFill();
+    static QColor headerBorder();
+    // The small dark disc under a play, pause or loading mark.
+    static QColor mediaMarkFill();
     static QColor headlineLargeColor() { return QColor::fromRgba(ThemeValues::headlineLargeColor); }
     static QColor headlineMediumColor() { return QColor::fromRgba(ThemeValues::headlineMediumColor); }
     static QColor titleLargeColor() { return QColor::fromRgba(ThemeValues::titleLargeColor); }

@@ -142,6 +142,18 @@ std::optional<qint64> JsonFields::optionalWholeNumber(Keys keys)
     return number;
 }
 
+std::optional<qint64> JsonFields::optionalInteger(Keys keys)
+{
+    const QJsonValue value = first(keys);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!holdsExactInteger(value)) {
+        fail(describe(*keys.begin(), "an integer"));
+        return std::nullopt;
+    }
+    return value.toInteger();
+}
+
 bool JsonFields::exactlyTrue(Keys keys) const
 {
     const QJsonValue value = first(keys);

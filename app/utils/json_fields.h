@@ -28,8 +28,8 @@ std::optional<QJsonValue> parseJsonText(const QByteArray &text);
 
 // Reads the fields of one server record by the rules all readers share. Each field names its keys
 // in order of preference; the first key whose value is present and not null wins. Strict readers
-// (string, wholeNumber, boolean, object) mark the whole read as failed when the value has another
-// kind; the record's reader checks `failed()` once at the end and gives up on the record.
+// (string, wholeNumber, integer, boolean, object) mark the whole read as failed when the value has
+// another kind; the record's reader checks `failed()` once at the end and gives up on the record.
 class JsonFields
 {
 public:
@@ -48,6 +48,9 @@ public:
 
     qint64 wholeNumber(Keys keys, qint64 fallback = 0);
     std::optional<qint64> optionalWholeNumber(Keys keys);
+    // Stricter: the number must hold an integer, so 3.5 fails instead of reading as 3. Qt's JSON
+    // parser stores an integral "3.0" as the integer 3, so that one passes.
+    std::optional<qint64> optionalInteger(Keys keys);
 
     // True only for the JSON value true.
     bool exactlyTrue(Keys keys) const;

@@ -17,3 +17,12 @@ std::optional<QString> normalizeRemoteImageUrl(const std::optional<QString> &url
         return base + trimmed;
     return base + u'/' + trimmed;
 }
+
+std::optional<QString> prefixedSiteImageUrl(const std::optional<QString> &url, const QString &baseUrl)
+{
+    if (!url || url->trimmed().isEmpty())
+        return std::nullopt;
+    if (url->startsWith(u"http"))
+        return *url;
+    return baseUrl + *url;
+}

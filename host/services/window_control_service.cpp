@@ -4,11 +4,27 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <utility>
+
 WindowControlService::WindowControlService(QQuickWindow *window, QObject *parent)
     : WindowControl(parent), m_window(window)
 {
     connect(window, &QWindow::windowStateChanged, this,
             [this](Qt::WindowState state) { emit maximizedChanged(state == Qt::WindowMaximized); });
+    connect(window, &QWindow::activeChanged, this, &WindowControlService::followActivation);
+    connect(window, &QWindow::windowStateChanged, this, &WindowControlService::followActivation);
+}
+
+void WindowControlService::followActivation()
+{
+    const bool inFront = m_window->isActive() && !(m_window->windowStates() & Qt::WindowMinimized);
+    if (!inFront) {
+        m_away = m_everActive;
+        return;
+    }
+    m_everActive = true;
+    if (std::exchange(m_away, false))
+        emit resumed();
 }
 
 void WindowControlService::setFrameless(bool frameless)

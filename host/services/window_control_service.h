@@ -27,5 +27,10 @@ public:
     void startResize(int edges) override;
 
 private:
+    // Reports `resumed` when the window is back in front after having been away.
+    void followActivation();
+
     QPointer<QQuickWindow> m_window;
+    bool m_everActive = false;
+    bool m_away = false;
 };

@@ -196,3 +196,13 @@ test('bad control requests are refused', async () => {
   ]);
   assert.deepEqual(answers.map((answer) => answer.status), [400, 400, 400, 400]);
 });
+
+test('a voice refresh is answered with the participants set for the chat', async (t) => {
+  const socket = await connected(t);
+  const people = [{ identity: 'u1', name: 'Kalle', avatarUrl: null }];
+  await control('POST', 'voice/participants', { chatId: 'chat-oi', participants: people });
+  socket.emit('voice:participants:refresh', { chatId: 'chat-oi' });
+  assert.deepEqual((await once(socket, 'voice:participants:update'))[0], { chatId: 'chat-oi', participants: people });
+  socket.emit('voice:participants:refresh', { chatId: 'chat-kalle' });
+  assert.deepEqual((await once(socket, 'voice:participants:update'))[0], { chatId: 'chat-kalle', participants: [] });
+});

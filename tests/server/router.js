@@ -229,6 +229,7 @@ class Router {
       method: req.method,
       path: url.pathname,
       query: Object.fromEntries(url.searchParams),
+      rawQuery: url.search.slice(1),
       headers: { ...req.headers },
       body: parsed?.ok ? parsed.value : null,
       rawBody,

@@ -31,6 +31,8 @@ const people = () => ({
   accounts: [{ ...PASSWORD_ACCOUNT }],
 });
 
+// Bands as the app server types them: links and pictures null when missing, names with HTML
+// entities, genres as a list, as one comma-separated text or null.
 const BANDS = [
   {
     id: 11,
@@ -40,15 +42,19 @@ const BANDS = [
     description: 'Oi! aus dem Ruhrpott &ndash; laut, ehrlich, dreckig.',
     genres: ['Oi!', 'Streetpunk'],
     website: 'https://stahlkappe.example',
+    facebook_url: 'https://facebook.example/stahlkappe',
     instagram_url: 'https://instagram.example/stahlkappe',
     bandcamp_url: 'https://stahlkappe.bandcamp.example',
+    spotify_url: 'https://spotify.example/stahlkappe',
+    youtube_url: 'https://youtube.example/stahlkappe',
+    discogs_url: 'https://discogs.example/stahlkappe',
   },
   {
     id: 12,
     name: 'Rotz &amp; Wasser',
     slug: 'rotz-und-wasser',
     description: 'Ska-Punk mit Bl&auml;sern.',
-    genres: ['Punk, Ska'],
+    genres: 'Punk, Ska',
     facebook_url: 'https://facebook.example/rotzundwasser',
   },
   {

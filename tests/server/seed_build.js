@@ -44,6 +44,9 @@ function eventJson(seed, venue, bands) {
   };
 }
 
+// seed: { id, name, slug, image_url?, description?, genres? (a list of texts or one text),
+// website?, facebook_url?, instagram_url?, bandcamp_url?, spotify_url?, youtube_url?,
+// discogs_url? }; event_count and location_count are counted from the events.
 function bandJson(seed, events) {
   const own = events.filter((event) => event.bands.some((band) => band.id === seed.id));
   return {
@@ -52,7 +55,7 @@ function bandJson(seed, events) {
     slug: seed.slug,
     image_url: seed.image_url ?? null,
     description: seed.description ?? '',
-    genres: seed.genres ?? [],
+    genres: seed.genres ?? null,
     website: seed.website ?? null,
     facebook_url: seed.facebook_url ?? null,
     instagram_url: seed.instagram_url ?? null,

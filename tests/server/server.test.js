@@ -63,6 +63,7 @@ test('requests are recorded in order with headers, query and body', async () => 
     ['POST', '/api/auth/login', 200],
   ]);
   assert.deepEqual(all[0].query, { from: '2030-07-05' });
+  assert.equal(all[0].rawQuery, 'from=2030-07-05');
   assert.equal(all[0].headers.accept, 'application/json');
   assert.equal(all[0].headers['user-agent'], 'lumtra-test');
   assert.equal(all[0].body, null);
@@ -72,6 +73,21 @@ test('requests are recorded in order with headers, query and body', async () => 
 
   const logins = await control('GET', 'requests?path=/api/auth/login');
   assert.equal(logins.length, 1);
+});
+
+test('bands keep their JSON types and are filtered by a name search', async () => {
+  const bands = (await api('GET', '/api/bands')).json.bands;
+  assert.deepEqual(bands.map((band) => [band.name, band.genres, band.image_url]), [
+    ['Stahlkappe', ['Oi!', 'Streetpunk'], '/images/band-stahlkappe.png'],
+    ['Rotz &amp; Wasser', 'Punk, Ska', null],
+    ['Die Kellerasseln', null, '/images/band-kellerasseln.png'],
+  ]);
+  const links = ['website', 'facebook_url', 'instagram_url', 'bandcamp_url', 'spotify_url', 'youtube_url', 'discogs_url'];
+  assert.ok(links.every((key) => typeof bands[0][key] === 'string'));
+  assert.ok(Number.isInteger(bands[0].event_count) && Number.isInteger(bands[0].location_count));
+
+  const found = (await api('GET', '/api/bands?search=WASSER')).json.bands;
+  assert.deepEqual(found.map((band) => band.id), [12]);
 });
 
 test('events are filtered by day range and found by slug or id', async () => {
@@ -111,6 +127,16 @@ test('now-playing answers point their streams at the double', async () => {
   assert.equal(stream.status, 200);
   assert.equal(stream.headers['content-type'], 'audio/mpeg');
   assert.ok(stream.text.length > 0);
+});
+
+test('seeded image paths on the station web site answer a cacheable picture', async () => {
+  const avatar = await api('GET', '/site/uploads/avatars/bernd.png');
+  assert.equal(avatar.status, 200);
+  assert.equal(avatar.headers['content-type'], 'image/png');
+  assert.equal(avatar.headers['cache-control'], 'public, max-age=60');
+
+  assert.equal((await api('GET', '/site/uploads/chats/kneipe.png')).status, 200);
+  assert.equal((await api('GET', '/site/uploads/avatars/notes.txt')).status, 404);
 });
 
 test('bearer routes refuse a missing, malformed or unknown token', async () => {

@@ -1,12 +1,15 @@
 #include "qml_test_setup.h"
 
+#include "services/media/network_image_cache.h"
 #include "theme/app_style.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 extern void qml_register_types_Lumtra();
@@ -20,15 +23,21 @@ void setUpQml(QQmlEngine &engine)
     }();
     Q_UNUSED(registered);
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // The views' network pictures, kept for the test run as the program keeps them.
+    static QTemporaryDir imageFolder;
+    static NetworkImageCache images(imageFolder.path());
+    engine.setNetworkAccessManagerFactory(&images);
 }
 
-bool showView(QQuickView &view, const QString &file, const QVariantMap &properties, QSize size)
+namespace {
+
+bool showSource(QQuickView &view, const QUrl &source, const QVariantMap &properties, QSize size)
 {
     setUpQml(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(size);
     view.setInitialProperties(properties);
-    view.setSource(QUrl(QStringLiteral("qrc:/Lumtra/") + file));
+    view.setSource(source);
     if (view.status() != QQuickView::Ready) {
         for (const QQmlError &error : view.errors())
             qWarning().noquote() << error.toString();
@@ -36,6 +45,23 @@ bool showView(QQuickView &view, const QString &file, const QVariantMap &properti
     }
     view.show();
     return true;
+}
+
+} // namespace
+
+bool showView(QQuickView &view, const QString &file, const QVariantMap &properties, QSize size)
+{
+    return showSource(view, QUrl(QStringLiteral("qrc:/Lumtra/") + file), properties, size);
+}
+
+bool showQml(QQuickView &view, const QByteArray &qml, const QVariantMap &properties, QSize size)
+{
+    QTemporaryDir folder;
+    QFile document(folder.filePath(QStringLiteral("TestView.qml")));
+    if (!document.open(QIODevice::WriteOnly) || document.write(qml) != qml.size())
+        return false;
+    document.close();
+    return showSource(view, QUrl::fromLocalFile(document.fileName()), properties, size);
 }
 
 namespace {

@@ -12,13 +12,17 @@ class QQuickItem;
 class QQuickView;
 class QQuickWindow;
 
-// Makes the library's QML module and style available to an engine, as the program's start does.
+// Makes the library's QML module, style and network image cache available to an engine, as the
+// program's start does.
 void setUpQml(QQmlEngine &engine);
 
 // Loads the library's `file` ("screens/LoginScreen.qml") into `view` with its required
 // `properties`, the root following the window's `size`, and shows it (offscreen). False, with the
 // load errors logged, when the file does not load.
 bool showView(QQuickView &view, const QString &file, const QVariantMap &properties, QSize size);
+// The same for `qml`, a document the test writes: a root item around the views under test, so
+// that their own sizes stay theirs.
+bool showQml(QQuickView &view, const QByteArray &qml, const QVariantMap &properties, QSize size);
 
 // The item named `objectName` anywhere in the window's item tree, popups included.
 QQuickItem *findItem(QQuickWindow &window, const QString &objectName);

@@ -39,6 +39,7 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
     auto makeShell = [this](RootViewState &rootState) {
         return new DesktopShellState({.router = router,
                                       .dialogs = *rootState.dialogs(),
+                                      .snackBars = *rootState.snackBars(),
                                       .auth = auth,
                                       .preferences = &preferences,
                                       .container = container,
@@ -48,6 +49,7 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
     root = std::make_unique<RootViewState>(RootViewState::Dependencies{.router = router,
                                                                        .windowFrame = windowFrame,
                                                                        .dialogs = dialogs,
+                                                                       .snackBars = snackBars,
                                                                        .travel = travel,
                                                                        .notifications = notifications,
                                                                        .makeShell = makeShell,

@@ -36,10 +36,11 @@ public:
     MemoryPreferences preferences;
     AppServer server;
     DesktopAuth auth{&preferences};
-    Router router{RouteTable::appRoutes(), auth};
+    DialogHost dialogs;
+    SnackBarHost snackBars;
+    Router router{RouteTable::appRoutes(), auth, {.dialogs = dialogs, .snackBars = snackBars}};
     FakeWindowControl windowControl;
     WindowFrameState windowFrame{&windowControl};
-    DialogHost dialogs;
     EventTravelService travel;
     NotificationService notifications;
     // Without a connectivity service the network counts as present.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "api/app_server.h"
+#include "app/dialog_host.h"
 #include "app/router.h"
+#include "app/snack_bar_host.h"
 #include "memory_preferences.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
@@ -27,7 +29,9 @@ public:
     MemoryPreferences preferences;
     AppServer server;
     DesktopAuth auth{&preferences};
-    Router router{RouteTable::appRoutes(), auth};
+    DialogHost dialogs;
+    SnackBarHost snackBars;
+    Router router{RouteTable::appRoutes(), auth, {.dialogs = dialogs, .snackBars = snackBars}};
     ChatService chat;
     // Each store step as "<step> token=<stored chat_jwt or ->", in the order asked.
     QStringList steps;

@@ -144,26 +144,63 @@ private slots:
     void getBandsSearch_data()
     {
         QTest::addColumn<QString>("search");
-        QTest::addColumn<QStringList>("queryKeys");
-        QTest::addColumn<int>("count");
-        QTest::newRow("empty search sends none") << QString() << QStringList() << 3;
-        QTest::newRow("search filters")
-            << QStringLiteral("kappe") << QStringList{QStringLiteral("search")} << 1;
-        QTest::newRow("plus survives") << QStringLiteral("C+") << QStringList{QStringLiteral("search")} << 0;
+        QTest::addColumn<QString>("rawQuery");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("empty search sends none")
+            << QString() << QString()
+            << QStringList{QStringLiteral("Stahlkappe"), QStringLiteral("Rotz & Wasser"),
+                           QStringLiteral("Die Kellerasseln")};
+        QTest::newRow("search filters") << QStringLiteral("kappe") << QStringLiteral("search=kappe")
+                                        << QStringList{QStringLiteral("Stahlkappe")};
+        QTest::newRow("plus is encoded")
+            << QStringLiteral("Rock+Roll") << QStringLiteral("search=Rock%2BRoll") << QStringList();
     }
 
     void getBandsSearch()
     {
         QFETCH(QString, search);
-        QFETCH(QStringList, queryKeys);
-        QFETCH(int, count);
+        QFETCH(QString, rawQuery);
+        QFETCH(QStringList, names);
         const auto bands = run(m_api->getBands(search));
         QVERIFY2(bands.ok(), qPrintable(bands.error()));
-        QCOMPARE(bands.value().size(), count);
+        QStringList received;
+        for (const Band &band : bands.value())
+            received.append(band.name);
+        QCOMPARE(received, names);
         const QJsonObject request = m_server.requests(QStringLiteral("/api/bands")).first().toObject();
-        QCOMPARE(keysOf(request[u"query"]), queryKeys);
+        QCOMPARE(request[u"rawQuery"].toString(), rawQuery);
         if (!search.isEmpty())
             QCOMPARE(request[u"query"][u"search"].toString(), search);
+    }
+
+    void getBandsAnswerShapes_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<int>("count");
+        // Empty when the read succeeds; else a part of the error.
+        QTest::addColumn<QString>("error");
+        QTest::newRow("plain list") << QStringLiteral("[{\"id\": 1}, {\"id\": 2}]") << 2 << QString();
+        QTest::newRow("bands null") << QStringLiteral("{\"bands\": null}") << 0 << QString();
+        QTest::newRow("fractional count")
+            << QStringLiteral("{\"bands\": [{\"id\": 1}, {\"id\": 2, \"event_count\": 3.5}]}") << 0
+            << QStringLiteral("\"event_count\"");
+        QTest::newRow("number among genres")
+            << QStringLiteral("[{\"id\": 1, \"genres\": [\"Oi!\", 1]}]") << 0 << QStringLiteral("\"genres\"");
+        QTest::newRow("element not an object") << QStringLiteral("[1]") << 0 << QStringLiteral("format");
+    }
+
+    void getBandsAnswerShapes()
+    {
+        QFETCH(QString, raw);
+        QFETCH(int, count);
+        QFETCH(QString, error);
+        m_server.setNextAnswer({.path = QStringLiteral("/api/bands"), .raw = raw});
+        const auto bands = run(m_api->getBands());
+        QCOMPARE(bands.ok(), error.isEmpty());
+        if (bands.ok())
+            QCOMPARE(bands.value().size(), count);
+        else
+            QVERIFY2(bands.error().contains(error), qPrintable(bands.error()));
     }
 
     void detailsReturnTheObjectUnchanged()

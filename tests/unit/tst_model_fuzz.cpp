@@ -1,4 +1,5 @@
 #include "data/drink_catalog.h"
+#include "models/band.h"
 #include "models/chat_member.h"
 #include "models/chat_message.h"
 #include "models/chat_message_preview.h"
@@ -69,6 +70,10 @@ const QList<QByteArray> &corpus()
         R"({"messageId":"m-1","body":"neu \ud83d","editedAt":"2024-05-01T12:05:00Z","deletedState":"user_gone"})",
         R"({"chatId":"c-1","participants":[{"identity":"u-1","name":"Bea","avatarUrl":"//cdn/b.png"},"u-2"]})",
         R"({"chatId":"c-1","userId":"u-2","online":true})",
+        R"({"id":11,"name":"AC&amp;DC","slug":"acdc","image_url":"/b.png","imageUrl":"http://x/b.png",
+            "description":"M&#252;nster &#x1F37A;","genres":"Punk, Oi,,","website":"https://w","facebook_url":null,
+            "instagram_url":"i","bandcamp_url":"b","spotify_url":"s","youtube_url":"y","discogs_url":"d",
+            "event_count":3,"location_count":2.0})",
     };
     return texts;
 }
@@ -175,7 +180,16 @@ const QList<const char *> &knownKeys()
                                           "changedByUserId",
                                           "changedToEmoji",
                                           "participants",
-                                          "identity"};
+                                          "identity",
+                                          "slug",
+                                          "image_url",
+                                          "imageUrl",
+                                          "description",
+                                          "genres",
+                                          "website",
+                                          "facebook_url",
+                                          "event_count",
+                                          "location_count"};
     return keys;
 }
 
@@ -373,6 +387,12 @@ void feedEveryReader(const QJsonObject &object, const QJsonValue &value)
     if (const std::optional<StreamerInfo> streamer = StreamerInfo::fromJson(object))
         QVERIFY(object.contains(u"station_id"));
     ChatMessage::parseReactions(value);
+    if (const std::optional<Band> band = Band::fromJson(object)) {
+        if (band->eventCount)
+            QVERIFY(object.value(u"event_count").isDouble());
+        if (const std::optional<QString> address = band->imageAddress())
+            QVERIFY(!address->trimmed().isEmpty());
+    }
 
     // Socket events: what reaches a listener always has the fields it relies on.
     PresenceEvent::fromJson(object);

@@ -1,12 +1,40 @@
 #include "app/route_page.h"
 #include "log_capture.h"
+#include "qml_test_setup.h"
 #include "root_view_fixture.h"
 #include "screens/placeholder_screen.h"
 
 #include <QAbstractItemModelTester>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+// How often a pushed page's task completed, and with what.
+struct Completions
+{
+    int count = 0;
+    QVariant result;
+};
+
+QCoro::Task<QVariant> pushPlaceholder(Router &router, const QString &name)
+{
+    return router.pushPage(QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")),
+                           new PlaceholderScreenState({.name = name, .topLevel = true}, router));
+}
+
+void count(QCoro::Task<QVariant> task, Completions &completions)
+{
+    task.then([&completions](const QVariant &result) {
+        ++completions.count;
+        completions.result = result;
+    });
+}
+
+} // namespace
 
 // The route table, the sign-in guard and the stacks of shell and full-window pages.
 class TestRouter : public QObject
@@ -30,6 +58,12 @@ private slots:
     void notificationTaps_data();
     void notificationTaps();
     void streamerTapKeepsCurrentPageBelow();
+    void pushedPageCloses_data();
+    void pushedPageCloses();
+    void viewPushedPageOverShellClosesByEscape();
+    void back_data();
+    void back();
+    void routeStatesReachBothHosts();
 };
 
 void TestRouter::guard_data()
@@ -325,6 +359,135 @@ void TestRouter::streamerTapKeepsCurrentPageBelow()
     QCOMPARE(fixture.router.location(), QStringLiteral("/moderatoren"));
     fixture.router.pop();
     QCOMPARE(fixture.router.location(), QStringLiteral("/chats"));
+}
+
+void TestRouter::pushedPageCloses_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("popped with a result") << "pop" << QVariant(QStringLiteral("/tmp/photo.jpg")) << "/events";
+    QTest::newRow("removed by go: no result") << "go" << QVariant() << "/chats";
+    QTest::newRow("removed by sign-out: no result") << "sign-out" << QVariant() << "/qr-login";
+}
+
+void TestRouter::pushedPageCloses()
+{
+    QFETCH(QString, how);
+    QFETCH(QVariant, result);
+
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/events"));
+    Completions completions;
+    count(pushPlaceholder(fixture.router, QStringLiteral("Camera")), completions);
+    QPointer<RoutePage> page = fixture.router.currentPage();
+    QVERIFY(!page->hasLocation());
+    QVERIFY(fixture.router.canPop());
+    // The page has no location: the one below still names where the user is.
+    QCOMPARE(fixture.router.location(), QStringLiteral("/events"));
+
+    if (how == QLatin1StringView("pop"))
+        fixture.router.pop(result);
+    else if (how == QLatin1StringView("go"))
+        fixture.router.go(QStringLiteral("/chats"));
+    else
+        fixture.auth.setLoggedIn(false);
+    QTEST(fixture.router.location(), "location");
+    QTRY_COMPARE(completions.count, 1);
+    QCOMPARE(completions.result, result);
+    QTRY_VERIFY(!page);
+    QCOMPARE(completions.count, 1);
+}
+
+void TestRouter::viewPushedPageOverShellClosesByEscape()
+{
+    RootViewFixture fixture(QStringLiteral("http://127.0.0.1:9"), {.splash = std::chrono::milliseconds(0)});
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.start();
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(fixture.show(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(findItem(view, QStringLiteral("rail")));
+
+    Completions completions;
+    count(pushPlaceholder(fixture.router, QStringLiteral("Camera")), completions);
+    QQuickItem *page = nullptr;
+    QTRY_VERIFY((page = findItem(view, QStringLiteral("Camera"))) && page->isVisible());
+    // Above the shell, across the window under its strip.
+    QCOMPARE(page->width(), 1280.0);
+    QCOMPARE(page->height(), 720.0 - 45);
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QTRY_COMPARE(completions.count, 1);
+    QVERIFY(!completions.result.isValid());
+    QTRY_VERIFY(!findItem(view, QStringLiteral("Camera")));
+    QCOMPARE(fixture.router.location(), QStringLiteral("/"));
+    // Escape on a page with a location does not close it.
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QCOMPARE(fixture.router.location(), QStringLiteral("/"));
+    QCOMPARE(completions.count, 1);
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestRouter::back_data()
+{
+    QTest::addColumn<QStringList>("pushed");
+    QTest::addColumn<QString>("fallback");
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("a page below: pops") << QStringList{"/events", "/settings"} << ""
+                                        << "/events";
+    QTest::newRow("a shell page below: pops") << QStringList{"/chats", "/chat/c1"} << ""
+                                              << "/chats";
+    QTest::newRow("nothing below: home") << QStringList{"/chat/c1"} << ""
+                                         << "/";
+    QTest::newRow("nothing below: the fallback given") << QStringList{"/events/punk-im-keller"} << "/events"
+                                                       << "/events";
+}
+
+void TestRouter::back()
+{
+    QFETCH(QStringList, pushed);
+    QFETCH(QString, fallback);
+
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    // The first location by go, as a link from outside would open it; the rest pushed.
+    fixture.router.go(pushed.first());
+    for (const QString &location : pushed.mid(1))
+        fixture.router.push(location);
+    if (fallback.isEmpty())
+        fixture.router.back();
+    else
+        fixture.router.back(fallback);
+    QTEST(fixture.router.location(), "location");
+    QVERIFY(!fixture.router.canPop());
+}
+
+void TestRouter::routeStatesReachBothHosts()
+{
+    MemoryPreferences preferences;
+    DesktopAuth auth(&preferences);
+    DialogHost dialogs;
+    SnackBarHost snackBars;
+    RouteTable routes(
+        {{.pattern = QStringLiteral("/"),
+          .isPublic = true,
+          .view = QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")),
+          .inputs = [](const RouteParams &) { return QVariantMap(); },
+          .makeState = [](const QVariantMap &, Router &, const PagePresenters &presenters) -> QObject * {
+              presenters.snackBars.show(QStringLiteral("Gespeichert"), SnackBarHost::Kind::Success);
+              presenters.dialogs.confirm({.title = QStringLiteral("Sicher?")});
+              return new QObject;
+          }}});
+    Router router(std::move(routes), auth, {.dialogs = dialogs, .snackBars = snackBars});
+    router.start();
+    QCOMPARE(snackBars.text(), QStringLiteral("Gespeichert"));
+    QCOMPARE(dialogs.title(), QStringLiteral("Sicher?"));
+    dialogs.answer(dialogs.currentId(), false);
 }
 
 QTEST_MAIN(TestRouter)

@@ -41,8 +41,9 @@ struct Start
 {
     MemoryPreferences preferences;
     DesktopAuth auth{&preferences};
-    Router router{RouteTable::appRoutes(), auth};
     DialogHost dialogs;
+    SnackBarHost snackBars;
+    Router router{RouteTable::appRoutes(), auth, {.dialogs = dialogs, .snackBars = snackBars}};
     FakeWindowControl windowControl;
     FixedVersion version{QStringLiteral("1.4.2")};
     // Nothing answers there.
@@ -75,6 +76,7 @@ struct Start
                 .auth = withPreferences ? auth : authWithoutStore,
                 .router = router,
                 .dialogs = dialogs,
+                .snackBars = snackBars,
                 .travel = travel,
                 .notifications = notifications,
                 .sounds = sounds,

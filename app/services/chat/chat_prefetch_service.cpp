@@ -1,5 +1,6 @@
 #include "services/chat/chat_prefetch_service.h"
 
+#include "models/newest_server_time.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
@@ -67,17 +68,6 @@ QList<ChatMessage> mergePending(QList<ChatMessage> cached, const QList<PendingQu
     }
     sortOldestFirst(cached);
     return cached;
-}
-
-// The cursor moves to the newest time the server gave; a made-up time would skip messages.
-std::optional<UtcTime> newestServerTime(const QList<ChatMessage> &messages)
-{
-    std::optional<UtcTime> newest;
-    for (const ChatMessage &message : messages) {
-        if (message.createdAtFromServer && (!newest || message.createdAt > *newest))
-            newest = message.createdAt;
-    }
-    return newest;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "services/media/avatar_image_response.h"
 
 #include "services/media/avatar_image_cache.h"
+#include "utils/image_decoding.h"
 
 #include <QCoroFuture>
 #include <QImageReader>
@@ -11,21 +12,9 @@ namespace {
 
 QImage readImage(const QString &path, const QSize &requested)
 {
+    // A round avatar crops its picture.
     QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (requested.width() > 0 || requested.height() > 0)) {
-        // A round avatar crops its picture: scale to cover the requested box, never up.
-        QSize target = requested;
-        if (target.width() <= 0)
-            target.setWidth(size.width() * target.height() / std::max(1, size.height()));
-        if (target.height() <= 0)
-            target.setHeight(size.height() * target.width() / std::max(1, size.width()));
-        const QSize scaled = size.scaled(target, Qt::KeepAspectRatioByExpanding);
-        if (scaled.width() < size.width())
-            reader.setScaledSize(scaled);
-    }
-    return reader.read();
+    return readImageCovering(reader, requested);
 }
 
 } // namespace

@@ -1,12 +1,29 @@
 'use strict';
 
-// Images the seed points at (covers, band and venue pictures, flyers): every
-// name answers the same small red PNG, so image views have something to load.
+// Images the seed points at (covers, band and venue pictures, flyers, and the avatars stored
+// as paths on the station web site, /site/...): every name answers the same small red PNG, so
+// image views have something to load. Like a web server's static files they may be cached
+// for a minute.
 
 const PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGO4w8AARwzEcQBzgw3BtC9vrgAAAABJRU5ErkJggg==',
   'base64',
 );
+
+// The seed's images are PNG; avatars uploaded on the double are stored as JPEG names.
+const SEED_IMAGE = /\.png$/;
+const UPLOAD = /\.(png|jpe?g)$/;
+
+function picture(name, pattern) {
+  if (!pattern.test(name)) {
+    return { status: 404, body: { error: 'Bild nicht gefunden' } };
+  }
+  return {
+    status: 200,
+    body: PNG,
+    headers: { 'content-type': 'image/png', 'cache-control': 'public, max-age=60' },
+  };
+}
 
 const routes = [
   {
@@ -14,12 +31,15 @@ const routes = [
     path: '/images/:name',
     auth: 'none',
     body: null,
-    handle(req) {
-      if (!req.params.name.endsWith('.png')) {
-        return { status: 404, body: { error: 'Bild nicht gefunden' } };
-      }
-      return { status: 200, body: PNG, headers: { 'content-type': 'image/png' } };
-    },
+    handle: (req) => picture(req.params.name, SEED_IMAGE),
+  },
+  {
+    // The station web site's uploads: "/uploads/avatars/bernd.png" stored, resolved below /site.
+    method: 'GET',
+    path: '/site/uploads/:folder/:name',
+    auth: 'none',
+    body: null,
+    handle: (req) => picture(req.params.name, UPLOAD),
   },
 ];
 

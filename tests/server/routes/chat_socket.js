@@ -30,6 +30,8 @@ const area = {
   connections: [],
   echo: new Set(),
   relay: null,
+  // Chat id -> the participants of its voice call, as "voice:participants:refresh" reports them.
+  voice: new Map(),
 };
 
 function contractProblem(event, args) {
@@ -85,6 +87,11 @@ function socket(io, ctx) {
       const problem = contractProblem(event, args);
       if (problem) {
         ctx.state.recordContractFailure('SOCKET', event, 400, problem);
+        return;
+      }
+      if (event === 'voice:participants:refresh') {
+        const { chatId } = args[0];
+        client.emit('voice:participants:update', { chatId, participants: area.voice.get(chatId) ?? [] });
       }
     });
   });
@@ -237,6 +244,16 @@ const control = {
     }
     return { ok: true };
   },
+  // Who is in a chat's voice call from now on; the app's next refresh for it is answered so.
+  'POST /__test/voice/participants': ({ body }) => {
+    expectKeys(body, ['chatId', 'participants']);
+    const chatId = expectText(body, 'chatId');
+    if (!Array.isArray(body.participants) || !body.participants.every(isPlainObject)) {
+      throw new BadControlRequest('"participants" must be a list of objects');
+    }
+    area.voice.set(chatId, body.participants);
+    return { ok: true };
+  },
   'POST /__test/socket/echo': ({ body }) => {
     expectKeys(body, ['event']);
     area.echo.add(expectText(body, 'event'));
@@ -261,6 +278,7 @@ function reset(ctx) {
   area.events = [];
   area.connections = [];
   area.echo.clear();
+  area.voice.clear();
   Object.assign(ctx.io.engine.opts, DEFAULT_SETTINGS);
   const relay = area.relay;
   area.relay = null;
