@@ -44,6 +44,15 @@ class AppIcons : public QObject
     Q_PROPERTY(QString pause READ pause CONSTANT)
     Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
     Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
+    Q_PROPERTY(QString wifiOff READ wifiOff CONSTANT)
+    Q_PROPERTY(QString accountPlus READ accountPlus CONSTANT)
+    Q_PROPERTY(QString accountMinus READ accountMinus CONSTANT)
+    Q_PROPERTY(QString shield READ shield CONSTANT)
+    Q_PROPERTY(QString check READ check CONSTANT)
+    Q_PROPERTY(QString tune READ tune CONSTANT)
+    Q_PROPERTY(QString volumeHigh READ volumeHigh CONSTANT)
+    Q_PROPERTY(QString volumeOff READ volumeOff CONSTANT)
+    Q_PROPERTY(QString bellOff READ bellOff CONSTANT)
 
 public:
     using QObject::QObject;
@@ -81,6 +90,15 @@ public:
     static QString pause() { return glyph(0xF3E4); }
     static QString musicNote() { return glyph(0xF387); }
     static QString chevronRight() { return glyph(0xF142); }
+    static QString wifiOff() { return glyph(0xF5AA); }
+    static QString accountPlus() { return glyph(0xF014); }
+    static QString accountMinus() { return glyph(0xF00D); }
+    static QString shield() { return glyph(0xF498); }
+    static QString check() { return glyph(0xF12C); }
+    static QString tune() { return glyph(0xF62E); }
+    static QString volumeHigh() { return glyph(0xF57E); }
+    static QString volumeOff() { return glyph(0xF581); }
+    static QString bellOff() { return glyph(0xF09B); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
