@@ -63,6 +63,22 @@ Item {
         host: root.app.dialogs
     }
 
+    BottomSheet {
+        objectName: "profileSheet"
+        wanted: root.app.profileSheets.sheet !== null
+        stops: [0.40, 0.80, 0.95]
+        startStop: 0.80
+        onClosed: root.app.profileSheets.sheetClosed()
+
+        Loader {
+            width: parent.width
+            active: root.app.profileSheets.sheet !== null
+            sourceComponent: UserProfileSheet {
+                state: root.app.profileSheets.sheet
+            }
+        }
+    }
+
     SnackBar {
         host: root.app.snackBars
     }
