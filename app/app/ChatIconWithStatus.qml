@@ -10,6 +10,8 @@ Item {
     property bool outlineOnly: false
     required property color iconColor
     required property ShellChatState chats
+    // The shell's state may go before this view while the shell is torn down.
+    readonly property bool present: chatIcon.chats !== null
 
     width: 28
     height: 28
@@ -43,7 +45,7 @@ Item {
 
     Rectangle {
         objectName: "mentionBadge"
-        visible: chatIcon.chats.mentionCount > 0
+        visible: chatIcon.present && chatIcon.chats.mentionCount > 0
         x: -6
         y: -4
         width: 14
@@ -63,26 +65,26 @@ Item {
 
     CountBadge {
         objectName: "directBadge"
-        visible: chatIcon.chats.directUnread > 0
+        visible: chatIcon.present && chatIcon.chats.directUnread > 0
         x: chatIcon.width - width / 2 - 2
         y: -6
         color: AppTheme.primary
-        label: chatIcon.chats.directUnreadText
+        label: chatIcon.present ? chatIcon.chats.directUnreadText : ""
     }
 
     CountBadge {
         objectName: "otherBadge"
-        visible: chatIcon.chats.otherUnread > 0
+        visible: chatIcon.present && chatIcon.chats.otherUnread > 0
         x: chatIcon.width - width / 2 - 2
         y: chatIcon.height - 10
         color: AppTheme.mutedText
-        label: chatIcon.chats.otherUnreadText
+        label: chatIcon.present ? chatIcon.chats.otherUnreadText : ""
     }
 
     // Drawn over the direct badge.
     Rectangle {
         objectName: "offlineBadge"
-        visible: !chatIcon.chats.connected
+        visible: chatIcon.present && !chatIcon.chats.connected
         x: chatIcon.width - 8
         y: -6
         width: 14
