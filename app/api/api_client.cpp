@@ -1,5 +1,7 @@
 #include "api/api_client.h"
 
+#include <QJsonDocument>
+
 namespace {
 
 // A list answer, or the list inside the named member; a missing or null member is an empty list.
@@ -41,26 +43,49 @@ template <typename Record> ApiResult<QList<Record>> readRecords(const ApiResult<
     return ApiResult<QList<Record>>::success(records);
 }
 
+// A text as a JSON string: a one-element array writes it with JSON's escapes, then loses its brackets.
+QByteArray jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// One JSON object of text members, written in the given order.
+QByteArray orderedTextObject(const QList<QPair<QString, QString>> &members)
+{
+    QByteArrayList pairs;
+    for (const auto &[key, value] : members)
+        pairs.append(jsonString(key) + ':' + jsonString(value));
+    return '{' + pairs.join(',') + '}';
+}
+
 } // namespace
 
 ApiClient::ApiClient(const AppServer &server) : m_server(server) {}
 
-QCoro::Task<RequestResult> ApiClient::request(QByteArray method, QString encodedPath, QueryItems query,
-                                              std::optional<QJsonObject> body,
-                                              std::optional<RequestCancellation> cancellation)
+RequestOptions ApiClient::options(const QByteArray &method, const QString &encodedPath,
+                                  const QueryItems &query) const
 {
     RequestOptions options;
     options.method = method;
     options.url = m_server.url(encodedPath, query);
-    if (body)
-        options.body = *body;
     options.authenticated = false;
     options.deadline = 0ms;
     options.connectTimeout = connectTimeout;
     options.answerTimeout = answerTimeout;
     options.headers = {{"Accept", "application/json"}};
-    options.cancellation = cancellation;
-    co_return co_await m_server.send(options);
+    return options;
+}
+
+QCoro::Task<RequestResult> ApiClient::request(QByteArray method, QString encodedPath, QueryItems query,
+                                              std::optional<QJsonObject> body,
+                                              std::optional<RequestCancellation> cancellation)
+{
+    RequestOptions sent = options(method, encodedPath, query);
+    if (body)
+        sent.body = *body;
+    sent.cancellation = cancellation;
+    co_return co_await m_server.send(sent);
 }
 
 QCoro::Task<ApiResult<QJsonObject>> ApiClient::getObject(QString encodedPath,
@@ -126,43 +151,51 @@ QCoro::Task<ApiResult<QJsonObject>> ApiClient::getLocationDetail(QString slug)
     co_return co_await getObject(QStringLiteral("/locations/") + encodePathSegment(slug));
 }
 
-QCoro::Task<ApiResult<QJsonObject>> ApiClient::getNowPlaying(QUrl url)
+QCoro::Task<ApiResult<NowPlaying>> ApiClient::getNowPlaying(QUrl url, std::chrono::milliseconds limit,
+                                                            std::optional<RequestCancellation> cancellation)
 {
-    // A plain request of its own: no base URL, no limits, no extra headers, no log.
+    // A plain request of its own: no base URL, no extra headers, no log.
     RequestOptions options;
     options.url = url;
     options.authenticated = false;
-    options.deadline = 0ms;
+    options.deadline = limit;
     options.log = false;
+    options.cancellation = cancellation;
     const RequestResult result = co_await m_server.send(options);
     const ApiResult<QJsonValue> answer = result.json();
     if (!answer.ok())
-        co_return ApiResult<QJsonObject>::failure(answer.error());
+        co_return ApiResult<NowPlaying>::failure(answer.error());
     QJsonValue station = answer.value();
     if (station.isArray()) {
         const QJsonArray list = station.toArray();
         if (list.isEmpty())
-            co_return ApiResult<QJsonObject>::failure(QStringLiteral("Keine Sendedaten"));
+            co_return ApiResult<NowPlaying>::failure(QStringLiteral("Keine Sendedaten"));
         station = list.first();
     }
     if (!station.isObject())
-        co_return ApiResult<QJsonObject>::failure(RequestResult::unexpectedFormat);
-    co_return ApiResult<QJsonObject>::success(station.toObject());
+        co_return ApiResult<NowPlaying>::failure(RequestResult::unexpectedFormat);
+    QString error;
+    std::optional<NowPlaying> record = NowPlaying::fromJson(station.toObject(), &error);
+    if (!record)
+        co_return ApiResult<NowPlaying>::failure(error);
+    co_return ApiResult<NowPlaying>::success(std::move(*record));
 }
 
 QCoro::Task<ApiResult<QJsonObject>> ApiClient::sendWunsch(WunschRequest wunsch)
 {
-    QJsonObject body{{QStringLiteral("stationId"), wunsch.stationId},
-                     {QStringLiteral("name"), wunsch.name},
-                     {QStringLiteral("w1"), wunsch.w1}};
+    // The receiving side reads the members in this order.
+    QList<QPair<QString, QString>> members{{QStringLiteral("stationId"), wunsch.stationId},
+                                           {QStringLiteral("name"), wunsch.name},
+                                           {QStringLiteral("w1"), wunsch.w1}};
     if (wunsch.message)
-        body.insert(QStringLiteral("message"), *wunsch.message);
+        members.append({QStringLiteral("message"), *wunsch.message});
     if (!wunsch.w1Artist.isEmpty())
-        body.insert(QStringLiteral("w1Artist"), wunsch.w1Artist);
+        members.append({QStringLiteral("w1Artist"), wunsch.w1Artist});
     if (!wunsch.w1Title.isEmpty())
-        body.insert(QStringLiteral("w1Title"), wunsch.w1Title);
-    QCoro::Task<RequestResult> sending = request("POST", QStringLiteral("/wunschbox"), {}, body);
-    const RequestResult result = co_await sending;
+        members.append({QStringLiteral("w1Title"), wunsch.w1Title});
+    RequestOptions sent = options("POST", QStringLiteral("/wunschbox"), {});
+    sent.jsonText = orderedTextObject(members);
+    const RequestResult result = co_await m_server.send(sent);
     co_return result.object();
 }
 

@@ -4,6 +4,7 @@
 #include "api/app_server.h"
 #include "api/request_cancellation.h"
 #include "models/band.h"
+#include "models/now_playing.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -31,6 +32,7 @@ class ApiClient
 public:
     static constexpr auto connectTimeout = 15s;
     static constexpr auto answerTimeout = 30s;
+    static constexpr std::chrono::milliseconds nowPlayingLimit = 15s;
 
     explicit ApiClient(const AppServer &server);
 
@@ -42,13 +44,19 @@ public:
     QCoro::Task<ApiResult<QJsonObject>> getBandDetail(QString slug,
                                                       std::optional<RequestCancellation> cancellation = {});
     QCoro::Task<ApiResult<QJsonObject>> getLocationDetail(QString slug);
-    QCoro::Task<ApiResult<QJsonObject>> getNowPlaying(QUrl url);
+    // One station's record from its now-playing service; a list answer counts by its first
+    // element. The whole call gets `limit`; cancelling `cancellation` aborts it.
+    QCoro::Task<ApiResult<NowPlaying>> getNowPlaying(QUrl url,
+                                                     std::chrono::milliseconds limit = nowPlayingLimit,
+                                                     std::optional<RequestCancellation> cancellation = {});
     QCoro::Task<ApiResult<QJsonObject>> sendWunsch(WunschRequest request);
     QCoro::Task<ApiResult<QJsonObject>> login(QString username, QString password);
     // Never fails: every failure gives no value.
     QCoro::Task<std::optional<QJsonObject>> checkSession();
 
 private:
+    RequestOptions options(const QByteArray &method, const QString &encodedPath,
+                           const QueryItems &query) const;
     QCoro::Task<RequestResult> request(QByteArray method, QString encodedPath, QueryItems query = {},
                                        std::optional<QJsonObject> body = {},
                                        std::optional<RequestCancellation> cancellation = {});

@@ -85,15 +85,16 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
         }
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
-    if (options.body || options.authenticated)
+    const bool hasBody = options.body || options.jsonText;
+    if (hasBody || options.authenticated)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     for (const auto &[name, value] : options.headers)
         request.setRawHeader(name, value);
     if (options.answerTimeout > 0ms)
         request.setTransferTimeout(int(options.answerTimeout.count()));
 
-    QByteArray payload;
-    if (options.body) {
+    QByteArray payload = options.jsonText.value_or(QByteArray());
+    if (options.body && !options.jsonText) {
         const QJsonDocument document = options.body->isArray() ? QJsonDocument(options.body->toArray())
                                                                : QJsonDocument(options.body->toObject());
         payload = document.toJson(QJsonDocument::Compact);
@@ -107,8 +108,8 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     if (options.log)
         qDebug().noquote() << "[HTTP] -->" << what;
 
-    OwnedReply reply(options.body ? m_network.sendCustomRequest(request, options.method, payload)
-                                  : m_network.sendCustomRequest(request, options.method));
+    OwnedReply reply(hasBody ? m_network.sendCustomRequest(request, options.method, payload)
+                             : m_network.sendCustomRequest(request, options.method));
 
     // Limits abort the reply; the flag tells a limit apart from other aborts.
     bool timedOut = false;

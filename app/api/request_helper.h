@@ -27,6 +27,8 @@ struct RequestOptions
     QUrl url;
     // Sent as JSON with "Content-Type: application/json" when present.
     std::optional<QJsonValue> body;
+    // JSON text sent as it is, instead of `body`, where the order of an object's keys matters.
+    std::optional<QByteArray> jsonText;
     // Sends "Authorization: Bearer" with "chat_jwt" as stored at the moment of the call;
     // without a stored token the request is skipped.
     bool authenticated = true;

@@ -1,8 +1,10 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Lumtra
 
 // The list panel below the radio: the events list on event and band pages, the chat list
-// everywhere else. Both lists come with their own parts of the program.
+// everywhere else. The events list comes with its own part of the program.
 Rectangle {
     id: panel
 
@@ -20,5 +22,19 @@ Rectangle {
         objectName: "chatList"
         anchors.fill: parent
         visible: !panel.state.showEventsList
+
+        // The list's state lives while the chat mode does; a model of one lets the view go
+        // before its state.
+        Repeater {
+            model: panel.state.chatList ? [panel.state.chatList] : []
+
+            delegate: ChatListScreen {
+                required property ChatListScreenState modelData
+
+                width: parent ? parent.width : 0
+                height: parent ? parent.height : 0
+                state: modelData
+            }
+        }
     }
 }

@@ -5,7 +5,8 @@ import QtQuick.Controls.Material
 import Lumtra
 
 // The root view: the router's pages (the desktop shell and full-window pages above it), the
-// window's edges, the dialogs and snack bars, and the splash over everything.
+// window-level layer over every page, the window's edges, the dialogs and snack bars, and the
+// splash over everything.
 Item {
     id: root
 
@@ -43,6 +44,21 @@ Item {
             windowFrame: root.app.windowFrame
             width: root.width
             height: root.height
+        }
+    }
+
+    // Floats over the shell, its title bar and every page, below dialogs and snack bars.
+    Item {
+        objectName: "windowOverlay"
+        anchors.fill: parent
+
+        Repeater {
+            model: root.app.callSession ? [root.app.callSession] : []
+            delegate: VoiceCallCard {
+                required property OngoingVoiceCallSession modelData
+
+                session: modelData
+            }
         }
     }
 

@@ -6,8 +6,11 @@
 #include "app/snack_bar_host.h"
 #include "app/startup_sequence.h"
 #include "platform/app_version.h"
+#include "platform/audio_streams.h"
+#include "platform/media_controls.h"
 #include "platform/preferences.h"
 #include "platform/window_control.h"
+#include "screens/ongoing_voice_call_session.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/event_travel_service.h"
@@ -19,6 +22,8 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "theme/app_style.h"
+#include "widgets/message_preview_provider.h"
+#include "widgets/message_previews.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -35,20 +40,26 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
     window->engine()->setNetworkAccessManagerFactory(&NetworkImageCache::instance());
     window->engine()->addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
                                        new AvatarImageProvider(AvatarCacheManager::cacheManager()));
+    window->engine()->addImageProvider(QString::fromLatin1(MessagePreviewProvider::providerId),
+                                       new MessagePreviewProvider(MessagePreviews::instance()));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     StartupSequence::run({.window = window,
                           .windowControl = registry->lookup<WindowControl>().service,
                           .version = registry->lookup<AppVersion>().service,
                           .preferences = registry->lookup<Preferences>().service,
+                          .audioStreams = registry->lookup<AudioStreams>().service,
+                          .mediaControls = registry->lookup<MediaControls>().service,
                           .auth = DesktopAuth::instance(),
                           .router = Router::instance(),
                           .dialogs = DialogHost::instance(),
                           .snackBars = SnackBarHost::instance(),
                           .travel = EventTravelService::instance(),
                           .notifications = NotificationService::instance(),
+                          .callSession = &OngoingVoiceCallSession::instance(),
                           .sounds = ChatSoundService::instance(),
                           .chat = ChatService::instance(),
                           .queue = OfflineQueueService::instance(),
                           .cache = MessageCacheService::instance(),
+                          .container = AppContext::providers(),
                           .timing = {}});
 }

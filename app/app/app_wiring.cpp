@@ -5,6 +5,8 @@
 #include "api/api_client.h"
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app/bubble_services.h"
+#include "app/built_radio_stations.h"
 #include "app/dialog_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
@@ -12,6 +14,8 @@
 #include "build_settings.h"
 #include "platform/app_folders.h"
 #include "platform/app_version.h"
+#include "platform/audio_player.h"
+#include "platform/call_client.h"
 #include "platform/connectivity.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
@@ -19,10 +23,14 @@
 #include "platform/sound_effects.h"
 #include "platform/transcoder.h"
 #include "platform/url_opener.h"
+#include "platform/video_player.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
+#include "screens/ongoing_voice_call_session.h"
+#include "screens/voice_call_screen.h"
+#include "services/card_action_service.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
@@ -33,6 +41,7 @@
 #include "services/media/media_upload_service.h"
 #include "services/media/network_image_cache.h"
 #include "services/notification_service.h"
+#include "services/radio_audio_handler.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
@@ -41,7 +50,9 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "utils/app_paths.h"
+#include "utils/event_loop_timer.h"
 #include "widgets/map_environment.h"
+#include "widgets/message_previews.h"
 
 namespace {
 QString chatServerUrl()
@@ -66,6 +77,13 @@ const AppServer &appServer()
     return server;
 }
 } // namespace
+
+RadioStationTable builtRadioStations()
+{
+    return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
+                          .kellerfunk = QString::fromUtf8(BuildSettings::stationKellerfunkUrl),
+                          .bruchwelle = QString::fromUtf8(BuildSettings::stationBruchwelleUrl)});
+}
 
 // Storage.
 
@@ -208,6 +226,33 @@ EventTravelService &EventTravelService::instance()
     return service;
 }
 
+MessagePreviews &MessagePreviews::instance()
+{
+    static MessagePreviews previews;
+    return previews;
+}
+
+CardActionService &CardActionService::instance()
+{
+    static CardActionService service(appServer());
+    return service;
+}
+
+BubbleServices BubbleServices::program(PagePresenters presenters)
+{
+    return {.router = Router::instance(),
+            .presenters = presenters,
+            .cards = CardActionService::instance(),
+            .previews = MessagePreviews::instance(),
+            .update = {.network = AppContext::network(),
+                       .folders = platformService<AppFolders>(),
+                       .opener = platformService<UrlOpener>()},
+            .audio = platformService<AudioPlayer>(),
+            .videos = platformService<VideoPlayer>(),
+            .chatServerHost = QUrl(chatServerUrl()).host(),
+            .dates = ChatDates()};
+}
+
 // Maps.
 
 MapEnvironment &MapEnvironment::instance()
@@ -241,6 +286,35 @@ SnackBarHost &SnackBarHost::instance()
     return *host;
 }
 
+// The one ongoing call; its pages go above everything through the router.
+
+OngoingVoiceCallSession &OngoingVoiceCallSession::instance()
+{
+    static auto *session = new OngoingVoiceCallSession({
+        .auth = DesktopAuth::instance(),
+        .makePage =
+            [](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
+                return new VoiceCallScreenState(
+                    {.chat = ChatService::instance(),
+                     .preferences = platformService<Preferences>(),
+                     .server = appServer(),
+                     .callServerUrl = QString::fromUtf8(BuildSettings::callServerUrl),
+                     .calls = platformService<CallClient>(),
+                     .session = owner,
+                     .snackBars = SnackBarHost::instance(),
+                     .makeTimer = [] { return std::make_unique<EventLoopTimer>(); },
+                     .closePage = [] { Router::instance().pop(); }},
+                    std::move(inputs));
+            },
+        .showPage =
+            [](VoiceCallScreenState *page) {
+                Router::instance().pushPage(QUrl(QStringLiteral("qrc:/Lumtra/screens/VoiceCallScreen.qml")),
+                                            page);
+            },
+    });
+    return *session;
+}
+
 // The state holders.
 
 const Provider<ApiClient> apiClientProvider{
@@ -257,13 +331,49 @@ const Provider<RsvpNotifier> rsvpProvider{"rsvpProvider", true, [](ProviderConta
                                                   appServer(), platformService<Preferences>());
                                           }};
 
+const Provider<RadioAudioHandler> audioHandlerProvider{"audioHandlerProvider", true, {}};
+
+// Without the start-up's handler there is no radio: the read fails, as the handler's did.
 const Provider<RadioNotifier> radioProvider{
-    "radioProvider", true, [](ProviderContainer &) { return std::make_unique<RadioNotifier>(nullptr); }};
+    "radioProvider", true, [](ProviderContainer &container) -> std::unique_ptr<RadioNotifier> {
+        const ApiResult<RadioAudioHandler *> handler = container.read(audioHandlerProvider);
+        if (!handler.ok())
+            return nullptr;
+        return std::make_unique<RadioNotifier>(
+            RadioNotifier::Dependencies{.api = *container.read(apiClientProvider).value(),
+                                        .audioHandler = *handler.value(),
+                                        .preferences = platformService<Preferences>(),
+                                        .stations = builtRadioStations()});
+    }};
+
+const Provider<AsyncValue<NowPlayingByStation>> allNowPlayingProvider{
+    "allNowPlayingProvider", false, [](ProviderContainer &container) {
+        ApiClient *api = container.read(apiClientProvider).value();
+        return std::make_unique<AsyncValue<NowPlayingByStation>>([api](RequestCancellation cancellation) {
+            return fetchAllNowPlaying(api, builtRadioStations(), cancellation);
+        });
+    }};
+
+const Provider<AsyncValue<StreamerCatalog>> streamerCatalogProvider{
+    "streamerCatalogProvider", false, [](ProviderContainer &) {
+        return std::make_unique<AsyncValue<StreamerCatalog>>([](RequestCancellation) {
+            return fetchStreamerCatalog(&ChatService::instance(), StreamerSelection::Every);
+        });
+    }};
+
+const Provider<AsyncValue<StreamerCatalog>> streamerLinkInfoProvider{
+    "streamerLinkInfoProvider", false, [](ProviderContainer &) {
+        return std::make_unique<AsyncValue<StreamerCatalog>>([](RequestCancellation) {
+            return fetchStreamerCatalog(&ChatService::instance(), StreamerSelection::Linked);
+        });
+    }};
 
 RadioNotifier *RadioNotifier::create(QQmlEngine *, QJSEngine *)
 {
-    // Has a factory: its read cannot fail.
-    RadioNotifier *notifier = AppContext::providers().read(radioProvider).value();
-    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
-    return notifier;
+    // Null, with the reason logged by the container, only when start-up made no audio handler.
+    const ApiResult<RadioNotifier *> notifier = AppContext::providers().read(radioProvider);
+    if (!notifier.ok())
+        return nullptr;
+    QJSEngine::setObjectOwnership(notifier.value(), QJSEngine::CppOwnership);
+    return notifier.value();
 }

@@ -6,6 +6,7 @@
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "providers/app_providers.h"
+#include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
 #include "screens/chat_list_screen.h"
 #include "services/chat/chat_service.h"
@@ -50,6 +51,8 @@ DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
     m_destinations.setDestinations(railDestinations());
     followActiveChat();
     m_destinations.setSelectedRow(selectedIndex());
+    // The mini player's radio state: made with the shell, it starts the now-playing poll.
+    m_deps.container.read(radioProvider);
     connect(&m_deps.router, &Router::changed, this, [this] {
         if (!m_deps.router.shellActive())
             return;

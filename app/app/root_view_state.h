@@ -7,6 +7,7 @@
 #include "app/snack_bar_host.h"
 #include "app/window_frame.h"
 #include "models/event_travel_status.h"
+#include "screens/ongoing_voice_call_session.h"
 #include "widgets/departure_dialog.h"
 
 #include <QCoroTask>
@@ -24,7 +25,7 @@ class NotificationService;
 
 // The root view's state: the splash over the first moments, the routing of notification taps,
 // the recurring check for departures to confirm, the desktop shell while shell pages are shown,
-// and the hosts of dialogs and snack bars.
+// the hosts of dialogs and snack bars, and the ongoing call whose card floats above every page.
 class RootViewState : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ class RootViewState : public QObject
     Q_PROPERTY(DialogHost *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(SnackBarHost *snackBars READ snackBars CONSTANT)
     Q_PROPERTY(ProfileSheetHost *profileSheets READ profileSheets CONSTANT)
+    Q_PROPERTY(OngoingVoiceCallSession *callSession READ callSession CONSTANT)
     Q_PROPERTY(DesktopShellState *shell READ shell NOTIFY shellChanged)
     Q_PROPERTY(bool splashShown READ splashShown NOTIFY splashShownChanged)
     Q_PROPERTY(int splashFadeMs READ splashFadeMs CONSTANT)
@@ -57,6 +59,8 @@ public:
         ProfileSheetHost &profileSheets;
         EventTravelService &travel;
         NotificationService &notifications;
+        // None shows no call card.
+        QPointer<OngoingVoiceCallSession> callSession;
         // Makes the shell's state when shell pages appear.
         std::function<DesktopShellState *(RootViewState &root)> makeShell;
         Timing timing;
@@ -70,6 +74,7 @@ public:
     DialogHost *dialogs() const { return &m_deps.dialogs; }
     SnackBarHost *snackBars() const { return &m_deps.snackBars; }
     ProfileSheetHost *profileSheets() const { return &m_deps.profileSheets; }
+    OngoingVoiceCallSession *callSession() const { return m_deps.callSession; }
     DesktopShellState *shell() const { return m_shell; }
     bool splashShown() const { return m_splashShown; }
     int splashFadeMs() const { return int(m_deps.timing.splashFade.count()); }

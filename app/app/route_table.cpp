@@ -1,11 +1,16 @@
 #include "app/route_table.h"
 
+#include "api/api_client.h"
 #include "app/app_context.h"
+#include "app/built_radio_stations.h"
 #include "platform/app_links.h"
 #include "platform/preferences.h"
 #include "platform/qr_code_scanner.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
+#include "providers/radio_notifier.h"
+#include "screens/admin_radio_webhooks_screen.h"
+#include "screens/admin_streamers_screen.h"
 #include "screens/chat_detail_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
@@ -13,12 +18,15 @@
 #include "screens/pseudonym_screen.h"
 #include "screens/qr_login_screen.h"
 #include "screens/qr_scan_login_screen.h"
+#include "screens/streamers_screen.h"
+#include "screens/wunschbox_screen.h"
 #include "services/chat/chat_service.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
 #include "services/session/qr_login_api.h"
 #include "services/store/message_cache_service.h"
 #include "utils/app_locations.h"
+#include "utils/event_loop_timer.h"
 
 #include "build_settings.h"
 
@@ -208,6 +216,78 @@ RouteDefinition loginRoute()
             }};
 }
 
+// Null where start-up made no radio.
+QPointer<RadioNotifier> radioNotifier()
+{
+    const ApiResult<RadioNotifier *> radio = AppContext::providers().read(radioProvider);
+    return radio.ok() ? radio.value() : nullptr;
+}
+
+RouteDefinition streamersRoute()
+{
+    return {
+        .pattern = AppLocations::streamers,
+        .kind = RouteKind::TopLevel,
+        .view = screenView(QStringLiteral("StreamersScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+            return new StreamersScreenState({.router = router,
+                                             .snackBars = presenters.snackBars,
+                                             .chat = ChatService::instance(),
+                                             .radio = radioNotifier(),
+                                             .stations = builtRadioStations()});
+        }};
+}
+
+RouteDefinition wunschboxRoute()
+{
+    return {.pattern = AppLocations::wunschbox,
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("WunschboxScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
+                // Has a factory: its read cannot fail.
+                return new WunschboxScreenState(
+                    {.router = router,
+                     .api = *AppContext::providers().read(apiClientProvider).value(),
+                     .preferences = AppContext::registry().lookup<Preferences>().service,
+                     .radio = radioNotifier(),
+                     .stations = builtRadioStations()});
+            }};
+}
+
+RouteDefinition adminStreamersRoute()
+{
+    return {
+        .pattern = AppLocations::adminStreamers,
+        .kind = RouteKind::TopLevel,
+        .view = screenView(QStringLiteral("AdminStreamersScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+            return new AdminStreamersScreenState(
+                {.router = router,
+                 .dialogs = presenters.dialogs,
+                 .snackBars = presenters.snackBars,
+                 .chat = ChatService::instance(),
+                 .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); }});
+        }};
+}
+
+RouteDefinition adminRadioWebhooksRoute()
+{
+    return {
+        .pattern = AppLocations::adminRadioWebhooks,
+        .kind = RouteKind::TopLevel,
+        .view = screenView(QStringLiteral("AdminRadioWebhooksScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+            return new AdminRadioWebhooksScreenState({.router = router,
+                                                      .snackBars = presenters.snackBars,
+                                                      .chat = ChatService::instance(),
+                                                      .stations = builtRadioStations()});
+        }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -238,11 +318,11 @@ RouteTable RouteTable::appRoutes()
         placeholder(QStringLiteral("/bands/:slug"), shell, QStringLiteral("BandDetailScreen"), slugInputs),
         placeholder(QStringLiteral("/locations/:slug"), shell, QStringLiteral("LocationDetailScreen"),
                     slugInputs),
-        placeholder(AppLocations::wunschbox, top, QStringLiteral("WunschboxScreen")),
-        placeholder(AppLocations::streamers, top, QStringLiteral("StreamersScreen")),
+        wunschboxRoute(),
+        streamersRoute(),
         placeholder(AppLocations::settings, top, QStringLiteral("ProfileSettingsScreen")),
-        placeholder(AppLocations::adminStreamers, top, QStringLiteral("AdminStreamersScreen")),
-        placeholder(AppLocations::adminRadioWebhooks, top, QStringLiteral("AdminRadioWebhooksScreen")),
+        adminStreamersRoute(),
+        adminRadioWebhooksRoute(),
         loginRoute(),
         oauthLoginRoute(),
         pseudonymRoute(),

@@ -1,5 +1,6 @@
 #include "app/router.h"
 
+#include "app/page_pop_handler.h"
 #include "app/route_location.h"
 #include "app/route_page.h"
 #include "services/session/desktop_auth.h"
@@ -188,10 +189,9 @@ void Router::pop(const QVariant &result)
         return;
     QList<RoutePage *> shell = m_shellPages.pages();
     QList<RoutePage *> top = m_topPages.pages();
-    if (!top.isEmpty())
-        top.removeLast();
-    else
-        shell.removeLast();
+    RoutePage *closing = top.isEmpty() ? shell.takeLast() : top.takeLast();
+    if (auto *handler = dynamic_cast<PagePopHandler *>(closing->state()))
+        handler->pagePopped();
     setStacks(shell, top, result);
 }
 

@@ -1,18 +1,21 @@
 #include "app/startup_sequence.h"
 
-#include "app/app_context.h"
 #include "app/desktop_shell_state.h"
 #include "app/radio_user_agent.h"
 #include "app/router.h"
 #include "app/window_frame.h"
 #include "platform/app_version.h"
+#include "platform/audio_streams.h"
+#include "platform/media_controls.h"
 #include "platform/platform_registry.h"
 #include "platform/preferences.h"
 #include "platform/window_control.h"
+#include "providers/app_providers.h"
 #include "providers/provider_container.h"
 #include "screens/chat_list_screen.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_sound_service.h"
+#include "services/radio_audio_handler.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/oauth_service.h"
 #include "services/store/message_cache_service.h"
@@ -20,6 +23,7 @@
 #include "theme/app_theme.h"
 #include "utils/event_loop_timer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -36,7 +40,11 @@ QCoro::Task<RootViewState *> StartupSequence::run(Dependencies deps)
     }
 
     const QString userAgent = radioUserAgent(deps.version);
-    createRadioAudioHandler(userAgent);
+    QCoro::Task<RadioAudioHandler *> creating =
+        createRadioAudioHandler(deps.audioStreams, deps.mediaControls, userAgent);
+    RadioAudioHandler *audioHandler = co_await creating;
+    if (audioHandler)
+        deps.container.overrideWithValue(audioHandlerProvider, *audioHandler);
     initFirebase();
 
     if (!co_await deps.auth.load()) {
@@ -64,7 +72,7 @@ QCoro::Task<RootViewState *> StartupSequence::run(Dependencies deps)
     }
     qDebug() << "[Startup] keystroke sounds loaded, enabled =" << deps.sounds.enabled();
 
-    co_return showRootView(deps, &AppContext::providers());
+    co_return showRootView(deps);
 }
 
 bool StartupSequence::prepareWindow(WindowControl *control)
@@ -83,9 +91,30 @@ bool StartupSequence::prepareWindow(WindowControl *control)
     return true;
 }
 
-void StartupSequence::createRadioAudioHandler(const QString &userAgent)
+QCoro::Task<RadioAudioHandler *> StartupSequence::createRadioAudioHandler(QPointer<AudioStreams> streams,
+                                                                          QPointer<MediaControls> controls,
+                                                                          QString userAgent)
 {
-    qDebug().noquote() << "[Startup] radio audio handler: not wired yet; User-Agent" << userAgent;
+    if (!streams) {
+        qWarning().noquote() << "[Startup] no radio audio handler:"
+                             << PlatformRegistry::missingServiceError(
+                                    QString::fromLatin1(AudioStreams::serviceName));
+        co_return nullptr;
+    }
+    auto *handler = new RadioAudioHandler(streams->createPlayer(userAgent), QCoreApplication::instance());
+    QString reason = PlatformRegistry::missingServiceError(QString::fromLatin1(MediaControls::serviceName));
+    if (controls) {
+        QCoro::Task<QString> activating =
+            controls->activate(QStringLiteral("de.vardel.lumtra.audio"), QStringLiteral("Lumtra Radio"));
+        reason = co_await activating;
+    }
+    if (controls && reason.isEmpty()) {
+        handler->useMediaControls(controls);
+        qDebug() << "[Startup] radio audio handler ready, with system media controls";
+    } else {
+        qDebug().noquote() << "[Startup] radio audio handler ready, without system media controls:" << reason;
+    }
+    co_return handler;
 }
 
 void StartupSequence::initFirebase()
@@ -93,14 +122,14 @@ void StartupSequence::initFirebase()
     qDebug() << "[Startup] Firebase: not wired yet";
 }
 
-RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderContainer *container)
+RootViewState *StartupSequence::showRootView(const Dependencies &deps)
 {
     auto *frame = new WindowFrameState(deps.windowControl, deps.window);
     auto *profileSheets = new ProfileSheetHost(
         {.chat = deps.chat, .router = deps.router, .snackBars = deps.snackBars}, deps.window);
-    auto makeShell = [&router = deps.router, &auth = deps.auth, preferences = deps.preferences, container,
-                      &chat = deps.chat, &cache = deps.cache, window = deps.windowControl,
-                      profileSheets](RootViewState &root) {
+    auto makeShell = [&router = deps.router, &auth = deps.auth, preferences = deps.preferences,
+                      &container = deps.container, &chat = deps.chat, &cache = deps.cache,
+                      window = deps.windowControl, profileSheets](RootViewState &root) {
         auto makeChatList = [&chat, &cache, &router, &root, window](ChatSplitContext &split,
                                                                     QObject *parent) {
             return new ChatListScreenState({.chat = chat,
@@ -119,7 +148,7 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderC
                                       .snackBars = *root.snackBars(),
                                       .auth = auth,
                                       .preferences = preferences,
-                                      .container = *container,
+                                      .container = container,
                                       .chat = chat,
                                       .oauth = OAuthService::instance(),
                                       .makeChatList = makeChatList,
@@ -134,6 +163,7 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps, ProviderC
                                     .profileSheets = *profileSheets,
                                     .travel = deps.travel,
                                     .notifications = deps.notifications,
+                                    .callSession = deps.callSession,
                                     .makeShell = makeShell,
                                     .timing = deps.timing},
                                    deps.window);

@@ -6,17 +6,20 @@
 #include <QPointer>
 
 class AppVersion;
+class AudioStreams;
 class ChatService;
 class ChatSoundService;
 class DesktopAuth;
 class DialogHost;
 class EventTravelService;
+class MediaControls;
 class MessageCacheService;
 class NotificationService;
 class OfflineQueueService;
 class Preferences;
 class ProviderContainer;
 class QQuickView;
+class RadioAudioHandler;
 class Router;
 class SnackBarHost;
 class WindowControl;
@@ -33,16 +36,24 @@ public:
         QPointer<WindowControl> windowControl;
         QPointer<AppVersion> version;
         QPointer<Preferences> preferences;
+        // Without audio streams there is no radio; without media controls it plays unseen by
+        // the system.
+        QPointer<AudioStreams> audioStreams;
+        QPointer<MediaControls> mediaControls;
         DesktopAuth &auth;
         Router &router;
         DialogHost &dialogs;
         SnackBarHost &snackBars;
         EventTravelService &travel;
         NotificationService &notifications;
+        // None shows no call card.
+        QPointer<OngoingVoiceCallSession> callSession;
         ChatSoundService &sounds;
         ChatService &chat;
         OfflineQueueService &queue;
         MessageCacheService &cache;
+        // The app-wide state container; start-up hands it the radio's audio handler.
+        ProviderContainer &container;
         RootViewState::Timing timing;
     };
 
@@ -53,8 +64,11 @@ public:
 
 private:
     static bool prepareWindow(WindowControl *control);
-    static void createRadioAudioHandler(const QString &userAgent);
+    // Lives until the process ends; none without audio streams.
+    static QCoro::Task<RadioAudioHandler *> createRadioAudioHandler(QPointer<AudioStreams> streams,
+                                                                    QPointer<MediaControls> controls,
+                                                                    QString userAgent);
     static void initFirebase();
-    static RootViewState *showRootView(const Dependencies &deps, ProviderContainer *container);
+    static RootViewState *showRootView(const Dependencies &deps);
     static void showFailure(QQuickView *window, const QString &reason);
 };

@@ -73,6 +73,8 @@ public:
         QPointer<ChatSplitContext> split;
         // The search timers of the page and of the new-group sheet.
         std::function<std::unique_ptr<OneShotTimer>()> makeTimer;
+        // "Now" for the rows' time labels; none: the system's clock.
+        ChatDates::Clock clock = {};
     };
 
     static constexpr std::chrono::milliseconds searchDelay{350};
@@ -155,7 +157,7 @@ private:
     void setSearchResults(QList<ChatUser> users);
 
     Dependencies m_deps;
-    ChatRoomListModel m_rooms;
+    ChatRoomListModel m_rooms{ChatDates(m_deps.clock)};
     ChatRoomFilterModel m_filtered{m_rooms};
     ChatUserListModel m_searchResults;
     std::unique_ptr<OneShotTimer> m_searchTimer;

@@ -23,6 +23,10 @@ QVariantList voiceCells(const QList<VoiceParticipant> &participants)
 
 } // namespace
 
+ChatRoomListModel::ChatRoomListModel(ChatDates dates, QObject *parent)
+    : QAbstractListModel(parent), m_dates(std::move(dates))
+{}
+
 int ChatRoomListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rooms.size());
@@ -45,6 +49,8 @@ QVariant ChatRoomListModel::data(const QModelIndex &index, int role) const
     case PreviewRole:
         return room.lastMessage ? ChatMessagePreview::humanizeMessage(*room.lastMessage)
                                 : QStringLiteral("Noch keine Nachrichten");
+    case TimeLabelRole:
+        return room.lastMessage ? m_dates.rowTime(room.lastMessage->createdAt.toLocalTime()) : QString();
     case UnreadCountRole:
         return room.unreadCount;
     case VoiceCellsRole:
@@ -67,6 +73,7 @@ QHash<int, QByteArray> ChatRoomListModel::roleNames() const
             {TypeRole, "chatType"},
             {AvatarUrlRole, "avatarUrl"},
             {PreviewRole, "preview"},
+            {TimeLabelRole, "timeLabel"},
             {UnreadCountRole, "unreadCount"},
             {VoiceCellsRole, "voiceCells"},
             {VoiceMoreRole, "voiceMore"},

@@ -2,6 +2,7 @@
 
 #include "models/chat_room.h"
 #include "models/voice_participant.h"
+#include "utils/chat_dates.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -25,6 +26,8 @@ public:
         // A text, or undefined without one.
         AvatarUrlRole,
         PreviewRole,
+        // The last message's time as the row shows it; empty without a last message.
+        TimeLabelRole,
         UnreadCountRole,
         // The first five participants as {name, avatarUrl}.
         VoiceCellsRole,
@@ -37,7 +40,8 @@ public:
     // Voice cells shown before the "+N" cell.
     static constexpr int voiceCellLimit = 5;
 
-    using QAbstractListModel::QAbstractListModel;
+    // `dates` tells the day the time labels count from.
+    explicit ChatRoomListModel(ChatDates dates = ChatDates(), QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -59,6 +63,7 @@ private:
     int rowOf(const QString &chatId) const;
     void changed(const QString &chatId, const QList<int> &roles);
 
+    ChatDates m_dates;
     QList<ChatRoom> m_rooms;
     QHash<QString, QList<VoiceParticipant>> m_voice;
     QString m_selectedChatId;

@@ -19,6 +19,8 @@ QVariant ChatUserListModel::data(const QModelIndex &index, int role) const
         return user.displayName.isEmpty() ? QStringLiteral("?") : user.displayName.first(1).toUpper();
     case PickedRole:
         return m_pickedIds.contains(user.id);
+    case AvatarUrlRole:
+        return user.avatarUrl.value_or(QString());
     default:
         return {};
     }
@@ -29,7 +31,8 @@ QHash<int, QByteArray> ChatUserListModel::roleNames() const
     return {{IdRole, "userId"},
             {DisplayNameRole, "displayName"},
             {InitialRole, "initial"},
-            {PickedRole, "picked"}};
+            {PickedRole, "picked"},
+            {AvatarUrlRole, "avatarUrl"}};
 }
 
 void ChatUserListModel::setUsers(QList<ChatUser> users)

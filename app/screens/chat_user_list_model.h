@@ -21,6 +21,8 @@ public:
         // The upper-cased first character of the name, "?" for an empty one.
         InitialRole,
         PickedRole,
+        // The avatar's address; empty without one.
+        AvatarUrlRole,
     };
     Q_ENUM(Role)
 

@@ -36,23 +36,48 @@ class AppIcons : public QObject
     Q_PROPERTY(QString eyeOff READ eyeOff CONSTANT)
     Q_PROPERTY(QString alertCircle READ alertCircle CONSTANT)
     Q_PROPERTY(QString checkCircle READ checkCircle CONSTANT)
+    Q_PROPERTY(QString check READ check CONSTANT)
+    Q_PROPERTY(QString clock READ clock CONSTANT)
+    Q_PROPERTY(QString gavel READ gavel CONSTANT)
+    Q_PROPERTY(QString deleteBin READ deleteBin CONSTANT)
+    Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
+    Q_PROPERTY(QString playCircle READ playCircle CONSTANT)
+    Q_PROPERTY(QString paperclip READ paperclip CONSTANT)
+    Q_PROPERTY(QString imageArea READ imageArea CONSTANT)
+    Q_PROPERTY(QString imageBroken READ imageBroken CONSTANT)
     Q_PROPERTY(QString accountMultiple READ accountMultiple CONSTANT)
     Q_PROPERTY(QString phone READ phone CONSTANT)
     Q_PROPERTY(QString equalizer READ equalizer CONSTANT)
     Q_PROPERTY(QString radio READ radio CONSTANT)
     Q_PROPERTY(QString play READ play CONSTANT)
     Q_PROPERTY(QString pause READ pause CONSTANT)
-    Q_PROPERTY(QString musicNote READ musicNote CONSTANT)
     Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
     Q_PROPERTY(QString wifiOff READ wifiOff CONSTANT)
-    Q_PROPERTY(QString accountPlus READ accountPlus CONSTANT)
     Q_PROPERTY(QString accountMinus READ accountMinus CONSTANT)
     Q_PROPERTY(QString shield READ shield CONSTANT)
-    Q_PROPERTY(QString check READ check CONSTANT)
     Q_PROPERTY(QString tune READ tune CONSTANT)
     Q_PROPERTY(QString volumeHigh READ volumeHigh CONSTANT)
     Q_PROPERTY(QString volumeOff READ volumeOff CONSTANT)
     Q_PROPERTY(QString bellOff READ bellOff CONSTANT)
+    Q_PROPERTY(QString phoneHangup READ phoneHangup CONSTANT)
+    Q_PROPERTY(QString microphone READ microphone CONSTANT)
+    Q_PROPERTY(QString microphoneOff READ microphoneOff CONSTANT)
+    Q_PROPERTY(QString video READ video CONSTANT)
+    Q_PROPERTY(QString videoOff READ videoOff CONSTANT)
+    Q_PROPERTY(QString flipToFront READ flipToFront CONSTANT)
+    Q_PROPERTY(QString viewGrid READ viewGrid CONSTANT)
+    Q_PROPERTY(QString viewQuilt READ viewQuilt CONSTANT)
+    Q_PROPERTY(QString centerFocus READ centerFocus CONSTANT)
+    Q_PROPERTY(QString magnify READ magnify CONSTANT)
+    Q_PROPERTY(QString accountMultiplePlus READ accountMultiplePlus CONSTANT)
+    Q_PROPERTY(QString accountPlus READ accountPlus CONSTANT)
+    Q_PROPERTY(QString compass READ compass CONSTANT)
+    Q_PROPERTY(QString circleOutline READ circleOutline CONSTANT)
+    Q_PROPERTY(QString refresh READ refresh CONSTANT)
+    Q_PROPERTY(QString messageText READ messageText CONSTANT)
+    Q_PROPERTY(QString link READ link CONSTANT)
+    Q_PROPERTY(QString linkOff READ linkOff CONSTANT)
+    Q_PROPERTY(QString contentSave READ contentSave CONSTANT)
 
 public:
     using QObject::QObject;
@@ -81,6 +106,16 @@ public:
     static QString eyeOff() { return glyph(0xF209); }
     static QString alertCircle() { return glyph(0xF028); }
     static QString checkCircle() { return glyph(0xF5E0); }
+    static QString check() { return glyph(0xF12C); }
+    static QString clock() { return glyph(0xF150); }
+    static QString gavel() { return glyph(0xF29B); }
+    static QString deleteBin() { return glyph(0xF1C0); }
+    static QString musicNote() { return glyph(0xF387); }
+    static QString playCircle() { return glyph(0xF40C); }
+    static QString paperclip() { return glyph(0xF3E2); }
+    // A picture that could not be shown.
+    static QString imageArea() { return glyph(0xF2EB); }
+    static QString imageBroken() { return glyph(0xF2ED); }
     static QString accountMultiple() { return glyph(0xF00E); }
     static QString phone() { return glyph(0xF3F2); }
     // This release has no equaliser; its bar chart ("poll") draws the same rising bars.
@@ -88,17 +123,34 @@ public:
     static QString radio() { return glyph(0xF439); }
     static QString play() { return glyph(0xF40A); }
     static QString pause() { return glyph(0xF3E4); }
-    static QString musicNote() { return glyph(0xF387); }
     static QString chevronRight() { return glyph(0xF142); }
     static QString wifiOff() { return glyph(0xF5AA); }
-    static QString accountPlus() { return glyph(0xF014); }
     static QString accountMinus() { return glyph(0xF00D); }
     static QString shield() { return glyph(0xF498); }
-    static QString check() { return glyph(0xF12C); }
     static QString tune() { return glyph(0xF62E); }
     static QString volumeHigh() { return glyph(0xF57E); }
     static QString volumeOff() { return glyph(0xF581); }
     static QString bellOff() { return glyph(0xF09B); }
+    static QString phoneHangup() { return glyph(0xF3F5); }
+    static QString microphone() { return glyph(0xF36C); }
+    static QString microphoneOff() { return glyph(0xF36D); }
+    static QString video() { return glyph(0xF567); }
+    static QString videoOff() { return glyph(0xF568); }
+    static QString flipToFront() { return glyph(0xF248); }
+    static QString viewGrid() { return glyph(0xF570); }
+    static QString viewQuilt() { return glyph(0xF574); }
+    static QString centerFocus() { return glyph(0xF2F1); }
+    static QString magnify() { return glyph(0xF349); }
+    static QString accountMultiplePlus() { return glyph(0xF010); }
+    static QString accountPlus() { return glyph(0xF014); }
+    static QString compass() { return glyph(0xF18B); }
+    // "checkbox-blank-circle-outline": an empty ring.
+    static QString circleOutline() { return glyph(0xF130); }
+    static QString refresh() { return glyph(0xF450); }
+    static QString messageText() { return glyph(0xF369); }
+    static QString link() { return glyph(0xF339); }
+    static QString linkOff() { return glyph(0xF33A); }
+    static QString contentSave() { return glyph(0xF193); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

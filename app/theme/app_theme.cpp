@@ -17,6 +17,36 @@ QColor AppTheme::cameraScrim()
     return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.7f);
 }
 
+QColor AppTheme::selectedReactionFill()
+{
+    return QColor::fromRgbF(0.86f, 0.0f, 0.0f, 0.25f);
+}
+
+QColor AppTheme::uploadVeil()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.45f);
+}
+
+QColor AppTheme::moreMediaVeil()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.54f);
+}
+
+QColor AppTheme::videoScrim()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.73f);
+}
+
+QColor AppTheme::videoTrack()
+{
+    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.12f);
+}
+
+QColor AppTheme::videoBuffered()
+{
+    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.3f);
+}
+
 QColor AppTheme::avatarFill()
 {
     QColor color = primary();
@@ -96,4 +126,11 @@ QFont AppTheme::bodyMedium()
 QFont AppTheme::bodySmall()
 {
     return font(fontFamily(), 11, QFont::Normal);
+}
+
+QColor AppTheme::selectedRowFill()
+{
+    QColor color = primary();
+    color.setAlphaF(0.12f);
+    return color;
 }

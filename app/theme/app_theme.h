@@ -53,6 +53,12 @@ inline constexpr QRgb destructive = 0xFFFF5252;
 inline constexpr QRgb hoverFill = 0xFF333333;
 inline constexpr QRgb closeHover = 0xFFC62828;
 inline constexpr QRgb snackBackground = 0xFF323232;
+// Calls: the page, a video tile, an audio badge, the camera button and the hang-up button.
+inline constexpr QRgb callBackground = 0xFF0D0D0D;
+inline constexpr QRgb callTile = 0xFF111111;
+inline constexpr QRgb callBadge = 0xFF1A1A1A;
+inline constexpr QRgb callCamera = 0xFF2196F3;
+inline constexpr QRgb callHangUp = 0xFFF44336;
 // The QR code needs a light quiet zone, whatever the theme.
 inline constexpr QRgb qrCardBackground = 0xFFFFFFFF;
 // The camera page: its picture and what is drawn over it
@@ -139,6 +145,11 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor hoverFill READ hoverFill CONSTANT)
     Q_PROPERTY(QColor closeHover READ closeHover CONSTANT)
     Q_PROPERTY(QColor snackBackground READ snackBackground CONSTANT)
+    Q_PROPERTY(QColor callBackground READ callBackground CONSTANT)
+    Q_PROPERTY(QColor callTile READ callTile CONSTANT)
+    Q_PROPERTY(QColor callBadge READ callBadge CONSTANT)
+    Q_PROPERTY(QColor callCamera READ callCamera CONSTANT)
+    Q_PROPERTY(QColor callHangUp READ callHangUp CONSTANT)
     Q_PROPERTY(QColor qrCardBackground READ qrCardBackground CONSTANT)
     Q_PROPERTY(QColor cameraBackground READ cameraBackground CONSTANT)
     Q_PROPERTY(QColor onCamera READ onCamera CONSTANT)
@@ -150,10 +161,17 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor primaryTint READ primaryTint CONSTANT)
     Q_PROPERTY(QColor errorTint READ errorTint CONSTANT)
     Q_PROPERTY(QColor cameraScrim READ cameraScrim CONSTANT)
+    Q_PROPERTY(QColor selectedReactionFill READ selectedReactionFill CONSTANT)
+    Q_PROPERTY(QColor uploadVeil READ uploadVeil CONSTANT)
+    Q_PROPERTY(QColor moreMediaVeil READ moreMediaVeil CONSTANT)
+    Q_PROPERTY(QColor videoScrim READ videoScrim CONSTANT)
+    Q_PROPERTY(QColor videoTrack READ videoTrack CONSTANT)
+    Q_PROPERTY(QColor videoBuffered READ videoBuffered CONSTANT)
     Q_PROPERTY(QColor avatarFill READ avatarFill CONSTANT)
     Q_PROPERTY(QColor headerFill READ headerFill CONSTANT)
     Q_PROPERTY(QColor headerBorder READ headerBorder CONSTANT)
     Q_PROPERTY(QColor mediaMarkFill READ mediaMarkFill CONSTANT)
+    Q_PROPERTY(QColor selectedRowFill READ selectedRowFill CONSTANT)
     // Text style colours
     Q_PROPERTY(QColor headlineLargeColor READ headlineLargeColor CONSTANT)
     Q_PROPERTY(QColor headlineMediumColor READ headlineMediumColor CONSTANT)
@@ -230,6 +248,11 @@ public:
     static QColor hoverFill() { return QColor::fromRgba(ThemeValues::hoverFill); }
     static QColor closeHover() { return QColor::fromRgba(ThemeValues::closeHover); }
     static QColor snackBackground() { return QColor::fromRgba(ThemeValues::snackBackground); }
+    static QColor callBackground() { return QColor::fromRgba(ThemeValues::callBackground); }
+    static QColor callTile() { return QColor::fromRgba(ThemeValues::callTile); }
+    static QColor callBadge() { return QColor::fromRgba(ThemeValues::callBadge); }
+    static QColor callCamera() { return QColor::fromRgba(ThemeValues::callCamera); }
+    static QColor callHangUp() { return QColor::fromRgba(ThemeValues::callHangUp); }
     static QColor qrCardBackground() { return QColor::fromRgba(ThemeValues::qrCardBackground); }
     static QColor cameraBackground() { return QColor::fromRgba(ThemeValues::cameraBackground); }
     static QColor onCamera() { return QColor::fromRgba(ThemeValues::onCamera); }
@@ -240,6 +263,15 @@ public:
     static QColor primaryTint();
     static QColor errorTint();
     static QColor cameraScrim();
+    // The reaction chip the user chose: the accent at 25 %.
+    static QColor selectedReactionFill();
+    // Over a picture while it uploads, and over the last grid tile with "+N".
+    static QColor uploadVeil();
+    static QColor moreMediaVeil();
+    // The gallery video's controls: the shade under them, the bar's track and loaded part.
+    static QColor videoScrim();
+    static QColor videoTrack();
+    static QColor videoBuffered();
     // The initials disc of an avatar: the accent at 25 %.
     static QColor avatarFill();
     // The floating page header's pill and round buttons: the surface at 76 %, ringed by the
@@ -248,6 +280,8 @@ public:
     static QColor headerBorder();
     // The small dark disc under a play, pause or loading mark.
     static QColor mediaMarkFill();
+    // A list row whose item the centre shows: the accent at 12 %.
+    static QColor selectedRowFill();
     static QColor headlineLargeColor() { return QColor::fromRgba(ThemeValues::headlineLargeColor); }
     static QColor headlineMediumColor() { return QColor::fromRgba(ThemeValues::headlineMediumColor); }
     static QColor titleLargeColor() { return QColor::fromRgba(ThemeValues::titleLargeColor); }

@@ -67,3 +67,29 @@ QString ChatDates::longDate(const QDateTime &moment)
         .arg(german().monthName(date.month(), QLocale::LongFormat))
         .arg(date.year());
 }
+
+QString ChatDates::rowTime(const QDateTime &moment) const
+{
+    switch (daysAgo(moment)) {
+    case 0:
+        return time(moment);
+    case 1:
+        return QStringLiteral("gestern");
+    case 2:
+        return QStringLiteral("vorgestern");
+    default:
+        return inCurrentYear(moment) ? dayMonth(moment) : dayMonthYear(moment);
+    }
+}
+
+QString ChatDates::dayLabel(const QDateTime &moment) const
+{
+    const qint64 days = daysAgo(moment);
+    if (days == 0)
+        return QStringLiteral("Heute");
+    if (days == 1)
+        return QStringLiteral("Gestern");
+    if (days < 7)
+        return weekday(moment);
+    return longDate(moment);
+}

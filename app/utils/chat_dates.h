@@ -35,6 +35,13 @@ public:
     // "5. März 2024": the day without padding, the German month and the year.
     static QString longDate(const QDateTime &moment);
 
+    // The time label of a chat list row: "HH:mm" today, "gestern", "vorgestern", "dd.MM." in
+    // this year, else "dd.MM.yyyy".
+    QString rowTime(const QDateTime &moment) const;
+    // The day label above a message: "Heute", "Gestern", the weekday within the week around
+    // today (later days included), else the long date.
+    QString dayLabel(const QDateTime &moment) const;
+
 private:
     QDate today() const;
 

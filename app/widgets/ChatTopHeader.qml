@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Lumtra
 
@@ -25,87 +24,6 @@ Item {
     signal call
 
     implicitHeight: bar.height + 8
-
-    component HeaderButton: AbstractButton {
-        id: button
-
-        required property string tooltip
-
-        implicitWidth: 38
-        implicitHeight: 38
-        hoverEnabled: true
-        ToolTip.visible: button.hovered
-        ToolTip.text: button.tooltip
-        background: Rectangle {
-            radius: width / 2
-            color: AppTheme.headerFill
-            border.width: 1
-            border.color: AppTheme.headerBorder
-        }
-    }
-
-    // The radio button's face: the artwork or the radio icon, under the play, pause or loading
-    // mark.
-    component RadioFace: Item {
-        id: face
-
-        required property bool spinner
-        required property string mark
-
-        RoundImage {
-            id: art
-
-            objectName: "radioArt"
-            anchors.fill: parent
-            anchors.margins: 1
-            source: RadioNotifier.artUrl
-            sourceSize: Qt.size(128, 128)
-        }
-
-        MdIcon {
-            objectName: "radioIcon"
-            anchors.centerIn: parent
-            visible: art.status !== RoundImage.Ready
-            glyph: AppIcons.radio
-            iconColor: AppTheme.mutedText
-            size: 18
-        }
-
-        Rectangle {
-            anchors.centerIn: parent
-            width: 20
-            height: 20
-            radius: 10
-            color: AppTheme.mediaMarkFill
-
-            BusyIndicator {
-                objectName: "radioSpinner"
-                anchors.centerIn: parent
-                width: 18
-                height: 18
-                padding: 1
-                visible: face.spinner
-                running: face.spinner
-            }
-
-            MdIcon {
-                objectName: "radioMark"
-                anchors.centerIn: parent
-                visible: !face.spinner
-                glyph: face.mark
-                iconColor: AppTheme.text
-                size: 14
-            }
-        }
-    }
-
-    ChatTopHeaderContent {
-        id: look
-
-        isPlaying: RadioNotifier.isPlaying
-        isLoading: RadioNotifier.isLoading
-        callActive: header.callActive
-    }
 
     RowLayout {
         id: bar
@@ -180,27 +98,15 @@ Item {
             }
         }
 
-        HeaderButton {
+        HeaderRadioButton {
             objectName: "headerRadio"
             visible: header.showRadio
-            tooltip: look.radioTooltip
-            contentItem: RadioFace {
-                spinner: look.radioSpinner
-                mark: look.radioMark
-            }
-            onClicked: RadioNotifier.toggle()
         }
 
-        HeaderButton {
+        HeaderCallButton {
             objectName: "headerCall"
             visible: header.showCall
-            tooltip: "Sprachanruf"
-            contentItem: MdIcon {
-                objectName: "callIcon"
-                glyph: look.callIcon
-                iconColor: look.callIconColor
-                size: 20
-            }
+            callActive: header.callActive
             onClicked: header.call()
         }
     }

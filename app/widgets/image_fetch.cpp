@@ -58,7 +58,10 @@ QCoro::Task<FetchedImage> fromNetwork(QQmlEngine *engine, QUrl source, QSize siz
     co_await reply.get();
     if (reply->error() != QNetworkReply::NoError)
         co_return failure(reply->errorString());
-    QFuture<QImage> decoding = QtConcurrent::run([bytes = reply->readAll(), size] {
+    QByteArray bytes = reply->readAll();
+    // The engine's manager owns the reply and may go with its view while the picture decodes.
+    reply.reset();
+    QFuture<QImage> decoding = QtConcurrent::run([bytes = std::move(bytes), size] {
         QBuffer buffer;
         buffer.setData(bytes);
         QImageReader reader(&buffer);

@@ -5,10 +5,14 @@
 #include "services/app_folders_service.h"
 #include "services/app_links_service.h"
 #include "services/app_version_service.h"
+#include "services/audio_streams_service.h"
 #include "services/connectivity_service.h"
+#include "services/desktop_call_client.h"
 #include "services/desktop_provider_sign_in.h"
 #include "services/ffmpeg_transcoder.h"
 #include "services/file_dialog_picker.h"
+#include "services/media_players_service.h"
+#include "services/mpris_media_controls.h"
 #include "services/preferences_store.h"
 #include "services/qt_keychain_keyring.h"
 #include "services/session_secret_store.h"
@@ -40,6 +44,16 @@ OAuthClient oauthClient(const char *name, const char *authorizationUrl, const ch
             .clientId = QString::fromUtf8(clientId),
             .clientSecret = QString::fromUtf8(clientSecret),
             .scope = std::move(scope)};
+}
+
+// The end-to-end test plays the radio into a sink that makes no sound.
+AudioStreamsService::Options audioStreamOptions()
+{
+    AudioStreamsService::Options options;
+    const QString sink = qEnvironmentVariable("LUMTRA_AUDIO_SINK");
+    if (!sink.isEmpty())
+        options.sink = sink;
+    return options;
 }
 
 } // namespace
@@ -75,6 +89,8 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_urlOpener = std::make_unique<UrlOpenerService>();
     m_connectivity = std::make_unique<ConnectivityService>();
     m_soundEffects = std::make_unique<SoundEffectsService>();
+    m_audioPlayer = std::make_unique<AudioPlayerService>();
+    m_videoPlayer = std::make_unique<VideoPlayerService>();
     m_picker = std::make_unique<FileDialogPicker>(window);
     m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
     m_providerSignIn = std::make_unique<DesktopProviderSignIn>(DesktopProviderSignIn::Dependencies{
@@ -84,6 +100,9 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
         .opener = m_urlOpener.get(),
     });
     m_appLinks = std::make_unique<AppLinksService>(std::move(startLink));
+    m_audioStreams = std::make_unique<AudioStreamsService>(audioStreamOptions());
+    m_mediaControls = std::make_unique<MprisMediaControls>();
+    m_calls = std::make_unique<DesktopCallClient>();
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());
@@ -92,10 +111,15 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_registry.add<UrlOpener>(m_urlOpener.get());
     m_registry.add<WindowControl>(m_windowControl.get());
     m_registry.add<SoundEffects>(m_soundEffects.get());
+    m_registry.add<AudioPlayer>(m_audioPlayer.get());
+    m_registry.add<VideoPlayer>(m_videoPlayer.get());
     m_registry.add<MediaPicker>(m_picker.get());
     m_registry.add<Transcoder>(m_transcoder.get());
     m_registry.add<ProviderSignIn>(m_providerSignIn.get());
     m_registry.add<AppLinks>(m_appLinks.get());
+    m_registry.add<AudioStreams>(m_audioStreams.get());
+    m_registry.add<MediaControls>(m_mediaControls.get());
+    m_registry.add<CallClient>(m_calls.get());
 }
 
 HostServices::~HostServices() = default;

@@ -16,9 +16,14 @@ class AppVersionService;
 class UrlOpenerService;
 class ConnectivityService;
 class SoundEffectsService;
+class AudioPlayerService;
+class VideoPlayerService;
 class FileDialogPicker;
 class FfmpegTranscoder;
 class AppLinksService;
+class AudioStreamsService;
+class MprisMediaControls;
+class DesktopCallClient;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
@@ -43,8 +48,13 @@ private:
     std::unique_ptr<UrlOpenerService> m_urlOpener;
     std::unique_ptr<ConnectivityService> m_connectivity;
     std::unique_ptr<SoundEffectsService> m_soundEffects;
+    std::unique_ptr<AudioPlayerService> m_audioPlayer;
+    std::unique_ptr<VideoPlayerService> m_videoPlayer;
     std::unique_ptr<FileDialogPicker> m_picker;
     std::unique_ptr<FfmpegTranscoder> m_transcoder;
     std::unique_ptr<DesktopProviderSignIn> m_providerSignIn;
     std::unique_ptr<AppLinksService> m_appLinks;
+    std::unique_ptr<AudioStreamsService> m_audioStreams;
+    std::unique_ptr<MprisMediaControls> m_mediaControls;
+    std::unique_ptr<DesktopCallClient> m_calls;
 };

@@ -1,6 +1,7 @@
 #include "services/media_sound_effect_player.h"
 
-#include <QCoroSignal>
+#include "services/media_loading.h"
+
 #include <QFile>
 #include <QPointer>
 #include <QUrl>
@@ -19,29 +20,12 @@ QCoro::Task<QString> MediaSoundEffectPlayer::load(QString assetPath)
     QPointer<MediaSoundEffectPlayer> self(this);
     // The same source again is kept as it is and stays loaded.
     m_player.setSource(QUrl(QStringLiteral("qrc") + resource));
-    while (true) {
-        switch (m_player.mediaStatus()) {
-        case QMediaPlayer::LoadedMedia:
-        case QMediaPlayer::BufferingMedia:
-        case QMediaPlayer::BufferedMedia:
-        case QMediaPlayer::StalledMedia:
-        case QMediaPlayer::EndOfMedia:
-            co_return QString();
-        case QMediaPlayer::InvalidMedia:
-            co_return m_player.errorString();
-        case QMediaPlayer::NoMedia:
-            if (m_player.error() != QMediaPlayer::NoError)
-                co_return m_player.errorString();
-            break;
-        case QMediaPlayer::LoadingMedia:
-            break;
-        }
-        const auto changed = co_await qCoro(&m_player, &QMediaPlayer::mediaStatusChanged, m_loadTimeout);
-        if (!self)
-            co_return QStringLiteral("player closed while loading");
-        if (!changed)
-            co_return QStringLiteral("loading timed out: ") + assetPath;
-    }
+    const QString error = co_await awaitMediaLoaded(&m_player, m_loadTimeout);
+    if (!self)
+        co_return QStringLiteral("player closed while loading");
+    if (error == awaitMediaTimedOut)
+        co_return error + QStringLiteral(": ") + assetPath;
+    co_return error;
 }
 
 void MediaSoundEffectPlayer::setLooping(bool looping)

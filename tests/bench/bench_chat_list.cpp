@@ -64,7 +64,8 @@ int main(int argc, char *argv[])
             const QModelIndex index = rows.index(row, 0);
             for (const int role :
                  {int(ChatRoomListModel::NameRole), int(ChatRoomListModel::PreviewRole),
-                  int(ChatRoomListModel::UnreadCountRole), int(ChatRoomListModel::VoiceCellsRole)})
+                  int(ChatRoomListModel::TimeLabelRole), int(ChatRoomListModel::UnreadCountRole),
+                  int(ChatRoomListModel::VoiceCellsRole)})
                 rows.data(index, role);
         }
         times.append(double(timer.nsecsElapsed()) / 1e6);

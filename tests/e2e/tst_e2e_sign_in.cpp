@@ -1,4 +1,5 @@
 #include "build_settings.h"
+#include "program_run.h"
 #include "test_server.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,74 +20,18 @@ namespace {
 
 constexpr int longWait = 30000;
 
-// One run of the program, its log collected as it is written.
-class ProgramRun
-{
-public:
-    explicit ProgramRun(const QProcessEnvironment &environment)
-    {
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
-                         [this] { m_log += QString::fromUtf8(m_process.readAllStandardOutput()); });
-        m_process.start(QStringLiteral(LUMTRA_BINARY), {});
-    }
-    ~ProgramRun()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool started() { return m_process.waitForStarted(10000); }
-    bool logged(const QString &text) const { return m_log.contains(text); }
-    bool running() const { return m_process.state() != QProcess::NotRunning; }
-    // The program's memory map: the files it has loaded.
-    QByteArray memoryMap() const
-    {
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
-        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-    }
-    const QString &log() const { return m_log; }
-
-private:
-    QProcess m_process;
-    QString m_log;
-};
-
-bool xdotool(const QStringList &arguments, QString *output = nullptr)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(LUMTRA_XDOTOOL), arguments);
-    if (!tool.waitForFinished(10000))
-        return false;
-    if (output)
-        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    return tool.exitCode() == 0;
-}
-
-// Comes from elsewhere each time: a pointer resting on a button brings its tooltip, which takes
-// the next click.
-void click(int x, int y)
-{
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("640"),
-             QStringLiteral("300")});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
-             QStringLiteral("click"), QStringLiteral("1")});
-}
-
 QImage screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Which of the libraries that load only with their first use (Qt WebEngine with the first web
-// view, Qt Multimedia with the first sound) a process memory map holds.
+// view, Qt Multimedia with the first sound, GStreamer with the radio's first stream) a process
+// memory map holds.
 QByteArrayList lazyLibrariesIn(const QByteArray &memoryMap)
 {
     QByteArrayList found;
-    for (const char *library : {"libQt6WebEngine", "libQt6Multimedia"}) {
+    for (const char *library : {"libQt6WebEngine", "libQt6Multimedia", "libgstreamer-1.0"}) {
         if (memoryMap.contains(library))
             found.append(library);
     }
@@ -137,7 +81,6 @@ private slots:
     void signInRestartSignOut();
 
 private:
-    QProcessEnvironment environment() const;
     QString configFile(const QString &name) const
     {
         return m_home.filePath(QStringLiteral(".config/vardel/lumtra/") + name);
@@ -158,18 +101,6 @@ private:
         QFile file(configFile(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    void closeWindow(ProgramRun &run)
-    {
-        // The title bar's close button, top right; a page that is still sliding in may miss the
-        // first click.
-        for (int attempt = 0; attempt < 10 && run.running(); ++attempt) {
-            click(1280 - 23, 22);
-            if (QTest::qWaitFor([&run] { return !run.running(); }, 1000))
-                break;
-        }
-        QVERIFY(!run.running());
-    }
-
     TestServer m_server;
     QTemporaryDir m_home;
 };
@@ -181,26 +112,6 @@ void TestE2eSignIn::initTestCase()
         QSKIP("the program is built for a server that is not on this machine");
     QVERIFY2(m_server.start(server.port(80)), qPrintable(m_server.errorText()));
     QVERIFY(m_home.isValid());
-    QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-QProcessEnvironment TestE2eSignIn::environment() const
-{
-    // A home of its own: no keyring answers, so the token goes to the owner-only file there.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=") + m_home.filePath(QStringLiteral("no-session-bus")));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true;qt.*.debug=false"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    return env;
 }
 
 void TestE2eSignIn::signInRestartSignOut()
@@ -208,12 +119,15 @@ void TestE2eSignIn::signInRestartSignOut()
     QString token;
     {
         // Signed out: the sign-in page asks for a code; the phone (the double) confirms it.
-        ProgramRun run(environment());
+        ProgramRun run(isolatedEnvironment(m_home));
         QVERIFY(run.started());
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[Router] desktop path=/ loggedIn=false")),
                                  longWait);
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[QrLogin] new code shown")), longWait);
         QCOMPARE(codeRequests(), 1);
+        // No session bus answers here: the radio goes without the system's media controls.
+        QVERIFY(run.logged(
+            QStringLiteral("[Startup] radio audio handler ready, without system media controls: ")));
         // The sign-in page shows no web view and plays no sound.
         QVERIFY(run.memoryMap().contains("libQt6Quick"));
         QCOMPARE(lazyLibrariesIn(run.memoryMap()), QByteArrayList());
@@ -255,7 +169,7 @@ void TestE2eSignIn::signInRestartSignOut()
 
     {
         // Restarted: signed in at once, the socket back with the same session.
-        ProgramRun run(environment());
+        ProgramRun run(isolatedEnvironment(m_home));
         QVERIFY(run.started());
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[Router] desktop path=/ loggedIn=true")),
                                  longWait);

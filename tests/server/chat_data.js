@@ -48,7 +48,15 @@ function messageJson(state, message, userId) {
     myReaction: mine ? mine[0] : null,
     deletedState: message.deletedState,
     editedAt: message.editedAt,
+    ...mediaFields(message),
   };
+}
+
+const MEDIA_KEYS = ['mediaUrl', 'fileName', 'fileSize', 'mediaWidth', 'mediaHeight', 'mediaPreviewBase64'];
+
+// The media keys a message carries; none for plain text.
+function mediaFields(message) {
+  return Object.fromEntries(MEDIA_KEYS.filter((key) => message[key] !== undefined).map((key) => [key, message[key]]));
 }
 
 function messagesOf(state, chatId) {

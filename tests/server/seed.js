@@ -5,6 +5,7 @@
 
 const { buildSeed, addDays } = require('./seed_build');
 const { CHAT_USERS, chatSeed } = require('./seed_chat');
+const { addBubbleDemo } = require('./seed_bubble_demo');
 
 const SUPER_ADMIN_USER_ID = '6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33';
 const TEST_USER_ID = '3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f';
@@ -213,8 +214,9 @@ function localDay(date) {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 
-// The demo seed lives around today so the home feed and event lists have content.
-function demoSeed(now = new Date()) {
+// The demo seed lives around today so the home feed and event lists have content. The
+// demo chat's media lie under `baseUrl`.
+function demoSeed(now = new Date(), baseUrl = 'http://127.0.0.1:8787') {
   const today = localDay(now);
   const on = (days) => addDays(today, days);
   const bands = [
@@ -268,7 +270,7 @@ function demoSeed(now = new Date()) {
     today,
     Math.floor(now.getTime() / 1000),
   );
-  return { ...seed, chat: chatSeed(now.getTime()) };
+  return { ...seed, chat: addBubbleDemo(chatSeed(now.getTime()), now.getTime(), baseUrl) };
 }
 
 module.exports = {

@@ -101,7 +101,9 @@ function main() {
     process.exit(2);
   }
 
-  const state = new State(options.demo ? demoSeed : testSeed);
+  // The demo chat's media point at the port the demo listens on.
+  const demoBaseUrl = `http://127.0.0.1:${options.port}`;
+  const state = new State(options.demo ? () => demoSeed(new Date(), demoBaseUrl) : testSeed);
   const router = new Router(path.join(__dirname, 'routes'));
   const ctx = { state, io: null, localHost: null, areas: router.areas, demo: options.demo };
 

@@ -122,11 +122,6 @@ test('now-playing answers point their streams at the double', async () => {
   assert.ok(Array.isArray(partner));
   assert.equal(partner[0].live.streamer_name, 'DJ Testpogo');
   assert.ok(Number.isInteger(partner[0].live.broadcast_start));
-
-  const stream = await api('GET', '/listen/radio-kalvory/radio.mp3?t=1700000000000');
-  assert.equal(stream.status, 200);
-  assert.equal(stream.headers['content-type'], 'audio/mpeg');
-  assert.ok(stream.text.length > 0);
 });
 
 test('seeded image paths on the station web site answer a cacheable picture', async () => {

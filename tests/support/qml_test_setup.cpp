@@ -2,6 +2,8 @@
 
 #include "services/media/network_image_cache.h"
 #include "theme/app_style.h"
+#include "widgets/message_preview_provider.h"
+#include "widgets/message_previews.h"
 
 #include <QDebug>
 #include <QFile>
@@ -27,6 +29,9 @@ void setUpQml(QQmlEngine &engine)
     static QTemporaryDir imageFolder;
     static NetworkImageCache images(imageFolder.path());
     engine.setNetworkAccessManagerFactory(&images);
+    if (!engine.imageProvider(QString::fromLatin1(MessagePreviewProvider::providerId)))
+        engine.addImageProvider(QString::fromLatin1(MessagePreviewProvider::providerId),
+                                new MessagePreviewProvider(MessagePreviews::instance()));
 }
 
 namespace {

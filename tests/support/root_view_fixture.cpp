@@ -21,7 +21,8 @@ QCoro::Task<> nothingToPurgeHere()
 
 } // namespace
 
-RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing)
+RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing,
+                                 OngoingVoiceCallSession *callSession)
     : server(AppContext::network(), &preferences, serverBaseUrl), travel(server),
       chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.server = server}),
       session({.chat = chat,
@@ -56,6 +57,7 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                                                                        .profileSheets = profileSheets,
                                                                        .travel = travel,
                                                                        .notifications = notifications,
+                                                                       .callSession = callSession,
                                                                        .makeShell = makeShell,
                                                                        .timing = timing});
 }

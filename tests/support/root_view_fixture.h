@@ -21,12 +21,13 @@
 class QQuickView;
 
 // The root view's state wired to fakes and to an app server at `serverBaseUrl` (by default an
-// address where nothing answers).
+// address where nothing answers), with the card of `callSession` when one is given.
 class RootViewFixture
 {
 public:
     explicit RootViewFixture(const QString &serverBaseUrl = QStringLiteral("http://127.0.0.1:9"),
-                             RootViewState::Timing timing = {});
+                             RootViewState::Timing timing = {},
+                             OngoingVoiceCallSession *callSession = nullptr);
     ~RootViewFixture();
 
     // Stores the token and sets the signed-in flag.

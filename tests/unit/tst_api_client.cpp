@@ -220,15 +220,21 @@ private slots:
         const auto home = run(
             m_api->getNowPlaying(QUrl(m_server.baseUrl() + QStringLiteral("/api/nowplaying/radio-kalvory"))));
         QVERIFY2(home.ok(), qPrintable(home.error()));
-        QVERIFY(home.value().contains(u"station"));
+        QCOMPARE(home.value().title, QStringLiteral("Schicht im Schacht"));
+        QCOMPARE(home.value().listenUrl,
+                 m_server.baseUrl() + QStringLiteral("/listen/radio-kalvory/radio.mp3"));
 
+        const auto song = [](const char *title) {
+            return QJsonObject{
+                {QStringLiteral("now_playing"),
+                 QJsonObject{{QStringLiteral("song"), QJsonObject{{QStringLiteral("title"), title}}}}}};
+        };
         m_server.setNextAnswer({.path = QStringLiteral("/kellerfunk/api/nowplaying"),
-                                .body = QJsonArray{QJsonObject{{QStringLiteral("n"), 1}},
-                                                   QJsonObject{{QStringLiteral("n"), 2}}}});
+                                .body = QJsonArray{song("eins"), song("zwei")}});
         const auto first = run(
             m_api->getNowPlaying(QUrl(m_server.baseUrl() + QStringLiteral("/kellerfunk/api/nowplaying"))));
         QVERIFY(first.ok());
-        QCOMPARE(first.value()[u"n"].toInt(), 1);
+        QCOMPARE(first.value().title, QStringLiteral("eins"));
 
         // A plain request: none of the REST client's headers.
         const QJsonObject request =
@@ -237,12 +243,36 @@ private slots:
         QVERIFY(!request[u"headers"].toObject().contains(u"content-type"));
     }
 
-    void getNowPlayingFailsOnEmptyList()
+    void getNowPlayingFailures_data()
     {
-        m_server.setNextAnswer({.path = QStringLiteral("/bruchwelle/api/nowplaying"), .body = QJsonArray{}});
-        const auto empty = run(
+        QTest::addColumn<QJsonValue>("body");
+        QTest::newRow("empty list") << QJsonValue(QJsonArray{});
+        QTest::newRow("rejected record")
+            << QJsonValue(QJsonArray{QJsonObject{{QStringLiteral("now_playing"), QStringLiteral("x")}}});
+        QTest::newRow("not an object") << QJsonValue(QJsonArray{7});
+    }
+
+    void getNowPlayingFailures()
+    {
+        QFETCH(QJsonValue, body);
+        m_server.setNextAnswer({.path = QStringLiteral("/bruchwelle/api/nowplaying"), .body = body});
+        const auto answer = run(
             m_api->getNowPlaying(QUrl(m_server.baseUrl() + QStringLiteral("/bruchwelle/api/nowplaying"))));
-        QVERIFY(!empty.ok());
+        QVERIFY(!answer.ok());
+        QVERIFY(!answer.error().isEmpty());
+    }
+
+    // A station that does not answer in time counts as failed; the client stops waiting.
+    void getNowPlayingGivesUpAtItsLimit()
+    {
+        m_server.setNextAnswer({.path = QStringLiteral("/api/nowplaying/radio-kalvory"), .delayMs = 3000});
+        const auto answer = run(
+            m_api->getNowPlaying(QUrl(m_server.baseUrl() + QStringLiteral("/api/nowplaying/radio-kalvory")),
+                                 std::chrono::milliseconds(200)));
+        QVERIFY(!answer.ok());
+        QTRY_VERIFY(m_server.requests(QStringLiteral("/api/nowplaying/radio-kalvory"))
+                        .first()[u"clientClosed"]
+                        .toBool());
     }
 
     void sendWunschOptionalMembers_data()
@@ -283,6 +313,23 @@ private slots:
         QCOMPARE(keysOf(request[u"body"]), keys);
         if (message)
             QCOMPARE(request[u"body"][u"message"].toString(), *message);
+    }
+
+    void sendWunschWritesMembersInOrder()
+    {
+        const auto answer = run(m_api->sendWunsch({.message = QStringLiteral("Grüße \"an\" alle\nzwei"),
+                                                   .name = QStringLiteral("Kalle"),
+                                                   .stationId = QStringLiteral("bruchwelle"),
+                                                   .w1 = QStringLiteral("Slime - Hey Punk"),
+                                                   .w1Artist = QStringLiteral("Slime"),
+                                                   .w1Title = QStringLiteral("Hey Punk")}));
+        QVERIFY2(answer.ok(), qPrintable(answer.error()));
+        const QJsonObject request = m_server.requests(QStringLiteral("/api/wunschbox")).first().toObject();
+        QCOMPARE(
+            request[u"rawBody"].toString(),
+            QStringLiteral("{\"stationId\":\"bruchwelle\",\"name\":\"Kalle\",\"w1\":\"Slime - Hey Punk\","
+                           "\"message\":\"Grüße \\\"an\\\" alle\\nzwei\",\"w1Artist\":\"Slime\","
+                           "\"w1Title\":\"Hey Punk\"}"));
     }
 
     void loginAnswers()

@@ -122,6 +122,33 @@ private slots:
         QTEST(ChatDates::weekday(moment), "weekday");
         QTEST(ChatDates::longDate(moment), "longDate");
     }
+
+    void dayLabel_data()
+    {
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QString>("label");
+
+        // Now: Wednesday 13 March 2024, 12:00 local.
+        QTest::newRow("earlier today") << utc("2024-03-12T23:10:00Z") << "Heute";
+        QTest::newRow("late yesterday") << utc("2024-03-12T22:50:00Z") << "Gestern";
+        QTest::newRow("three days before") << utc("2024-03-10T10:00:00Z") << "Sonntag";
+        QTest::newRow("six days before") << utc("2024-03-07T10:00:00Z") << "Donnerstag";
+        QTest::newRow("seven days before")
+            << utc("2024-03-06T10:00:00Z") << QString::fromUtf8("6. März 2024");
+        QTest::newRow("eight days before")
+            << utc("2024-03-05T10:00:00Z") << QString::fromUtf8("5. März 2024");
+        QTest::newRow("tomorrow") << utc("2024-03-14T10:00:00Z") << "Donnerstag";
+        QTest::newRow("two days ahead") << utc("2024-03-15T10:00:00Z") << "Freitag";
+        QTest::newRow("a year earlier") << utc("2023-03-13T10:00:00Z") << QString::fromUtf8("13. März 2023");
+    }
+
+    void dayLabel()
+    {
+        QFETCH(QDateTime, moment);
+
+        const ChatDates dates([] { return utc("2024-03-13T11:00:00Z"); });
+        QTEST(dates.dayLabel(moment), "label");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestChatDates)

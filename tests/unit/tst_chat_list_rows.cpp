@@ -4,6 +4,8 @@
 #include <QAbstractItemModelTester>
 #include <QTest>
 
+#include <ctime>
+
 namespace {
 
 // "id:type:unread:minutes" with minutes since 2030-01-01 of the last message, "-" for none.
@@ -38,6 +40,11 @@ QStringList ids(const QAbstractItemModel &model)
     return values;
 }
 
+QDateTime utc(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ChatRoomFilterModel::Filter)
@@ -48,10 +55,20 @@ class TestChatListRows : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void sortAndFilter_data();
     void sortAndFilter();
     void unreadChangesMoveRows();
+    void timeLabels_data();
+    void timeLabels();
 };
+
+void TestChatListRows::initTestCase()
+{
+    // Berlin's two clock changes of 2024: 31 March has 23 hours, 27 October 25.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+}
 
 void TestChatListRows::sortAndFilter_data()
 {
@@ -116,6 +133,68 @@ void TestChatListRows::unreadChangesMoveRows()
     QCOMPARE(ids(rows), (QStringList{"b", "a"}));
     source.clearUnread(QStringLiteral("b"));
     QCOMPARE(ids(rows), (QStringList{"a", "b"}));
+}
+
+void TestChatListRows::timeLabels_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    // Empty: the room has no last message.
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("no message") << utc("2024-06-11T08:00:00Z") << ""
+                                << "";
+    QTest::newRow("today") << utc("2024-06-11T08:00:00Z") << "2024-06-11T05:07:00Z"
+                           << "07:07";
+    QTest::newRow("late in UTC is early today here") << utc("2024-06-11T08:00:00Z") << "2024-06-10T22:30:00Z"
+                                                     << "00:30";
+    QTest::newRow("one minute before midnight") << utc("2024-06-10T22:01:00Z") << "2024-06-10T21:59:00Z"
+                                                << "gestern";
+    QTest::newRow("spring day: both ends are today") << utc("2024-03-31T21:30:00Z") << "2024-03-30T23:30:00Z"
+                                                     << "00:30";
+    QTest::newRow("after spring: 23 hours back is yesterday")
+        << utc("2024-03-31T22:30:00Z") << "2024-03-30T23:30:00Z"
+        << "gestern";
+    QTest::newRow("after spring: the day before yesterday")
+        << utc("2024-04-01T10:00:00Z") << "2024-03-30T10:00:00Z"
+        << "vorgestern";
+    QTest::newRow("after spring: three days back") << utc("2024-04-01T22:30:00Z") << "2024-03-30T12:00:00Z"
+                                                   << "30.03.";
+    QTest::newRow("autumn: the repeated hour, second time")
+        << utc("2024-10-27T10:00:00Z") << "2024-10-27T01:30:00Z"
+        << "02:30";
+    QTest::newRow("after autumn: 25 hours back is yesterday")
+        << utc("2024-10-27T23:10:00Z") << "2024-10-26T22:10:00Z"
+        << "gestern";
+    QTest::newRow("after autumn: the day before yesterday")
+        << utc("2024-10-28T22:30:00Z") << "2024-10-26T21:30:00Z"
+        << "vorgestern";
+    QTest::newRow("across New Year: the day before yesterday")
+        << utc("2025-01-01T00:30:00Z") << "2024-12-30T10:00:00Z"
+        << "vorgestern";
+    QTest::newRow("last year") << utc("2025-01-01T00:30:00Z") << "2024-12-28T10:00:00Z"
+                               << "28.12.2024";
+    QTest::newRow("this year") << utc("2024-06-11T08:00:00Z") << "2024-01-02T10:00:00Z"
+                               << "02.01.";
+}
+
+void TestChatListRows::timeLabels()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, sent);
+
+    ChatRoom room;
+    room.id = QStringLiteral("a");
+    if (!sent.isEmpty()) {
+        ChatMessage last;
+        last.id = QStringLiteral("m");
+        last.chatId = room.id;
+        last.createdAt = *UtcTime::parse(sent);
+        room.lastMessage = last;
+    }
+    ChatRoomListModel rows(ChatDates([now] { return now; }));
+    rows.setRooms({room});
+    QTEST(rows.data(rows.index(0), ChatRoomListModel::TimeLabelRole).toString(), "label");
 }
 
 QTEST_MAIN(TestChatListRows)

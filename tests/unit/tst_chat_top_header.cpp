@@ -1,13 +1,19 @@
+#include "api/api_client.h"
+#include "api/app_server.h"
 #include "app/app_context.h"
-#include "log_capture.h"
+#include "fake_audio_streams.h"
+#include "memory_preferences.h"
 #include "providers/app_providers.h"
 #include "providers/radio_notifier.h"
 #include "qml_test_setup.h"
+#include "services/radio_audio_handler.h"
 #include "test_server.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
 #include "widgets/chat_top_header.h"
 
+#include <QJsonArray>
+#include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -50,6 +56,17 @@ Item {
 }
 )";
 
+using ProcessingState = AudioStreamPlayer::ProcessingState;
+
+// The home station's now-playing answer with this cover, or none.
+QJsonObject homeAnswer(const QString &art)
+{
+    QJsonObject song{{QStringLiteral("title"), QStringLiteral("Schicht im Schacht")}};
+    if (!art.isEmpty())
+        song.insert(QStringLiteral("art"), art);
+    return {{QStringLiteral("now_playing"), QJsonObject{{QStringLiteral("song"), song}}}};
+}
+
 } // namespace
 
 // The floating page header: its layout, its radio button on the radio state, its call button,
@@ -62,16 +79,28 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
-        // The views read the radio through the app-wide container; an idle notifier whose state
-        // each test sets.
-        AppContext::providers().overrideWith(
-            radioProvider, [](ProviderContainer &) { return std::make_unique<RadioNotifier>(nullptr); });
+        m_appServer = std::make_unique<AppServer>(m_network, nullptr, m_server.baseUrl());
+        m_api = std::make_unique<ApiClient>(*m_appServer);
+        // The views read the radio through the app-wide container: the real notifier over a fake
+        // player, asking the double every 50 ms what the home station plays.
+        AppContext::providers().overrideWith(radioProvider, [this](ProviderContainer &) {
+            const QString base = m_server.baseUrl();
+            return std::make_unique<RadioNotifier>(RadioNotifier::Dependencies{
+                .api = *m_api,
+                .audioHandler = m_handler,
+                .preferences = &m_preferences,
+                .stations = radioStations({.home = base,
+                                           .kellerfunk = base + QStringLiteral("/kellerfunk"),
+                                           .bruchwelle = base + QStringLiteral("/bruchwelle")}),
+                .timing = {.pollInterval = std::chrono::milliseconds(50)}});
+        });
     }
 
     void init()
     {
-        m_server.reset();
-        radio().setState({});
+        answerArt({});
+        m_player->setStates(ProcessingState::Idle, false);
+        QTRY_COMPARE(radio().artUrl(), QString());
     }
 
     void buttonLooks_data()
@@ -116,21 +145,21 @@ private slots:
         QTEST(look.callIconColor(), "callColor");
     }
 
+    // The notifier announces a change of the radio state only: a playback state that leaves it
+    // as it was says nothing.
     void radioStateIsReplacedWhole()
     {
-        RadioNotifier notifier(nullptr);
-        QSignalSpy changed(&notifier, &RadioNotifier::stateChanged);
-        notifier.setState(
-            {.isPlaying = true, .isLoading = true, .artUrl = QStringLiteral("https://a/b.png")});
+        QSignalSpy changed(&radio(), &RadioNotifier::stateChanged);
+        m_player->setStates(ProcessingState::Ready, true);
         QCOMPARE(changed.size(), 1);
-        QVERIFY(notifier.isPlaying() && notifier.isLoading());
-        QCOMPARE(notifier.artUrl(), QStringLiteral("https://a/b.png"));
-        notifier.setState(
-            {.isPlaying = true, .isLoading = true, .artUrl = QStringLiteral("https://a/b.png")});
-        QCOMPARE(changed.size(), 1);
-        notifier.setState({});
+        QVERIFY(radio().isPlaying() && !radio().isLoading());
+        m_player->setStates(ProcessingState::Ready, false);
         QCOMPARE(changed.size(), 2);
-        QVERIFY(!notifier.isPlaying() && !notifier.isLoading() && notifier.artUrl().isEmpty());
+        m_player->setStates(ProcessingState::Completed, false);
+        QCOMPARE(changed.size(), 2);
+        m_player->setStates(ProcessingState::Buffering, false);
+        QCOMPARE(changed.size(), 3);
+        QVERIFY(!radio().isPlaying() && radio().isLoading());
     }
 
     void viewLayout_data()
@@ -177,33 +206,39 @@ private slots:
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
     }
 
+    // A playing radio shows pause, a stopped one play, a loading one the spinner.
     void viewRadioButtonFollowsTheState_data()
     {
-        QTest::addColumn<bool>("isPlaying");
-        QTest::addColumn<bool>("isLoading");
+        QTest::addColumn<ProcessingState>("processing");
+        QTest::addColumn<bool>("playing");
         QTest::addColumn<bool>("spinner");
         QTest::addColumn<QString>("mark");
         QTest::addColumn<QString>("tooltip");
 
-        QTest::newRow("loading while playing")
-            << true << true << true << AppIcons::pause() << "Radio pausieren";
-        QTest::newRow("playing") << true << false << false << AppIcons::pause() << "Radio pausieren";
-        QTest::newRow("stopped") << false << false << false << AppIcons::play() << "Radio starten";
+        QTest::newRow("buffering while playing")
+            << ProcessingState::Buffering << true << false << AppIcons::pause() << "Radio pausieren";
+        QTest::newRow("playing") << ProcessingState::Ready << true << false << AppIcons::pause()
+                                 << "Radio pausieren";
+        QTest::newRow("loading") << ProcessingState::Loading << false << true << AppIcons::play()
+                                 << "Radio starten";
+        QTest::newRow("stopped") << ProcessingState::Idle << false << false << AppIcons::play()
+                                 << "Radio starten";
     }
 
     void viewRadioButtonFollowsTheState()
     {
-        QFETCH(bool, isPlaying);
-        QFETCH(bool, isLoading);
+        QFETCH(ProcessingState, processing);
+        QFETCH(bool, playing);
+        QFETCH(bool, spinner);
 
         QQuickView view;
         QmlWarnings warnings(*view.engine());
         QVERIFY(show(view, {{QStringLiteral("radio"), true}}));
         // Changed while shown: the header follows.
-        radio().setState({.isPlaying = isPlaying, .isLoading = isLoading, .artUrl = {}});
+        m_player->setStates(processing, playing);
         QTEST(findItem(view, QStringLiteral("radioSpinner"))->isVisible(), "spinner");
         QQuickItem *mark = findItem(view, QStringLiteral("radioMark"));
-        QCOMPARE(mark->isVisible(), !isLoading);
+        QCOMPARE(mark->isVisible(), !spinner);
         QTEST(mark->property("glyph").toString(), "mark");
         QTEST(findItem(view, QStringLiteral("headerRadio"))->property("tooltip").toString(), "tooltip");
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
@@ -226,9 +261,9 @@ private slots:
         QQuickView view;
         QmlWarnings warnings(*view.engine());
         QVERIFY(show(view, {{QStringLiteral("radio"), true}}));
-        radio().setState({.isPlaying = false,
-                          .isLoading = false,
-                          .artUrl = path.isEmpty() ? QString() : m_server.baseUrl() + path});
+        const QString cover = path.isEmpty() ? QString() : m_server.baseUrl() + path;
+        answerArt(cover);
+        QTRY_COMPARE(radio().artUrl(), cover);
         QQuickItem *art = findItem(view, QStringLiteral("radioArt"));
         QQuickItem *icon = findItem(view, QStringLiteral("radioIcon"));
         if (!path.isEmpty())
@@ -257,20 +292,25 @@ private slots:
                             {QStringLiteral("callButton"), true},
                             {QStringLiteral("tappable"), tappable}}));
         QObject *root = view.rootObject();
-        LogCapture capture;
 
         clickItem(view, findItem(view, QStringLiteral("headerPill")));
         QTEST(root->property("titleTaps").toInt(), "titleTaps");
         QVERIFY(findItem(view, QStringLiteral("headerChevron"))->isVisible());
 
-        // The radio button toggles the radio, whatever else is set; the others run the caller's.
+        // The radio button toggles the radio, whatever else is set: it plays the home stream. The
+        // others run the caller's.
+        const qsizetype sources = m_player->sources.size();
         clickItem(view, findItem(view, QStringLiteral("headerRadio")));
-        QCOMPARE(capture.linesWithTag(QStringLiteral("[Radio]")).size(), 1);
+        QTRY_VERIFY(radio().isPlaying());
+        QCOMPARE(m_player->sources.size(), sources + 1);
+        QVERIFY(m_player->sources.constLast().toString().startsWith(
+            m_server.baseUrl() + QStringLiteral("/listen/radio-kalvory/radio.mp3?t=")));
         clickItem(view, findItem(view, QStringLiteral("headerBack")));
         clickItem(view, findItem(view, QStringLiteral("headerCall")));
         QCOMPARE(root->property("backs").toInt(), 1);
         QCOMPARE(root->property("calls").toInt(), 1);
-        QCOMPARE(capture.linesWithTag(QStringLiteral("[Radio]")).size(), 1);
+        QCOMPARE(m_player->sources.size(), sources + 1);
+        QVERIFY(radio().isPlaying());
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
     }
 
@@ -303,12 +343,28 @@ private:
 
     static RadioNotifier &radio() { return *AppContext::providers().read(radioProvider).value(); }
 
+    // What the home station names as its cover from now on.
+    void answerArt(const QString &art)
+    {
+        m_server.reset();
+        m_server.setNextAnswer({.path = QStringLiteral("/api/nowplaying/radio-kalvory"),
+                                .body = homeAnswer(art),
+                                .times = 100000});
+    }
+
     static bool show(QQuickView &view, const QVariantMap &properties)
     {
         return showQml(view, headerView, properties, {400, 120}) && QTest::qWaitForWindowExposed(&view);
     }
 
     TestServer m_server;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<AppServer> m_appServer;
+    std::unique_ptr<ApiClient> m_api;
+    MemoryPreferences m_preferences;
+    // Owned by the handler.
+    FakeAudioStreamPlayer *m_player = new FakeAudioStreamPlayer(QStringLiteral("ua"));
+    RadioAudioHandler m_handler{std::unique_ptr<AudioStreamPlayer>(m_player)};
 };
 
 QTEST_MAIN(TestChatTopHeader)

@@ -12,6 +12,7 @@
 #include "models/message_edited_event.h"
 #include "models/message_reaction_detail.h"
 #include "models/mutual_data.h"
+#include "models/now_playing.h"
 #include "models/presence_event.h"
 #include "models/public_channel.h"
 #include "models/reaction_event.h"
@@ -74,6 +75,9 @@ const QList<QByteArray> &corpus()
             "description":"M&#252;nster &#x1F37A;","genres":"Punk, Oi,,","website":"https://w","facebook_url":null,
             "instagram_url":"i","bandcamp_url":"b","spotify_url":"s","youtube_url":"y","discogs_url":"d",
             "event_count":3,"location_count":2.0})",
+        R"({"station":{"listen_url":"https://x/listen/a/radio.mp3?sid=1"},"live":{"is_live":true,"streamer_name":"DJ",
+            "broadcast_start":1714564800,"art":null},"now_playing":{"duration":215,"elapsed":42,
+            "song":{"title":"Hafenkante","artist":"Rotz & Wasser","art":"https://x/c.png"}}})",
     };
     return texts;
 }
@@ -189,7 +193,17 @@ const QList<const char *> &knownKeys()
                                           "website",
                                           "facebook_url",
                                           "event_count",
-                                          "location_count"};
+                                          "location_count",
+                                          "now_playing",
+                                          "song",
+                                          "live",
+                                          "station",
+                                          "listen_url",
+                                          "art",
+                                          "artist",
+                                          "streamer_name",
+                                          "broadcast_start",
+                                          "elapsed"};
     return keys;
 }
 
@@ -393,6 +407,12 @@ void feedEveryReader(const QJsonObject &object, const QJsonValue &value)
         if (const std::optional<QString> address = band->imageAddress())
             QVERIFY(!address->trimmed().isEmpty());
     }
+    if (const std::optional<NowPlaying> nowPlaying = NowPlaying::fromJson(object)) {
+        const QJsonValue live = object.value(u"live");
+        QVERIFY(live.isObject() || live.isNull() || live.isUndefined());
+        if (nowPlaying->broadcastStart)
+            QVERIFY(std::abs(*nowPlaying->broadcastStart) <= (qint64(1) << 53));
+    }
 
     // Socket events: what reaches a listener always has the fields it relies on.
     PresenceEvent::fromJson(object);
@@ -455,6 +475,8 @@ private slots:
             QJsonObject nested = object;
             nested.insert(QStringLiteral("last_message"), generator.object(1));
             nested.insert(QStringLiteral("reactions"), value);
+            nested.insert(QStringLiteral("now_playing"), generator.object(1));
+            nested.insert(QStringLiteral("live"), generator.object(1));
             feedEveryReader(nested, object);
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("input: ") +

@@ -1,3 +1,4 @@
+#include "app/page_pop_handler.h"
 #include "app/route_page.h"
 #include "log_capture.h"
 #include "qml_test_setup.h"
@@ -64,6 +65,8 @@ private slots:
     void back_data();
     void back();
     void routeStatesReachBothHosts();
+    void onlyAPopTellsThePage_data();
+    void onlyAPopTellsThePage();
 };
 
 void TestRouter::guard_data()
@@ -488,6 +491,47 @@ void TestRouter::routeStatesReachBothHosts()
     QCOMPARE(snackBars.text(), QStringLiteral("Gespeichert"));
     QCOMPARE(dialogs.title(), QStringLiteral("Sicher?"));
     dialogs.answer(dialogs.currentId(), false);
+}
+
+void TestRouter::onlyAPopTellsThePage_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("pops");
+
+    QTest::newRow("popped") << "pop" << 1;
+    QTest::newRow("removed by go") << "go" << 0;
+    QTest::newRow("removed by sign-out") << "sign-out" << 0;
+}
+
+void TestRouter::onlyAPopTellsThePage()
+{
+    // A page state that counts the pops it hears.
+    class PopCounter : public QObject, public PagePopHandler
+    {
+    public:
+        void pagePopped() override { ++pops; }
+        int pops = 0;
+    };
+    QFETCH(QString, how);
+
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/events"));
+    QPointer<PopCounter> state = new PopCounter;
+    Completions completions;
+    count(fixture.router.pushPage(QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")), state),
+          completions);
+
+    if (how == QLatin1StringView("pop"))
+        fixture.router.pop();
+    else if (how == QLatin1StringView("go"))
+        fixture.router.go(QStringLiteral("/chats"));
+    else
+        fixture.auth.setLoggedIn(false);
+    QVERIFY(state);
+    QTEST(state->pops, "pops");
+    QTRY_COMPARE(completions.count, 1);
+    QTRY_VERIFY(!state);
 }
 
 QTEST_MAIN(TestRouter)

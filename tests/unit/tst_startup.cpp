@@ -2,16 +2,20 @@
 #include "app/app_context.h"
 #include "app/radio_user_agent.h"
 #include "app/startup_sequence.h"
+#include "fake_audio_streams.h"
+#include "fake_media_controls.h"
 #include "fake_sound_effects.h"
 #include "fake_window_control.h"
 #include "log_capture.h"
 #include "memory_preferences.h"
 #include "platform/app_version.h"
+#include "providers/app_providers.h"
 #include "qml_test_setup.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
+#include "services/radio_audio_handler.h"
 #include "services/session/desktop_auth.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/message_cache_service.h"
@@ -62,6 +66,11 @@ struct Start
     QString cachePath = dataFolder.filePath(QString::fromLatin1(MessageCacheService::fileName));
     OfflineQueueService queue{chat, nullptr, queuePath, DatabaseWorker::instance()};
     MessageCacheService cache{cachePath, DatabaseWorker::instance()};
+    FakeAudioStreams audioStreams;
+    FakeMediaControls mediaControls;
+    bool withAudioStreams = true;
+    bool withMediaControls = true;
+    ProviderContainer container;
     QQuickView view;
 
     StartupSequence::Dependencies dependencies(bool withWindowControl = true, bool withPreferences = true)
@@ -73,6 +82,8 @@ struct Start
                 .windowControl = withWindowControl ? &windowControl : nullptr,
                 .version = &version,
                 .preferences = &preferences,
+                .audioStreams = withAudioStreams ? &audioStreams : nullptr,
+                .mediaControls = withMediaControls ? &mediaControls : nullptr,
                 .auth = withPreferences ? auth : authWithoutStore,
                 .router = router,
                 .dialogs = dialogs,
@@ -83,6 +94,7 @@ struct Start
                 .chat = chat,
                 .queue = queue,
                 .cache = cache,
+                .container = container,
                 .timing = {.splash = std::chrono::milliseconds(0)}};
     }
 
@@ -105,6 +117,9 @@ private slots:
     void missingWindowControlSaysSo();
     void missingPreferencesSaysSo();
     void startLoadsTheKeystrokeSoundChoice();
+    void radioAudioHandler_data();
+    void radioAudioHandler();
+    void noRadioWithoutAudioStreams();
     void unusableStoreFiles_data();
     void unusableStoreFiles();
 };
@@ -146,7 +161,7 @@ void TestStartup::signedOutStartShowsQrLogin()
         capture.linesWithTag(QStringLiteral("[Startup]")) + capture.linesWithTag(QStringLiteral("[Router]"));
     QCOMPARE(steps,
              (QStringList{"[Startup] preparing the window",
-                          "[Startup] radio audio handler: not wired yet; User-Agent lumtra/1.4.2 (Macintosh)",
+                          "[Startup] radio audio handler ready, with system media controls",
                           "[Startup] Firebase: not wired yet", "[Startup] session loaded, loggedIn = false",
                           "[Startup] offline queue opened", "[Startup] message cache opened",
                           "[Startup] keystroke sounds loaded, enabled = true",
@@ -226,6 +241,65 @@ void TestStartup::startLoadsTheKeystrokeSoundChoice()
     QVERIFY(start.sounds.enabled());
     QVERIFY(QCoro::waitFor(StartupSequence::run(start.dependencies())));
     QVERIFY(!start.sounds.enabled());
+}
+
+void TestStartup::radioAudioHandler_data()
+{
+    QTest::addColumn<bool>("withControls");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("with controls") << true << ""
+                                   << "[Startup] radio audio handler ready, with system media controls";
+    QTest::newRow("controls refuse")
+        << true << "no session bus"
+        << "[Startup] radio audio handler ready, without system media controls: no session bus";
+    QTest::newRow("no controls") << false << ""
+                                 << "[Startup] radio audio handler ready, without system media controls: No "
+                                    "platform service registered under 'media_controls'";
+}
+
+// The handler streams with the User-Agent, answers the system's controls when they took it,
+// and plays without them when they did not.
+void TestStartup::radioAudioHandler()
+{
+    QFETCH(bool, withControls);
+    QFETCH(QString, refusal);
+    QFETCH(QString, line);
+
+    Start start;
+    start.withMediaControls = withControls;
+    start.mediaControls.activationError = refusal;
+    LogCapture capture;
+    QVERIFY(QCoro::waitFor(StartupSequence::run(start.dependencies())));
+    QVERIFY(capture.lines().contains(line));
+    QCOMPARE(start.mediaControls.activations,
+             withControls ? QStringList{QStringLiteral("de.vardel.lumtra.audio|Lumtra Radio")}
+                          : QStringList());
+
+    const ApiResult<RadioAudioHandler *> handler = start.container.read(audioHandlerProvider);
+    QVERIFY(handler.ok());
+    FakeAudioStreamPlayer *player = start.audioStreams.lastPlayer;
+    QCOMPARE(player->userAgent, QStringLiteral("lumtra/1.4.2 (Macintosh)"));
+    QCOMPARE(QCoro::waitFor(handler.value()->setSource(QUrl(QStringLiteral("http://x/radio.mp3")))),
+             QString());
+    handler.value()->play();
+    QVERIFY(player->playing());
+    const bool controlsTookIt = withControls && refusal.isEmpty();
+    QCOMPARE(start.mediaControls.playbackStates.isEmpty(), !controlsTookIt);
+    start.mediaControls.send(QStringLiteral("pause"));
+    QCOMPARE(player->playing(), !controlsTookIt);
+}
+
+void TestStartup::noRadioWithoutAudioStreams()
+{
+    Start start;
+    start.withAudioStreams = false;
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^\\[Startup\\] no radio audio handler: .*audio_streams"));
+    QVERIFY(QCoro::waitFor(StartupSequence::run(start.dependencies())));
+    QCOMPARE(start.container.read(audioHandlerProvider).error(),
+             QStringLiteral("audioHandlerProvider not overridden"));
 }
 
 // The queue holds unsent text: a file it cannot open stops the start and stays as it was. The

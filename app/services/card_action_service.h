@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
+#include <chrono>
+
+class AppServer;
+
+// What a card action came to: success, or the text to show the user (empty when there is nothing
+// to show, as after a call skipped for want of a session).
+struct CardActionOutcome
+{
+    bool ok = false;
+    QString text;
+};
+
+// The answers a member gives on the ride and ticket cards of a chat. Keeps no state; never fails.
+class CardActionService
+{
+public:
+    static constexpr std::chrono::milliseconds timeout{8000};
+
+    explicit CardActionService(const AppServer &server, std::chrono::milliseconds deadline = timeout);
+
+    // The one wired to the real platform; defined in app/app/app_wiring.cpp.
+    static CardActionService &instance();
+
+    // "accept" or "decline".
+    QCoro::Task<CardActionOutcome> rideRequestAction(QString requestId, QString action) const;
+    // "seller_accept", "seller_decline", "buyer_accept" or "buyer_decline".
+    QCoro::Task<CardActionOutcome> ticketOfferAction(QString requestId, QString action) const;
+    // "up" or "down".
+    QCoro::Task<CardActionOutcome> ticketReview(QString requestId, QString rating) const;
+
+private:
+    struct Call
+    {
+        QString path;
+        QJsonObject body;
+        // Shown when the server refuses without a reason of its own.
+        QString refusedText;
+        // Shown when no answer arrives in time.
+        QString networkText;
+    };
+    QCoro::Task<CardActionOutcome> post(Call call) const;
+
+    const AppServer &m_server;
+    std::chrono::milliseconds m_deadline;
+};

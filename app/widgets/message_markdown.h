@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Turns the mention markup of a body ("@[Anna|u1]", "@[Anna]") into Markdown links reading "@Anna"
+// whose target is the mention scheme followed by the percent-encoded id, or the name without one.
+QString preprocessMessageBody(const QString &body);
+
+// Makes every single line break outside fenced code a hard break, as members type them.
+QString keepLineBreaks(const QString &markdown);
+
+struct RenderedBody
+{
+    QString html;
+    // Each link's target and the text it reads, in order.
+    QList<QPair<QString, QString>> links;
+};
+
+// The body of a message as rich text for a text view: mentions linked, Markdown (GitHub dialect,
+// raw HTML shown as typed) in the bubble's styles, pictures only from web addresses.
+RenderedBody renderMessageBody(const QString &body, bool isMe);

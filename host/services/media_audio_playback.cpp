@@ -1,0 +1,38 @@
+#include "services/media_audio_playback.h"
+
+#include "services/media_loading.h"
+
+#include <QDebug>
+#include <QPointer>
+
+MediaAudioPlayback::MediaAudioPlayback(QObject *parent) : AudioPlayback(parent)
+{
+    m_player.setAudioOutput(&m_output);
+    connect(&m_player, &QMediaPlayer::positionChanged, this, &AudioPlayback::positionChanged);
+    connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &MediaAudioPlayback::reportState);
+    connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaAudioPlayback::reportState);
+}
+
+QCoro::Task<bool> MediaAudioPlayback::load(QUrl source)
+{
+    QPointer<MediaAudioPlayback> self(this);
+    m_player.setSource(source);
+    const QString error = co_await awaitMediaLoaded(&m_player, std::nullopt);
+    if (!self)
+        co_return false;
+    if (!error.isEmpty())
+        qDebug().noquote() << "[VoicePlayer] cannot load:" << error;
+    co_return error.isEmpty();
+}
+
+std::optional<qint64> MediaAudioPlayback::durationMs() const
+{
+    const qint64 duration = m_player.duration();
+    return duration > 0 ? std::optional(duration) : std::nullopt;
+}
+
+void MediaAudioPlayback::reportState()
+{
+    const bool completed = m_player.mediaStatus() == QMediaPlayer::EndOfMedia;
+    emit stateChanged(m_player.playbackState() == QMediaPlayer::PlayingState, completed);
+}

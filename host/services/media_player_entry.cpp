@@ -1,0 +1,20 @@
+#include "services/media_player_entry.h"
+
+#include "services/media_audio_playback.h"
+#include "services/media_sound_effect_player.h"
+#include "services/media_video_playback.h"
+
+extern "C" Q_DECL_EXPORT SoundEffectPlayer *lumtraCreateSoundEffectPlayer()
+{
+    return new MediaSoundEffectPlayer;
+}
+
+extern "C" Q_DECL_EXPORT AudioPlayback *lumtraCreateAudioPlayback()
+{
+    return new MediaAudioPlayback;
+}
+
+extern "C" Q_DECL_EXPORT VideoPlayback *lumtraCreateVideoPlayback()
+{
+    return new MediaVideoPlayback;
+}

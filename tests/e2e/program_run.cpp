@@ -1,0 +1,82 @@
+#include "program_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+ProgramRun::ProgramRun(const QProcessEnvironment &environment)
+{
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
+                     [this] { m_log += QString::fromUtf8(m_process.readAllStandardOutput()); });
+    m_process.start(QStringLiteral(LUMTRA_BINARY), {});
+}
+
+ProgramRun::~ProgramRun()
+{
+    // What the program said, for the failure's reader.
+    if (QTest::currentTestFailed())
+        qInfo().noquote() << "[program log]\n" << m_log;
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QByteArray ProgramRun::memoryMap() const
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
+QProcessEnvironment isolatedEnvironment(const QTemporaryDir &home)
+{
+    QDir(home.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-session-bus")));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true;qt.*.debug=false"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    return env;
+}
+
+bool xdotool(const QStringList &arguments, QString *output)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(LUMTRA_XDOTOOL), arguments);
+    if (!tool.waitForFinished(10000))
+        return false;
+    if (output)
+        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return tool.exitCode() == 0;
+}
+
+void click(int x, int y)
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("640"),
+             QStringLiteral("300")});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
+             QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void closeWindow(ProgramRun &run)
+{
+    // The title bar's close button, top right; a page that is still sliding in may miss the
+    // first click.
+    for (int attempt = 0; attempt < 10 && run.running(); ++attempt) {
+        click(1280 - 23, 22);
+        if (QTest::qWaitFor([&run] { return !run.running(); }, 1000))
+            break;
+    }
+    QVERIFY(!run.running());
+}

@@ -1,0 +1,74 @@
+#include "app/snack_bar_host.h"
+#include "chat_rest_fixture.h"
+#include "manual_timer.h"
+#include "screens/ongoing_voice_call_session.h"
+#include "screens/voice_call_screen.h"
+#include "services/desktop_call_client.h"
+#include "services/session/desktop_auth.h"
+
+#include <QTest>
+
+// The desktop's call client: the lobby works and joining asks for the real token, then the room
+// says that calls are not supported here.
+class TestDesktopCallClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void joinFetchesTokenThenRefuses();
+
+private:
+    ChatRestFixture m_rest;
+};
+
+void TestDesktopCallClient::initTestCase()
+{
+    QVERIFY2(m_rest.start(), qPrintable(m_rest.server.errorText()));
+}
+
+void TestDesktopCallClient::joinFetchesTokenThenRefuses()
+{
+    m_rest.reset();
+    auto chat = m_rest.makeService();
+    m_rest.storeSession(ChatRestFixture::aliceToken, ChatRestFixture::aliceId);
+    DesktopAuth auth(&m_rest.preferences);
+    SnackBarHost snackBars;
+    DesktopCallClient calls;
+    QPointer<VoiceCallScreenState> shown;
+    OngoingVoiceCallSession session({
+        .auth = auth,
+        .makePage =
+            [&](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
+                return new VoiceCallScreenState({.chat = *chat,
+                                                 .preferences = &m_rest.preferences,
+                                                 .server = *m_rest.appServer,
+                                                 .callServerUrl = QStringLiteral("ws://127.0.0.1:9/rtc"),
+                                                 .calls = &calls,
+                                                 .session = owner,
+                                                 .snackBars = snackBars,
+                                                 .makeTimer = [] { return std::make_unique<ManualTimer>(); },
+                                                 .closePage = [] {}},
+                                                std::move(inputs));
+            },
+        .showPage = [&](VoiceCallScreenState *page) { shown = page; },
+    });
+    session.openCallPage(QStringLiteral("chat-oi"), QStringLiteral("Oi!"), std::nullopt, std::nullopt, {});
+    std::unique_ptr<VoiceCallScreenState> page(shown.data());
+
+    page->join();
+    QTRY_VERIFY(!page->connecting());
+    QCOMPARE(snackBars.text(),
+             QStringLiteral("Verbindungsfehler: Anrufe werden auf diesem System noch nicht unterstützt."));
+    QVERIFY(snackBars.error());
+    QVERIFY(!page->inCall());
+    QVERIFY(!session.room());
+    int tokenRequests = 0;
+    for (const QJsonValue &request : m_rest.apiRequests())
+        tokenRequests += request[QStringLiteral("path")].toString() ==
+                         QLatin1StringView("/api/chats/chat-oi/livekit-token");
+    QCOMPARE(tokenRequests, 1);
+}
+
+QTEST_GUILESS_MAIN(TestDesktopCallClient)
+#include "tst_desktop_call_client.moc"

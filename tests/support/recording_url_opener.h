@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/url_opener.h"
+
+#include <QList>
+#include <QUrl>
+
+// Records the addresses it is asked to open and opens nothing.
+class RecordingUrlOpener : public UrlOpener
+{
+    Q_OBJECT
+public:
+    using UrlOpener::UrlOpener;
+
+    bool openUrl(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+
+    QList<QUrl> opened;
+};
