@@ -75,6 +75,11 @@ public:
     SnackBarHost *snackBars() const { return &m_deps.snackBars; }
     ProfileSheetHost *profileSheets() const { return &m_deps.profileSheets; }
     OngoingVoiceCallSession *callSession() const { return m_deps.callSession; }
+    // Opens call pages through the session; none without one.
+    CallPageOpener callPageOpener() const
+    {
+        return m_deps.callSession ? m_deps.callSession->opener() : CallPageOpener{};
+    }
     DesktopShellState *shell() const { return m_shell; }
     bool splashShown() const { return m_splashShown; }
     int splashFadeMs() const { return int(m_deps.timing.splashFade.count()); }

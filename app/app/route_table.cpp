@@ -14,6 +14,7 @@
 #include "screens/chat_detail_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
+#include "screens/ongoing_voice_call_session.h"
 #include "screens/placeholder_screen.h"
 #include "screens/pseudonym_screen.h"
 #include "screens/qr_login_screen.h"
@@ -195,6 +196,7 @@ RouteDefinition chatDetailRoute()
                      .snackBars = presenters.snackBars,
                      .purgeChat =
                          [](QString chatId) { return MessageCacheService::instance().purgeChat(chatId); },
+                     .openCallPage = OngoingVoiceCallSession::instance().opener(),
                      .superAdminUserId = QString::fromUtf8(BuildSettings::superAdminUserId)},
                     {.chatId = inputs.value(QStringLiteral("chatId")).toString(),
                      .title = inputs.value(QStringLiteral("title")).toString(),

@@ -152,6 +152,7 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
                                       .chat = chat,
                                       .oauth = OAuthService::instance(),
                                       .makeChatList = makeChatList,
+                                      .openCallPage = root.callPageOpener(),
                                       .showProfileSheet = [profileSheets](ProfileSheetRequest request) {
                                           profileSheets->showUserProfileSheet(std::move(request));
                                       }});

@@ -46,6 +46,7 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                                       .container = container,
                                       .chat = chat,
                                       .oauth = oauth,
+                                      .openCallPage = rootState.callPageOpener(),
                                       .showProfileSheet = [this](ProfileSheetRequest request) {
                                           profileSheets.showUserProfileSheet(std::move(request));
                                       }});
