@@ -95,6 +95,29 @@ Item {
         }
     }
 
+    // The profile sheet's avatar, full-window above the sheet, which stays open below it.
+    Popup {
+        objectName: "profileImageViewer"
+        parent: Overlay.overlay
+        width: root.width
+        height: root.height
+        padding: 0
+        modal: true
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        visible: root.app.profileSheets.viewerImageUrl !== ""
+        background: null
+
+        contentItem: Loader {
+            active: root.app.profileSheets.viewerImageUrl !== ""
+            focus: true
+            sourceComponent: FullscreenImageViewerPage {
+                imageUrl: root.app.profileSheets.viewerImageUrl
+                onCloseRequested: root.app.profileSheets.closeImageViewer()
+            }
+        }
+    }
+
     SnackBar {
         host: root.app.snackBars
     }

@@ -13,7 +13,7 @@ QCoro::Task<> ProfileSheetHost::showUserProfileSheet(ProfileSheetRequest request
                                              .router = m_deps.router,
                                              .snackBars = m_deps.snackBars,
                                              .host = *this,
-                                             .openImageViewer = m_deps.openImageViewer,
+                                             .openImageViewer = [this](QString url) { showImage(url); },
                                              .closeDelay = m_deps.closeDelay},
                                             std::move(request), this);
     connect(sheet, &UserProfileSheetState::closeRequested, this, &ProfileSheetHost::sheetClosed);
@@ -28,6 +28,7 @@ QCoro::Task<> ProfileSheetHost::showUserProfileSheet(ProfileSheetRequest request
 
 void ProfileSheetHost::sheetClosed()
 {
+    closeImageViewer();
     if (!m_sheet)
         return;
     // Its actions that lead elsewhere go on without it; the view lets go first.
@@ -36,4 +37,17 @@ void ProfileSheetHost::sheetClosed()
     emit sheetChanged();
     emit sheetFinished(closing);
     closing->deleteLater();
+}
+
+void ProfileSheetHost::closeImageViewer()
+{
+    showImage(QString());
+}
+
+void ProfileSheetHost::showImage(const QString &url)
+{
+    if (m_viewerImageUrl == url)
+        return;
+    m_viewerImageUrl = url;
+    emit viewerImageUrlChanged();
 }

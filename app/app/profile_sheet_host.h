@@ -9,8 +9,9 @@
 
 #include <chrono>
 
-// The one place that shows a member's profile sheet above the whole window. Any page asks; the
-// root view shows the current sheet and reports when it closes.
+// The one place that shows a member's profile sheet above the whole window, and the full-window
+// picture its avatar opens above it. Any page asks; the root view shows the current sheet and
+// reports when it closes.
 class ProfileSheetHost : public QObject
 {
     Q_OBJECT
@@ -18,6 +19,8 @@ class ProfileSheetHost : public QObject
     QML_UNCREATABLE("Made at start, shown by the root view")
     // The open sheet; none while closed.
     Q_PROPERTY(UserProfileSheetState *sheet READ sheet NOTIFY sheetChanged)
+    // The picture shown above the sheet; empty while none is.
+    Q_PROPERTY(QString viewerImageUrl READ viewerImageUrl NOTIFY viewerImageUrlChanged)
 
 public:
     struct Dependencies
@@ -25,7 +28,6 @@ public:
         ChatService &chat;
         Router &router;
         SnackBarHost &snackBars;
-        std::function<void(QString url)> openImageViewer = {};
         std::chrono::milliseconds closeDelay{20};
     };
 
@@ -35,15 +37,21 @@ public:
     QCoro::Task<> showUserProfileSheet(ProfileSheetRequest request);
     // The shown sheet closed, by the user or by its own action.
     Q_INVOKABLE void sheetClosed();
+    Q_INVOKABLE void closeImageViewer();
 
     UserProfileSheetState *sheet() const { return m_sheet; }
+    QString viewerImageUrl() const { return m_viewerImageUrl; }
 
 signals:
     void sheetChanged();
+    void viewerImageUrlChanged();
     // `sheet` closed; it goes once the event loop is back.
     void sheetFinished(UserProfileSheetState *sheet);
 
 private:
     Dependencies m_deps;
     QPointer<UserProfileSheetState> m_sheet;
+    QString m_viewerImageUrl;
+
+    void showImage(const QString &url);
 };

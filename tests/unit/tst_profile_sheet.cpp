@@ -1,9 +1,12 @@
 #include "app/profile_sheet_host.h"
 #include "app/user_profile_sheet.h"
 #include "chat_rest_fixture.h"
+#include "qml_test_setup.h"
 #include "root_view_fixture.h"
 
 #include <QCoroTask>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,6 +39,7 @@ private slots:
     void mutualRows();
     void mutualFriendKeepsReturnTo();
     void hostCompletesWhenTheSheetCloses();
+    void avatarOpensThePictureAboveTheSheet();
 
 private:
     UserProfileSheetState *open(ProfileSheetRequest request);
@@ -333,6 +337,33 @@ void TestProfileSheet::hostCompletesWhenTheSheetCloses()
     QVERIFY(!m_host->sheet());
     QCoro::waitFor(shown);
     QVERIFY(shown.isReady());
+}
+
+void TestProfileSheet::avatarOpensThePictureAboveTheSheet()
+{
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(m_shell->show(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ProfileSheetHost &host = m_shell->profileSheets;
+    const QString picture = m_fx.server.baseUrl() + QStringLiteral("/media/files/a.png");
+    host.showUserProfileSheet(
+        {.displayName = "Bernd", .returnTo = "/", .userId = "u9", .avatarUrl = picture});
+
+    QQuickItem *avatar = nullptr;
+    QTRY_VERIFY((avatar = findItem(view, QStringLiteral("profileAvatar"))) && avatar->isVisible());
+    QTRY_VERIFY(!host.sheet()->loading());
+    clickItem(view, avatar);
+    QQuickItem *close = nullptr;
+    QTRY_VERIFY((close = findItem(view, QStringLiteral("viewerClose"))) && close->isVisible());
+    QCOMPARE(close->parentItem()->property("imageUrl").toString(), picture);
+    QVERIFY(host.sheet());
+
+    clickItem(view, close);
+    QTRY_VERIFY(!findItem(view, QStringLiteral("viewerClose")));
+    QVERIFY(host.sheet());
+    QVERIFY(findItem(view, QStringLiteral("profileAvatar"))->isVisible());
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 
 QTEST_MAIN(TestProfileSheet)
