@@ -56,9 +56,6 @@ class AppIcons : public QObject
     Q_PROPERTY(QString accountMinus READ accountMinus CONSTANT)
     Q_PROPERTY(QString shield READ shield CONSTANT)
     Q_PROPERTY(QString tune READ tune CONSTANT)
-    Q_PROPERTY(QString volumeHigh READ volumeHigh CONSTANT)
-    Q_PROPERTY(QString volumeOff READ volumeOff CONSTANT)
-    Q_PROPERTY(QString bellOff READ bellOff CONSTANT)
     Q_PROPERTY(QString phoneHangup READ phoneHangup CONSTANT)
     Q_PROPERTY(QString microphone READ microphone CONSTANT)
     Q_PROPERTY(QString microphoneOff READ microphoneOff CONSTANT)
@@ -138,9 +135,6 @@ public:
     static QString accountMinus() { return glyph(0xF00D); }
     static QString shield() { return glyph(0xF498); }
     static QString tune() { return glyph(0xF62E); }
-    static QString volumeHigh() { return glyph(0xF57E); }
-    static QString volumeOff() { return glyph(0xF581); }
-    static QString bellOff() { return glyph(0xF09B); }
     static QString phoneHangup() { return glyph(0xF3F5); }
     static QString microphone() { return glyph(0xF36C); }
     static QString microphoneOff() { return glyph(0xF36D); }
