@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import Lumtra
 
@@ -86,11 +87,14 @@ Item {
         startStop: 0.80
         onClosed: root.app.profileSheets.sheetClosed()
 
-        Loader {
-            width: parent.width
-            active: root.app.profileSheets.sheet !== null
-            sourceComponent: UserProfileSheet {
-                state: root.app.profileSheets.sheet
+        // A repeater of one, not a Loader: this Qt's Loader cannot make components bound to this file.
+        Repeater {
+            model: root.app.profileSheets.sheet ? [root.app.profileSheets.sheet] : []
+            delegate: UserProfileSheet {
+                required property UserProfileSheetState modelData
+
+                width: parent.width
+                state: modelData
             }
         }
     }
@@ -108,12 +112,18 @@ Item {
         visible: root.app.profileSheets.viewerImageUrl !== ""
         background: null
 
-        contentItem: Loader {
-            active: root.app.profileSheets.viewerImageUrl !== ""
+        contentItem: FocusScope {
             focus: true
-            sourceComponent: FullscreenImageViewerPage {
-                imageUrl: root.app.profileSheets.viewerImageUrl
-                onCloseRequested: root.app.profileSheets.closeImageViewer()
+
+            Repeater {
+                model: root.app.profileSheets.viewerImageUrl !== "" ? [root.app.profileSheets.viewerImageUrl] : []
+                delegate: FullscreenImageViewerPage {
+                    required property string modelData
+
+                    anchors.fill: parent
+                    imageUrl: modelData
+                    onCloseRequested: root.app.profileSheets.closeImageViewer()
+                }
             }
         }
     }

@@ -316,11 +316,14 @@ Rectangle {
         cornerRadius: 20
         onClosed: screen.state.closeMemberSheet()
 
-        Loader {
-            width: parent.width
-            active: screen.state.memberSheet !== null
-            sourceComponent: MemberSheet {
-                state: screen.state.memberSheet
+        // A repeater of one, not a Loader: this Qt's Loader cannot make components bound to this file.
+        Repeater {
+            model: screen.state.memberSheet ? [screen.state.memberSheet] : []
+            delegate: MemberSheet {
+                required property MemberSheetState modelData
+
+                width: parent.width
+                state: modelData
             }
         }
     }
