@@ -53,6 +53,7 @@ Rectangle {
                 width: ListView.view.width
 
                 VoiceConversationCard {
+                    objectName: "runningCallCard"
                     width: parent.width
                     call: callEntry.modelData
                     onJoinRequested: chatId => panel.state.chats.join(chatId)

@@ -93,6 +93,7 @@ ColumnLayout {
             font.bold: true
         }
         Text {
+            objectName: "profileSubtitle"
             Layout.alignment: Qt.AlignHCenter
             visible: text !== ""
             text: content.state.subtitle
@@ -144,6 +145,7 @@ ColumnLayout {
                 onClicked: content.state.befriend()
             }
             StatusChip {
+                objectName: "friendChip"
                 visible: content.state.friendState !== "add"
                 text: content.state.friendState === "sent" ? "Anfrage gesendet" : "Befreundet"
             }

@@ -51,6 +51,7 @@ Item {
                 spacing: 2
 
                 Text {
+                    objectName: "cardTitle"
                     Layout.fillWidth: true
                     text: card.call.title ?? ""
                     elide: Text.ElideRight
@@ -60,6 +61,7 @@ Item {
                     font.bold: true
                 }
                 Text {
+                    objectName: "cardNames"
                     Layout.fillWidth: true
                     text: card.call.subtitle ?? ""
                     elide: Text.ElideRight
@@ -72,6 +74,7 @@ Item {
                 spacing: 2
 
                 Text {
+                    objectName: "cardCount"
                     Layout.alignment: Qt.AlignRight
                     text: card.call.participantCount ?? 0
                     color: AppTheme.text
@@ -80,6 +83,7 @@ Item {
                     font.bold: true
                 }
                 Text {
+                    objectName: "cardJoin"
                     Layout.alignment: Qt.AlignRight
                     text: card.call.joinable === true ? "beitreten" : "inaktiv"
                     color: AppTheme.primary

@@ -222,18 +222,21 @@ Rectangle {
                                     spacing: 6
 
                                     Text {
+                                        objectName: "memberName"
                                         text: memberRow.modelData.name
                                         color: AppTheme.text
                                         font.family: AppTheme.fontFamily
                                         font.pixelSize: 15
                                     }
                                     RoleBadge {
+                                        objectName: "roleBadge"
                                         visible: memberRow.modelData.roleBadge !== ""
                                         label: memberRow.modelData.roleBadge
                                         tint: memberRow.modelData.isOwner ? AppTheme.primary : AppTheme.amber
                                     }
                                 }
                                 Text {
+                                    objectName: "memberPresence"
                                     text: memberRow.modelData.presenceText
                                     color: AppTheme.mutedText
                                     font.family: AppTheme.fontFamily

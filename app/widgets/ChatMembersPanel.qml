@@ -75,6 +75,7 @@ Item {
                 spacing: 0
 
                 Text {
+                    objectName: "memberName"
                     Layout.fillWidth: true
                     text: memberRow.modelData.displayName
                     elide: Text.ElideRight
@@ -84,6 +85,7 @@ Item {
                     font.pixelSize: 14
                 }
                 Text {
+                    objectName: "memberRole"
                     text: memberRow.modelData.roleLabel
                     color: AppTheme.mutedText
                     font.family: AppTheme.fontFamily
