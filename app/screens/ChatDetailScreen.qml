@@ -237,12 +237,14 @@ Rectangle {
                                 }
                                 Text {
                                     objectName: "memberPresence"
+                                    Layout.fillWidth: true
                                     text: memberRow.modelData.presenceText
                                     color: AppTheme.mutedText
                                     font.family: AppTheme.fontFamily
                                     font.pixelSize: 12
                                 }
                                 Text {
+                                    Layout.fillWidth: true
                                     visible: text !== ""
                                     text: memberRow.modelData.travelLabel
                                     color: AppTheme.primary
@@ -290,6 +292,7 @@ Rectangle {
                             iconColor: AppTheme.destructive
                         }
                         ColumnLayout {
+                            Layout.fillWidth: true
                             spacing: 2
 
                             Text {
@@ -299,6 +302,7 @@ Rectangle {
                                 font.pixelSize: 15
                             }
                             Text {
+                                Layout.fillWidth: true
                                 text: screen.state.leaveSubtitle
                                 color: AppTheme.mutedText
                                 font.family: AppTheme.fontFamily
