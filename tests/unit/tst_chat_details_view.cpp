@@ -285,6 +285,7 @@ void TestChatDetailsView::chatPageShowsCardAndMembers()
     QVERIFY(showing(view, QStringLiteral("80% positiv • 5 Angebote")));
     QCOMPARE(requests("/api/users/" + ChatRestFixture::berndId + "/profile").size(), 1);
     QTRY_VERIFY(!m_root->profileSheets.sheet()->loading());
+    QTRY_COMPARE(sheetExtent(view, "profileSheet"), 0.80);
     keepShot(view, QStringLiteral("22-profile-sheet"));
 
     // "Schreiben" opens the direct chat and comes back here.
