@@ -44,6 +44,20 @@ Item {
 }
 )";
 
+// A room as "id:type:unread:last message".
+ChatRoom roomFrom(const QString &spec)
+{
+    const QStringList parts = spec.split(QLatin1Char(':'));
+    ChatRoom room;
+    room.id = parts.value(0);
+    room.type = parts.value(1);
+    room.unreadCount = parts.value(2).toLongLong();
+    ChatMessage last;
+    last.body = parts.value(3);
+    room.lastMessage = last;
+    return room;
+}
+
 QJsonObject participant(const QString &identity, const QString &name)
 {
     return {{QStringLiteral("identity"), identity}, {QStringLiteral("name"), name}};
@@ -122,6 +136,8 @@ private slots:
     void init();
     void cleanup();
 
+    void railBadges_data();
+    void railBadges();
     void runningCallsOnTheHomePage();
     void chatPageShowsCardAndMembers();
     void profileSheetBefriends_data();
@@ -204,6 +220,56 @@ bool TestChatDetailsView::showDetails(QQuickView &view, ChatDetailScreenState &p
 {
     return showQml(view, detailsView, {{QStringLiteral("page"), QVariant::fromValue(&page)}}, {900, 720}) &&
            QTest::qWaitForWindowExposed(&view);
+}
+
+void TestChatDetailsView::railBadges_data()
+{
+    QTest::addColumn<QStringList>("rooms");
+    QTest::addColumn<bool>("connected");
+    // The rail's marks as "name:label", the count badges' labels as shown.
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("direct, group mentioning all, event read")
+        << QStringList{"d:direct:3:hi", "g:group:2:Hallo @ALLE", "e:event:0:@alle"} << true
+        << QStringList{"mentionBadge", "directBadge:3", "otherBadge:2"};
+    QTest::newRow("99 and 100") << QStringList{"d:direct:99:", "g:group:100:"} << true
+                                << QStringList{"directBadge:99", "otherBadge:99+"};
+    QTest::newRow("disconnected with nothing unread")
+        << QStringList{"g:group:0:@alle"} << false << QStringList{"offlineBadge"};
+}
+
+void TestChatDetailsView::railBadges()
+{
+    QFETCH(QStringList, rooms);
+    QFETCH(bool, connected);
+    QFETCH(QStringList, shown);
+
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showRoot(view, QStringLiteral("/")));
+    if (!connected) {
+        m_root->chat.disconnectSocket();
+        QTRY_VERIFY(!m_root->root->shell()->chats()->connected());
+    }
+    QList<ChatRoom> list;
+    for (const QString &spec : rooms)
+        list.append(roomFrom(spec));
+    emit m_root->chat.onRooms(list);
+
+    // Every rail entry has one; only the Chats entry shows it.
+    const QList<QQuickItem *> icons = shownRows(view.contentItem(), QStringLiteral("chatIcon"));
+    QCOMPARE(icons.size(), 1);
+    QQuickItem *icon = icons.first();
+    QStringList marks;
+    for (const QString name : {"mentionBadge", "directBadge", "otherBadge", "offlineBadge"}) {
+        const QList<QQuickItem *> found = shownRows(icon, name);
+        if (found.isEmpty())
+            continue;
+        const QString label = found.first()->property("label").toString();
+        marks.append(label.isEmpty() ? name : name + QLatin1Char(':') + label);
+    }
+    QCOMPARE(marks, shown);
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 
 void TestChatDetailsView::runningCallsOnTheHomePage()
