@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import Lumtra
 
@@ -77,6 +78,54 @@ Item {
 
     ViewDialogLoader {
         host: root.app.dialogs
+    }
+
+    BottomSheet {
+        objectName: "profileSheet"
+        wanted: root.app.profileSheets.sheet !== null
+        stops: [0.40, 0.80, 0.95]
+        startStop: 0.80
+        onClosed: root.app.profileSheets.sheetClosed()
+
+        // A repeater of one, not a Loader: this Qt's Loader cannot make components bound to this file.
+        Repeater {
+            model: root.app.profileSheets.sheet ? [root.app.profileSheets.sheet] : []
+            delegate: UserProfileSheet {
+                required property UserProfileSheetState modelData
+
+                width: parent.width
+                state: modelData
+            }
+        }
+    }
+
+    // The profile sheet's avatar, full-window above the sheet, which stays open below it.
+    Popup {
+        objectName: "profileImageViewer"
+        parent: Overlay.overlay
+        width: root.width
+        height: root.height
+        padding: 0
+        modal: true
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        visible: root.app.profileSheets.viewerImageUrl !== ""
+        background: null
+
+        contentItem: FocusScope {
+            focus: true
+
+            Repeater {
+                model: root.app.profileSheets.viewerImageUrl !== "" ? [root.app.profileSheets.viewerImageUrl] : []
+                delegate: FullscreenImageViewerPage {
+                    required property string modelData
+
+                    anchors.fill: parent
+                    imageUrl: modelData
+                    onCloseRequested: root.app.profileSheets.closeImageViewer()
+                }
+            }
+        }
     }
 
     SnackBar {

@@ -18,6 +18,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -43,9 +44,13 @@ QList<RailDestinationModel::Destination> railDestinations()
 } // namespace
 
 DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies))
+    : QObject(parent), m_deps(std::move(dependencies)), m_chats({.chat = m_deps.chat,
+                                                                 .ownName = [this] { return m_ownName; },
+                                                                 .openCallPage = m_deps.openCallPage}),
+      m_membersPanel({.chat = m_deps.chat, .showProfileSheet = m_deps.showProfileSheet})
 {
     m_destinations.setDestinations(railDestinations());
+    followActiveChat();
     m_destinations.setSelectedRow(selectedIndex());
     // The mini player's radio state: made with the shell, it starts the now-playing poll.
     m_deps.container.read(radioProvider);
@@ -53,6 +58,7 @@ DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
         if (!m_deps.router.shellActive())
             return;
         m_destinations.setSelectedRow(selectedIndex());
+        followActiveChat();
         emit pathChanged();
         followLeftPanelMode();
     });
@@ -193,6 +199,14 @@ void DesktopShellState::startChatService()
 {
     // Not awaited: the connection comes up in the background and reports through its streams.
     m_deps.chat.init();
+}
+
+void DesktopShellState::followActiveChat()
+{
+    // The path holds the id as an encoded segment; the chat service and the rooms use it plain.
+    const QString chatId = QUrl::fromPercentEncoding(activeChatIdText().toUtf8());
+    m_chats.setActiveChatId(chatId);
+    m_membersPanel.setChatId(chatId);
 }
 
 void DesktopShellState::followLeftPanelMode()

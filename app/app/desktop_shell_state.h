@@ -2,7 +2,9 @@
 
 #include "app/chat_split_context.h"
 #include "app/rail_destination_model.h"
+#include "app/shell_chat_state.h"
 #include "models/open_chat_args.h"
+#include "widgets/chat_members_panel.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -44,6 +46,10 @@ class DesktopShellState : public QObject
     Q_PROPERTY(QString contextText READ contextText CONSTANT)
     // The left panel's chat list; none while it shows the events list.
     Q_PROPERTY(ChatListScreenState *chatList READ chatList NOTIFY chatListChanged)
+    // The rail's chat badges and the right panel's calls.
+    Q_PROPERTY(ShellChatState *chats READ chats CONSTANT)
+    // The active chat's members in the right panel.
+    Q_PROPERTY(ChatMembersPanelState *membersPanel READ membersPanel CONSTANT)
     Q_MOC_INCLUDE("screens/chat_list_screen.h")
 
 public:
@@ -69,6 +75,10 @@ public:
         OAuthService &oauth;
         // Makes the chat list of the left panel's chat mode; none: the panel stays empty.
         std::function<ChatListScreenState *(ChatSplitContext &split, QObject *parent)> makeChatList = {};
+        // Opens a chat's call page; none: the right panel's join does nothing.
+        CallPageOpener openCallPage = {};
+        // Shows a member's profile sheet; none: the members panel's rows do nothing.
+        ProfileSheetOpener showProfileSheet = {};
     };
 
     explicit DesktopShellState(Dependencies dependencies, QObject *parent = nullptr);
@@ -101,6 +111,8 @@ public:
     static QString contextText() { return QStringLiteral("Kontextbereich"); }
     ChatListScreenState *chatList() const { return m_chatList; }
     ChatSplitContext *chatSplit() { return &m_chatSplit; }
+    ShellChatState *chats() { return &m_chats; }
+    ChatMembersPanelState *membersPanel() { return &m_membersPanel; }
 
     Q_INVOKABLE void selectDestination(int index);
     Q_INVOKABLE void openSettings();
@@ -123,11 +135,15 @@ private:
     void startChatService();
     // The chat list lives while the left panel is in chat mode.
     void followLeftPanelMode();
+    // The right panel's call card and members follow the active chat.
+    void followActiveChat();
 
     Dependencies m_deps;
     RailDestinationModel m_destinations;
     QString m_ownName;
     ChatSplitContext m_chatSplit{*this};
+    ShellChatState m_chats;
+    ChatMembersPanelState m_membersPanel;
     // A child; none outside chat mode.
     ChatListScreenState *m_chatList = nullptr;
     bool m_signingOut = false;

@@ -46,6 +46,8 @@ inline constexpr QRgb errorSoft = 0xFFFF8A80;
 inline constexpr QRgb success = 0xFF4CAF50;
 inline constexpr QRgb onSuccess = 0xFFFFFFFF;
 inline constexpr QRgb warning = 0xFFFF9800;
+// Mentions and the moderator role.
+inline constexpr QRgb amber = 0xFFFFC107;
 inline constexpr QRgb onWarning = 0xFF000000;
 inline constexpr QRgb destructive = 0xFFFF5252;
 inline constexpr QRgb hoverFill = 0xFF333333;
@@ -137,6 +139,7 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor success READ success CONSTANT)
     Q_PROPERTY(QColor onSuccess READ onSuccess CONSTANT)
     Q_PROPERTY(QColor warning READ warning CONSTANT)
+    Q_PROPERTY(QColor amber READ amber CONSTANT)
     Q_PROPERTY(QColor onWarning READ onWarning CONSTANT)
     Q_PROPERTY(QColor destructive READ destructive CONSTANT)
     Q_PROPERTY(QColor hoverFill READ hoverFill CONSTANT)
@@ -239,6 +242,7 @@ public:
     static QColor success() { return QColor::fromRgba(ThemeValues::success); }
     static QColor onSuccess() { return QColor::fromRgba(ThemeValues::onSuccess); }
     static QColor warning() { return QColor::fromRgba(ThemeValues::warning); }
+    static QColor amber() { return QColor::fromRgba(ThemeValues::amber); }
     static QColor onWarning() { return QColor::fromRgba(ThemeValues::onWarning); }
     static QColor destructive() { return QColor::fromRgba(ThemeValues::destructive); }
     static QColor hoverFill() { return QColor::fromRgba(ThemeValues::hoverFill); }

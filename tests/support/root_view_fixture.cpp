@@ -45,12 +45,17 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                                       .preferences = &preferences,
                                       .container = container,
                                       .chat = chat,
-                                      .oauth = oauth});
+                                      .oauth = oauth,
+                                      .openCallPage = rootState.callPageOpener(),
+                                      .showProfileSheet = [this](ProfileSheetRequest request) {
+                                          profileSheets.showUserProfileSheet(std::move(request));
+                                      }});
     };
     root = std::make_unique<RootViewState>(RootViewState::Dependencies{.router = router,
                                                                        .windowFrame = windowFrame,
                                                                        .dialogs = dialogs,
                                                                        .snackBars = snackBars,
+                                                                       .profileSheets = profileSheets,
                                                                        .travel = travel,
                                                                        .notifications = notifications,
                                                                        .callSession = callSession,
