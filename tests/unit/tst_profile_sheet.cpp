@@ -55,7 +55,9 @@ void TestProfileSheet::init()
     m_fx.reset();
     m_chat = m_fx.makeService();
     QVERIFY(m_fx.signIn(*m_chat, ChatRestFixture::aliceToken, ChatRestFixture::aliceId));
-    m_shell = std::make_unique<RootViewFixture>(m_fx.server.baseUrl());
+    // No splash: while shown it lies above the sheets and takes their clicks.
+    m_shell = std::make_unique<RootViewFixture>(m_fx.server.baseUrl(),
+                                                RootViewState::Timing{.splash = 0ms, .splashFade = 0ms});
     m_shell->signIn(QStringLiteral("token"));
     m_shell->router.go(QStringLiteral("/friends"));
     m_host = std::make_unique<ProfileSheetHost>(ProfileSheetHost::Dependencies{
