@@ -1,6 +1,7 @@
 #include "api/api_client.h"
 #include "app/app_context.h"
 #include "app/desktop_shell_state.h"
+#include "chat_room_descriptions.h"
 #include "fake_audio_streams.h"
 #include "providers/app_providers.h"
 #include "providers/radio_notifier.h"
@@ -43,25 +44,6 @@ Item {
     }
 }
 )";
-
-// A room as "id:type:unread:last message".
-ChatRoom roomFrom(const QString &spec)
-{
-    const QStringList parts = spec.split(QLatin1Char(':'));
-    ChatRoom room;
-    room.id = parts.value(0);
-    room.type = parts.value(1);
-    room.unreadCount = parts.value(2).toLongLong();
-    ChatMessage last;
-    last.body = parts.value(3);
-    room.lastMessage = last;
-    return room;
-}
-
-QJsonObject participant(const QString &identity, const QString &name)
-{
-    return {{QStringLiteral("identity"), identity}, {QStringLiteral("name"), name}};
-}
 
 void collect(QQuickItem *parent, const std::function<bool(QQuickItem *)> &wanted, QList<QQuickItem *> &found)
 {
@@ -251,10 +233,7 @@ void TestChatDetailsView::railBadges()
         m_root->chat.disconnectSocket();
         QTRY_VERIFY(!m_root->root->shell()->chats()->connected());
     }
-    QList<ChatRoom> list;
-    for (const QString &spec : rooms)
-        list.append(roomFrom(spec));
-    emit m_root->chat.onRooms(list);
+    emit m_root->chat.onRooms(roomsFromDescriptions(rooms));
 
     // Every rail entry has one; only the Chats entry shows it.
     const QList<QQuickItem *> icons = shownRows(view.contentItem(), QStringLiteral("chatIcon"));
@@ -274,9 +253,10 @@ void TestChatDetailsView::railBadges()
 
 void TestChatDetailsView::runningCallsOnTheHomePage()
 {
-    m_f.setVoiceList(QStringLiteral("chat-global"), {participant("k", "Kalle"), participant("j", "Jule")});
-    m_f.setVoiceList(QStringLiteral("chat-oi"), {participant("k", "Kalle"), participant("b", " "),
-                                                 participant("j", "Jule"), participant("e", "Ede")});
+    m_f.setVoiceList(QStringLiteral("chat-global"),
+                     {callParticipant("k", "Kalle"), callParticipant("j", "Jule")});
+    m_f.setVoiceList(QStringLiteral("chat-oi"), {callParticipant("k", "Kalle"), callParticipant("b", " "),
+                                                 callParticipant("j", "Jule"), callParticipant("e", "Ede")});
     QQuickView view;
     QmlWarnings warnings(*view.engine());
     QVERIFY(showRoot(view, QStringLiteral("/")));
@@ -318,7 +298,7 @@ void TestChatDetailsView::runningCallsOnTheHomePage()
 
 void TestChatDetailsView::chatPageShowsCardAndMembers()
 {
-    m_f.setVoiceList(QStringLiteral("chat-oi"), {participant("k", "Kalle")});
+    m_f.setVoiceList(QStringLiteral("chat-oi"), {callParticipant("k", "Kalle")});
     QQuickView view;
     QmlWarnings warnings(*view.engine());
     QVERIFY(showRoot(view, QStringLiteral("/chat/chat-oi")));

@@ -1,6 +1,7 @@
 #include "app/desktop_shell_state.h"
 #include "app/shell_chat_state.h"
 #include "chat_rest_fixture.h"
+#include "chat_room_descriptions.h"
 #include "platform/session_keys.h"
 #include "root_view_fixture.h"
 #include "socket_double.h"
@@ -9,35 +10,6 @@
 #include <QTest>
 
 namespace {
-
-// A room as "id:type:unread:last message".
-ChatRoom roomFrom(const QString &spec)
-{
-    const QStringList parts = spec.split(QLatin1Char(':'));
-    ChatRoom room;
-    room.id = parts.value(0);
-    room.type = parts.value(1);
-    room.unreadCount = parts.value(2).toLongLong();
-    if (!parts.value(3).isEmpty()) {
-        ChatMessage last;
-        last.body = parts.mid(3).join(QLatin1Char(':'));
-        room.lastMessage = last;
-    }
-    return room;
-}
-
-QList<ChatRoom> roomsFrom(const QStringList &specs)
-{
-    QList<ChatRoom> rooms;
-    for (const QString &spec : specs)
-        rooms.append(roomFrom(spec));
-    return rooms;
-}
-
-QJsonObject participant(const QString &identity, const QString &name)
-{
-    return {{QStringLiteral("identity"), identity}, {QStringLiteral("name"), name}};
-}
 
 QStringList cardLines(const QVariantList &cards)
 {
@@ -132,7 +104,7 @@ void TestShellChat::badges()
     std::unique_ptr<ChatService> service = signedInService();
     QVERIFY(service);
     ShellChatState state({.chat = *service, .ownName = [ownName] { return ownName; }});
-    emit service->onRooms(roomsFrom(rooms));
+    emit service->onRooms(roomsFromDescriptions(rooms));
     QCOMPARE((QList<int>{state.directUnread(), state.otherUnread(), state.mentionCount()}), totals);
     QCOMPARE((QStringList{state.directUnreadText(), state.otherUnreadText()}), texts);
 }
@@ -145,7 +117,7 @@ void TestShellChat::ownNameIsTheShells()
     fixture.router.go(QStringLiteral("/"));
     DesktopShellState *shell = fixture.root->shell();
     QVERIFY(shell);
-    const QList<ChatRoom> rooms = roomsFrom({"g:group:3:Moin @anna"});
+    const QList<ChatRoom> rooms = roomsFromDescriptions({"g:group:3:Moin @anna"});
 
     // Before the first frame the name is not read yet.
     emit fixture.chat.onRooms(rooms);
@@ -177,16 +149,17 @@ void TestShellChat::runningCallsFromTheServer()
     QVERIFY(service);
     QTRY_VERIFY(service->isConnected());
     ShellChatState state({.chat = *service, .ownName = {}});
+    m_fx.server.control("POST", QStringLiteral("/__test/voice/participants"),
+                        QJsonObject{{"chatId", "chat-global"},
+                                    {"participants", QJsonArray{callParticipant("k", "Kalle"),
+                                                                callParticipant("j", "Jule")}}});
     m_fx.server.control(
         "POST", QStringLiteral("/__test/voice/participants"),
-        QJsonObject{{"chatId", "chat-global"},
-                    {"participants", QJsonArray{participant("k", "Kalle"), participant("j", "Jule")}}});
-    m_fx.server.control(
-        "POST", QStringLiteral("/__test/voice/participants"),
-        QJsonObject{{"chatId", "chat-oi"},
-                    {"participants", QJsonArray{participant("b", ""), participant("x", "  "),
-                                                participant("k", "Kalle"), participant("j", "Jule"),
-                                                participant("a", "Alice"), participant("z", "Zoe")}}});
+        QJsonObject{
+            {"chatId", "chat-oi"},
+            {"participants", QJsonArray{callParticipant("b", ""), callParticipant("x", "  "),
+                                        callParticipant("k", "Kalle"), callParticipant("j", "Jule"),
+                                        callParticipant("a", "Alice"), callParticipant("z", "Zoe")}}});
 
     // The room list asks for every room's call; the answers fill the cards.
     QVERIFY(QCoro::waitFor(service->fetchChats()).size() > 2);
@@ -256,7 +229,7 @@ void TestShellChat::activeChatCard()
     fixture.signIn(QStringLiteral("token"));
     fixture.router.go(QStringLiteral("/chat/a%2Fb/detail"));
     ShellChatState *chats = fixture.root->shell()->chats();
-    QList<ChatRoom> rooms = roomsFrom({"a/b:group:0:", "c:direct:0:"});
+    QList<ChatRoom> rooms = roomsFromDescriptions({"a/b:group:0:", "c:direct:0:"});
     rooms[0].name = QStringLiteral("Oi!");
     emit fixture.chat.onRooms(rooms);
 
@@ -280,7 +253,7 @@ void TestShellChat::joinHandsTheOpener()
     ShellChatState state({.chat = *service,
                           .ownName = {},
                           .openCallPage = [&opened](CallPageRequest request) { opened.append(request); }});
-    QList<ChatRoom> rooms = roomsFrom({"e1:event:0:"});
+    QList<ChatRoom> rooms = roomsFromDescriptions({"e1:event:0:"});
     rooms[0].avatarUrl = QStringLiteral("/uploads/e1.png");
     emit service->onRooms(rooms);
     VoiceParticipantsEvent call{.chatId = QStringLiteral("e1"),
