@@ -6,6 +6,7 @@
 #include "app/snack_bar_host.h"
 #include "models/presence_event.h"
 #include "services/chat/chat_service.h"
+#include "widgets/mutual_rows.h"
 
 #include <QCoroTimer>
 #include <QDebug>
@@ -15,16 +16,6 @@
 #include <cmath>
 
 namespace {
-
-QVariantList chatRows(const QList<MutualChat> &chats)
-{
-    QVariantList rows;
-    for (const MutualChat &chat : chats)
-        rows.append(QVariantMap{{QStringLiteral("id"), chat.id},
-                                {QStringLiteral("name"), chat.name},
-                                {QStringLiteral("avatarUrl"), chat.avatarUrl.value_or(QString())}});
-    return rows;
-}
 
 const MutualChat *findChat(const QList<MutualChat> &chats, const QString &chatId)
 {
@@ -96,24 +87,17 @@ QString UserProfileSheetState::friendState() const
 
 QVariantList UserProfileSheetState::mutualGroups() const
 {
-    return m_mutual ? chatRows(m_mutual->groups) : QVariantList();
+    return m_mutual ? MutualRows::ofChats(m_mutual->groups) : QVariantList();
 }
 
 QVariantList UserProfileSheetState::mutualEvents() const
 {
-    return m_mutual ? chatRows(m_mutual->events) : QVariantList();
+    return m_mutual ? MutualRows::ofChats(m_mutual->events) : QVariantList();
 }
 
 QVariantList UserProfileSheetState::mutualFriends() const
 {
-    QVariantList rows;
-    if (!m_mutual)
-        return rows;
-    for (const MutualFriend &friendEntry : m_mutual->mutualFriends)
-        rows.append(QVariantMap{{QStringLiteral("id"), friendEntry.id},
-                                {QStringLiteral("name"), friendEntry.displayName},
-                                {QStringLiteral("avatarUrl"), friendEntry.avatarUrl.value_or(QString())}});
-    return rows;
+    return m_mutual ? MutualRows::ofFriends(m_mutual->mutualFriends) : QVariantList();
 }
 
 QCoro::Task<> UserProfileSheetState::load()

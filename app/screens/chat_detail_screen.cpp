@@ -4,27 +4,19 @@
 #include "app/dialog_host.h"
 #include "app/router.h"
 #include "app/snack_bar_host.h"
+#include "models/member_presence.h"
 #include "models/presence_event.h"
 #include "platform/preferences.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/notif_prefs.h"
 #include "utils/app_locations.h"
+#include "widgets/mutual_rows.h"
 
 #include <QDebug>
 
 #include <algorithm>
 
 namespace {
-
-QVariantList mutualChatRows(const QList<MutualChat> &chats)
-{
-    QVariantList rows;
-    for (const MutualChat &chat : chats)
-        rows.append(QVariantMap{{QStringLiteral("id"), chat.id},
-                                {QStringLiteral("name"), chat.name},
-                                {QStringLiteral("avatarUrl"), chat.avatarUrl.value_or(QString())}});
-    return rows;
-}
 
 QString chatLocation(const QString &chatId, const QString &chatType, const QString &title)
 {
@@ -128,24 +120,17 @@ QVariantMap ChatDetailScreenState::partner() const
 
 QVariantList ChatDetailScreenState::mutualGroups() const
 {
-    return m_mutual ? mutualChatRows(m_mutual->groups) : QVariantList();
+    return m_mutual ? MutualRows::ofChats(m_mutual->groups) : QVariantList();
 }
 
 QVariantList ChatDetailScreenState::mutualEvents() const
 {
-    return m_mutual ? mutualChatRows(m_mutual->events) : QVariantList();
+    return m_mutual ? MutualRows::ofChats(m_mutual->events) : QVariantList();
 }
 
 QVariantList ChatDetailScreenState::mutualFriends() const
 {
-    QVariantList rows;
-    if (!m_mutual)
-        return rows;
-    for (const MutualFriend &friendEntry : m_mutual->mutualFriends)
-        rows.append(QVariantMap{{QStringLiteral("id"), friendEntry.id},
-                                {QStringLiteral("name"), friendEntry.displayName},
-                                {QStringLiteral("avatarUrl"), friendEntry.avatarUrl.value_or(QString())}});
-    return rows;
+    return m_mutual ? MutualRows::ofFriends(m_mutual->mutualFriends) : QVariantList();
 }
 
 void ChatDetailScreenState::back()
@@ -356,10 +341,6 @@ void ChatDetailScreenState::handlePresence(const PresenceEvent &presence)
     const QString userId = presence.userId.isString() ? presence.userId.toString() : QString();
     if (userId.isEmpty())
         return;
-    const auto found = std::find_if(m_members.begin(), m_members.end(),
-                                    [&userId](const ChatMember &member) { return member.id == userId; });
-    if (found == m_members.end())
-        return;
-    *found = found->copyWith(presence.online);
-    emit changed();
+    if (setMemberOnline(m_members, userId, presence.online))
+        emit changed();
 }

@@ -1,6 +1,7 @@
 #include "widgets/chat_members_panel.h"
 
 #include "api/url_encoding.h"
+#include "models/member_presence.h"
 #include "models/presence_event.h"
 #include "services/chat/chat_service.h"
 
@@ -55,12 +56,8 @@ void ChatMembersPanelState::handlePresence(const PresenceEvent &presence)
     const QString userId = presence.userId.toVariant().toString();
     if (userId.isEmpty())
         return;
-    const auto found = std::find_if(m_members.begin(), m_members.end(),
-                                    [&userId](const ChatMember &member) { return member.id == userId; });
-    if (found == m_members.end())
-        return;
-    *found = found->copyWith(presence.online);
-    emit changed();
+    if (setMemberOnline(m_members, userId, presence.online))
+        emit changed();
 }
 
 QVariantList ChatMembersPanelState::rows(bool online) const
