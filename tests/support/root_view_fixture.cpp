@@ -63,7 +63,13 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                                                                        .timing = timing});
 }
 
-RootViewFixture::~RootViewFixture() = default;
+RootViewFixture::~RootViewFixture()
+{
+    // A sheet still open closes as the window would close it; whoever waits for it resumes
+    // through the event queue, so that runs before the host goes.
+    profileSheets.sheetClosed();
+    QCoreApplication::sendPostedEvents();
+}
 
 void RootViewFixture::signIn(const QString &token)
 {

@@ -135,29 +135,36 @@ void TestChatDetails::roleRows_data()
     const QString demote = QStringLiteral("Moderator-Rolle entziehen");
     for (const QString type : {"group", "event", "direct", "foo"}) {
         const bool groupLike = type == "group" || type == "event";
-        const auto tag = [&type](const char *what) { return qPrintable(type + ": " + what); };
-        QTest::newRow(tag("owner on member")) << "owner" << false << "member" << type << false
-                                              << (groupLike ? promote : "") << (groupLike ? "moderator" : "");
-        QTest::newRow(tag("owner on moderator")) << "owner" << false << "moderator" << type << false
-                                                 << (groupLike ? demote : "") << (groupLike ? "member" : "");
-        QTest::newRow(tag("owner on unknown role"))
+        QTest::addRow("%s: %s", qPrintable(type), "owner on member")
+            << "owner" << false << "member" << type << false << (groupLike ? promote : "")
+            << (groupLike ? "moderator" : "");
+        QTest::addRow("%s: %s", qPrintable(type), "owner on moderator")
+            << "owner" << false << "moderator" << type << false << (groupLike ? demote : "")
+            << (groupLike ? "member" : "");
+        QTest::addRow("%s: %s", qPrintable(type), "owner on unknown role")
             << "owner" << false << "foo" << type << false << (groupLike ? promote : "")
             << (groupLike ? "moderator" : "");
-        QTest::newRow(tag("owner on owner")) << "owner" << false << "owner" << type << false << ""
-                                             << "";
-        QTest::newRow(tag("owner on self")) << "owner" << false << "owner" << type << true << ""
-                                            << "";
-        QTest::newRow(tag("moderator on member")) << "moderator" << false << "member" << type << false << ""
-                                                  << "";
-        QTest::newRow(tag("member on member")) << "member" << false << "member" << type << false << ""
-                                               << "";
-        QTest::newRow(tag("super-admin as member on moderator"))
+        QTest::addRow("%s: %s", qPrintable(type), "owner on owner")
+            << "owner" << false << "owner" << type << false << ""
+            << "";
+        QTest::addRow("%s: %s", qPrintable(type), "owner on self")
+            << "owner" << false << "owner" << type << true << ""
+            << "";
+        QTest::addRow("%s: %s", qPrintable(type), "moderator on member")
+            << "moderator" << false << "member" << type << false << ""
+            << "";
+        QTest::addRow("%s: %s", qPrintable(type), "member on member")
+            << "member" << false << "member" << type << false << ""
+            << "";
+        QTest::addRow("%s: %s", qPrintable(type), "super-admin as member on moderator")
             << "member" << true << "moderator" << type << false << (groupLike ? demote : "")
             << (groupLike ? "member" : "");
-        QTest::newRow(tag("super-admin on owner")) << "member" << true << "owner" << type << false << ""
-                                                   << "";
-        QTest::newRow(tag("super-admin on self")) << "member" << true << "member" << type << true << ""
-                                                  << "";
+        QTest::addRow("%s: %s", qPrintable(type), "super-admin on owner")
+            << "member" << true << "owner" << type << false << ""
+            << "";
+        QTest::addRow("%s: %s", qPrintable(type), "super-admin on self")
+            << "member" << true << "member" << type << true << ""
+            << "";
     }
 }
 

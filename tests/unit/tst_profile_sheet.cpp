@@ -66,6 +66,9 @@ void TestProfileSheet::init()
 
 void TestProfileSheet::cleanup()
 {
+    // As the window would close it; the waiting caller resumes through the event queue.
+    m_host->sheetClosed();
+    QCoreApplication::sendPostedEvents();
     m_host.reset();
     m_shell.reset();
     m_chat.reset();
