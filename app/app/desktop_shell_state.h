@@ -19,6 +19,7 @@ class DialogHost;
 class OAuthService;
 class Preferences;
 class ProviderContainer;
+class RadioFullPlayerState;
 class Router;
 class SnackBarHost;
 
@@ -44,7 +45,10 @@ class DesktopShellState : public QObject
     Q_PROPERTY(QString contextText READ contextText CONSTANT)
     // The left panel's chat list; none while it shows the events list.
     Q_PROPERTY(ChatListScreenState *chatList READ chatList NOTIFY chatListChanged)
+    // The full radio player over the window; none while it is closed.
+    Q_PROPERTY(RadioFullPlayerState *player READ player NOTIFY playerChanged)
     Q_MOC_INCLUDE("screens/chat_list_screen.h")
+    Q_MOC_INCLUDE("widgets/radio_full_player.h")
 
 public:
     enum class RightPanelMode {
@@ -101,6 +105,8 @@ public:
     static QString contextText() { return QStringLiteral("Kontextbereich"); }
     ChatListScreenState *chatList() const { return m_chatList; }
     ChatSplitContext *chatSplit() { return &m_chatSplit; }
+    RadioFullPlayerState *player() const { return m_player; }
+    bool playerOpen() const { return m_player != nullptr; }
 
     Q_INVOKABLE void selectDestination(int index);
     Q_INVOKABLE void openSettings();
@@ -109,6 +115,8 @@ public:
     // The events list's `onSelect`.
     Q_INVOKABLE void selectEvent(const QString &slugOrId);
     Q_INVOKABLE void confirmLogout();
+    // The mini player's tap: opens the full player; nothing while it is open.
+    Q_INVOKABLE void openPlayer();
     // Reads the session once the shell has been drawn and starts what needs it.
     Q_INVOKABLE void afterFirstFrame();
 
@@ -118,9 +126,12 @@ signals:
     void pathChanged();
     void ownNameChanged();
     void chatListChanged();
+    void playerChanged();
 
 private:
     void startChatService();
+    // The player has slid out: it goes.
+    void playerClosed();
     // The chat list lives while the left panel is in chat mode.
     void followLeftPanelMode();
 
@@ -130,4 +141,6 @@ private:
     ChatSplitContext m_chatSplit{*this};
     // A child; none outside chat mode.
     ChatListScreenState *m_chatList = nullptr;
+    // A child; goes with the shell.
+    RadioFullPlayerState *m_player = nullptr;
 };
