@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 using RightPanelMode = DesktopShellState::RightPanelMode;
 using RailRole = RailDestinationModel::Role;
 
@@ -64,8 +66,18 @@ private slots:
     void viewLayout();
     void viewSignOutDialogClosedByEscape();
     void viewSplashSwallowsClicksUntilItFades();
+    void viewPlayerOpensOnTheSelectedPage();
+    void viewPlayerCloses_data();
+    void viewPlayerCloses();
+    void viewSignOutRemovesThePlayer();
 
 private:
+    static RadioNotifier &radio() { return *AppContext::providers().read(radioProvider).value(); }
+    // Signs in, shows the root view on "/" and gives its shell the tests' radio.
+    bool showShell(RootViewFixture &fixture, QQuickView &view);
+    // Taps the mini bar and waits for the full player to be in place.
+    static bool openPlayer(QQuickView &view);
+
     TestServer m_server;
     QNetworkAccessManager m_network;
     std::unique_ptr<AppServer> m_appServer;
@@ -514,6 +526,116 @@ void TestShell::viewSplashSwallowsClicksUntilItFades()
     QTRY_VERIFY(!fixture.root->splashShown());
     clickItem(view, events);
     QCOMPARE(fixture.router.location(), QStringLiteral("/events"));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+bool TestShell::showShell(RootViewFixture &fixture, QQuickView &view)
+{
+    fixture.container.overrideWithValue(radioProvider, radio());
+    fixture.signIn(QStringLiteral("test-token-alice"));
+    fixture.router.start();
+    return fixture.show(view) && QTest::qWaitForWindowExposed(&view);
+}
+
+bool TestShell::openPlayer(QQuickView &view)
+{
+    QQuickItem *bar = nullptr;
+    if (!QTest::qWaitFor([&] { return (bar = findItem(view, QStringLiteral("miniBar"))) != nullptr; }))
+        return false;
+    // On the title, away from the play button.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, bar->mapToScene(QPointF(150, 32)).toPoint());
+    return QTest::qWaitFor([&] {
+        QQuickItem *player = findItem(view, QStringLiteral("fullPlayer"));
+        return player && std::abs(player->y()) < 0.5;
+    });
+}
+
+// The bar's tap opens one player, on the selected station's page, fetching only the catalog.
+void TestShell::viewPlayerOpensOnTheSelectedPage()
+{
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showShell(fixture, view));
+    QCoro::waitFor(radio().switchStation(1));
+    QTRY_VERIFY(!m_server.requests(QStringLiteral("/api/event-rsvp-list")).isEmpty());
+    const qsizetype before = m_server.requests().size();
+    QSignalSpy changed(fixture.root->shell(), &DesktopShellState::playerChanged);
+
+    QVERIFY(openPlayer(view));
+    QVERIFY(fixture.root->shell()->playerOpen());
+    QCOMPARE(findItem(view, QStringLiteral("fullPlayerStation"))->property("text").toString(),
+             QStringLiteral("KELLERFUNK"));
+    QCOMPARE(findItem(view, QStringLiteral("fullPlayerPages"))->property("currentIndex").toInt(), 1);
+    QCOMPARE(findItem(view, QStringLiteral("fullPlayer"))->size(), QSizeF(1280, 720));
+    // A second open does nothing.
+    fixture.root->shell()->openPlayer();
+    QCOMPARE(changed.size(), 1);
+
+    QTRY_VERIFY(!m_server.requests(QStringLiteral("/api/streamers")).isEmpty());
+    const QJsonArray all = m_server.requests();
+    QStringList api;
+    for (qsizetype i = before; i < all.size(); ++i)
+        if (const QString path = all.at(i)[u"path"].toString(); path.startsWith(QLatin1StringView("/api/")))
+            api.append(path);
+    QCOMPARE(api, QStringList{QStringLiteral("/api/streamers")});
+    QCoro::waitFor(radio().switchStation(0));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestShell::viewPlayerCloses_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("chevron") << "fullPlayerClose"
+                             << "/";
+    QTest::newRow("Escape") << ""
+                            << "/";
+    QTest::newRow("Wunschbox") << "fullPlayerSongRequests"
+                               << "/wunschbox";
+    QTest::newRow("Moderatoren") << "fullPlayerStreamers"
+                                 << "/moderatoren";
+}
+
+// The player slides out and goes; a shortcut's page opens only after that.
+void TestShell::viewPlayerCloses()
+{
+    QFETCH(QString, control);
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showShell(fixture, view));
+    QVERIFY(openPlayer(view));
+    QString locationAtClose;
+    connect(fixture.root->shell(), &DesktopShellState::playerChanged, this,
+            [&] { locationAtClose = fixture.router.location(); });
+
+    if (control.isEmpty())
+        QTest::keyClick(&view, Qt::Key_Escape);
+    else
+        clickItem(view, findItem(view, control));
+    QVERIFY(fixture.root->shell()->playerOpen());
+    QTRY_VERIFY(!fixture.root->shell()->playerOpen());
+    QCOMPARE(locationAtClose, QStringLiteral("/"));
+    QTRY_VERIFY(!findItem(view, QStringLiteral("fullPlayer")));
+    QTEST(fixture.router.location(), "location");
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestShell::viewSignOutRemovesThePlayer()
+{
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showShell(fixture, view));
+    QVERIFY(openPlayer(view));
+    fixture.root->shell()->confirmLogout();
+    DialogHost *dialogs = fixture.root->dialogs();
+    dialogs->answer(dialogs->currentId(), true);
+    QTRY_COMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
+    QTRY_VERIFY(!findItem(view, QStringLiteral("fullPlayer")));
+    QVERIFY(!fixture.root->shell());
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 
