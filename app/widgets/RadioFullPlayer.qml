@@ -73,14 +73,14 @@ Item {
         clip: true
 
         // Blurring takes shader effects; without them the dark layer alone covers the window.
-        Loader {
-            x: 0
-            y: -panel.y
-            width: sheet.width
-            height: sheet.height
-            active: sheet.behind !== null && GraphicsInfo.api !== GraphicsInfo.Software
-                    && GraphicsInfo.api !== GraphicsInfo.Unknown
-            sourceComponent: FastBlur {
+        Repeater {
+            model: sheet.behind !== null && GraphicsInfo.api !== GraphicsInfo.Software
+                   && GraphicsInfo.api !== GraphicsInfo.Unknown ? 1 : 0
+            delegate: FastBlur {
+                x: 0
+                y: -panel.y
+                width: sheet.width
+                height: sheet.height
                 source: sheet.behind
                 radius: 24
             }
@@ -233,6 +233,7 @@ Item {
                 snapMode: ListView.SnapOneItem
                 boundsBehavior: Flickable.StopAtBounds
                 highlightRangeMode: ListView.StrictlyEnforceRange
+                highlightMoveDuration: 250
                 currentIndex: sheet.player.page
                 cacheBuffer: width * 2
                 clip: true
