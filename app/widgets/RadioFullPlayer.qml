@@ -146,11 +146,12 @@ Item {
                 Text {
                     objectName: "fullPlayerStation"
                     Layout.fillWidth: true
-                    text: sheet.player.names[sheet.player.page].toUpperCase()
+                    text: sheet.player.pageName
                     color: AppTheme.primary
                     font.pixelSize: 13
                     font.weight: Font.Black
                     font.letterSpacing: 3
+                    font.capitalization: Font.AllUppercase
                     elide: Text.ElideRight
                 }
 

@@ -73,14 +73,6 @@ std::optional<StreamerInfo> RadioFullPlayerState::onAirStreamer(const StreamerCa
     return *found;
 }
 
-QStringList RadioFullPlayerState::names() const
-{
-    QStringList names;
-    for (const RadioStation &station : m_deps.stations)
-        names.append(station.name);
-    return names;
-}
-
 bool RadioFullPlayerState::subscribed() const
 {
     if (!m_onAir)

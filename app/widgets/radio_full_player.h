@@ -34,7 +34,8 @@ class RadioFullPlayerState : public QObject
     // None when start-up made no audio handler: the pages then show the stations themselves.
     Q_PROPERTY(RadioNotifier *radio READ radio CONSTANT)
     Q_PROPERTY(int page READ page NOTIFY pageChanged)
-    Q_PROPERTY(QStringList names READ names CONSTANT)
+    // The name of the station shown.
+    Q_PROPERTY(QString pageName READ pageName NOTIFY pageChanged)
     Q_PROPERTY(QStringList titles READ titles NOTIFY pagesChanged)
     Q_PROPERTY(QStringList artists READ artists NOTIFY pagesChanged)
     // Whether the selected station is live.
@@ -80,7 +81,7 @@ public:
 
     RadioNotifier *radio() const { return m_deps.radio; }
     int page() const { return m_page; }
-    QStringList names() const;
+    QString pageName() const { return m_deps.stations.at(m_page).name; }
     QStringList titles() const { return m_titles; }
     QStringList artists() const { return m_artists; }
     bool live() const { return m_live; }

@@ -90,6 +90,7 @@ private slots:
     {
         open();
         QCOMPARE(m_state->page(), 2);
+        QCOMPARE(m_state->pageName(), QStringLiteral("Bruchwelle"));
         QVERIFY(m_state->live());
         QCOMPARE(m_state->onAirName(), QStringLiteral("DJ TESTPOGO"));
         QTRY_VERIFY(m_state->hasStreamer());
@@ -243,6 +244,7 @@ private slots:
         m_state->showPageAt(1600, 800);
         QCOMPARE(paged.size(), 2);
         QCOMPARE(m_state->page(), 2);
+        QCOMPARE(m_state->pageName(), QStringLiteral("Bruchwelle"));
         QTRY_VERIFY(m_radio->isPlaying() && m_radio->selectedIndex() == 2 && !m_radio->isLoading());
         QCOMPARE(m_player->sources.constLast().path(), QStringLiteral("/listen/bruchwelle/radio.mp3"));
         QTRY_COMPARE(m_state->titles().at(2), QStringLiteral("Hafenkante"));

@@ -565,7 +565,7 @@ void TestShell::viewPlayerOpensOnTheSelectedPage()
     QVERIFY(openPlayer(view));
     QVERIFY(fixture.root->shell()->playerOpen());
     QCOMPARE(findItem(view, QStringLiteral("fullPlayerStation"))->property("text").toString(),
-             QStringLiteral("KELLERFUNK"));
+             QStringLiteral("Kellerfunk"));
     QCOMPARE(findItem(view, QStringLiteral("fullPlayerPages"))->property("currentIndex").toInt(), 1);
     QCOMPARE(findItem(view, QStringLiteral("fullPlayer"))->size(), QSizeF(1280, 720));
     // A second open does nothing.
