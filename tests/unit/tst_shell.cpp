@@ -11,6 +11,7 @@
 #include "services/radio_audio_handler.h"
 #include "test_server.h"
 #include "theme/app_icons.h"
+#include "widgets/radio_full_player.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -37,11 +38,14 @@ private slots:
         m_api = std::make_unique<ApiClient>(*m_appServer);
         // Pages opened over the shell show the radio's button, read through the app-wide container.
         AppContext::providers().overrideWith(radioProvider, [this](ProviderContainer &) {
-            return std::make_unique<RadioNotifier>(
-                RadioNotifier::Dependencies{.api = *m_api,
-                                            .audioHandler = m_radioHandler,
-                                            .preferences = &m_radioPreferences,
-                                            .stations = radioStations({.home = m_server.baseUrl()})});
+            return std::make_unique<RadioNotifier>(RadioNotifier::Dependencies{
+                .api = *m_api,
+                .audioHandler = m_radioHandler,
+                .preferences = &m_radioPreferences,
+                .stations =
+                    radioStations({.home = m_server.baseUrl(),
+                                   .kellerfunk = m_server.baseUrl() + QStringLiteral("/kellerfunk"),
+                                   .bruchwelle = m_server.baseUrl() + QStringLiteral("/bruchwelle")})});
         });
     }
     void init() { m_server.reset(); }
@@ -70,6 +74,7 @@ private slots:
     void viewPlayerCloses_data();
     void viewPlayerCloses();
     void viewSignOutRemovesThePlayer();
+    void viewQuickSwipesWhilePlaying();
 
 private:
     static RadioNotifier &radio() { return *AppContext::providers().read(radioProvider).value(); }
@@ -83,7 +88,9 @@ private:
     std::unique_ptr<AppServer> m_appServer;
     std::unique_ptr<ApiClient> m_api;
     MemoryPreferences m_radioPreferences;
-    RadioAudioHandler m_radioHandler{std::make_unique<FakeAudioStreamPlayer>(QStringLiteral("ua"))};
+    // Owned by the handler.
+    FakeAudioStreamPlayer *m_radioPlayer = new FakeAudioStreamPlayer(QStringLiteral("ua"));
+    RadioAudioHandler m_radioHandler{std::unique_ptr<AudioStreamPlayer>(m_radioPlayer)};
 };
 
 void TestShell::pathRules_data()
@@ -636,6 +643,39 @@ void TestShell::viewSignOutRemovesThePlayer()
     QTRY_COMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
     QTRY_VERIFY(!findItem(view, QStringLiteral("fullPlayer")));
     QVERIFY(!fixture.root->shell());
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+// Two swipes from the first page, one after the other: the radio ends on the third station and
+// plays.
+void TestShell::viewQuickSwipesWhilePlaying()
+{
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showShell(fixture, view));
+    QCoro::waitFor(radio().switchStation(0));
+    radio().toggle();
+    QTRY_VERIFY(radio().isPlaying());
+    QVERIFY(openPlayer(view));
+    QQuickItem *pages = findItem(view, QStringLiteral("fullPlayerPages"));
+    const QPoint middle = pages->mapToScene(QPointF(pages->width() / 2, pages->height() / 2)).toPoint();
+    for (int swipe = 0; swipe < 2; ++swipe) {
+        QPoint at = middle;
+        QTest::mousePress(&view, Qt::LeftButton, {}, at);
+        for (int i = 0; i < 8; ++i) {
+            at += QPoint(-60, 0);
+            QTest::mouseMove(&view, at, 5);
+        }
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, at, 5);
+        QTRY_COMPARE(fixture.root->shell()->player()->page(), swipe + 1);
+        QTRY_VERIFY(!pages->property("moving").toBool());
+    }
+    QTRY_COMPARE(fixture.root->shell()->player()->page(), 2);
+    QTRY_VERIFY(radio().selectedIndex() == 2 && radio().isPlaying() && !radio().isLoading());
+    QCOMPARE(m_radioPlayer->sources.constLast().path(), QStringLiteral("/listen/bruchwelle/radio.mp3"));
+    QCoro::waitFor(radio().stop());
+    QCoro::waitFor(radio().switchStation(0));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 
