@@ -143,4 +143,5 @@ private:
     ChatListScreenState *m_chatList = nullptr;
     // A child; goes with the shell.
     RadioFullPlayerState *m_player = nullptr;
+    bool m_signingOut = false;
 };
