@@ -24,27 +24,34 @@ Item {
         color: AppTheme.pageBackground
     }
 
-    // The shell exists while shell pages are shown; a new shell state makes a new shell.
-    Repeater {
-        model: root.app.shell ? [root.app.shell] : []
-        delegate: DesktopShell {
-            required property DesktopShellState modelData
+    // The pages, as one item: the full radio player blurs them behind itself.
+    Item {
+        id: pagesLayer
 
-            width: root.width
-            height: root.height
-            state: modelData
-            router: root.app.router
-            windowFrame: root.app.windowFrame
+        anchors.fill: parent
+
+        // The shell exists while shell pages are shown; a new shell state makes a new shell.
+        Repeater {
+            model: root.app.shell ? [root.app.shell] : []
+            delegate: DesktopShell {
+                required property DesktopShellState modelData
+
+                width: root.width
+                height: root.height
+                state: modelData
+                router: root.app.router
+                windowFrame: root.app.windowFrame
+            }
         }
-    }
 
-    Repeater {
-        model: root.app.router.topPages
-        delegate: TopLevelFrame {
-            router: root.app.router
-            windowFrame: root.app.windowFrame
-            width: root.width
-            height: root.height
+        Repeater {
+            model: root.app.router.topPages
+            delegate: TopLevelFrame {
+                router: root.app.router
+                windowFrame: root.app.windowFrame
+                width: root.width
+                height: root.height
+            }
         }
     }
 
@@ -59,6 +66,19 @@ Item {
                 required property OngoingVoiceCallSession modelData
 
                 session: modelData
+            }
+        }
+
+        // The shell's full radio player; it goes with the shell.
+        Repeater {
+            model: root.app.shell && root.app.shell.player ? [root.app.shell.player] : []
+            delegate: RadioFullPlayer {
+                required property RadioFullPlayerState modelData
+
+                width: root.width
+                height: root.height
+                player: modelData
+                behind: pagesLayer
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "app/desktop_shell_state.h"
 
 #include "api/url_encoding.h"
+#include "app/built_radio_stations.h"
 #include "app/dialog_host.h"
 #include "app/route_location.h"
 #include "app/router.h"
@@ -15,6 +16,7 @@
 #include "services/session/oauth_service.h"
 #include "theme/app_icons.h"
 #include "utils/app_locations.h"
+#include "widgets/radio_full_player.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -172,6 +174,39 @@ QCoro::Task<> DesktopShellState::runLogout()
         co_return;
     m_signingOut = false;
     router.go(AppLocations::qrLogin);
+}
+
+void DesktopShellState::openPlayer()
+{
+    if (m_player)
+        return;
+    const ApiResult<RadioNotifier *> radio = m_deps.container.read(radioProvider);
+    RadioNotifier *notifier = radio.ok() ? radio.value() : nullptr;
+    QPointer<Router> router(&m_deps.router);
+    m_player = new RadioFullPlayerState({.radio = notifier,
+                                         .stations = notifier ? notifier->stations() : builtRadioStations(),
+                                         .container = m_deps.container,
+                                         .chat = m_deps.chat,
+                                         .openLocation =
+                                             [router](const QString &location) {
+                                                 if (router)
+                                                     router->push(location);
+                                             }},
+                                        this);
+    connect(m_player, &RadioFullPlayerState::closed, this, &DesktopShellState::playerClosed);
+    qDebug().noquote() << "[DesktopShell] opening the radio player";
+    emit playerChanged();
+}
+
+void DesktopShellState::playerClosed()
+{
+    if (!m_player)
+        return;
+    // The view lets go first; the state goes once the event loop is back.
+    RadioFullPlayerState *leaving = m_player;
+    m_player = nullptr;
+    emit playerChanged();
+    leaving->deleteLater();
 }
 
 void DesktopShellState::afterFirstFrame()

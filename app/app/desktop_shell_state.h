@@ -21,6 +21,7 @@ class DialogHost;
 class OAuthService;
 class Preferences;
 class ProviderContainer;
+class RadioFullPlayerState;
 class Router;
 class SnackBarHost;
 
@@ -50,7 +51,10 @@ class DesktopShellState : public QObject
     Q_PROPERTY(ShellChatState *chats READ chats CONSTANT)
     // The active chat's members in the right panel.
     Q_PROPERTY(ChatMembersPanelState *membersPanel READ membersPanel CONSTANT)
+    // The full radio player over the window; none while it is closed.
+    Q_PROPERTY(RadioFullPlayerState *player READ player NOTIFY playerChanged)
     Q_MOC_INCLUDE("screens/chat_list_screen.h")
+    Q_MOC_INCLUDE("widgets/radio_full_player.h")
 
 public:
     enum class RightPanelMode {
@@ -113,6 +117,8 @@ public:
     ChatSplitContext *chatSplit() { return &m_chatSplit; }
     ShellChatState *chats() { return &m_chats; }
     ChatMembersPanelState *membersPanel() { return &m_membersPanel; }
+    RadioFullPlayerState *player() const { return m_player; }
+    bool playerOpen() const { return m_player != nullptr; }
 
     Q_INVOKABLE void selectDestination(int index);
     Q_INVOKABLE void openSettings();
@@ -121,6 +127,8 @@ public:
     // The events list's `onSelect`.
     Q_INVOKABLE void selectEvent(const QString &slugOrId);
     Q_INVOKABLE void confirmLogout();
+    // The mini player's tap: opens the full player; nothing while it is open.
+    Q_INVOKABLE void openPlayer();
     // Reads the session once the shell has been drawn and starts what needs it.
     Q_INVOKABLE void afterFirstFrame();
 
@@ -130,9 +138,12 @@ signals:
     void pathChanged();
     void ownNameChanged();
     void chatListChanged();
+    void playerChanged();
 
 private:
     void startChatService();
+    // The player has slid out: it goes.
+    void playerClosed();
     // The chat list lives while the left panel is in chat mode.
     void followLeftPanelMode();
     // The right panel's call card and members follow the active chat.
@@ -146,5 +157,7 @@ private:
     ChatMembersPanelState m_membersPanel;
     // A child; none outside chat mode.
     ChatListScreenState *m_chatList = nullptr;
+    // A child; goes with the shell.
+    RadioFullPlayerState *m_player = nullptr;
     bool m_signingOut = false;
 };

@@ -62,6 +62,9 @@ class AppIcons : public QObject
     Q_PROPERTY(QString video READ video CONSTANT)
     Q_PROPERTY(QString videoOff READ videoOff CONSTANT)
     Q_PROPERTY(QString flipToFront READ flipToFront CONSTANT)
+    Q_PROPERTY(QString heart READ heart CONSTANT)
+    Q_PROPERTY(QString heartOutline READ heartOutline CONSTANT)
+    Q_PROPERTY(QString chevronDown READ chevronDown CONSTANT)
     Q_PROPERTY(QString viewGrid READ viewGrid CONSTANT)
     Q_PROPERTY(QString viewQuilt READ viewQuilt CONSTANT)
     Q_PROPERTY(QString centerFocus READ centerFocus CONSTANT)
@@ -135,6 +138,9 @@ public:
     static QString accountMinus() { return glyph(0xF00D); }
     static QString shield() { return glyph(0xF498); }
     static QString tune() { return glyph(0xF62E); }
+    static QString chevronDown() { return glyph(0xF140); }
+    static QString heart() { return glyph(0xF2D1); }
+    static QString heartOutline() { return glyph(0xF2D5); }
     static QString phoneHangup() { return glyph(0xF3F5); }
     static QString microphone() { return glyph(0xF36C); }
     static QString microphoneOff() { return glyph(0xF36D); }

@@ -161,6 +161,7 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor primaryTint READ primaryTint CONSTANT)
     Q_PROPERTY(QColor errorTint READ errorTint CONSTANT)
     Q_PROPERTY(QColor cameraScrim READ cameraScrim CONSTANT)
+    Q_PROPERTY(QColor playerScrim READ playerScrim CONSTANT)
     Q_PROPERTY(QColor selectedReactionFill READ selectedReactionFill CONSTANT)
     Q_PROPERTY(QColor uploadVeil READ uploadVeil CONSTANT)
     Q_PROPERTY(QColor moreMediaVeil READ moreMediaVeil CONSTANT)
@@ -263,6 +264,8 @@ public:
     static QColor primaryTint();
     static QColor errorTint();
     static QColor cameraScrim();
+    // Over the blurred window behind the full radio player: the call page's black at 94 %.
+    static QColor playerScrim();
     // The reaction chip the user chose: the accent at 25 %.
     static QColor selectedReactionFill();
     // Over a picture while it uploads, and over the last grid tile with "+N".

@@ -37,6 +37,10 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
     container.overrideWith(rsvpProvider, [this](ProviderContainer &) {
         return std::make_unique<RsvpNotifier>(server, &preferences);
     });
+    container.overrideWith(streamerCatalogProvider, [this](ProviderContainer &) {
+        return std::make_unique<AsyncValue<StreamerCatalog>>(
+            [this](RequestCancellation) { return fetchStreamerCatalog(&chat, StreamerSelection::Every); });
+    });
     auto makeShell = [this](RootViewState &rootState) {
         return new DesktopShellState({.router = router,
                                       .dialogs = *rootState.dialogs(),
