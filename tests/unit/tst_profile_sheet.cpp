@@ -1,5 +1,6 @@
 #include "app/profile_sheet_host.h"
 #include "app/user_profile_sheet.h"
+#include "app_radio.h"
 #include "chat_rest_fixture.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
@@ -19,7 +20,11 @@ class TestProfileSheet : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(m_fx.start(), qPrintable(m_fx.server.errorText())); }
+    void initTestCase()
+    {
+        m_radio.install();
+        QVERIFY2(m_fx.start(), qPrintable(m_fx.server.errorText()));
+    }
     void init();
     void cleanup();
 
@@ -48,6 +53,8 @@ private:
     std::unique_ptr<ChatService> m_chat;
     std::unique_ptr<RootViewFixture> m_shell;
     std::unique_ptr<ProfileSheetHost> m_host;
+    // The shell's mini bar reads it.
+    AppRadio m_radio;
 };
 
 void TestProfileSheet::init()
