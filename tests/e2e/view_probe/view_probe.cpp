@@ -74,8 +74,7 @@ void ViewProbe::answer(QLocalSocket *socket)
 
 QObject *ViewProbePlugin::create(const QString &key, const QString &socketName)
 {
-    if (key.compare(QLatin1StringView("lumtraviewprobe"), Qt::CaseInsensitive) != 0 ||
-        socketName.isEmpty())
+    if (key.compare(QLatin1StringView("lumtraviewprobe"), Qt::CaseInsensitive) != 0 || socketName.isEmpty())
         return nullptr;
     return new ViewProbe(socketName);
 }
