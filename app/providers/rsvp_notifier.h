@@ -25,6 +25,10 @@ public:
     RsvpNotifier(const AppServer &server, QPointer<Preferences> preferences, QObject *parent = nullptr);
 
     QStringList eventIds() const { return m_eventIds; }
+    Q_INVOKABLE bool isAttending(const QString &eventId) const { return m_eventIds.contains(eventId); }
+
+    // Adds or removes one event, stores the set and notifies, even when nothing changed.
+    Q_INVOKABLE void setRsvp(const QString &eventId, bool attending);
 
     // Replaces the set with the server's list; an empty token sends nothing. Never fails: any
     // other answer leaves the set as it was.
