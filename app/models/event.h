@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -13,6 +14,11 @@
 // always texts (empty when missing); only events built from chat cards leave them out.
 struct Event
 {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString title MEMBER title)
+
+public:
     QString id;
     QString title;
     std::optional<QString> slug;
@@ -41,3 +47,5 @@ struct Event
 
     bool operator==(const Event &) const = default;
 };
+
+Q_DECLARE_METATYPE(Event)

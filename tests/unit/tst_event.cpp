@@ -14,7 +14,6 @@
 
 #include <limits>
 
-Q_DECLARE_METATYPE(Event)
 Q_DECLARE_METATYPE(EventsFilter)
 
 namespace {
