@@ -14,6 +14,7 @@
 
 class ChatListScreenState;
 class ChatService;
+class EventsScreenState;
 class DesktopAuth;
 class DialogHost;
 class OAuthService;
@@ -44,7 +45,10 @@ class DesktopShellState : public QObject
     Q_PROPERTY(QString contextText READ contextText CONSTANT)
     // The left panel's chat list; none while it shows the events list.
     Q_PROPERTY(ChatListScreenState *chatList READ chatList NOTIFY chatListChanged)
+    // The left panel's events list; none while it shows the chat list.
+    Q_PROPERTY(EventsScreenState *eventsList READ eventsList NOTIFY eventsListChanged)
     Q_MOC_INCLUDE("screens/chat_list_screen.h")
+    Q_MOC_INCLUDE("screens/events_screen.h")
 
 public:
     enum class RightPanelMode {
@@ -69,6 +73,9 @@ public:
         OAuthService &oauth;
         // Makes the chat list of the left panel's chat mode; none: the panel stays empty.
         std::function<ChatListScreenState *(ChatSplitContext &split, QObject *parent)> makeChatList = {};
+        // Makes the events list of the left panel's events mode, selecting through `shell`; none:
+        // the panel stays empty.
+        std::function<EventsScreenState *(DesktopShellState &shell, QObject *parent)> makeEventsList = {};
     };
 
     explicit DesktopShellState(Dependencies dependencies, QObject *parent = nullptr);
@@ -101,6 +108,7 @@ public:
     static QString contextText() { return QStringLiteral("Kontextbereich"); }
     ChatListScreenState *chatList() const { return m_chatList; }
     ChatSplitContext *chatSplit() { return &m_chatSplit; }
+    EventsScreenState *eventsList() const { return m_eventsList; }
 
     Q_INVOKABLE void selectDestination(int index);
     Q_INVOKABLE void openSettings();
@@ -118,10 +126,12 @@ signals:
     void pathChanged();
     void ownNameChanged();
     void chatListChanged();
+    void eventsListChanged();
 
 private:
     void startChatService();
-    // The chat list lives while the left panel is in chat mode.
+    // The chat list lives while the left panel is in chat mode, the events list while it is in
+    // events mode.
     void followLeftPanelMode();
 
     Dependencies m_deps;
@@ -130,4 +140,6 @@ private:
     ChatSplitContext m_chatSplit{*this};
     // A child; none outside chat mode.
     ChatListScreenState *m_chatList = nullptr;
+    // A child; none outside events mode.
+    EventsScreenState *m_eventsList = nullptr;
 };

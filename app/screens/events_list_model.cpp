@@ -46,6 +46,8 @@ QVariant EventsListModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(row.event);
     case BandRole:
         return QVariant::fromValue(row.band);
+    case KeyRole:
+        return row.key;
     default:
         return {};
     }
@@ -53,7 +55,17 @@ QVariant EventsListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> EventsListModel::roleNames() const
 {
-    return {{KindRole, "kind"}, {CountRole, "count"}, {EventRole, "event"}, {BandRole, "band"}};
+    return {
+        {KindRole, "kind"}, {CountRole, "count"}, {EventRole, "event"}, {BandRole, "band"}, {KeyRole, "key"}};
+}
+
+int EventsListModel::rowOfKey(const QString &key) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).key == key)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void EventsListModel::setRows(QList<EventsListRow> rows)

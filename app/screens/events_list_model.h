@@ -23,6 +23,8 @@ public:
         // The event of an event row, the band of a band row.
         EventRole,
         BandRole,
+        // Tells rows apart across updates.
+        KeyRole,
     };
     Q_ENUM(Role)
 
@@ -31,6 +33,9 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+    // The row with `key` now; -1 when none has it.
+    Q_INVOKABLE int rowOfKey(const QString &key) const;
 
     const QList<EventsListRow> &rows() const { return m_rows; }
     void setRows(QList<EventsListRow> rows);
