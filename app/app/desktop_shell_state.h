@@ -142,4 +142,5 @@ private:
     ChatListScreenState *m_chatList = nullptr;
     // A child; none outside events mode.
     EventsScreenState *m_eventsList = nullptr;
+    bool m_signingOut = false;
 };
