@@ -25,6 +25,16 @@ ApiResult<QList<QJsonObject>> readList(const QJsonValue &answer, const QString &
     return ApiResult<QList<QJsonObject>>::success(objects);
 }
 
+// One object read by `Record::fromJson`; a failure names the field.
+template <typename Record> ApiResult<Record> readRecord(const QJsonObject &object)
+{
+    QString error;
+    std::optional<Record> record = Record::fromJson(object, &error);
+    if (!record)
+        return ApiResult<Record>::failure(RequestResult::unexpectedFormat + QStringLiteral(": ") + error);
+    return ApiResult<Record>::success(std::move(*record));
+}
+
 // Each object read by `Record::fromJson`; the first that cannot be read fails the whole list.
 template <typename Record> ApiResult<QList<Record>> readRecords(const ApiResult<QList<QJsonObject>> &objects)
 {
@@ -33,12 +43,10 @@ template <typename Record> ApiResult<QList<Record>> readRecords(const ApiResult<
     QList<Record> records;
     records.reserve(objects.value().size());
     for (const QJsonObject &object : objects.value()) {
-        QString error;
-        std::optional<Record> record = Record::fromJson(object, &error);
-        if (!record)
-            return ApiResult<QList<Record>>::failure(RequestResult::unexpectedFormat + QStringLiteral(": ") +
-                                                     error);
-        records.append(std::move(*record));
+        ApiResult<Record> record = readRecord<Record>(object);
+        if (!record.ok())
+            return ApiResult<QList<Record>>::failure(record.error());
+        records.append(std::move(record.value()));
     }
     return ApiResult<QList<Record>>::success(records);
 }
@@ -108,25 +116,32 @@ QCoro::Task<ApiResult<QList<QJsonObject>>> ApiClient::getList(QString encodedPat
     co_return readList(answer.value(), member);
 }
 
-QCoro::Task<ApiResult<QList<QJsonObject>>> ApiClient::getEvents(QString from, std::optional<QString> to)
+QCoro::Task<ApiResult<QList<Event>>> ApiClient::getEvents(QString from, std::optional<QString> to,
+                                                          std::optional<RequestCancellation> cancellation)
 {
     QueryItems query{{QStringLiteral("from"), from}};
     if (to)
         query.append({QStringLiteral("to"), *to});
-    co_return co_await getList(QStringLiteral("/events"), query, QStringLiteral("events"));
+    const ApiResult<QList<QJsonObject>> events =
+        co_await getList(QStringLiteral("/events"), query, QStringLiteral("events"), cancellation);
+    co_return readRecords<Event>(events);
 }
 
-QCoro::Task<ApiResult<QJsonObject>> ApiClient::getEvent(QString slug)
+QCoro::Task<ApiResult<Event>> ApiClient::getEvent(QString slug,
+                                                  std::optional<RequestCancellation> cancellation)
 {
-    ApiResult<QJsonObject> answer = co_await getObject(QStringLiteral("/events/") + encodePathSegment(slug));
+    const ApiResult<QJsonObject> answer =
+        co_await getObject(QStringLiteral("/events/") + encodePathSegment(slug), cancellation);
     if (!answer.ok())
-        co_return answer;
-    const QJsonValue event = answer.value().value(QStringLiteral("event"));
-    if (event.isUndefined())
-        co_return answer;
-    if (!event.isObject())
-        co_return ApiResult<QJsonObject>::failure(RequestResult::unexpectedFormat);
-    co_return ApiResult<QJsonObject>::success(event.toObject());
+        co_return ApiResult<Event>::failure(answer.error());
+    QJsonObject object = answer.value();
+    const QJsonValue member = object.value(QStringLiteral("event"));
+    if (!member.isUndefined()) {
+        if (!member.isObject())
+            co_return ApiResult<Event>::failure(RequestResult::unexpectedFormat);
+        object = member.toObject();
+    }
+    co_return readRecord<Event>(object);
 }
 
 QCoro::Task<ApiResult<QList<Band>>> ApiClient::getBands(QString search,

@@ -4,6 +4,7 @@
 #include "api/app_server.h"
 #include "api/request_cancellation.h"
 #include "models/band.h"
+#include "models/event.h"
 #include "models/now_playing.h"
 
 #include <QCoroTask>
@@ -36,8 +37,11 @@ public:
 
     explicit ApiClient(const AppServer &server);
 
-    QCoro::Task<ApiResult<QList<QJsonObject>>> getEvents(QString from, std::optional<QString> to = {});
-    QCoro::Task<ApiResult<QJsonObject>> getEvent(QString slug);
+    // An event that cannot be read fails the call, naming the field.
+    QCoro::Task<ApiResult<QList<Event>>> getEvents(QString from, std::optional<QString> to = {},
+                                                   std::optional<RequestCancellation> cancellation = {});
+    QCoro::Task<ApiResult<Event>> getEvent(QString slug,
+                                           std::optional<RequestCancellation> cancellation = {});
     // A band that cannot be read fails the whole list, naming the field.
     QCoro::Task<ApiResult<QList<Band>>> getBands(QString search = {},
                                                  std::optional<RequestCancellation> cancellation = {});

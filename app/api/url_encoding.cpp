@@ -5,6 +5,11 @@ QString encodePathSegment(const QString &segment)
     return QString::fromLatin1(QUrl::toPercentEncoding(segment, QByteArrayLiteral("!*'()")));
 }
 
+QString encodeWholeUri(const QString &uri)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(uri, QByteArrayLiteral(";,/?:@&=+$!*'()#")));
+}
+
 QString encodeQueryValue(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));

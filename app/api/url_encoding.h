@@ -11,6 +11,10 @@ using QueryItems = QList<QPair<QString, QString>>;
 // Letters, digits and -_.!~*'() are kept as they are.
 QString encodePathSegment(const QString &segment);
 
+// A whole address, percent-encoded as ECMAScript's encodeURI does: the address's own
+// punctuation stays, and a "%" already in the text is encoded too.
+QString encodeWholeUri(const QString &uri);
+
 // A query value, percent-encoded; a "+" becomes %2B so servers do not read it as a blank.
 QString encodeQueryValue(const QString &value);
 

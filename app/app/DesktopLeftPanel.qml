@@ -4,7 +4,7 @@ import QtQuick
 import Lumtra
 
 // The list panel below the radio: the events list on event and band pages, the chat list
-// everywhere else. The events list comes with its own part of the program.
+// everywhere else.
 Rectangle {
     id: panel
 
@@ -16,6 +16,20 @@ Rectangle {
         objectName: "eventsList"
         anchors.fill: parent
         visible: panel.state.showEventsList
+
+        // The list's state lives while the events mode does; a model of one lets the view go
+        // before its state.
+        Repeater {
+            model: panel.state.eventsList ? [panel.state.eventsList] : []
+
+            delegate: EventsScreen {
+                required property EventsScreenState modelData
+
+                width: parent ? parent.width : 0
+                height: parent ? parent.height : 0
+                state: modelData
+            }
+        }
     }
 
     Item {

@@ -26,6 +26,7 @@
 #include "platform/video_player.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
+#include "providers/event_rsvp_counts.h"
 #include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
 #include "screens/ongoing_voice_call_session.h"
@@ -331,6 +332,11 @@ const Provider<RsvpNotifier> rsvpProvider{"rsvpProvider", true, [](ProviderConta
                                                   appServer(), platformService<Preferences>());
                                           }};
 
+const Provider<EventRsvpCounts> rsvpCountsProvider{"rsvpCountsProvider", true, [](ProviderContainer &) {
+                                                       return std::make_unique<EventRsvpCounts>(
+                                                           appServer(), platformService<Preferences>());
+                                                   }};
+
 const Provider<RadioAudioHandler> audioHandlerProvider{"audioHandlerProvider", true, {}};
 
 // Without the start-up's handler there is no radio: the read fails, as the handler's did.
@@ -367,6 +373,24 @@ const Provider<AsyncValue<StreamerCatalog>> streamerLinkInfoProvider{
             return fetchStreamerCatalog(&ChatService::instance(), StreamerSelection::Linked);
         });
     }};
+
+EventRsvpCounts *EventRsvpCounts::create(QQmlEngine *, QJSEngine *)
+{
+    const ApiResult<EventRsvpCounts *> counts = AppContext::providers().read(rsvpCountsProvider);
+    if (!counts.ok())
+        return nullptr;
+    QJSEngine::setObjectOwnership(counts.value(), QJSEngine::CppOwnership);
+    return counts.value();
+}
+
+RsvpNotifier *RsvpNotifier::create(QQmlEngine *, QJSEngine *)
+{
+    const ApiResult<RsvpNotifier *> notifier = AppContext::providers().read(rsvpProvider);
+    if (!notifier.ok())
+        return nullptr;
+    QJSEngine::setObjectOwnership(notifier.value(), QJSEngine::CppOwnership);
+    return notifier.value();
+}
 
 RadioNotifier *RadioNotifier::create(QQmlEngine *, QJSEngine *)
 {

@@ -11,6 +11,7 @@
 #include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
 #include "screens/chat_list_screen.h"
+#include "screens/events_screen.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/oauth_service.h"
@@ -246,15 +247,24 @@ void DesktopShellState::followActiveChat()
 
 void DesktopShellState::followLeftPanelMode()
 {
-    const bool chatMode = !showEventsList();
-    if (chatMode && !m_chatList && m_deps.makeChatList) {
+    const bool eventsMode = showEventsList();
+    // The view lets go first; a state leaving goes once the event loop is back.
+    if (!eventsMode && !m_chatList && m_deps.makeChatList) {
         m_chatList = m_deps.makeChatList(m_chatSplit, this);
         emit chatListChanged();
-    } else if (!chatMode && m_chatList) {
-        // The view lets go first; the state goes once the event loop is back.
+    } else if (eventsMode && m_chatList) {
         ChatListScreenState *leaving = m_chatList;
         m_chatList = nullptr;
         emit chatListChanged();
+        leaving->deleteLater();
+    }
+    if (eventsMode && !m_eventsList && m_deps.makeEventsList) {
+        m_eventsList = m_deps.makeEventsList(*this, this);
+        emit eventsListChanged();
+    } else if (!eventsMode && m_eventsList) {
+        EventsScreenState *leaving = m_eventsList;
+        m_eventsList = nullptr;
+        emit eventsListChanged();
         leaving->deleteLater();
     }
 }

@@ -16,6 +16,7 @@
 
 class ChatListScreenState;
 class ChatService;
+class EventsScreenState;
 class DesktopAuth;
 class DialogHost;
 class OAuthService;
@@ -51,9 +52,12 @@ class DesktopShellState : public QObject
     Q_PROPERTY(ShellChatState *chats READ chats CONSTANT)
     // The active chat's members in the right panel.
     Q_PROPERTY(ChatMembersPanelState *membersPanel READ membersPanel CONSTANT)
+    // The left panel's events list; none while it shows the chat list.
+    Q_PROPERTY(EventsScreenState *eventsList READ eventsList NOTIFY eventsListChanged)
     // The full radio player over the window; none while it is closed.
     Q_PROPERTY(RadioFullPlayerState *player READ player NOTIFY playerChanged)
     Q_MOC_INCLUDE("screens/chat_list_screen.h")
+    Q_MOC_INCLUDE("screens/events_screen.h")
     Q_MOC_INCLUDE("widgets/radio_full_player.h")
 
 public:
@@ -83,6 +87,9 @@ public:
         CallPageOpener openCallPage = {};
         // Shows a member's profile sheet; none: the members panel's rows do nothing.
         ProfileSheetOpener showProfileSheet = {};
+        // Makes the events list of the left panel's events mode, selecting through `shell`; none:
+        // the panel stays empty.
+        std::function<EventsScreenState *(DesktopShellState &shell, QObject *parent)> makeEventsList = {};
     };
 
     explicit DesktopShellState(Dependencies dependencies, QObject *parent = nullptr);
@@ -119,6 +126,7 @@ public:
     ChatMembersPanelState *membersPanel() { return &m_membersPanel; }
     RadioFullPlayerState *player() const { return m_player; }
     bool playerOpen() const { return m_player != nullptr; }
+    EventsScreenState *eventsList() const { return m_eventsList; }
 
     Q_INVOKABLE void selectDestination(int index);
     Q_INVOKABLE void openSettings();
@@ -139,12 +147,14 @@ signals:
     void ownNameChanged();
     void chatListChanged();
     void playerChanged();
+    void eventsListChanged();
 
 private:
     void startChatService();
     // The player has slid out: it goes.
     void playerClosed();
-    // The chat list lives while the left panel is in chat mode.
+    // The chat list lives while the left panel is in chat mode, the events list while it is in
+    // events mode.
     void followLeftPanelMode();
     // The right panel's call card and members follow the active chat.
     void followActiveChat();
@@ -159,5 +169,7 @@ private:
     ChatListScreenState *m_chatList = nullptr;
     // A child; goes with the shell.
     RadioFullPlayerState *m_player = nullptr;
+    // A child; none outside events mode.
+    EventsScreenState *m_eventsList = nullptr;
     bool m_signingOut = false;
 };

@@ -13,6 +13,8 @@
 #include "providers/app_providers.h"
 #include "providers/provider_container.h"
 #include "screens/chat_list_screen.h"
+#include "screens/events_screen.h"
+#include "screens/events_split_screen.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/radio_audio_handler.h"
@@ -143,6 +145,14 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
                                             .makeTimer = [] { return std::make_unique<EventLoopTimer>(); }},
                                            parent);
         };
+        auto makeEventsList = [&router, &container, preferences](DesktopShellState &shell, QObject *parent) {
+            auto *split = new EventsSplitContext(shell);
+            auto *list = new EventsScreenState(
+                {.providers = container, .router = router, .preferences = preferences, .split = split},
+                parent);
+            split->setParent(list);
+            return list;
+        };
         return new DesktopShellState({.router = router,
                                       .dialogs = *root.dialogs(),
                                       .snackBars = *root.snackBars(),
@@ -155,7 +165,8 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
                                       .openCallPage = root.callPageOpener(),
                                       .showProfileSheet = [profileSheets](ProfileSheetRequest request) {
                                           profileSheets->showUserProfileSheet(std::move(request));
-                                      }});
+                                      },
+                                      .makeEventsList = makeEventsList});
     };
     auto *root = new RootViewState({.router = deps.router,
                                     .windowFrame = *frame,

@@ -7,6 +7,7 @@
 
 class ApiClient;
 class AuthNotifier;
+class EventRsvpCounts;
 class RadioAudioHandler;
 class RadioNotifier;
 class RsvpNotifier;
@@ -16,6 +17,8 @@ extern const Provider<ApiClient> apiClientProvider;
 extern const Provider<AuthNotifier> authProvider;
 // The events the signed-in user attends; kept for the whole run.
 extern const Provider<RsvpNotifier> rsvpProvider;
+// The events' attendee counts; kept for the whole run.
+extern const Provider<EventRsvpCounts> rsvpCountsProvider;
 // The radio's audio handler; start-up hands it in, reading it before fails.
 extern const Provider<RadioAudioHandler> audioHandlerProvider;
 // The radio state and its notifier; kept for the whole run.

@@ -65,6 +65,16 @@ QCoro::Task<> RsvpNotifier::loadAll(QString token)
         setEventIds(*ids);
 }
 
+void RsvpNotifier::setRsvp(const QString &eventId, bool attending)
+{
+    QStringList ids = m_eventIds;
+    if (!attending)
+        ids.removeAll(eventId);
+    else if (!ids.contains(eventId))
+        ids.append(eventId);
+    setEventIds(std::move(ids));
+}
+
 void RsvpNotifier::setEventIds(QStringList ids)
 {
     m_eventIds = std::move(ids);

@@ -154,6 +154,18 @@ std::optional<qint64> JsonFields::optionalInteger(Keys keys)
     return value.toInteger();
 }
 
+std::optional<double> JsonFields::optionalFiniteNumber(Keys keys)
+{
+    const QJsonValue value = first(keys);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
+        fail(describe(*keys.begin(), "a finite number"));
+        return std::nullopt;
+    }
+    return value.toDouble();
+}
+
 bool JsonFields::exactlyTrue(Keys keys) const
 {
     const QJsonValue value = first(keys);

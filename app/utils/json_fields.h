@@ -52,6 +52,9 @@ public:
     // parser stores an integral "3.0" as the integer 3, so that one passes.
     std::optional<qint64> optionalInteger(Keys keys);
 
+    // A finite JSON number; anything else fails the read.
+    std::optional<double> optionalFiniteNumber(Keys keys);
+
     // True only for the JSON value true.
     bool exactlyTrue(Keys keys) const;
     // Must be true or false when present.
@@ -61,8 +64,9 @@ public:
 
     // How a list of records treats what is not a list or not an object.
     enum class ListRule {
-        SkipOthers,  // a non-list is an empty list, non-object elements are skipped
-        ObjectsOnly, // a non-list or a non-object element fails the read
+        SkipOthers,    // a non-list is an empty list, non-object elements are skipped
+        ObjectsOnly,   // a non-list or a non-object element fails the read
+        ObjectsIfList, // a non-list is an empty list, a non-object element fails the read
     };
 
     // Each object element is read by Record::fromJson; a failed element fails the whole read.
@@ -80,7 +84,7 @@ public:
         const QJsonArray elements = value.toArray();
         for (const QJsonValue &element : elements) {
             if (!element.isObject()) {
-                if (rule == ListRule::ObjectsOnly)
+                if (rule != ListRule::SkipOthers)
                     fail(QStringLiteral("\"%1\" holds a non-object").arg(QLatin1StringView(*keys.begin())));
                 continue;
             }

@@ -73,11 +73,13 @@ qint64 floorDiv(qint64 value, qint64 divisor)
 
 } // namespace
 
-std::optional<UtcTime> UtcTime::parse(QStringView text, MissingZone missingZone)
+std::optional<UtcTime> UtcTime::parse(QStringView text, MissingZone missingZone, bool *zoneGiven)
 {
     const std::optional<IsoFields> fields = readIso(text);
     if (!fields)
         return std::nullopt;
+    if (zoneGiven)
+        *zoneGiven = fields->offsetSeconds.has_value();
     if (!fields->offsetSeconds && missingZone == MissingZone::LocalTime) {
         const QDateTime local(fields->date, QTime(fields->hour, fields->minute, fields->second),
                               Qt::LocalTime);

@@ -21,7 +21,9 @@ public:
     // ISO-8601: a date, then "T" or a blank and a time with optional seconds and a fraction of up
     // to 6 kept digits, then optionally "Z" or an offset "±hh", "±hhmm", "±hh:mm". A date alone is
     // its midnight. None when the text is anything else or names a date or time that does not exist.
-    static std::optional<UtcTime> parse(QStringView text, MissingZone missingZone = MissingZone::Utc);
+    // `zoneGiven`, when set, learns whether the text named "Z" or an offset.
+    static std::optional<UtcTime> parse(QStringView text, MissingZone missingZone = MissingZone::Utc,
+                                        bool *zoneGiven = nullptr);
 
     static UtcTime fromMicrosecondsSinceEpoch(qint64 microseconds);
     static UtcTime fromMSecsSinceEpoch(qint64 milliseconds);

@@ -50,3 +50,12 @@ test('the demo media answer with their types', async () => {
   assert.equal(photo.headers['content-type'], 'image/png');
   assert.equal((await api('GET', '/media/demo/nothing.bin')).status, 404);
 });
+
+test('the attendance of an event counts its members and answers with or without a token', async () => {
+  const signedIn = await api('GET', '/api/event-rsvp/101', { headers: auth });
+  assert.deepEqual(signedIn.json, { rsvped: true, chatId: 'chat-event-101', count: 1 });
+  const byQuery = await api('GET', '/api/event-rsvp/102?user_id=nobody&flyerUrl=x');
+  assert.deepEqual(byQuery.json, { rsvped: false, chatId: null, count: 0 });
+  assert.equal((await api('GET', '/api/event-rsvp/101?limit=1')).status, 400);
+  assert.equal((await api('GET', '/site/images/flyer-101.png')).status, 200);
+});

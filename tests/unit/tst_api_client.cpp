@@ -96,11 +96,44 @@ private slots:
             QVERIFY(!events.error().isEmpty());
     }
 
+    void unreadableEventFailsTheCallNamingTheField_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("list, price as text")
+            << QStringLiteral("/api/events")
+            << QStringLiteral("{\"events\": [{\"id\": 1}, {\"id\": 2, \"price\": \"5\"}]}")
+            << QStringLiteral("price");
+        QTest::newRow("list, band not an object")
+            << QStringLiteral("/api/events") << QStringLiteral("[{\"id\": 1, \"bands\": [3]}]")
+            << QStringLiteral("bands");
+        QTest::newRow("one event, price as text")
+            << QStringLiteral("/api/events/x") << QStringLiteral("{\"event\": {\"price\": \"5\"}}")
+            << QStringLiteral("price");
+        QTest::newRow("one bare event, band not an object")
+            << QStringLiteral("/api/events/x") << QStringLiteral("{\"bands\": [null]}")
+            << QStringLiteral("bands");
+    }
+
+    void unreadableEventFailsTheCallNamingTheField()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, raw);
+        QFETCH(QString, field);
+        m_server.setNextAnswer({.path = path, .raw = raw});
+        const QString error = path.endsWith(u'x')
+                                  ? run(m_api->getEvent(QStringLiteral("x"))).error()
+                                  : run(m_api->getEvents(QStringLiteral("2030-01-01"))).error();
+        QVERIFY2(error.startsWith(QStringLiteral("Unexpected response format")), qPrintable(error));
+        QVERIFY2(error.contains(u'"' + field + u'"'), qPrintable(error));
+    }
+
     void getEventReadsTheEventMember()
     {
         const auto event = run(m_api->getEvent(QStringLiteral("punk-im-park-2030")));
         QVERIFY2(event.ok(), qPrintable(event.error()));
-        QCOMPARE(event.value()[u"slug"].toString(), QStringLiteral("punk-im-park-2030"));
+        QCOMPARE(event.value().slug, QStringLiteral("punk-im-park-2030"));
     }
 
     void getEventTakesAWholeObjectWithoutEventMember()
@@ -109,7 +142,7 @@ private slots:
             {.path = QStringLiteral("/api/events/x"), .body = QJsonObject{{QStringLiteral("id"), 7}}});
         const auto event = run(m_api->getEvent(QStringLiteral("x")));
         QVERIFY(event.ok());
-        QCOMPARE(event.value()[u"id"].toInt(), 7);
+        QCOMPARE(event.value().id, QStringLiteral("7"));
     }
 
     void getEventRejectsAListAnswer()

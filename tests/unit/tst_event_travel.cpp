@@ -70,6 +70,8 @@ private slots:
     void loadAllKeepsTheSetOnFailure();
     void loadAllWithEmptyTokenSendsNothing();
     void creationReadsStoredSetThenRefreshes();
+    void setRsvpStoresAndNotifies_data();
+    void setRsvpStoresAndNotifies();
     void dialogTexts_data();
     void dialogTexts();
     void pendingDeparturesOneAfterAnother();
@@ -292,6 +294,42 @@ void TestEventTravel::creationReadsStoredSetThenRefreshes()
     RsvpNotifier notifier(*m_appServer, &m_preferences);
     QCOMPARE(notifier.eventIds(), (QStringList{"7", "8"}));
     QTRY_COMPARE(notifier.eventIds(), (QStringList{"101", "103"}));
+}
+
+void TestEventTravel::setRsvpStoresAndNotifies_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QList<bool>>("attending");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("added twice, kept once") << QStringLiteral("[\"7\"]") << QStringList{"9", "9"}
+                                            << QList<bool>{true, true} << QStringLiteral("[\"7\",\"9\"]");
+    QTest::newRow("already there keeps its place") << QStringLiteral("[\"7\",\"8\"]") << QStringList{"7"}
+                                                   << QList<bool>{true} << QStringLiteral("[\"7\",\"8\"]");
+    QTest::newRow("removed") << QStringLiteral("[\"7\",\"8\"]") << QStringList{"7"} << QList<bool>{false}
+                             << QStringLiteral("[\"8\"]");
+    QTest::newRow("absent id removed still stores")
+        << QString() << QStringList{"5"} << QList<bool>{false} << QStringLiteral("[]");
+}
+
+void TestEventTravel::setRsvpStoresAndNotifies()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, ids);
+    QFETCH(QList<bool>, attending);
+    QFETCH(QString, expected);
+
+    if (!stored.isEmpty())
+        m_preferences.setString(QStringLiteral("rsvp_event_ids"), stored);
+    RsvpNotifier notifier(*m_appServer, &m_preferences);
+    QSignalSpy changed(&notifier, &RsvpNotifier::eventIdsChanged);
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        notifier.setRsvp(ids.at(i), attending.at(i));
+    QCOMPARE(changed.count(), ids.size());
+    QCOMPARE(m_preferences.getString(QStringLiteral("rsvp_event_ids")), expected);
+    for (const QString &id : ids)
+        QCOMPARE(notifier.isAttending(id), attending.last());
 }
 
 void TestEventTravel::dialogTexts_data()

@@ -34,6 +34,15 @@ const routes = [
     handle: (req) => picture(req.params.name, SEED_IMAGE),
   },
   {
+    // Flyers and other seed pictures as the station web site serves them: "/images/x.png"
+    // stored, resolved below /site.
+    method: 'GET',
+    path: '/site/images/:name',
+    auth: 'none',
+    body: null,
+    handle: (req) => picture(req.params.name, SEED_IMAGE),
+  },
+  {
     // The station web site's uploads: "/uploads/avatars/bernd.png" stored, resolved below /site.
     method: 'GET',
     path: '/site/uploads/:folder/:name',

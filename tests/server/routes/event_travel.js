@@ -5,6 +5,7 @@
 // and 103 and has no departure waiting.
 
 const { TEST_USER_ID } = require('../seed');
+const { chatOf } = require('../chat_data');
 
 const ACTIONS = new Set(['confirm', 'cancel', 'snooze']);
 const SNOOZE_MINUTES = new Set([30, 60, 120]);
@@ -37,6 +38,24 @@ const routes = [
     handle(req, ctx) {
       const items = travelOf(ctx.state).pending[req.userId] ?? [];
       return { status: 200, body: { items } };
+    },
+  },
+  {
+    // One event's attendance: how many attend, whether the caller does (by token, else by
+    // "user_id") and the event's chat. "flyerUrl" is accepted and ignored.
+    method: 'GET',
+    path: '/api/event-rsvp/:eventId',
+    auth: 'optional',
+    body: null,
+    query: { optional: ['user_id', 'flyerUrl'] },
+    handle(req, ctx) {
+      const { eventId } = req.params;
+      const attending = Object.entries(travelOf(ctx.state).attending);
+      const count = attending.filter(([, ids]) => ids.includes(eventId)).length;
+      const userId = req.userId ?? req.query.user_id;
+      const rsvped = attending.some(([id, ids]) => id === userId && ids.includes(eventId));
+      const chat = chatOf(ctx.state).chats.find((entry) => entry.event_id === eventId);
+      return { status: 200, body: { rsvped, chatId: chat?.id ?? null, count } };
     },
   },
   {

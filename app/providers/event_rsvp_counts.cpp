@@ -1,0 +1,82 @@
+#include "providers/event_rsvp_counts.h"
+
+#include "api/app_server.h"
+#include "platform/preferences.h"
+#include "platform/session_keys.h"
+
+#include <QJsonObject>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const char *const countKeys[] = {"count", "attendee_count", "attendees_count"};
+
+// The first of the count keys that holds a number, cut to a whole number; 0 when none does.
+// None when one holds anything else, or a number no count can be.
+std::optional<int> countIn(const QJsonObject &body)
+{
+    for (const char *key : countKeys) {
+        const QJsonValue value = body.value(QLatin1StringView(key));
+        if (value.isUndefined() || value.isNull())
+            continue;
+        if (!value.isDouble())
+            return std::nullopt;
+        const double number = std::trunc(value.toDouble());
+        if (!std::isfinite(number) || number < 0 || number > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return static_cast<int>(number);
+    }
+    return 0;
+}
+
+} // namespace
+
+EventRsvpCounts::EventRsvpCounts(const AppServer &server, QPointer<Preferences> preferences, QObject *parent)
+    : QObject(parent), m_server(server), m_preferences(std::move(preferences))
+{}
+
+void EventRsvpCounts::load(const QString &eventId)
+{
+    count(eventId);
+}
+
+QCoro::Task<int> EventRsvpCounts::count(QString eventId)
+{
+    if (const auto kept = m_counts.constFind(eventId); kept != m_counts.constEnd())
+        co_return kept->toInt();
+    QPointer<EventRsvpCounts> self(this);
+    const std::optional<int> fetched = co_await fetch(eventId);
+    if (!fetched)
+        co_return 0;
+    if (self) {
+        m_counts.insert(eventId, *fetched);
+        emit countsChanged();
+    }
+    co_return *fetched;
+}
+
+QCoro::Task<std::optional<int>> EventRsvpCounts::fetch(QString eventId) const
+{
+    const QString token = m_server.token().value_or(QString());
+    const QString userId =
+        m_preferences
+            ? m_preferences->getString(QString::fromLatin1(SessionKeys::userId)).value_or(QString()).trimmed()
+            : QString();
+    QueryItems query;
+    if (!userId.isEmpty())
+        query.append({QStringLiteral("user_id"), userId});
+    RequestOptions options{
+        .url = m_server.url(QStringLiteral("/event-rsvp/") + encodePathSegment(eventId), query),
+        .authenticated = false,
+        .successStatus = 200,
+        .deadline = timeout};
+    if (!token.isEmpty())
+        options.headers.append({"Authorization", "Bearer " + token.toUtf8()});
+    const RequestResult result = co_await m_server.send(options);
+    const ApiResult<QJsonObject> answer = result.object();
+    if (!answer.ok())
+        co_return std::nullopt;
+    co_return countIn(answer.value());
+}
