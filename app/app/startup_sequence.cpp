@@ -163,9 +163,10 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
                                       .oauth = OAuthService::instance(),
                                       .makeChatList = makeChatList,
                                       .openCallPage = root.callPageOpener(),
-                                      .showProfileSheet = [profileSheets](ProfileSheetRequest request) {
-                                          profileSheets->showUserProfileSheet(std::move(request));
-                                      },
+                                      .showProfileSheet =
+                                          [profileSheets](ProfileSheetRequest request) {
+                                              profileSheets->showUserProfileSheet(std::move(request));
+                                          },
                                       .makeEventsList = makeEventsList});
     };
     auto *root = new RootViewState({.router = deps.router,
