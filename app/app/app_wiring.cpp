@@ -27,6 +27,7 @@
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/event_rsvp_counts.h"
+#include "providers/live_drink_data.h"
 #include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
 #include "screens/ongoing_voice_call_session.h"
@@ -357,6 +358,28 @@ const Provider<AsyncValue<NowPlayingByStation>> allNowPlayingProvider{
         ApiClient *api = container.read(apiClientProvider).value();
         return std::make_unique<AsyncValue<NowPlayingByStation>>([api](RequestCancellation cancellation) {
             return fetchAllNowPlaying(api, builtRadioStations(), cancellation);
+        });
+    }};
+
+const Provider<BeerCheckinsHolder> beerCheckinsProvider{
+    "beerCheckinsProvider", false, [](ProviderContainer &) {
+        return std::make_unique<BeerCheckinsHolder>([](RequestCancellation cancellation) {
+            return LiveDrinkData::fetchBeerCheckins(&appServer(), cancellation);
+        });
+    }};
+
+const Provider<EventLocationsHolder> todayEventLocationsProvider{
+    "todayEventLocationsProvider", false, [](ProviderContainer &) {
+        return std::make_unique<EventLocationsHolder>([](RequestCancellation cancellation) {
+            return LiveDrinkData::fetchTodayEventLocations(&appServer(), cancellation);
+        });
+    }};
+
+const Provider<GatheringsHolder> activeGatheringsProvider{
+    "activeGatheringsProvider", false, [](ProviderContainer &) {
+        return std::make_unique<GatheringsHolder>([](RequestCancellation cancellation) {
+            return LiveDrinkData::fetchVisibleGatherings(&appServer(), platformService<Preferences>(),
+                                                         cancellation);
         });
     }};
 
