@@ -93,6 +93,14 @@ inline constexpr int navigationElevation = 8;
 inline constexpr int themeAnimationMs = 200;
 inline constexpr const char *fontFamily = "Roboto";
 inline constexpr const char *condensedFontFamily = "Roboto Condensed";
+// The ring of a drink check-in, by drink kind; every other kind takes `drinkDefault`.
+inline constexpr QRgb drinkCoffeeTea = 0xFF7B4A2D;
+inline constexpr QRgb drinkWine = 0xFF8B1E3F;
+inline constexpr QRgb drinkSoftdrink = 0xFF1A8FAA;
+inline constexpr QRgb drinkSpirits = 0xFFB45309;
+inline constexpr QRgb drinkLiqueur = 0xFF7C3AED;
+inline constexpr QRgb drinkLongdrink = 0xFF059669;
+inline constexpr QRgb drinkDefault = 0xFFF5A623;
 } // namespace ThemeValues
 
 // The theme as one QML singleton (`AppTheme.primary`, `AppTheme.bodyMedium`, ...).
