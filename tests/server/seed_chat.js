@@ -189,6 +189,38 @@ function chatSeed(nowMs) {
         ],
       },
     ],
+    // Open requests of the home feed, as the server lists them.
+    rideRequests: [
+      {
+        id: 'ride-501',
+        status: 'pending',
+        request_type: 'seat_request',
+        requester_name: 'Jule',
+        target_user_id: ALICE,
+        event_id: '101',
+        event_slug: 'stahlkappe-rotz-und-wasser-2030-06-14',
+        event_title: 'Stahlkappe + Rotz & Wasser',
+        event_flyer_url: null,
+        event_date: '2030-06-14',
+        location_name: 'Kulturbunker Ost',
+        location_city: 'Dortmund',
+      },
+      {
+        id: 'ride-502',
+        status: 'pending',
+        request_type: 'host_couch_request',
+        requester_name: 'Bernd',
+        target_user_id: ALICE,
+        event_id: '102',
+        event_slug: null,
+        event_title: 'Punk im Park',
+        event_flyer_url: null,
+        event_date: '2030-07-04',
+        location_name: null,
+        location_city: 'Bochum',
+      },
+      { id: 'ride-503', status: 'pending', request_type: 'seat_offer', requester_name: 'Alice', target_user_id: KALLE, event_id: '101', event_slug: 'stahlkappe-rotz-und-wasser-2030-06-14', event_title: 'Stahlkappe + Rotz & Wasser' },
+    ],
     streamers: [
       {
         id: 1,

@@ -1,6 +1,6 @@
 'use strict';
 
-// The home feed's live drink data.
+// The home feed's data: live drinks, gatherings, drink clients and open ride requests.
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -35,4 +35,14 @@ test('a drink client gives its user id, or 404', async () => {
   const kalle = await api('GET', '/api/beer-clients/6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33');
   assert.equal(kalle.json.user_id, '6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33');
   assert.equal((await api('GET', '/api/beer-clients/client-guest-7')).status, 404);
+});
+
+test('open ride requests reach their target until answered', async () => {
+  const before = await api('GET', '/api/event-rsvp/ride-requests/pending', { headers: auth });
+  assert.deepEqual(before.json.map((request) => request.id), ['ride-501', 'ride-502']);
+  const answer = await api('POST', '/api/event-rsvp/ride-requests/ride-501/action', { headers: auth, body: { action: 'accept' } });
+  assert.equal(answer.status, 200);
+  const after = await api('GET', '/api/event-rsvp/ride-requests/pending', { headers: auth });
+  assert.deepEqual(after.json.map((request) => request.id), ['ride-502']);
+  assert.equal((await api('GET', '/api/event-rsvp/ride-requests/pending')).status, 401);
 });
