@@ -3,6 +3,7 @@
 #include "data/drink_catalog.h"
 #include "theme/app_theme.h"
 #include "utils/event_days.h"
+#include "utils/geo_distance.h"
 
 #include <QHash>
 
@@ -38,12 +39,12 @@ bool hasPosition(double lat, double lng)
 }
 
 // The venue nearest to the point (the first on a tie) with its distance.
-std::optional<std::pair<QString, double>> nearestVenue(const QGeoCoordinate &point,
+std::optional<std::pair<QString, double>> nearestVenue(double latitude, double longitude,
                                                        const QList<EventLocation> &venues)
 {
     std::optional<std::pair<QString, double>> nearest;
     for (const EventLocation &venue : venues) {
-        const double distance = point.distanceTo(QGeoCoordinate(venue.latitude, venue.longitude));
+        const double distance = GeoDistance::metres(latitude, longitude, venue.latitude, venue.longitude);
         if (!nearest || distance < nearest->second)
             nearest = std::pair(venue.name, distance);
     }
@@ -142,12 +143,22 @@ QString itemLabel(const QString &key)
     return items.value(key, key);
 }
 
+bool namesVenueOfCheckin(double metres)
+{
+    return metres < venueRadius;
+}
+
+bool namesVenueOfGathering(double metres)
+{
+    return metres <= venueRadius;
+}
+
 std::optional<QString> checkinVenue(const BeerCheckin &checkin, const QList<EventLocation> &venues)
 {
     if (checkin.atHome.value_or(false) || !hasPosition(checkin.lat, checkin.lng))
         return QStringLiteral("Zu Hause");
-    const auto nearest = nearestVenue(QGeoCoordinate(checkin.lat, checkin.lng), venues);
-    if (!nearest || !(nearest->second < venueRadius))
+    const auto nearest = nearestVenue(checkin.lat, checkin.lng, venues);
+    if (!nearest || !namesVenueOfCheckin(nearest->second))
         return std::nullopt;
     return nearest->first;
 }
@@ -156,7 +167,8 @@ std::optional<QString> checkinDistance(const BeerCheckin &checkin, const Positio
 {
     if (!position || checkin.atHome.value_or(false) || !hasPosition(checkin.lat, checkin.lng))
         return std::nullopt;
-    return checkinDistanceText(position->distanceTo(QGeoCoordinate(checkin.lat, checkin.lng)));
+    return checkinDistanceText(
+        GeoDistance::metres(position->latitude, position->longitude, checkin.lat, checkin.lng));
 }
 
 QString checkinDistanceText(double metres)
@@ -177,15 +189,16 @@ QString checkinLine(const BeerCheckin &checkin, const QList<EventLocation> &venu
 
 QString gatheringVenue(const Gathering &gathering, const QList<EventLocation> &venues)
 {
-    const auto nearest = nearestVenue(QGeoCoordinate(gathering.lat, gathering.lng), venues);
-    return nearest && nearest->second <= venueRadius ? nearest->first : QString();
+    const auto nearest = nearestVenue(gathering.lat, gathering.lng, venues);
+    return nearest && namesVenueOfGathering(nearest->second) ? nearest->first : QString();
 }
 
 QString gatheringDistance(const Gathering &gathering, const Position &position)
 {
     if (!position)
         return QStringLiteral("—");
-    return gatheringDistanceText(position->distanceTo(QGeoCoordinate(gathering.lat, gathering.lng)));
+    return gatheringDistanceText(
+        GeoDistance::metres(position->latitude, position->longitude, gathering.lat, gathering.lng));
 }
 
 QString gatheringDistanceText(double metres)
@@ -219,7 +232,8 @@ QList<Gathering> shownGatherings(QList<Gathering> gatherings, const Position &po
         QList<std::pair<double, Gathering>> byDistance;
         for (const Gathering &gathering : gatherings)
             byDistance.append(
-                {position->distanceTo(QGeoCoordinate(gathering.lat, gathering.lng)), gathering});
+                {GeoDistance::metres(position->latitude, position->longitude, gathering.lat, gathering.lng),
+                 gathering});
         std::stable_sort(byDistance.begin(), byDistance.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
         gatherings.clear();

@@ -5,19 +5,19 @@
 #include "data/gathering.h"
 #include "models/event.h"
 #include "models/streamer_info.h"
+#include "platform/geolocation.h"
 #include "providers/events_provider.h"
 
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
-#include <QGeoCoordinate>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-using Position = std::optional<QGeoCoordinate>;
+using Position = std::optional<Geolocation::Position>;
 
 // The rules and texts of the home feed and its cards, free of views and of the clock: every
 // time-dependent rule takes the moment it applies to.
@@ -42,6 +42,10 @@ QString placeEmoji(const QString &placeType);
 QString placeLabel(const QString &placeType);
 // An unknown key reads as itself.
 QString itemLabel(const QString &key);
+
+// Whether a venue this far away is named: under 500 m for a check-in, up to 500 m for a gathering.
+bool namesVenueOfCheckin(double metres);
+bool namesVenueOfGathering(double metres);
 
 // "Zu Hause" at home or without a position; a venue under 500 m; else none.
 std::optional<QString> checkinVenue(const BeerCheckin &checkin, const QList<EventLocation> &venues);

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <ctime>
 
 using Text = std::optional<QString>;
@@ -12,7 +13,9 @@ namespace {
 // Monday 2030-06-10, 18:00 local.
 const QDate monday(2030, 6, 10);
 const qint64 nowSeconds = QDateTime(monday, QTime(18, 0)).toSecsSinceEpoch();
-const QGeoCoordinate home(51.5, 7.5);
+const Geolocation::Position home{51.5, 7.5};
+// Qt Positioning's mean Earth radius: along a meridian a degree is this many metres.
+constexpr double metresPerDegree = 6371007.2 * M_PI / 180;
 
 Event event(const QString &title, const QString &start, const QString &end = {})
 {
@@ -32,14 +35,14 @@ Event eventWithBands(int characters)
 }
 
 // The point `metres` north of `home`.
-QGeoCoordinate north(double metres)
+Geolocation::Position north(double metres)
 {
-    return home.atDistanceAndAzimuth(metres, 0);
+    return {home.latitude + metres / metresPerDegree, home.longitude};
 }
 
-BeerCheckin checkinAt(const QGeoCoordinate &point)
+BeerCheckin checkinAt(const Geolocation::Position &point)
 {
-    return BeerCheckin{.clientId = QStringLiteral("c"), .lat = point.latitude(), .lng = point.longitude()};
+    return BeerCheckin{.clientId = QStringLiteral("c"), .lat = point.latitude, .lng = point.longitude};
 }
 
 QStringList titles(const QList<Event> &events)
@@ -215,32 +218,43 @@ private slots:
         BeerCheckin atHome = there;
         atHome.atHome = true;
         QCOMPARE(HomeFormat::checkinDistance(atHome, home), std::nullopt);
-        QCOMPARE(HomeFormat::checkinDistance(checkinAt(QGeoCoordinate(0, 0)), home), std::nullopt);
+        QCOMPARE(HomeFormat::checkinDistance(checkinAt({0, 0}), home), std::nullopt);
         QCOMPARE(HomeFormat::gatheringDistance(Gathering{}, std::nullopt), QStringLiteral("—"));
     }
 
     // A venue 500 m away is named on a gathering, not on a check-in.
-    void venues_data()
+    void venueReach_data()
     {
         QTest::addColumn<double>("metres");
-        QTest::addColumn<Text>("checkin");
-        QTest::addColumn<QString>("gathering");
+        QTest::addColumn<bool>("checkin");
+        QTest::addColumn<bool>("gathering");
 
-        QTest::newRow("499") << 499.0 << Text(QStringLiteral("Keller")) << QStringLiteral("Keller");
-        QTest::newRow("500") << 500.0 << Text() << QStringLiteral("Keller");
-        QTest::newRow("501") << 501.0 << Text() << QString();
+        QTest::newRow("499.9") << 499.9 << true << true;
+        QTest::newRow("500") << 500.0 << false << true;
+        QTest::newRow("500.1") << 500.1 << false << false;
     }
 
-    void venues()
+    void venueReach()
     {
         QFETCH(double, metres);
-        const QGeoCoordinate venue = home.atDistanceAndAzimuth(metres, 90);
+        QTEST(HomeFormat::namesVenueOfCheckin(metres), "checkin");
+        QTEST(HomeFormat::namesVenueOfGathering(metres), "gathering");
+    }
+
+    void nearestVenueIsNamed()
+    {
+        const Geolocation::Position near = north(300);
         const QList<EventLocation> venues{
-            {.name = QStringLiteral("Fern"), .latitude = 10, .longitude = 10},
-            {.name = QStringLiteral("Keller"), .latitude = venue.latitude(), .longitude = venue.longitude()}};
-        QTEST(HomeFormat::checkinVenue(checkinAt(home), venues), "checkin");
-        const Gathering gathering{.lat = home.latitude(), .lng = home.longitude()};
-        QTEST(HomeFormat::gatheringVenue(gathering, venues), "gathering");
+            {.name = QStringLiteral("Fern"), .latitude = north(450).latitude, .longitude = home.longitude},
+            {.name = QStringLiteral("Keller"), .latitude = near.latitude, .longitude = near.longitude}};
+        const BeerCheckin checkin = checkinAt(north(100));
+        QCOMPARE(HomeFormat::checkinVenue(checkin, venues), Text(QStringLiteral("Keller")));
+        const Gathering gathering{.lat = checkin.lat, .lng = checkin.lng};
+        QCOMPARE(HomeFormat::gatheringVenue(gathering, venues), QStringLiteral("Keller"));
+        QCOMPARE(HomeFormat::checkinVenue(checkinAt(north(2000)), venues), std::nullopt);
+        QCOMPARE(
+            HomeFormat::gatheringVenue(Gathering{.lat = north(2000).latitude, .lng = home.longitude}, venues),
+            QString());
     }
 
     void atHomeReadsZuHause()
@@ -248,8 +262,7 @@ private slots:
         BeerCheckin atHome = checkinAt(home);
         atHome.atHome = true;
         QCOMPARE(HomeFormat::checkinVenue(atHome, {}), Text(QStringLiteral("Zu Hause")));
-        QCOMPARE(HomeFormat::checkinVenue(checkinAt(QGeoCoordinate(0, 0)), {}),
-                 Text(QStringLiteral("Zu Hause")));
+        QCOMPARE(HomeFormat::checkinVenue(checkinAt({0, 0}), {}), Text(QStringLiteral("Zu Hause")));
         QCOMPARE(HomeFormat::checkinVenue(checkinAt(home), {}), std::nullopt);
     }
 
@@ -274,12 +287,11 @@ private slots:
 
     void gatheringDetails()
     {
-        Gathering gathering{
-            .placeType = QStringLiteral("park"), .lat = home.latitude(), .lng = home.longitude()};
+        Gathering gathering{.placeType = QStringLiteral("park"), .lat = home.latitude, .lng = home.longitude};
         gathering.inventory = {QStringLiteral("bier"), QStringLiteral("grill"),
                                QStringLiteral("musiklautsprecher"), QStringLiteral("sofa")};
         const QList<EventLocation> near{
-            {.name = QStringLiteral("Keller"), .latitude = home.latitude(), .longitude = home.longitude()}};
+            {.name = QStringLiteral("Keller"), .latitude = home.latitude, .longitude = home.longitude}};
         QCOMPARE(HomeFormat::gatheringDetails(gathering, near),
                  QStringLiteral("Park · Bier, Grill, Musikbox, sofa · Keller"));
         gathering.inventory.clear();
@@ -301,10 +313,10 @@ private slots:
     {
         QList<Gathering> gatherings;
         for (int index = 0; index < 14; ++index) {
-            const QGeoCoordinate point = north(1000.0 * (14 - index));
+            const Geolocation::Position point = north(1000.0 * (14 - index));
             gatherings.append(Gathering{.id = QString::number(index),
-                                        .lat = point.latitude(),
-                                        .lng = point.longitude(),
+                                        .lat = point.latitude,
+                                        .lng = point.longitude,
                                         .participantCount = 2 + index});
         }
         gatherings.append(Gathering{.id = QStringLiteral("alone"), .participantCount = 1});
