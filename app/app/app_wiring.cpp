@@ -27,6 +27,7 @@
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/event_rsvp_counts.h"
+#include "providers/home_event_counts.h"
 #include "providers/live_drink_data.h"
 #include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
@@ -381,6 +382,14 @@ const Provider<GatheringsHolder> activeGatheringsProvider{
             return LiveDrinkData::fetchVisibleGatherings(&appServer(), platformService<Preferences>(),
                                                          cancellation);
         });
+    }};
+
+const ProviderFamily<HomeEventCountsHolder, QStringList> homeEventCountsProvider{
+    "homeEventCountsProvider", false, [](ProviderContainer &, const QStringList &eventIds) {
+        // The home feed's own counts, apart from the event tiles', kept for the whole run.
+        static auto *cache = new EventRsvpCounts(appServer(), platformService<Preferences>());
+        return std::make_unique<HomeEventCountsHolder>(
+            [eventIds](RequestCancellation) { return fetchHomeEventCounts(cache, eventIds); });
     }};
 
 const Provider<AsyncValue<StreamerCatalog>> streamerCatalogProvider{
