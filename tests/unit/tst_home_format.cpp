@@ -17,7 +17,7 @@ const Geolocation::Position home{51.5, 7.5};
 // Qt Positioning's mean Earth radius: along a meridian a degree is this many metres.
 constexpr double metresPerDegree = 6371007.2 * M_PI / 180;
 
-Event event(const QString &title, const QString &start, const QString &end = {})
+Event makeEvent(const QString &title, const QString &start, const QString &end = {})
 {
     Event made{.id = title, .title = title};
     made.date = EventDate::parse(start);
@@ -28,7 +28,7 @@ Event event(const QString &title, const QString &start, const QString &end = {})
 
 Event eventWithBands(int characters)
 {
-    Event made = event(QStringLiteral("bands"), QStringLiteral("2030-06-11"));
+    Event made = makeEvent(QStringLiteral("bands"), QStringLiteral("2030-06-11"));
     for (int left = characters; left > 0; left -= 30)
         made.bands.append(EventBand{.id = QString::number(left), .name = QString(std::min(left, 30), u'x')});
     return made;
@@ -74,18 +74,19 @@ private slots:
         QTest::addColumn<bool>("shown");
 
         QTest::newRow("six days ago to tomorrow")
-            << event(QStringLiteral("a"), QStringLiteral("2030-06-04"), QStringLiteral("2030-06-11"))
+            << makeEvent(QStringLiteral("a"), QStringLiteral("2030-06-04"), QStringLiteral("2030-06-11"))
             << monday << QStringLiteral("Today") << true;
         QTest::newRow("ended yesterday")
-            << event(QStringLiteral("a"), QStringLiteral("2030-06-07"), QStringLiteral("2030-06-09"))
+            << makeEvent(QStringLiteral("a"), QStringLiteral("2030-06-07"), QStringLiteral("2030-06-09"))
             << monday << QString() << false;
         QTest::newRow("no date") << Event{.id = QStringLiteral("a")} << monday << QString() << false;
         QTest::newRow("next Sunday on a Monday")
-            << event(QStringLiteral("a"), QStringLiteral("2030-06-16T20:00:00")) << monday
+            << makeEvent(QStringLiteral("a"), QStringLiteral("2030-06-16T20:00:00")) << monday
             << QStringLiteral("This week") << true;
-        QTest::newRow("next Monday on a Sunday") << event(QStringLiteral("a"), QStringLiteral("2030-06-17"))
-                                                 << QDate(2030, 6, 16) << QString() << true;
-        QTest::newRow("late tonight") << event(QStringLiteral("a"), QStringLiteral("2030-06-10T23:30:00"))
+        QTest::newRow("next Monday on a Sunday")
+            << makeEvent(QStringLiteral("a"), QStringLiteral("2030-06-17")) << QDate(2030, 6, 16) << QString()
+            << true;
+        QTest::newRow("late tonight") << makeEvent(QStringLiteral("a"), QStringLiteral("2030-06-10T23:30:00"))
                                       << monday << QStringLiteral("Today") << true;
     }
 
@@ -105,10 +106,10 @@ private slots:
 
     void eventsOrderByDayCountTitle()
     {
-        const QList<Event> events{event(QStringLiteral("Zeta"), QStringLiteral("2030-06-12")),
-                                  event(QStringLiteral("Beta"), QStringLiteral("2030-06-12")),
-                                  event(QStringLiteral("Alpha"), QStringLiteral("2030-06-12")),
-                                  event(QStringLiteral("Early"), QStringLiteral("2030-06-11"))};
+        const QList<Event> events{makeEvent(QStringLiteral("Zeta"), QStringLiteral("2030-06-12")),
+                                  makeEvent(QStringLiteral("Beta"), QStringLiteral("2030-06-12")),
+                                  makeEvent(QStringLiteral("Alpha"), QStringLiteral("2030-06-12")),
+                                  makeEvent(QStringLiteral("Early"), QStringLiteral("2030-06-11"))};
         const QHash<QString, int> counts{
             {QStringLiteral("Zeta"), 5}, {QStringLiteral("Beta"), 12}, {QStringLiteral("Alpha"), 5}};
         QCOMPARE(titles(HomeFormat::sortedEvents(events, counts)),
@@ -129,7 +130,7 @@ private slots:
         QTest::addColumn<double>("base");
         QTest::addColumn<QList<double>>("widths");
 
-        const QList<Event> seven(7, event(QStringLiteral("a"), QStringLiteral("2030-06-11")));
+        const QList<Event> seven(7, makeEvent(QStringLiteral("a"), QStringLiteral("2030-06-11")));
         QTest::newRow("seven events") << seven << 300.0 << QList<double>{300, 300, 300};
         QTest::newRow("270 band characters")
             << QList<Event>{eventWithBands(270)} << 300.0 << QList<double>{380};
@@ -287,7 +288,7 @@ private slots:
 
     void gatheringDetails()
     {
-        Gathering gathering{.placeType = QStringLiteral("park"), .lat = home.latitude, .lng = home.longitude};
+        Gathering gathering{.lat = home.latitude, .lng = home.longitude, .placeType = QStringLiteral("park")};
         gathering.inventory = {QStringLiteral("bier"), QStringLiteral("grill"),
                                QStringLiteral("musiklautsprecher"), QStringLiteral("sofa")};
         const QList<EventLocation> near{
