@@ -218,7 +218,7 @@ void TestLiveDrinkData::checkinsAndVenuesAreFetchedWithoutToken()
     QCOMPARE(checkins[1].lat, 51.5301);
     QCOMPARE(venues.size(), 2);
     QCOMPARE(venues[1].latitude, 51.4);
-    for (const QString path :
+    for (const QString &path :
          {QStringLiteral("/api/beer-checkins"), QStringLiteral("/api/beer-map-locations")}) {
         const QJsonArray requests = m_server.requests(path);
         QCOMPARE(requests.size(), 1);
