@@ -6,6 +6,7 @@
 #include "services/app_links_service.h"
 #include "services/app_version_service.h"
 #include "services/audio_streams_service.h"
+#include "services/clipboard_service.h"
 #include "services/connectivity_service.h"
 #include "services/desktop_call_client.h"
 #include "services/desktop_provider_sign_in.h"
@@ -110,6 +111,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_mediaControls = std::make_unique<MprisMediaControls>();
     m_calls = std::make_unique<DesktopCallClient>();
     m_qrScanner = std::make_unique<QrCodeScannerService>();
+    m_clipboard = std::make_unique<ClipboardService>();
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());
@@ -129,6 +131,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_registry.add<MediaControls>(m_mediaControls.get());
     m_registry.add<CallClient>(m_calls.get());
     m_registry.add<QrCodeScanner>(m_qrScanner.get());
+    m_registry.add<Clipboard>(m_clipboard.get());
 }
 
 HostServices::~HostServices() = default;
