@@ -9,7 +9,7 @@ class FakeClipboard : public Clipboard
 public:
     using Clipboard::Clipboard;
 
-    void setText(const QString &text) override { this->text = text; }
+    void setText(const QString &copied) override { text = copied; }
 
     QString text;
 };
