@@ -1,5 +1,8 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import QtQuick.Controls.Material
 import Lumtra
 
@@ -23,6 +26,8 @@ Rectangle {
     }
 
     component SectionHeader: Row {
+        id: header
+
         required property string title
         required property int count
         required property color tint
@@ -33,8 +38,8 @@ Rectangle {
 
         Label {
             anchors.verticalCenter: parent.verticalCenter
-            text: parent.title
-            color: parent.tint
+            text: header.title
+            color: header.tint
             font: AppTheme.titleMedium
         }
 
@@ -44,14 +49,14 @@ Rectangle {
             height: 22
             radius: 11
             color: "transparent"
-            border.color: parent.tint
+            border.color: header.tint
 
             Label {
                 id: countLabel
 
                 anchors.centerIn: parent
-                text: parent.parent.count
-                color: parent.parent.tint
+                text: header.count
+                color: header.tint
                 font: AppTheme.bodySmall
             }
         }
@@ -81,13 +86,12 @@ Rectangle {
             border.color: card.section === FriendsScreenState.PendingIn ? AppTheme.warning : AppTheme.cardBorder
         }
 
-        contentItem: Row {
+        contentItem: RowLayout {
             spacing: 12
 
             Item {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 40
-                height: 40
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 40
 
                 ChatAvatar {
                     objectName: "friendAvatar"
@@ -121,8 +125,7 @@ Rectangle {
             }
 
             Column {
-                anchors.verticalCenter: parent.verticalCenter
-                width: card.availableWidth - 52 - trailing.width - 12
+                Layout.fillWidth: true
 
                 Label {
                     width: parent.width
@@ -142,12 +145,8 @@ Rectangle {
                 }
             }
 
-            Item {
-                id: trailing
-
-                anchors.verticalCenter: parent.verticalCenter
-                width: childrenRect.width
-                height: childrenRect.height
+            // Only the part of its section shows.
+            Row {
 
                 MdIcon {
                     visible: card.section === FriendsScreenState.Friends
@@ -222,14 +221,13 @@ Rectangle {
                     border.color: AppTheme.cardBorder
                 }
 
-                contentItem: Row {
+                contentItem: RowLayout {
                     spacing: 12
 
                     RoundButton {
                         objectName: "ownQrBadge"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 52
-                        height: 52
+                        Layout.preferredWidth: 52
+                        Layout.preferredHeight: 52
                         text: "🍺"
                         font.pixelSize: 24
                         onClicked: screen.state.openQrSheet()
@@ -244,8 +242,7 @@ Rectangle {
                     }
 
                     Column {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 52 - qrButton.width - 24
+                        Layout.fillWidth: true
 
                         Label {
                             objectName: "ownName"
@@ -269,10 +266,7 @@ Rectangle {
                     }
 
                     Button {
-                        id: qrButton
-
                         objectName: "ownQrButton"
-                        anchors.verticalCenter: parent.verticalCenter
                         flat: true
                         text: "QR"
                         onClicked: screen.state.openQrSheet()
