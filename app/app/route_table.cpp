@@ -5,6 +5,7 @@
 #include "app/built_radio_stations.h"
 #include "platform/app_links.h"
 #include "platform/app_version.h"
+#include "platform/clipboard.h"
 #include "platform/image_cropper.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
@@ -16,6 +17,7 @@
 #include "screens/admin_radio_webhooks_screen.h"
 #include "screens/admin_streamers_screen.h"
 #include "screens/chat_detail_screen.h"
+#include "screens/friends_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
 #include "screens/ongoing_voice_call_session.h"
@@ -38,6 +40,8 @@
 #include "utils/event_loop_timer.h"
 
 #include "build_settings.h"
+
+#include <QDateTime>
 
 namespace {
 
@@ -214,6 +218,26 @@ RouteDefinition chatDetailRoute()
             }};
 }
 
+RouteDefinition friendsRoute()
+{
+    return {
+        .pattern = AppLocations::friends,
+        .kind = RouteKind::Shell,
+        .view = screenView(QStringLiteral("FriendsScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+            PlatformRegistry &registry = AppContext::registry();
+            return new FriendsScreenState({.chat = ChatService::instance(),
+                                           .preferences = registry.lookup<Preferences>().service,
+                                           .router = router,
+                                           .snackBars = presenters.snackBars,
+                                           .scanner = registry.lookup<QrCodeScanner>().service,
+                                           .clipboard = registry.lookup<Clipboard>().service,
+                                           .showProfileSheet = presenters.showProfileSheet,
+                                           .now = [] { return QDateTime::currentSecsSinceEpoch(); }});
+        }};
+}
+
 RouteDefinition loginRoute()
 {
     return {.pattern = AppLocations::login,
@@ -350,7 +374,7 @@ RouteTable RouteTable::appRoutes()
         placeholder(AppLocations::locations, shell, QStringLiteral("LocationsScreen")),
         placeholder(AppLocations::chats, shell, QStringLiteral("DesktopChatsCenterScreen"), noInputs,
                     QStringLiteral("Chat aus der linken Liste auswählen")),
-        placeholder(AppLocations::friends, shell, QStringLiteral("FriendsScreen")),
+        friendsRoute(),
         placeholder(QStringLiteral("/chat/:chatId"), shell, QStringLiteral("ChatScreen"), chatInputs),
         chatDetailRoute(),
         placeholder(QStringLiteral("/events/:slug"), shell, QStringLiteral("EventDetailScreen"), slugInputs),

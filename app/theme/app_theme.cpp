@@ -17,6 +17,11 @@ QColor AppTheme::cameraScrim()
     return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.7f);
 }
 
+QColor AppTheme::scannerDim()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.6f);
+}
+
 QColor AppTheme::playerScrim()
 {
     return QColor::fromRgbF(0.05f, 0.05f, 0.05f, 0.94f);
