@@ -70,6 +70,14 @@ ChatMessage cardMessage(const QString &type, const QJsonObject &body)
     return message;
 }
 
+// Saves the window when LUMTRA_SCREENSHOT_DIR names a folder (a run under Xvfb for the notes).
+void keepPicture(QQuickWindow &window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LUMTRA_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QVERIFY(window.grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
 // What a face shows: the buttons' labels when it takes an answer, else the pill.
 QStringList shown(const RequestCardFace &face)
 {
@@ -511,6 +519,7 @@ private slots:
         QCOMPARE(primary->property("text"), QStringLiteral("Sitzplatz annehmen"));
         QCOMPARE(secondary->property("text"), QStringLiteral("Ablehnen"));
         QCOMPARE(primary->width(), secondary->width());
+        keepPicture(*m_view, QStringLiteral("30-ride-card"));
 
         clickItem(*m_view, primary);
         QVERIFY(!primary->isEnabled());
@@ -537,6 +546,7 @@ private slots:
         QCOMPARE(findItem(*m_view, QStringLiteral("requestPill"))->childItems().first()->property("text"),
                  QStringLiteral("Bereits abgeschlossen"));
         QVERIFY(!findItem(*m_view, QStringLiteral("eventLocation"))->isVisible());
+        keepPicture(*m_view, QStringLiteral("30-ticket-card"));
     }
 
 private:
