@@ -1,0 +1,673 @@
+#include "chat_rest_fixture.h"
+#include "fake_sound_effects.h"
+#include "manual_timer.h"
+#include "screens/chat_screen.h"
+#include "services/chat/chat_prefetch_service.h"
+#include "services/chat/chat_sound_service.h"
+#include "services/media/media_file_cache_service.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/database/sqlite_database.h"
+#include "services/store/message_cache_service.h"
+#include "services/store/offline_queue_service.h"
+#include "socket_double.h"
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kalleChat = QStringLiteral("chat-kalle");
+
+// 2031-01-01T00:00:00Z plus `seconds`.
+UtcTime timeAt(qint64 seconds)
+{
+    return UtcTime::fromMicrosecondsSinceEpoch(1'924'992'000'000'000 + seconds * 1'000'000);
+}
+
+ChatMessage serverMessage(const QString &id, qint64 seconds,
+                          const QString &senderId = ChatRestFixture::kalleId)
+{
+    ChatMessage message;
+    message.id = id;
+    message.chatId = kalleChat;
+    message.senderId = senderId;
+    message.senderName = QStringLiteral("Kalle");
+    message.body = QStringLiteral("Text %1").arg(id);
+    message.createdAt = timeAt(seconds);
+    message.createdAtFromServer = true;
+    return message;
+}
+
+QJsonObject messageJson(const ChatMessage &message)
+{
+    QJsonObject json{{QStringLiteral("id"), message.id},
+                     {QStringLiteral("chatId"), message.chatId},
+                     {QStringLiteral("senderId"), message.senderId},
+                     {QStringLiteral("senderName"), message.senderName},
+                     {QStringLiteral("body"), message.body},
+                     {QStringLiteral("type"), message.type},
+                     {QStringLiteral("createdAt"), message.createdAt.toIsoString()}};
+    if (message.localId)
+        json.insert(QStringLiteral("localId"), *message.localId);
+    return json;
+}
+
+QCoro::Task<> finished(QFuture<void> run)
+{
+    co_await run;
+}
+
+QStringList idsOf(const QList<ChatMessage> &messages)
+{
+    QStringList ids;
+    for (const ChatMessage &message : messages)
+        ids.append(message.id);
+    return ids;
+}
+
+} // namespace
+
+// The conversation's state against the test double: what it shows from cache and queue, what it
+// asks the server, which cursor it leaves and how live events change the shown messages.
+class TestChatScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void cacheAndQueueShowBeforeTheServerAnswers();
+    void aSnapshotStaysAndLaterQueuedTextsJoinIt();
+    void theFirstOpenFetchesAPageAndTheNextOpenSyncsSinceTheCursor();
+    void anEchoWithLocalIdReplacesTheQueuedEntryInPlace();
+    void anOwnMessageFromAnotherDeviceIsNew();
+    void aNewMessagePlaysItsSound_data();
+    void aNewMessagePlaysItsSound();
+    void typingExpiresAfterFiveSecondsAndRestarts();
+    void typingLineCountsMembers();
+    void reactionsKeepOrSetTheOwnChoice_data();
+    void reactionsKeepOrSetTheOwnChoice();
+    void deletionsReachPageAndCache_data();
+    void deletionsReachPageAndCache();
+    void anEditWithoutTimeShowsTheArrival();
+    void pagingStopsAfterAShortPage();
+    void anOlderPageAddsNoDuplicate();
+    void aLiveMessageDuringTheFirstPageStays();
+    void aSignOutDuringTheFetchLeavesNoRowOrCursor();
+    void closingClearsOnlyItsOwnActiveChat();
+
+private:
+    std::unique_ptr<ChatScreenState>
+    openPage(const QString &chatId = kalleChat, const QString &chatType = QStringLiteral("direct"),
+             const std::optional<QString> &avatarUrl = QStringLiteral("http://127.0.0.1/a.png"));
+    void connectChat();
+    // Waits for the load's end: its last reveal request, `reveals` in all (one more when cache,
+    // queue or snapshot showed first).
+    void waitLoaded(ChatScreenState &page, int reveals = 1);
+    void cacheMessages(const QList<ChatMessage> &messages);
+    void enqueue(const QString &localId, const QString &body);
+    void push(const QString &event, const QJsonObject &payload);
+    QJsonArray messageRequests(const QString &chatId = kalleChat);
+    std::optional<QString> cursor(const QString &chatId = kalleChat);
+    // The cached rows of the chat: id to [body, deleted state, edited at].
+    QHash<QString, QStringList> cachedRows(const QString &chatId = kalleChat);
+    void holdMessages(const QJsonArray &answer, int delayMs, const QString &chatId = kalleChat);
+    void addServerMessages(const QList<ChatMessage> &messages);
+
+    ChatRestFixture m_fx;
+    std::unique_ptr<SocketDouble> m_sockets;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ChatService> m_chat;
+    std::unique_ptr<OfflineQueueService> m_queue;
+    std::unique_ptr<MessageCacheService> m_cache;
+    std::unique_ptr<ChatPrefetchService> m_prefetch;
+    std::unique_ptr<FakeSoundEffects> m_soundEffects;
+    std::unique_ptr<ChatSoundService> m_sounds;
+    QList<QPointer<ManualTimer>> m_timers;
+    std::map<const ChatScreenState *, std::unique_ptr<QSignalSpy>> m_reveals;
+    UtcTime m_now = timeAt(10'000);
+};
+
+void TestChatScreen::initTestCase()
+{
+    QVERIFY2(m_fx.start(), qPrintable(m_fx.server.errorText()));
+    m_sockets = std::make_unique<SocketDouble>(m_fx.server);
+}
+
+void TestChatScreen::init()
+{
+    m_fx.reset();
+    m_timers.clear();
+    m_reveals.clear();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_chat = m_fx.makeService();
+    m_queue = std::make_unique<OfflineQueueService>(
+        *m_chat, nullptr, m_dir->filePath(QStringLiteral("queue.db")), DatabaseWorker::instance());
+    m_cache = std::make_unique<MessageCacheService>(m_dir->filePath(QStringLiteral("cache.db")),
+                                                    DatabaseWorker::instance());
+    m_prefetch = std::make_unique<ChatPrefetchService>(ChatPrefetchService::Dependencies{
+        .cache = *m_cache, .queue = m_queue.get(), .chat = m_chat.get(), .preferences = &m_fx.preferences});
+    m_soundEffects = std::make_unique<FakeSoundEffects>();
+    m_sounds = std::make_unique<ChatSoundService>(ChatSoundService::Options{
+        .preferences = &m_fx.preferences, .sounds = m_soundEffects.get(), .eraserStopTimer = {}});
+    QVERIFY(QCoro::waitFor(m_queue->init()));
+    QVERIFY(QCoro::waitFor(m_cache->init()));
+}
+
+void TestChatScreen::cleanup()
+{
+    m_prefetch.reset();
+    m_sounds.reset();
+    m_soundEffects.reset();
+    m_queue.reset();
+    m_cache.reset();
+    m_chat.reset();
+    DatabaseWorker::instance().waitForIdle();
+}
+
+std::unique_ptr<ChatScreenState> TestChatScreen::openPage(const QString &chatId, const QString &chatType,
+                                                          const std::optional<QString> &avatarUrl)
+{
+    auto page = std::make_unique<ChatScreenState>(
+        ChatScreenState::Inputs{
+            .chatId = chatId, .title = QStringLiteral("Kalle"), .avatarUrl = avatarUrl, .chatType = chatType},
+        ChatScreenState::Dependencies{.chat = *m_chat,
+                                      .cache = *m_cache,
+                                      .queue = m_queue.get(),
+                                      .prefetch = m_prefetch.get(),
+                                      .media = nullptr,
+                                      .sounds = m_sounds.get(),
+                                      .preferences = &m_fx.preferences,
+                                      .makeTimer =
+                                          [this] {
+                                              auto timer = std::make_unique<ManualTimer>();
+                                              m_timers.append(timer.get());
+                                              return timer;
+                                          },
+                                      .clock = [this] { return m_now; }});
+    m_reveals[page.get()] = std::make_unique<QSignalSpy>(page.get(), &ChatScreenState::revealRequested);
+    return page;
+}
+
+void TestChatScreen::connectChat()
+{
+    QVERIFY(m_fx.signIn(*m_chat, ChatRestFixture::aliceToken, ChatRestFixture::aliceId));
+    QTRY_VERIFY(m_chat->isConnected());
+}
+
+void TestChatScreen::waitLoaded(ChatScreenState &page, int reveals)
+{
+    QSignalSpy *revealed = m_reveals.at(&page).get();
+    QTRY_COMPARE(revealed->size(), reveals);
+    QVERIFY(!page.loading());
+    page.markRevealed();
+}
+
+void TestChatScreen::cacheMessages(const QList<ChatMessage> &messages)
+{
+    QVERIFY(QCoro::waitFor(m_cache->upsertMessages(messages)));
+}
+
+void TestChatScreen::enqueue(const QString &localId, const QString &body)
+{
+    QVERIFY(QCoro::waitFor(m_queue->enqueue(localId, kalleChat, body)));
+}
+
+void TestChatScreen::push(const QString &event, const QJsonObject &payload)
+{
+    QVERIFY(m_sockets->push({.event = event, .args = QJsonArray{payload}}) > 0);
+}
+
+QJsonArray TestChatScreen::messageRequests(const QString &chatId)
+{
+    return m_fx.server.requests(QStringLiteral("/api/chats/%1/messages").arg(chatId));
+}
+
+std::optional<QString> TestChatScreen::cursor(const QString &chatId)
+{
+    DatabaseWorker::instance().waitForIdle();
+    const ApiResult<std::optional<QString>> read = QCoro::waitFor(m_cache->getSyncCursor(chatId));
+    return read.ok() ? read.value() : std::optional<QString>(QStringLiteral("<unreadable>"));
+}
+
+QHash<QString, QStringList> TestChatScreen::cachedRows(const QString &chatId)
+{
+    DatabaseWorker::instance().waitForIdle();
+    QHash<QString, QStringList> rows;
+    SqliteDatabase raw;
+    if (!raw.open(m_dir->filePath(QStringLiteral("cache.db"))))
+        return rows;
+    SqliteStatement select = raw.prepare(
+        QStringLiteral("SELECT id, body, deleted_state, edited_at FROM cached_messages WHERE chat_id = ?1"));
+    select.bindText(1, chatId);
+    while (select.next()) {
+        rows.insert(select.text(0),
+                    {select.text(1), select.isNull(2) ? QStringLiteral("<null>") : select.text(2),
+                     select.isNull(3) ? QStringLiteral("<null>") : select.text(3)});
+    }
+    return rows;
+}
+
+void TestChatScreen::holdMessages(const QJsonArray &answer, int delayMs, const QString &chatId)
+{
+    m_fx.server.control(
+        "POST", QStringLiteral("/__test/next-answer"),
+        QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
+                    {QStringLiteral("path"), QStringLiteral("/api/chats/%1/messages").arg(chatId)},
+                    {QStringLiteral("body"), answer},
+                    {QStringLiteral("delayMs"), delayMs}});
+}
+
+void TestChatScreen::addServerMessages(const QList<ChatMessage> &messages)
+{
+    QJsonArray list;
+    for (const ChatMessage &message : messages)
+        list.append(QJsonObject{{QStringLiteral("id"), message.id},
+                                {QStringLiteral("createdAt"), message.createdAt.toIsoString()},
+                                {QStringLiteral("senderId"), message.senderId},
+                                {QStringLiteral("body"), message.body}});
+    const QJsonValue answer = m_fx.server.control(
+        "POST", QStringLiteral("/__test/chat/messages"),
+        QJsonObject{{QStringLiteral("chatId"), kalleChat}, {QStringLiteral("messages"), list}});
+    QCOMPARE(answer[QStringLiteral("added")].toInt(), messages.size());
+}
+
+void TestChatScreen::cacheAndQueueShowBeforeTheServerAnswers()
+{
+    connectChat();
+    // Queued texts wait while the socket is down.
+    m_chat->disconnectSocket();
+    // Older than the queued texts, which carry the time they were queued.
+    QList<ChatMessage> cached;
+    for (int n = 0; n < 50; ++n)
+        cached.append(serverMessage(QStringLiteral("c-%1").arg(n), n - 200'000'000));
+    cacheMessages(cached);
+    enqueue(QStringLiteral("local-1"), QStringLiteral("erst"));
+    enqueue(QStringLiteral("local-2"), QStringLiteral("dann"));
+    holdMessages(QJsonArray(), 1500);
+
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    QTRY_COMPARE(page->messages().size(), 52);
+    QVERIFY(!page->loading());
+    // Only the cache's reveal so far: the server has not answered.
+    QCOMPARE(m_reveals.at(page.get())->size(), 1);
+    QCOMPARE(page->pendingLocalIds(), (QSet<QString>{"local-1", "local-2"}));
+    // The queued texts are the newest, own and named "Du" without a display name.
+    QCOMPARE(idsOf(page->messages().mid(0, 2)), (QStringList{"local-2", "local-1"}));
+    for (const ChatMessage &own : page->messages().mid(0, 2)) {
+        QCOMPARE(own.senderId, ChatRestFixture::aliceId);
+        QCOMPARE(own.senderName, QStringLiteral("Du"));
+        QCOMPARE(own.localId, std::optional<QString>(own.id));
+    }
+    QCOMPARE(page->messages().last().id, QStringLiteral("c-0"));
+    waitLoaded(*page, 2);
+}
+
+void TestChatScreen::aSnapshotStaysAndLaterQueuedTextsJoinIt()
+{
+    connectChat();
+    cacheMessages({serverMessage(QStringLiteral("c-1"), 1)});
+    QCoro::waitFor(finished(m_prefetch->prefetchChat(kalleChat)));
+    m_chat->disconnectSocket();
+    enqueue(QStringLiteral("local-after"), QStringLiteral("später"));
+    // The cache changes after the snapshot; the page keeps showing the snapshot.
+    cacheMessages({serverMessage(QStringLiteral("c-2"), 2)});
+    holdMessages(QJsonArray(), 500);
+
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    const QStringList snapshot = idsOf(page->messages());
+    QVERIFY(snapshot.contains(QStringLiteral("c-1")));
+    QVERIFY(!page->loading());
+    QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("local-after")));
+    QVERIFY(!idsOf(page->messages()).contains(QStringLiteral("c-2")));
+    QVERIFY(page->pendingLocalIds().contains(QStringLiteral("local-after")));
+    // The snapshot's reveal came before the test could listen.
+    waitLoaded(*page, 1);
+}
+
+void TestChatScreen::theFirstOpenFetchesAPageAndTheNextOpenSyncsSinceTheCursor()
+{
+    connectChat();
+    {
+        const std::unique_ptr<ChatScreenState> page = openPage();
+        waitLoaded(*page);
+        const QJsonArray requests = messageRequests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first()[QStringLiteral("query")].toObject(),
+                 (QJsonObject{{QStringLiteral("limit"), QStringLiteral("100")}}));
+        QVERIFY(!page->messages().isEmpty());
+        QCOMPARE(cursor(), std::optional<QString>(page->messages().first().createdAt.toIsoString()));
+        QVERIFY(!page->hasMore());
+    }
+    const std::optional<QString> stored = cursor();
+    const std::unique_ptr<ChatScreenState> again = openPage();
+    waitLoaded(*again, 2);
+    const QJsonArray requests = messageRequests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(
+        requests.last()[QStringLiteral("query")].toObject(),
+        (QJsonObject{{QStringLiteral("since"), *stored}, {QStringLiteral("limit"), QStringLiteral("500")}}));
+}
+
+void TestChatScreen::anEchoWithLocalIdReplacesTheQueuedEntryInPlace()
+{
+    connectChat();
+    m_chat->disconnectSocket();
+    // A cursor: the sync merges, so the queued text stays shown.
+    cacheMessages({serverMessage(QStringLiteral("c-old"), -200'000'000)});
+    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    enqueue(QStringLiteral("local-1"), QStringLiteral("hallo"));
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page, 2);
+    QCOMPARE(idsOf(page->messages()), (QStringList{"local-1", "c-old"}));
+    m_chat->reconnect();
+    QTRY_VERIFY(m_chat->isConnected());
+    // The queue sends the text; the double does not echo it by itself.
+    QTRY_COMPARE(m_sockets->events(QStringLiteral("message:send")).size(), 1);
+    QTRY_VERIFY(!page->pendingLocalIds().contains(QStringLiteral("local-1")));
+    const int rows = int(page->messages().size());
+    QCOMPARE(idsOf(page->messages()).indexOf(QStringLiteral("local-1")), 0);
+    const int reads = int(m_sockets->events(QStringLiteral("message:read")).size());
+    QSignalSpy inserted(page.get(), &ChatScreenState::messageInserted);
+
+    ChatMessage echo = serverMessage(QStringLiteral("srv-1"), 5, ChatRestFixture::aliceId);
+    echo.body = QStringLiteral("hallo");
+    echo.localId = QStringLiteral("local-1");
+    push(QStringLiteral("message:new"), messageJson(echo));
+    QTRY_COMPARE(idsOf(page->messages()).indexOf(QStringLiteral("srv-1")), 0);
+    QCOMPARE(page->messages().size(), rows);
+    QVERIFY(!idsOf(page->messages()).contains(QStringLiteral("local-1")));
+    QCOMPARE(inserted.size(), 0);
+    QCOMPARE(m_sockets->events(QStringLiteral("message:read")).size(), reads);
+}
+
+void TestChatScreen::anOwnMessageFromAnotherDeviceIsNew()
+{
+    connectChat();
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page);
+    const int rows = int(page->messages().size());
+    const int reads = int(m_sockets->events(QStringLiteral("message:read")).size());
+
+    push(QStringLiteral("message:new"),
+         messageJson(serverMessage(QStringLiteral("other-device"), 900'000, ChatRestFixture::aliceId)));
+    QTRY_COMPARE(page->messages().size(), rows + 1);
+    QCOMPARE(page->messages().first().id, QStringLiteral("other-device"));
+    QTRY_COMPARE(m_sockets->events(QStringLiteral("message:read")).size(), reads + 1);
+    // The same message again changes nothing.
+    push(QStringLiteral("message:new"),
+         messageJson(serverMessage(QStringLiteral("other-device"), 900'000, ChatRestFixture::aliceId)));
+    push(QStringLiteral("message:new"),
+         messageJson(serverMessage(QStringLiteral("elsewhere"), 900'001, ChatRestFixture::kalleId)));
+    QJsonObject foreign = messageJson(serverMessage(QStringLiteral("foreign"), 900'002));
+    foreign.insert(QStringLiteral("chatId"), QStringLiteral("chat-global"));
+    push(QStringLiteral("message:new"), foreign);
+    QTRY_COMPARE(page->messages().size(), rows + 2);
+    QCOMPARE(idsOf(page->messages().mid(0, 2)), (QStringList{"elsewhere", "other-device"}));
+}
+
+void TestChatScreen::aNewMessagePlaysItsSound_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("clipFolder");
+    QTest::newRow("question marks") << QStringLiteral(" ??? ")
+                                    << QStringLiteral("assets/audio/fragezeichen/");
+    QTest::newRow("question mark and letter")
+        << QStringLiteral("?a") << QStringLiteral("assets/audio/typing/");
+}
+
+void TestChatScreen::aNewMessagePlaysItsSound()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, clipFolder);
+    connectChat();
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page);
+    m_soundEffects->log.clear();
+    ChatMessage message = serverMessage(QStringLiteral("sound"), 900'000);
+    message.body = body;
+    push(QStringLiteral("message:new"), messageJson(message));
+    QTRY_COMPARE(m_soundEffects->calls(QStringLiteral("play")).size(), 1);
+    const QStringList loads = m_soundEffects->calls(QStringLiteral("load"));
+    QCOMPARE(loads.size(), 1);
+    QVERIFY2(loads.first().section(u' ', 2).startsWith(clipFolder), qPrintable(loads.first()));
+}
+
+void TestChatScreen::typingExpiresAfterFiveSecondsAndRestarts()
+{
+    connectChat();
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page);
+    const QJsonObject kalleTypes{{QStringLiteral("chatId"), kalleChat},
+                                 {QStringLiteral("userId"), ChatRestFixture::kalleId}};
+    push(QStringLiteral("typing:start"), kalleTypes);
+    QTRY_COMPARE(page->typingUsers(), QStringList{ChatRestFixture::kalleId});
+    QPointer<ManualTimer> first = m_timers.last();
+    first->advance(std::chrono::milliseconds(4000));
+    push(QStringLiteral("typing:start"), kalleTypes);
+    QTRY_VERIFY(m_timers.last() != first);
+    ManualTimer *second = m_timers.last();
+    second->advance(std::chrono::milliseconds(4999));
+    QCOMPARE(page->typingUsers(), QStringList{ChatRestFixture::kalleId});
+    second->advance(std::chrono::milliseconds(1));
+    QCOMPARE(page->typingUsers(), QStringList());
+}
+
+void TestChatScreen::typingLineCountsMembers()
+{
+    connectChat();
+    const std::unique_ptr<ChatScreenState> page =
+        openPage(QStringLiteral("chat-global"), QStringLiteral("group"));
+    waitLoaded(*page);
+    for (const QString &userId : {ChatRestFixture::kalleId, ChatRestFixture::berndId, ChatRestFixture::juleId,
+                                  ChatRestFixture::aliceId})
+        push(QStringLiteral("typing:start"),
+             QJsonObject{{QStringLiteral("chatId"), QStringLiteral("chat-global")},
+                         {QStringLiteral("userId"), userId}});
+    // The user's own typing never shows.
+    QTRY_COMPARE(page->typingUsers().size(), 3);
+    QVERIFY(!page->typingUsers().contains(ChatRestFixture::aliceId));
+    push(QStringLiteral("typing:stop"), QJsonObject{{QStringLiteral("chatId"), QStringLiteral("chat-global")},
+                                                    {QStringLiteral("userId"), ChatRestFixture::berndId}});
+    QTRY_COMPARE(page->typingUsers(), (QStringList{ChatRestFixture::kalleId, ChatRestFixture::juleId}));
+}
+
+void TestChatScreen::reactionsKeepOrSetTheOwnChoice_data()
+{
+    QTest::addColumn<QString>("changedBy");
+    QTest::addColumn<QJsonValue>("changedTo");
+    QTest::addColumn<std::optional<QString>>("expected");
+    QTest::newRow("another member keeps mine") << ChatRestFixture::kalleId << QJsonValue(QStringLiteral("🍺"))
+                                               << std::optional<QString>(QStringLiteral("🤘"));
+    QTest::newRow("mine sets it") << ChatRestFixture::aliceId << QJsonValue(QStringLiteral("🍺"))
+                                  << std::optional<QString>(QStringLiteral("🍺"));
+    QTest::newRow("mine without emoji clears it")
+        << ChatRestFixture::aliceId << QJsonValue(QJsonValue::Undefined) << std::optional<QString>();
+}
+
+void TestChatScreen::reactionsKeepOrSetTheOwnChoice()
+{
+    QFETCH(QString, changedBy);
+    QFETCH(QJsonValue, changedTo);
+    QFETCH(std::optional<QString>, expected);
+    connectChat();
+    ChatMessage mine = serverMessage(QStringLiteral("m-react"), 899'999);
+    mine.myReaction = QStringLiteral("🤘");
+    cacheMessages({mine});
+    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page, 2);
+    QCOMPARE(page->messages().first().myReaction, std::optional<QString>(QStringLiteral("🤘")));
+
+    QJsonObject payload{{QStringLiteral("messageId"), QStringLiteral("m-react")},
+                        {QStringLiteral("reactions"), QJsonObject{{QStringLiteral("🍺"), 2}}},
+                        {QStringLiteral("changedByUserId"), changedBy}};
+    if (!changedTo.isUndefined())
+        payload.insert(QStringLiteral("changedToEmoji"), changedTo);
+    push(QStringLiteral("reaction:update"), payload);
+    QTRY_VERIFY(!page->messages().first().reactions.isEmpty());
+    QCOMPARE(page->messages().first().myReaction, expected);
+}
+
+void TestChatScreen::deletionsReachPageAndCache_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("shown") << true;
+    QTest::newRow("not shown") << false;
+}
+
+void TestChatScreen::deletionsReachPageAndCache()
+{
+    QFETCH(bool, shown);
+    connectChat();
+    cacheMessages({serverMessage(QStringLiteral("m-del"), 899'999)});
+    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page, 2);
+    // A row the page does not show: only the cache holds it.
+    if (!shown)
+        cacheMessages({serverMessage(QStringLiteral("m-hidden"), 2)});
+    const QString id = shown ? QStringLiteral("m-del") : QStringLiteral("m-hidden");
+    const QList<ChatMessage> before = page->messages();
+
+    push(QStringLiteral("message:deleted"), QJsonObject{{QStringLiteral("messageId"), id}});
+    QTRY_COMPARE(cachedRows().value(id).value(1), QStringLiteral("user_deleted"));
+    QCOMPARE(cachedRows().value(id).value(0), QString());
+    if (shown) {
+        QTRY_COMPARE(page->messages().first().deletedState,
+                     std::optional<QString>(QStringLiteral("user_deleted")));
+        QCOMPARE(page->messages().first().body, QString());
+    } else {
+        QCOMPARE(page->messages(), before);
+    }
+}
+
+void TestChatScreen::anEditWithoutTimeShowsTheArrival()
+{
+    connectChat();
+    cacheMessages({serverMessage(QStringLiteral("m-edit"), 899'999)});
+    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page, 2);
+    push(QStringLiteral("message:edited"),
+         QJsonObject{{QStringLiteral("messageId"), QStringLiteral("m-edit")},
+                     {QStringLiteral("body"), QStringLiteral("neu")}});
+    QTRY_COMPARE(page->messages().first().body, QStringLiteral("neu"));
+    QCOMPARE(page->messages().first().editedAt, std::optional<UtcTime>(m_now));
+    QTRY_COMPARE(cachedRows().value(QStringLiteral("m-edit")),
+                 (QStringList{QStringLiteral("neu"), QStringLiteral("<null>"), QStringLiteral("<null>")}));
+}
+
+void TestChatScreen::pagingStopsAfterAShortPage()
+{
+    connectChat();
+    QList<ChatMessage> server;
+    // With the seed's two: pages of 100, 100 and 99.
+    for (int n = 0; n < 297; ++n)
+        server.append(serverMessage(QStringLiteral("p-%1").arg(n), n));
+    addServerMessages(server);
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page);
+    QVERIFY(page->hasMore());
+    for (int round = 0; round < 3; ++round) {
+        page->setDistanceToOldest(0);
+        QTRY_VERIFY(!page->loadingMore());
+    }
+    QList<QString> befores;
+    const QJsonArray requests = messageRequests();
+    for (const QJsonValue &request : requests) {
+        if (request[QStringLiteral("query")].toObject().contains(QStringLiteral("before")))
+            befores.append(request[QStringLiteral("query")][QStringLiteral("before")].toString());
+    }
+    QCOMPARE(befores.size(), 2);
+    QVERIFY(!page->hasMore());
+    QCOMPARE(page->messages().size(), 299);
+    QCOMPARE(befores.first(), page->messages().at(99).createdAt.toIsoString());
+}
+
+void TestChatScreen::anOlderPageAddsNoDuplicate()
+{
+    connectChat();
+    QList<ChatMessage> first;
+    for (int n = 0; n < 100; ++n)
+        first.append(serverMessage(QStringLiteral("b-%1").arg(n), 1000 - n));
+    QJsonArray firstJson;
+    for (const ChatMessage &message : first)
+        firstJson.append(messageJson(message));
+    holdMessages(firstJson, 0);
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page);
+    QVERIFY(page->hasMore());
+    // A server that includes the boundary message.
+    holdMessages(
+        QJsonArray{messageJson(first.last()), messageJson(serverMessage(QStringLiteral("older"), 1))}, 0);
+    page->setDistanceToOldest(10);
+    QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("older")));
+    QCOMPARE(page->messages().size(), 101);
+    QVERIFY(!page->hasMore());
+}
+
+void TestChatScreen::aLiveMessageDuringTheFirstPageStays()
+{
+    connectChat();
+    cacheMessages({serverMessage(QStringLiteral("c-old"), 1)});
+    m_fx.server.control("POST", QStringLiteral("/__test/next-answer"),
+                        QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
+                                    {QStringLiteral("path"), QStringLiteral("/api/chats/chat-kalle")},
+                                    {QStringLiteral("status"), 404},
+                                    {QStringLiteral("delayMs"), 1500}});
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    QTRY_VERIFY(!m_fx.server.requests(QStringLiteral("/api/chats/chat-kalle")).isEmpty());
+    push(QStringLiteral("message:new"), messageJson(serverMessage(QStringLiteral("live"), 900'000)));
+    QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("live")));
+    QCOMPARE(m_reveals.at(page.get())->size(), 1);
+    waitLoaded(*page, 2);
+    const QStringList ids = idsOf(page->messages());
+    QVERIFY(ids.contains(QStringLiteral("live")));
+    QVERIFY(ids.contains(QStringLiteral("m-k1")));
+    // Shown from the cache before the page was asked for: the page replaces it.
+    QVERIFY(!ids.contains(QStringLiteral("c-old")));
+}
+
+void TestChatScreen::aSignOutDuringTheFetchLeavesNoRowOrCursor()
+{
+    connectChat();
+    holdMessages(QJsonArray{messageJson(serverMessage(QStringLiteral("held"), 5))}, 1000);
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    QTRY_VERIFY(!messageRequests().isEmpty());
+    m_chat->clearSession();
+    waitLoaded(*page);
+    QCOMPARE(cachedRows(), (QHash<QString, QStringList>()));
+    QCOMPARE(cursor(), std::optional<QString>());
+}
+
+void TestChatScreen::closingClearsOnlyItsOwnActiveChat()
+{
+    connectChat();
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    QCOMPARE(m_chat->activeChatId(), std::optional<QString>(kalleChat));
+    waitLoaded(*page);
+    page->close();
+    QCOMPARE(m_chat->activeChatId(), std::optional<QString>());
+    const int rows = int(page->messages().size());
+    QSignalSpy delivered(m_chat.get(), &ChatService::onMessage);
+    push(QStringLiteral("message:new"), messageJson(serverMessage(QStringLiteral("late"), 900'000)));
+    QTRY_COMPARE(delivered.size(), 1);
+    QCOMPARE(page->messages().size(), rows);
+
+    const std::unique_ptr<ChatScreenState> other = openPage();
+    waitLoaded(*other, 2);
+    m_chat->setActiveChatId(QStringLiteral("chat-global"));
+    other->close();
+    QCOMPARE(m_chat->activeChatId(), std::optional<QString>(QStringLiteral("chat-global")));
+}
+
+QTEST_GUILESS_MAIN(TestChatScreen)
+#include "tst_chat_screen.moc"
