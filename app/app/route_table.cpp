@@ -4,22 +4,30 @@
 #include "app/app_context.h"
 #include "app/built_radio_stations.h"
 #include "platform/app_links.h"
+#include "platform/app_version.h"
+#include "platform/image_cropper.h"
+#include "platform/media_picker.h"
 #include "platform/preferences.h"
 #include "platform/qr_code_scanner.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
+#include "providers/locations_provider.h"
 #include "providers/radio_notifier.h"
 #include "screens/admin_radio_webhooks_screen.h"
 #include "screens/admin_streamers_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/profile_settings_screen.h"
 #include "screens/pseudonym_screen.h"
 #include "screens/qr_login_screen.h"
 #include "screens/qr_scan_login_screen.h"
 #include "screens/streamers_screen.h"
 #include "screens/wunschbox_screen.h"
 #include "services/chat/chat_service.h"
+#include "services/chat/chat_sound_service.h"
+#include "services/media/avatar_cache_manager.h"
+#include "services/media/media_upload_service.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
 #include "services/session/qr_login_api.h"
@@ -259,6 +267,36 @@ RouteDefinition adminRadioWebhooksRoute()
         }};
 }
 
+RouteDefinition profileSettingsRoute()
+{
+    return {
+        .pattern = AppLocations::settings,
+        .kind = RouteKind::TopLevel,
+        .view = screenView(QStringLiteral("ProfileSettingsScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+            PlatformRegistry &registry = AppContext::registry();
+            ProviderContainer &providers = AppContext::providers();
+            return new ProfileSettingsScreenState({
+                .router = router,
+                .presenters = presenters,
+                .chat = ChatService::instance(),
+                .preferences = registry.lookup<Preferences>().service,
+                .sounds = ChatSoundService::instance(),
+                .radio = radioNotifier(),
+                .stations = builtRadioStations(),
+                .inactiveLocations = *providers.read(showInactiveLocationsProvider).value(),
+                .oauth = OAuthService::instance(),
+                .session = LocalSession::instance(),
+                .avatars = AvatarCacheManager::instance(),
+                .picker = registry.lookup<MediaPicker>().service,
+                .cropper = registry.lookup<ImageCropper>().service,
+                .workFolder = MediaUploadService::instance().workFolder(),
+                .version = registry.lookup<AppVersion>().service,
+            });
+        }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -274,7 +312,6 @@ RouteTable::RouteTable(QList<RouteDefinition> routes) : m_routes(std::move(route
 RouteTable RouteTable::appRoutes()
 {
     constexpr auto shell = RouteKind::Shell;
-    constexpr auto top = RouteKind::TopLevel;
     return RouteTable({
         placeholder(AppLocations::home, shell, QStringLiteral("HomeScreen")),
         placeholder(AppLocations::events, shell, QStringLiteral("DesktopEventsCenterScreen"), noInputs,
@@ -292,7 +329,7 @@ RouteTable RouteTable::appRoutes()
                     slugInputs),
         wunschboxRoute(),
         streamersRoute(),
-        placeholder(AppLocations::settings, top, QStringLiteral("ProfileSettingsScreen")),
+        profileSettingsRoute(),
         adminStreamersRoute(),
         adminRadioWebhooksRoute(),
         loginRoute(),

@@ -71,6 +71,16 @@ class AppIcons : public QObject
     Q_PROPERTY(QString link READ link CONSTANT)
     Q_PROPERTY(QString linkOff READ linkOff CONSTANT)
     Q_PROPERTY(QString contentSave READ contentSave CONSTANT)
+    Q_PROPERTY(QString camera READ camera CONSTANT)
+    Q_PROPERTY(QString pencil READ pencil CONSTANT)
+    Q_PROPERTY(QString volumeHigh READ volumeHigh CONSTANT)
+    Q_PROPERTY(QString volumeOff READ volumeOff CONSTANT)
+    Q_PROPERTY(QString bellOff READ bellOff CONSTANT)
+    Q_PROPERTY(QString keyboard READ keyboard CONSTANT)
+    Q_PROPERTY(QString history READ history CONSTANT)
+    Q_PROPERTY(QString map READ map CONSTANT)
+    Q_PROPERTY(QString deleteIcon READ deleteIcon CONSTANT)
+    Q_PROPERTY(QString server READ server CONSTANT)
 
 public:
     using QObject::QObject;
@@ -137,6 +147,16 @@ public:
     static QString link() { return glyph(0xF339); }
     static QString linkOff() { return glyph(0xF33A); }
     static QString contentSave() { return glyph(0xF193); }
+    static QString camera() { return glyph(0xF100); }
+    static QString pencil() { return glyph(0xF3EB); }
+    static QString volumeHigh() { return glyph(0xF57E); }
+    static QString volumeOff() { return glyph(0xF581); }
+    static QString bellOff() { return glyph(0xF09B); }
+    static QString keyboard() { return glyph(0xF30C); }
+    static QString history() { return glyph(0xF2DA); }
+    static QString map() { return glyph(0xF34D); }
+    static QString deleteIcon() { return glyph(0xF1C0); }
+    static QString server() { return glyph(0xF48B); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

@@ -9,6 +9,7 @@
 #include "services/connectivity_service.h"
 #include "services/desktop_call_client.h"
 #include "services/desktop_provider_sign_in.h"
+#include "services/dialog_image_cropper.h"
 #include "services/ffmpeg_transcoder.h"
 #include "services/file_dialog_picker.h"
 #include "services/media_players_service.h"
@@ -92,6 +93,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_audioPlayer = std::make_unique<AudioPlayerService>();
     m_videoPlayer = std::make_unique<VideoPlayerService>();
     m_picker = std::make_unique<FileDialogPicker>(window);
+    m_cropper = std::make_unique<DialogImageCropper>(window);
     m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
     m_providerSignIn = std::make_unique<DesktopProviderSignIn>(DesktopProviderSignIn::Dependencies{
         .settings = providerSignInSettings(),
@@ -114,6 +116,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_registry.add<AudioPlayer>(m_audioPlayer.get());
     m_registry.add<VideoPlayer>(m_videoPlayer.get());
     m_registry.add<MediaPicker>(m_picker.get());
+    m_registry.add<ImageCropper>(m_cropper.get());
     m_registry.add<Transcoder>(m_transcoder.get());
     m_registry.add<ProviderSignIn>(m_providerSignIn.get());
     m_registry.add<AppLinks>(m_appLinks.get());

@@ -19,6 +19,7 @@ class SoundEffectsService;
 class AudioPlayerService;
 class VideoPlayerService;
 class FileDialogPicker;
+class DialogImageCropper;
 class FfmpegTranscoder;
 class AppLinksService;
 class AudioStreamsService;
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<AudioPlayerService> m_audioPlayer;
     std::unique_ptr<VideoPlayerService> m_videoPlayer;
     std::unique_ptr<FileDialogPicker> m_picker;
+    std::unique_ptr<DialogImageCropper> m_cropper;
     std::unique_ptr<FfmpegTranscoder> m_transcoder;
     std::unique_ptr<DesktopProviderSignIn> m_providerSignIn;
     std::unique_ptr<AppLinksService> m_appLinks;

@@ -303,9 +303,9 @@ void TestChatRestContract::everyCallKeepsItsContract_data()
         .call = [](ChatService &s) { return await(s.deleteAccount(F::aliceId)); },
         .method = "DELETE",
         .path = "/api/users/" + F::aliceId,
-        .result = "done",
+        .result = "true",
         .guard = "load",
-        .failure = "done"};
+        .failure = "false"};
     QTest::newRow("fetchMutual") << Contract{
         .user = alice,
         .call = [](ChatService &s) { return await(s.fetchMutual(F::kalleId)); },

@@ -321,7 +321,7 @@ void TestChatRestResults::dotSegmentsGoNowhere_data()
         return await(s.deleteMessage("chat-oi", "."));
     }) << "false - Netzwerkfehler" << QString();
     QTest::newRow("deleteAccount ..")
-        << Call([](ChatService &s) { return await(s.deleteAccount("..")); }) << "done" << QString();
+        << Call([](ChatService &s) { return await(s.deleteAccount("..")); }) << "false" << QString();
     QTest::newRow("fetchUserProfile ..")
         << Call([](ChatService &s) { return await(s.fetchUserProfile("..")); }) << "none" << QString();
     // Dots inside an id are ordinary.

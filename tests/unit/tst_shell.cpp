@@ -1,9 +1,14 @@
+#include "api/api_client.h"
+#include "app/app_context.h"
 #include "app/desktop_shell_state.h"
 #include "app/route_page.h"
+#include "fake_audio_streams.h"
 #include "platform/session_keys.h"
 #include "providers/app_providers.h"
+#include "providers/radio_notifier.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
+#include "services/radio_audio_handler.h"
 #include "test_server.h"
 #include "theme/app_icons.h"
 
@@ -23,7 +28,20 @@ class TestShell : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        m_appServer = std::make_unique<AppServer>(m_network, nullptr, m_server.baseUrl());
+        m_api = std::make_unique<ApiClient>(*m_appServer);
+        // Pages opened over the shell show the radio's button, read through the app-wide container.
+        AppContext::providers().overrideWith(radioProvider, [this](ProviderContainer &) {
+            return std::make_unique<RadioNotifier>(
+                RadioNotifier::Dependencies{.api = *m_api,
+                                            .audioHandler = m_radioHandler,
+                                            .preferences = &m_radioPreferences,
+                                            .stations = radioStations({.home = m_server.baseUrl()})});
+        });
+    }
     void init() { m_server.reset(); }
 
     void pathRules_data();
@@ -49,6 +67,11 @@ private slots:
 
 private:
     TestServer m_server;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<AppServer> m_appServer;
+    std::unique_ptr<ApiClient> m_api;
+    MemoryPreferences m_radioPreferences;
+    RadioAudioHandler m_radioHandler{std::make_unique<FakeAudioStreamPlayer>(QStringLiteral("ua"))};
 };
 
 void TestShell::pathRules_data()

@@ -162,8 +162,8 @@ public:
     QCoro::Task<ApiResult<int>> updateDisplayName(QString name);
     // Sends a JPEG from disk; the new avatar URL.
     QCoro::Task<std::optional<QString>> uploadAvatar(QString filePath);
-    // Failures are ignored.
-    QCoro::Task<> deleteAccount(QString userId);
+    // True only when the server confirmed the deletion (any 2xx).
+    QCoro::Task<bool> deleteAccount(QString userId);
     QCoro::Task<std::optional<MutualData>> fetchMutual(QString userId);
     QCoro::Task<std::optional<ChatUserProfile>> fetchUserProfile(QString userId);
     // False for the user's own id.

@@ -92,11 +92,12 @@ QCoro::Task<std::optional<QString>> ChatService::uploadAvatar(QString filePath)
     co_return avatarUrl;
 }
 
-QCoro::Task<> ChatService::deleteAccount(QString userId)
+QCoro::Task<bool> ChatService::deleteAccount(QString userId)
 {
     QCoro::Task<RestAnswer> sending =
         sendRest({.method = "DELETE", .path = userPath(userId), .guard = TokenGuard::load});
-    co_await sending;
+    const RestAnswer answer = co_await sending;
+    co_return answer.answered() && answer.result.status >= 200 && answer.result.status < 300;
 }
 
 QCoro::Task<std::optional<MutualData>> ChatService::fetchMutual(QString userId)

@@ -49,6 +49,9 @@ public:
     // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static MediaUploadService &instance();
 
+    // Where files on their way to the server wait; other uploaders reserve their names here too.
+    MediaWorkFolder &workFolder() const { return *m_workFolder; }
+
     QCoro::Task<PickedUpload> pickAndUploadImage(FilePicked onFilePicked);
     // Local paths of the picked images (shrunk where needed); empty when none were picked.
     QCoro::Task<QStringList> pickImagesFromGallery();
