@@ -1,5 +1,7 @@
 #include "services/dialog_image_cropper.h"
 
+#include "services/dialog_engine.h"
+
 #include "services/crop_frame.h"
 #include "services/crop_geometry.h"
 
@@ -37,11 +39,7 @@ DialogImageCropper::~DialogImageCropper() = default;
 
 QQmlEngine &DialogImageCropper::engine()
 {
-    if (auto *view = qobject_cast<QQuickView *>(m_parentWindow.data()))
-        return *view->engine();
-    if (!m_engine)
-        m_engine = new QQmlEngine(this);
-    return *m_engine;
+    return dialogEngine(m_parentWindow.data(), m_engine, this);
 }
 
 bool DialogImageCropper::writeCrop(const QImage &picture, QRectF frame, const QString &targetPath)

@@ -1,10 +1,11 @@
 #include "services/file_dialog_picker.h"
 
+#include "services/dialog_engine.h"
+
 #include <QCoroSignal>
 #include <QDebug>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickView>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -84,12 +85,7 @@ FileDialogPicker::~FileDialogPicker() = default;
 
 QQmlEngine &FileDialogPicker::engine()
 {
-    // The dialog joins the main window's engine where the window has one.
-    if (auto *view = qobject_cast<QQuickView *>(m_parentWindow.data()))
-        return *view->engine();
-    if (!m_engine)
-        m_engine = new QQmlEngine(this);
-    return *m_engine;
+    return dialogEngine(m_parentWindow.data(), m_engine, this);
 }
 
 QCoro::Task<QStringList> FileDialogPicker::pick(Kind kind, bool multiple)

@@ -9,11 +9,11 @@
 namespace {
 
 // "id:type:unread:minutes" with minutes since 2030-01-01 of the last message, "-" for none.
-QList<ChatRoom> roomsOf(const QStringList &specs)
+QList<ChatRoom> roomsOf(const QStringList &descriptions)
 {
     QList<ChatRoom> rooms;
-    for (const QString &spec : specs) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString &description : descriptions) {
+        const QStringList parts = description.split(QLatin1Char(':'));
         ChatRoom room;
         room.id = parts.at(0);
         room.name = parts.at(0);
