@@ -10,6 +10,7 @@
 #include "models/voice_participants_event.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
+#include "screens/chat_screen_rows.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
@@ -57,6 +58,15 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
       m_chatAvatarUrl(m_inputs.avatarUrl), m_chatType(m_inputs.chatType),
       m_sessionEpoch(m_deps.chat.sessionEpoch())
 {
+    ChatDates::Clock dayClock;
+    if (m_deps.clock)
+        dayClock = [clock = m_deps.clock] { return clock().toLocalTime(); };
+    m_rows = new ChatScreenRowModel(ChatDates(std::move(dayClock)), this);
+    connect(this, &ChatScreenState::messagesReset, this, &ChatScreenState::refreshRows);
+    for (const auto changed : {&ChatScreenState::messageInserted, &ChatScreenState::messageChanged,
+                               &ChatScreenState::messageRemoved})
+        connect(this, changed, this, &ChatScreenState::refreshRows);
+    connect(this, &ChatScreenState::messagesAppended, this, &ChatScreenState::refreshRows);
     m_deps.chat.setActiveChatId(m_inputs.chatId);
     runLoad();
 }
@@ -397,8 +407,8 @@ void ChatScreenState::onVoiceParticipants(const VoiceParticipantsEvent &update)
 
 void ChatScreenState::onSent(const QString &localId)
 {
-    if (!m_closed)
-        m_pendingLocalIds.remove(localId);
+    if (!m_closed && m_pendingLocalIds.remove(localId))
+        refreshRows();
 }
 
 void ChatScreenState::markRevealed()
@@ -470,6 +480,24 @@ void ChatScreenState::close()
         disconnect(subscription);
     m_subscriptions.clear();
     m_typingTimers.clear();
+}
+
+QString ChatScreenState::typingText() const
+{
+    if (m_typingUsers.isEmpty())
+        return {};
+    if (m_typingUsers.size() == 1)
+        return QStringLiteral("tippt…");
+    return QStringLiteral("%1 tippen…").arg(m_typingUsers.size());
+}
+
+void ChatScreenState::refreshRows()
+{
+    QSet<QString> pending = m_pendingLocalIds;
+    pending.unite(m_optimisticIds);
+    // Until the list is shown nothing is laid out, so a whole new list costs nothing.
+    m_rows->setRows(ChatScreenRows::build(m_messages, pending, ChatScreenRows::galleryItems(m_messages)),
+                    !m_listRevealed);
 }
 
 void ChatScreenState::setMessages(QList<ChatMessage> messages)

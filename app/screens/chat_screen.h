@@ -3,6 +3,7 @@
 #include "models/chat_member.h"
 #include "models/chat_message.h"
 #include "models/voice_participant.h"
+#include "screens/chat_screen_row_model.h"
 #include "utils/utc_time.h"
 
 #include <QCoroTask>
@@ -49,6 +50,9 @@ class ChatScreenState : public QObject
     Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatChanged)
     Q_PROPERTY(QString chatAvatarUrl READ chatAvatarUrl NOTIFY chatChanged)
     Q_PROPERTY(QString chatType READ chatType NOTIFY chatChanged)
+    Q_PROPERTY(ChatScreenRowModel *rows READ rows CONSTANT)
+    // "tippt…" for one member, "3 tippen…" for three; empty while nobody types.
+    Q_PROPERTY(QString typingText READ typingText NOTIFY typingChanged)
 
 public:
     // The route's inputs.
@@ -96,6 +100,8 @@ public:
     QString chatAvatarUrl() const { return m_chatAvatarUrl.value_or(QString()); }
     QString chatType() const { return m_chatType; }
     const Inputs &inputs() const { return m_inputs; }
+    ChatScreenRowModel *rows() const { return m_rows; }
+    QString typingText() const;
 
     // Newest first.
     const QList<ChatMessage> &messages() const { return m_messages; }
@@ -153,6 +159,7 @@ private:
     void onVoiceParticipants(const VoiceParticipantsEvent &update);
     void onSent(const QString &localId);
 
+    void refreshRows();
     void setMessages(QList<ChatMessage> messages);
     void replaceAt(qsizetype row, ChatMessage message);
     void removeAt(qsizetype row);
@@ -200,4 +207,5 @@ private:
     // The session the page opened in: its cache writes stop once that one ended.
     quint64 m_sessionEpoch = 0;
     std::optional<qreal> m_distanceToOldest;
+    ChatScreenRowModel *m_rows = nullptr;
 };

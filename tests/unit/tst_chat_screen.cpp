@@ -11,6 +11,7 @@
 #include "services/store/offline_queue_service.h"
 #include "socket_double.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -102,6 +103,7 @@ private slots:
     void aLiveMessageDuringTheFirstPageStays();
     void aSignOutDuringTheFetchLeavesNoRowOrCursor();
     void closingClearsOnlyItsOwnActiveChat();
+    void theRowsFollowLoadLiveMessagesPagingAndDeletion();
 
 private:
     std::unique_ptr<ChatScreenState>
@@ -455,9 +457,10 @@ void TestChatScreen::typingExpiresAfterFiveSecondsAndRestarts()
     QTRY_VERIFY(m_timers.last() != first);
     ManualTimer *second = m_timers.last();
     second->advance(std::chrono::milliseconds(4999));
-    QCOMPARE(page->typingUsers(), QStringList{ChatRestFixture::kalleId});
+    QCOMPARE(page->typingText(), QStringLiteral("tippt…"));
     second->advance(std::chrono::milliseconds(1));
     QCOMPARE(page->typingUsers(), QStringList());
+    QCOMPARE(page->typingText(), QString());
 }
 
 void TestChatScreen::typingLineCountsMembers()
@@ -474,6 +477,7 @@ void TestChatScreen::typingLineCountsMembers()
     // The user's own typing never shows.
     QTRY_COMPARE(page->typingUsers().size(), 3);
     QVERIFY(!page->typingUsers().contains(ChatRestFixture::aliceId));
+    QCOMPARE(page->typingText(), QStringLiteral("3 tippen…"));
     push(QStringLiteral("typing:stop"), QJsonObject{{QStringLiteral("chatId"), QStringLiteral("chat-global")},
                                                     {QStringLiteral("userId"), ChatRestFixture::berndId}});
     QTRY_COMPARE(page->typingUsers(), (QStringList{ChatRestFixture::kalleId, ChatRestFixture::juleId}));
@@ -667,6 +671,46 @@ void TestChatScreen::closingClearsOnlyItsOwnActiveChat()
     m_chat->setActiveChatId(QStringLiteral("chat-global"));
     other->close();
     QCOMPARE(m_chat->activeChatId(), std::optional<QString>(QStringLiteral("chat-global")));
+}
+
+void TestChatScreen::theRowsFollowLoadLiveMessagesPagingAndDeletion()
+{
+    connectChat();
+    QList<ChatMessage> server;
+    for (int n = 0; n < 150; ++n)
+        server.append(serverMessage(QStringLiteral("p-%1").arg(n), n));
+    addServerMessages(server);
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    QAbstractItemModelTester tester(page->rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto rowIds = [&page] {
+        QStringList ids;
+        for (int row = 0; row < page->rows()->rowCount(); ++row)
+            ids.append(page->rows()->index(row).data(ChatScreenRowModel::MessageIdRole).toString());
+        return ids;
+    };
+    waitLoaded(*page);
+    QCOMPARE(rowIds(), idsOf(page->messages()));
+    QSignalSpy resets(page->rows(), &QAbstractItemModel::modelReset);
+
+    const ChatMessage newest = page->messages().first();
+    ChatMessage live = serverMessage(QStringLiteral("live"), 0, newest.senderId);
+    live.createdAt =
+        UtcTime::fromMicrosecondsSinceEpoch(newest.createdAt.microsecondsSinceEpoch() + 1'000'000);
+    push(QStringLiteral("message:new"), messageJson(live));
+    QTRY_COMPARE(rowIds().value(0), QStringLiteral("live"));
+    QVERIFY(page->rows()->index(1).data(ChatScreenRowModel::GroupedWithNewerRole).toBool());
+
+    page->setDistanceToOldest(0);
+    QTRY_VERIFY(!page->loadingMore());
+    QCOMPARE(page->messages().size(), 153);
+    QCOMPARE(rowIds(), idsOf(page->messages()));
+
+    push(QStringLiteral("message:deleted"),
+         QJsonObject{{QStringLiteral("messageId"), QStringLiteral("live")}});
+    QTRY_VERIFY(page->messages().first().deletedState.has_value());
+    QCOMPARE(rowIds(), idsOf(page->messages()));
+    QCOMPARE(page->rows()->index(0).data(ChatScreenRowModel::BodyRole).toString(), QString());
+    QCOMPARE(resets.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestChatScreen)

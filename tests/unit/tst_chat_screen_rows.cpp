@@ -1,7 +1,10 @@
+#include "screens/chat_screen_row_model.h"
 #include "screens/chat_screen_rows.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -89,6 +92,9 @@ private slots:
     void chipBodiesFallBackKeyByKey();
     void galleryItemsAndIndices();
     void pendingMessagesAreMarked();
+    void theModelFollowsLoadInsertPagingAndDeletion();
+    void aLiveMessageAtTheFrontOf5000RowsInsertsOneRow();
+    void aDrinkGroupExpandsUntilAChipJoinsBelow();
 };
 
 void TestChatScreenRows::rowsOfAConversation_data()
@@ -259,6 +265,99 @@ void TestChatScreenRows::pendingMessagesAreMarked()
     QVERIFY(rows.at(0).isPending);
     QVERIFY(!rows.at(1).isPending);
     QVERIFY(rows.at(2).isPending);
+}
+
+namespace {
+
+QStringList modelIds(const ChatScreenRowModel &model)
+{
+    QStringList ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids.append(model.index(row).data(ChatScreenRowModel::MessageIdRole).toString());
+    return ids;
+}
+
+void show(ChatScreenRowModel &model, const QList<ChatMessage> &messages, bool reset = false)
+{
+    model.setRows(rowsOf(messages), reset);
+}
+
+} // namespace
+
+void TestChatScreenRows::theModelFollowsLoadInsertPagingAndDeletion()
+{
+    ChatScreenRowModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    QList<ChatMessage> messages{text("m3", "a"), text("m2", "b"), text("m1", "a")};
+    show(model, messages, true);
+    QCOMPARE(modelIds(model), (QStringList{"m3", "m2", "m1"}));
+
+    messages.prepend(text("m4", "a"));
+    show(model, messages);
+    QCOMPARE(model.index(1).data(ChatScreenRowModel::GroupedWithNewerRole).toBool(), true);
+
+    messages.append({text("m0", "b", -1), chip("c0", "b", {})});
+    show(model, messages);
+    QCOMPARE(modelIds(model), (QStringList{"m4", "m3", "m2", "m1", "m0", "c0"}));
+
+    messages.removeAt(2);
+    show(model, messages);
+    QCOMPARE(modelIds(model), (QStringList{"m4", "m3", "m1", "m0", "c0"}));
+    QCOMPARE(model.index(1).data(ChatScreenRowModel::GroupedWithOlderRole).toBool(), true);
+
+    show(model, {});
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(resets.size(), 1);
+}
+
+void TestChatScreenRows::aLiveMessageAtTheFrontOf5000RowsInsertsOneRow()
+{
+    QList<ChatMessage> messages;
+    for (int i = 5000; i > 0; --i)
+        messages.append(text(QStringLiteral("m%1").arg(i), "a"));
+    ChatScreenRowModel model;
+    show(model, messages, true);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+    messages.prepend(text("new", "a"));
+    show(model, messages);
+
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(removals.size(), 0);
+    QCOMPARE(inserts.size(), 1);
+    QCOMPARE(inserts.first().at(1).toInt(), 0);
+    QCOMPARE(inserts.first().at(2).toInt(), 0);
+    // Only the former newest row changes: it is grouped with a newer one now.
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+    QCOMPARE(changes.first().at(1).toModelIndex().row(), 1);
+    QCOMPARE(model.rowCount(), 5001);
+}
+
+void TestChatScreenRows::aDrinkGroupExpandsUntilAChipJoinsBelow()
+{
+    QList<ChatMessage> messages{chip("c2", "a", {}), chip("c1", "b", {}), text("t", "a")};
+    ChatScreenRowModel model;
+    show(model, messages, true);
+    const QModelIndex group = model.index(0);
+    QCOMPARE(group.data(ChatScreenRowModel::DrinkExpandedRole).toBool(), false);
+    model.toggleDrinkGroup(group.data(ChatScreenRowModel::DrinkGroupKeyRole).toString());
+    QCOMPARE(group.data(ChatScreenRowModel::DrinkExpandedRole).toBool(), true);
+    QCOMPARE(group.data(ChatScreenRowModel::DrinkPersonsRole).toList().size(), 2);
+
+    messages.prepend(chip("c3", "b", {}));
+    show(model, messages);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.index(0).data(ChatScreenRowModel::DrinkCountRole).toInt(), 3);
+    QCOMPARE(model.index(0).data(ChatScreenRowModel::DrinkExpandedRole).toBool(), false);
+    model.toggleDrinkGroup(model.index(0).data(ChatScreenRowModel::DrinkGroupKeyRole).toString());
+    model.toggleDrinkGroup(model.index(0).data(ChatScreenRowModel::DrinkGroupKeyRole).toString());
+    QCOMPARE(model.index(0).data(ChatScreenRowModel::DrinkExpandedRole).toBool(), false);
 }
 
 QTEST_GUILESS_MAIN(TestChatScreenRows)
