@@ -1,5 +1,6 @@
 #include "screens/chat_screen.h"
 
+#include "api/url_encoding.h"
 #include "models/message_deleted_event.h"
 #include "models/message_edited_event.h"
 #include "models/newest_server_time.h"
@@ -63,6 +64,8 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
         dayClock = [clock = m_deps.clock] { return clock().toLocalTime(); };
     m_rows = new ChatScreenRowModel(ChatDates(std::move(dayClock)), this);
     connect(this, &ChatScreenState::messagesReset, this, &ChatScreenState::refreshRows);
+    connect(this, &ChatScreenState::voiceParticipantsChanged, this, &ChatScreenState::voiceRailChanged);
+    connect(this, &ChatScreenState::membersChanged, this, &ChatScreenState::voiceRailChanged);
     for (const auto changed : {&ChatScreenState::messageInserted, &ChatScreenState::messageChanged,
                                &ChatScreenState::messageRemoved})
         connect(this, changed, this, &ChatScreenState::refreshRows);
@@ -489,6 +492,43 @@ QString ChatScreenState::typingText() const
     if (m_typingUsers.size() == 1)
         return QStringLiteral("tippt…");
     return QStringLiteral("%1 tippen…").arg(m_typingUsers.size());
+}
+
+QString ChatScreenState::headerTitle() const
+{
+    return chatTitle().isEmpty() ? QStringLiteral("CHAT") : chatTitle();
+}
+
+QVariantList ChatScreenState::voiceRail() const
+{
+    QVariantList rail;
+    for (const VoiceParticipant &participant :
+         m_voiceParticipants.first(std::min<qsizetype>(m_voiceParticipants.size(), voiceRailLimit))) {
+        const auto member =
+            std::find_if(m_members.cbegin(), m_members.cend(),
+                         [&](const ChatMember &candidate) { return candidate.id == participant.identity; });
+        const QString avatarUrl =
+            member == m_members.cend() ? QString() : member->avatarUrl.value_or(QString());
+        rail.append(QVariantMap{
+            {QStringLiteral("name"), participant.name.isEmpty() ? QStringLiteral("?") : participant.name},
+            {QStringLiteral("avatarUrl"), avatarUrl}});
+    }
+    return rail;
+}
+
+int ChatScreenState::voiceRailMore() const
+{
+    return int(std::max<qsizetype>(0, m_voiceParticipants.size() - voiceRailLimit));
+}
+
+QString ChatScreenState::detailsLocation() const
+{
+    QString location = QStringLiteral("/chat/%1/detail?title=%2&avatarUrl=%3&chatType=%4")
+                           .arg(encodePathSegment(m_inputs.chatId), encodeQueryValue(chatTitle()),
+                                encodeQueryValue(chatAvatarUrl()), encodeQueryValue(m_chatType));
+    if (m_eventId)
+        location += QStringLiteral("&eventId=") + encodeQueryValue(*m_eventId);
+    return location;
 }
 
 void ChatScreenState::refreshRows()

@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QSet>
 #include <QStringList>
+#include <QVariantList>
 
 #include <chrono>
 #include <functional>
@@ -51,6 +52,13 @@ class ChatScreenState : public QObject
     Q_PROPERTY(QString chatAvatarUrl READ chatAvatarUrl NOTIFY chatChanged)
     Q_PROPERTY(QString chatType READ chatType NOTIFY chatChanged)
     Q_PROPERTY(ChatScreenRowModel *rows READ rows CONSTANT)
+    // The chat's title, "CHAT" without one.
+    Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY chatChanged)
+    Q_PROPERTY(bool callActive READ callActive NOTIFY voiceParticipantsChanged)
+    // The first five call members as {name, avatarUrl}; the avatar is their member's.
+    Q_PROPERTY(QVariantList voiceRail READ voiceRail NOTIFY voiceRailChanged)
+    // Call members beyond the rail's five.
+    Q_PROPERTY(int voiceRailMore READ voiceRailMore NOTIFY voiceParticipantsChanged)
     // "tippt…" for one member, "3 tippen…" for three; empty while nobody types.
     Q_PROPERTY(QString typingText READ typingText NOTIFY typingChanged)
 
@@ -87,6 +95,7 @@ public:
     static constexpr qreal pagingDistance = 900;
     // An echo without local id replaces an optimistic message at most this many whole seconds apart.
     static constexpr qint64 echoMatchSeconds = 180;
+    static constexpr int voiceRailLimit = 5;
 
     // Opens the page: the active chat, then the load without waiting.
     ChatScreenState(Inputs inputs, Dependencies deps, QObject *parent = nullptr);
@@ -102,6 +111,12 @@ public:
     const Inputs &inputs() const { return m_inputs; }
     ChatScreenRowModel *rows() const { return m_rows; }
     QString typingText() const;
+    QString headerTitle() const;
+    bool callActive() const { return !m_voiceParticipants.isEmpty(); }
+    QVariantList voiceRail() const;
+    int voiceRailMore() const;
+    // The chat's details page with title, avatar, type and event as its query.
+    QString detailsLocation() const;
 
     // Newest first.
     const QList<ChatMessage> &messages() const { return m_messages; }
@@ -137,6 +152,7 @@ signals:
     void membersChanged();
     void typingChanged();
     void voiceParticipantsChanged();
+    void voiceRailChanged();
     // The list changed as a whole.
     void messagesReset();
     void messageInserted(int row);

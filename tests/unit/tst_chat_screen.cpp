@@ -104,11 +104,15 @@ private slots:
     void aSignOutDuringTheFetchLeavesNoRowOrCursor();
     void closingClearsOnlyItsOwnActiveChat();
     void theRowsFollowLoadLiveMessagesPagingAndDeletion();
+    void theHeaderNamesTheChatAndItsDetails_data();
+    void theHeaderNamesTheChatAndItsDetails();
+    void theVoiceRailShowsFiveAndCountsTheRest();
 
 private:
     std::unique_ptr<ChatScreenState>
     openPage(const QString &chatId = kalleChat, const QString &chatType = QStringLiteral("direct"),
-             const std::optional<QString> &avatarUrl = QStringLiteral("http://127.0.0.1/a.png"));
+             const std::optional<QString> &avatarUrl = QStringLiteral("http://127.0.0.1/a.png"),
+             const std::optional<QString> &title = QStringLiteral("Kalle"));
     void connectChat();
     // Waits for the load's end: its last reveal request, `reveals` in all (one more when cache,
     // queue or snapshot showed first).
@@ -175,11 +179,12 @@ void TestChatScreen::cleanup()
 }
 
 std::unique_ptr<ChatScreenState> TestChatScreen::openPage(const QString &chatId, const QString &chatType,
-                                                          const std::optional<QString> &avatarUrl)
+                                                          const std::optional<QString> &avatarUrl,
+                                                          const std::optional<QString> &title)
 {
     auto page = std::make_unique<ChatScreenState>(
         ChatScreenState::Inputs{
-            .chatId = chatId, .title = QStringLiteral("Kalle"), .avatarUrl = avatarUrl, .chatType = chatType},
+            .chatId = chatId, .title = title, .avatarUrl = avatarUrl, .chatType = chatType},
         ChatScreenState::Dependencies{.chat = *m_chat,
                                       .cache = *m_cache,
                                       .queue = m_queue.get(),
@@ -711,6 +716,87 @@ void TestChatScreen::theRowsFollowLoadLiveMessagesPagingAndDeletion()
     QCOMPARE(rowIds(), idsOf(page->messages()));
     QCOMPARE(page->rows()->index(0).data(ChatScreenRowModel::BodyRole).toString(), QString());
     QCOMPARE(resets.size(), 0);
+}
+
+void TestChatScreen::theHeaderNamesTheChatAndItsDetails_data()
+{
+    using Text = std::optional<QString>;
+    QTest::addColumn<QString>("chatId");
+    QTest::addColumn<Text>("title");
+    QTest::addColumn<Text>("avatarUrl");
+    QTest::addColumn<QString>("headerTitle");
+    QTest::addColumn<QString>("detailsLocation");
+
+    QTest::newRow("event chat named by the server")
+        << "chat-event-101" << Text() << Text() << "Stahlkappe + Rotz & Wasser"
+        << "/chat/chat-event-101/"
+           "detail?title=Stahlkappe%20%2B%20Rotz%20%26%20Wasser&avatarUrl=&chatType=event"
+           "&eventId=101";
+    QTest::newRow("group chat named by the route")
+        << "chat-global" << Text(QStringLiteral("Kneipe/Bar"))
+        << Text(QStringLiteral("http://127.0.0.1/a b.png")) << "Kneipe/Bar"
+        << "/chat/chat-global/"
+           "detail?title=Kneipe%2FBar&avatarUrl=http%3A%2F%2F127.0.0.1%2Fa%20b.png&chatType=group";
+}
+
+void TestChatScreen::theHeaderNamesTheChatAndItsDetails()
+{
+    QFETCH(QString, chatId);
+    QFETCH(std::optional<QString>, title);
+    QFETCH(std::optional<QString>, avatarUrl);
+    QFETCH(QString, headerTitle);
+    QFETCH(QString, detailsLocation);
+    connectChat();
+    const std::unique_ptr<ChatScreenState> page =
+        openPage(chatId, QStringLiteral("direct"), avatarUrl, title);
+    QSignalSpy chatChanges(page.get(), &ChatScreenState::chatChanged);
+    waitLoaded(*page);
+    QTRY_VERIFY(!chatChanges.isEmpty());
+    QCOMPARE(page->headerTitle(), headerTitle);
+    QCOMPARE(page->detailsLocation(), detailsLocation);
+}
+
+void TestChatScreen::theVoiceRailShowsFiveAndCountsTheRest()
+{
+    connectChat();
+    const std::unique_ptr<ChatScreenState> page = openPage(
+        QStringLiteral("chat-global"), QStringLiteral("group"), std::nullopt, QStringLiteral("Kneipe"));
+    QSignalSpy members(page.get(), &ChatScreenState::membersChanged);
+    waitLoaded(*page);
+    QTRY_VERIFY(!members.isEmpty());
+    QCOMPARE(page->headerTitle(), QStringLiteral("Kneipe"));
+    const auto participants = [](QStringList identities) {
+        QJsonArray list;
+        for (const QString &identity : identities)
+            list.append(
+                QJsonObject{{QStringLiteral("identity"), identity},
+                            {QStringLiteral("name"),
+                             identity == ChatRestFixture::berndId ? QStringLiteral("Bernd") : QString()}});
+        return QJsonObject{{QStringLiteral("chatId"), QStringLiteral("chat-global")},
+                           {QStringLiteral("participants"), list}};
+    };
+    push(QStringLiteral("voice:participants:update"),
+         participants({ChatRestFixture::berndId, QStringLiteral("stranger"), QStringLiteral("p3"),
+                       QStringLiteral("p4"), QStringLiteral("p5"), QStringLiteral("p6"),
+                       QStringLiteral("p7")}));
+    QTRY_VERIFY(page->callActive());
+    const QVariantList rail = page->voiceRail();
+    QCOMPARE(rail.size(), 5);
+    QCOMPARE(page->voiceRailMore(), 2);
+    QCOMPARE(rail.at(0).toMap().value(QStringLiteral("name")), QStringLiteral("Bernd"));
+    QVERIFY(rail.at(0)
+                .toMap()
+                .value(QStringLiteral("avatarUrl"))
+                .toString()
+                .endsWith(QStringLiteral("/uploads/avatars/bernd.png")));
+    QCOMPARE(rail.at(1).toMap().value(QStringLiteral("name")), QStringLiteral("?"));
+    QCOMPARE(rail.at(1).toMap().value(QStringLiteral("avatarUrl")), QString());
+
+    push(QStringLiteral("voice:participants:update"), participants({QStringLiteral("stranger")}));
+    QTRY_COMPARE(page->voiceRail().size(), 1);
+    QCOMPARE(page->voiceRailMore(), 0);
+    push(QStringLiteral("voice:participants:update"), participants({}));
+    QTRY_VERIFY(!page->callActive());
 }
 
 QTEST_GUILESS_MAIN(TestChatScreen)
