@@ -1,6 +1,7 @@
 #include "screens/chat_screen.h"
 
 #include "api/url_encoding.h"
+#include "app/router.h"
 #include "models/message_deleted_event.h"
 #include "models/message_edited_event.h"
 #include "models/newest_server_time.h"
@@ -529,6 +530,24 @@ QString ChatScreenState::detailsLocation() const
     if (m_eventId)
         location += QStringLiteral("&eventId=") + encodeQueryValue(*m_eventId);
     return location;
+}
+
+void ChatScreenState::goBack()
+{
+    if (!m_deps.router)
+        return;
+    const QString returnTo = m_inputs.returnTo.value_or(QString()).trimmed();
+    // It comes from a query: only an in-app location is followed.
+    if (returnTo.startsWith(QLatin1Char('/')))
+        m_deps.router->go(returnTo);
+    else
+        m_deps.router->back();
+}
+
+void ChatScreenState::openDetails()
+{
+    if (m_deps.router)
+        m_deps.router->push(detailsLocation());
 }
 
 void ChatScreenState::refreshRows()

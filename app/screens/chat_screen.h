@@ -29,6 +29,7 @@ class MessageCacheService;
 class OfflineQueueService;
 class OneShotTimer;
 class Preferences;
+class Router;
 struct MessageDeletedEvent;
 struct MessageEditedEvent;
 struct ReactionEvent;
@@ -83,6 +84,8 @@ public:
         QPointer<MediaFileCacheService> media;
         QPointer<ChatSoundService> sounds;
         QPointer<Preferences> preferences;
+        // The header's navigation; none: its actions do nothing.
+        QPointer<Router> router;
         // The typing expiries.
         std::function<std::unique_ptr<OneShotTimer>()> makeTimer;
         // "Now" for an edit without a time; none: the system's clock.
@@ -130,6 +133,11 @@ public:
     // In the order they started typing.
     const QStringList &typingUsers() const { return m_typingUsers; }
     const QList<VoiceParticipant> &voiceParticipants() const { return m_voiceParticipants; }
+
+    // The header's back arrow: the route's return location, else the page below.
+    Q_INVOKABLE void goBack();
+    // A tap on the header's title.
+    Q_INVOKABLE void openDetails();
 
     // The view positioned the list at the newest message after a reveal request.
     Q_INVOKABLE void markRevealed();

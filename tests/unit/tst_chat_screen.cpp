@@ -1,10 +1,16 @@
+#include "app/dialog_host.h"
+#include "app/route_table.h"
+#include "app/router.h"
+#include "app/snack_bar_host.h"
 #include "chat_rest_fixture.h"
 #include "fake_sound_effects.h"
 #include "manual_timer.h"
 #include "screens/chat_screen.h"
+#include "screens/placeholder_screen.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/media/media_file_cache_service.h"
+#include "services/session/desktop_auth.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/database/sqlite_database.h"
 #include "services/store/message_cache_service.h"
@@ -107,6 +113,8 @@ private slots:
     void theHeaderNamesTheChatAndItsDetails_data();
     void theHeaderNamesTheChatAndItsDetails();
     void theVoiceRailShowsFiveAndCountsTheRest();
+    void theHeaderNavigates_data();
+    void theHeaderNavigates();
 
 private:
     std::unique_ptr<ChatScreenState>
@@ -139,6 +147,9 @@ private:
     QList<QPointer<ManualTimer>> m_timers;
     std::map<const ChatScreenState *, std::unique_ptr<QSignalSpy>> m_reveals;
     UtcTime m_now = timeAt(10'000);
+    // The next page's return location and router.
+    std::optional<QString> m_returnTo;
+    QPointer<Router> m_router;
 };
 
 void TestChatScreen::initTestCase()
@@ -152,6 +163,7 @@ void TestChatScreen::init()
     m_fx.reset();
     m_timers.clear();
     m_reveals.clear();
+    m_returnTo.reset();
     m_dir = std::make_unique<QTemporaryDir>();
     m_chat = m_fx.makeService();
     m_queue = std::make_unique<OfflineQueueService>(
@@ -183,8 +195,11 @@ std::unique_ptr<ChatScreenState> TestChatScreen::openPage(const QString &chatId,
                                                           const std::optional<QString> &title)
 {
     auto page = std::make_unique<ChatScreenState>(
-        ChatScreenState::Inputs{
-            .chatId = chatId, .title = title, .avatarUrl = avatarUrl, .chatType = chatType},
+        ChatScreenState::Inputs{.chatId = chatId,
+                                .title = title,
+                                .avatarUrl = avatarUrl,
+                                .chatType = chatType,
+                                .returnTo = m_returnTo},
         ChatScreenState::Dependencies{.chat = *m_chat,
                                       .cache = *m_cache,
                                       .queue = m_queue.get(),
@@ -192,6 +207,7 @@ std::unique_ptr<ChatScreenState> TestChatScreen::openPage(const QString &chatId,
                                       .media = nullptr,
                                       .sounds = m_sounds.get(),
                                       .preferences = &m_fx.preferences,
+                                      .router = m_router,
                                       .makeTimer =
                                           [this] {
                                               auto timer = std::make_unique<ManualTimer>();
@@ -797,6 +813,62 @@ void TestChatScreen::theVoiceRailShowsFiveAndCountsTheRest()
     QCOMPARE(page->voiceRailMore(), 0);
     push(QStringLiteral("voice:participants:update"), participants({}));
     QTRY_VERIFY(!page->callActive());
+}
+
+void TestChatScreen::theHeaderNavigates_data()
+{
+    QTest::addColumn<std::optional<QString>>("returnTo");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("back to the page below") << std::optional<QString>() << "back"
+                                            << "/";
+    QTest::newRow("back to the return location") << std::optional<QString>(" /chats ") << "back"
+                                                 << "/chats";
+    QTest::newRow("a return location that is no path")
+        << std::optional<QString>(QStringLiteral("http://127.0.0.1/x")) << "back"
+        << "/";
+    QTest::newRow("the title opens the details")
+        << std::optional<QString>() << "details"
+        << "/chat/chat-kalle/detail?title=Kalle&avatarUrl=&chatType=direct";
+}
+
+void TestChatScreen::theHeaderNavigates()
+{
+    QFETCH(std::optional<QString>, returnTo);
+    QFETCH(QString, action);
+    QFETCH(QString, location);
+    DesktopAuth auth(&m_fx.preferences);
+    DialogHost dialogs;
+    SnackBarHost snackBars;
+    const auto placeholder = [](const QString &pattern) {
+        return RouteDefinition{
+            .pattern = pattern,
+            .kind = RouteKind::TopLevel,
+            .isPublic = true,
+            .view = QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")),
+            .inputs = [](const RouteParams &) { return QVariantMap(); },
+            .makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
+                return new PlaceholderScreenState({.topLevel = true}, router);
+            }};
+    };
+    Router router(RouteTable({placeholder(QStringLiteral("/")), placeholder(QStringLiteral("/chats")),
+                              placeholder(QStringLiteral("/chat/:chatId")),
+                              placeholder(QStringLiteral("/chat/:chatId/detail"))}),
+                  auth, PagePresenters{.dialogs = dialogs, .snackBars = snackBars});
+    router.start();
+    router.go(QStringLiteral("/"));
+    router.push(QStringLiteral("/chat/chat-kalle"));
+    m_router = &router;
+    m_returnTo = returnTo;
+    connectChat();
+    const std::unique_ptr<ChatScreenState> page = openPage(kalleChat, QStringLiteral("direct"), std::nullopt);
+    waitLoaded(*page);
+    if (action == u"back")
+        page->goBack();
+    else
+        page->openDetails();
+    QCOMPARE(router.location(), location);
 }
 
 QTEST_GUILESS_MAIN(TestChatScreen)
