@@ -13,6 +13,7 @@
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "screens/chat_screen_rows.h"
+#include "screens/pinned_cards.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
@@ -64,6 +65,7 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
     if (m_deps.clock)
         dayClock = [clock = m_deps.clock] { return clock().toLocalTime(); };
     m_rows = new ChatScreenRowModel(ChatDates(std::move(dayClock)), this);
+    m_pinnedCards = new PinnedCardStripModel(this);
     connect(this, &ChatScreenState::messagesReset, this, &ChatScreenState::refreshRows);
     connect(this, &ChatScreenState::voiceParticipantsChanged, this, &ChatScreenState::voiceRailChanged);
     connect(this, &ChatScreenState::membersChanged, this, &ChatScreenState::voiceRailChanged);
@@ -557,6 +559,7 @@ void ChatScreenState::refreshRows()
     // Until the list is shown nothing is laid out, so a whole new list costs nothing.
     m_rows->setRows(ChatScreenRows::build(m_messages, pending, ChatScreenRows::galleryItems(m_messages)),
                     !m_listRevealed);
+    m_pinnedCards->setCards(PinnedCards::select(m_messages), m_myUserId.value_or(QString()));
 }
 
 void ChatScreenState::setMessages(QList<ChatMessage> messages)

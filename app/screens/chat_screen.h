@@ -4,6 +4,7 @@
 #include "models/chat_message.h"
 #include "models/voice_participant.h"
 #include "screens/chat_screen_row_model.h"
+#include "screens/pinned_card_strip_model.h"
 #include "utils/utc_time.h"
 
 #include <QCoroTask>
@@ -53,6 +54,7 @@ class ChatScreenState : public QObject
     Q_PROPERTY(QString chatAvatarUrl READ chatAvatarUrl NOTIFY chatChanged)
     Q_PROPERTY(QString chatType READ chatType NOTIFY chatChanged)
     Q_PROPERTY(ChatScreenRowModel *rows READ rows CONSTANT)
+    Q_PROPERTY(PinnedCardStripModel *pinnedCards READ pinnedCards CONSTANT)
     // The chat's title, "CHAT" without one.
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY chatChanged)
     Q_PROPERTY(bool callActive READ callActive NOTIFY voiceParticipantsChanged)
@@ -113,6 +115,7 @@ public:
     QString chatType() const { return m_chatType; }
     const Inputs &inputs() const { return m_inputs; }
     ChatScreenRowModel *rows() const { return m_rows; }
+    PinnedCardStripModel *pinnedCards() const { return m_pinnedCards; }
     QString typingText() const;
     QString headerTitle() const;
     bool callActive() const { return !m_voiceParticipants.isEmpty(); }
@@ -232,4 +235,5 @@ private:
     quint64 m_sessionEpoch = 0;
     std::optional<qreal> m_distanceToOldest;
     ChatScreenRowModel *m_rows = nullptr;
+    PinnedCardStripModel *m_pinnedCards = nullptr;
 };

@@ -113,6 +113,7 @@ private slots:
     void theHeaderNamesTheChatAndItsDetails_data();
     void theHeaderNamesTheChatAndItsDetails();
     void theVoiceRailShowsFiveAndCountsTheRest();
+    void cardsArePinnedAboveTheListNotInIt();
     void theHeaderNavigates_data();
     void theHeaderNavigates();
 
@@ -813,6 +814,29 @@ void TestChatScreen::theVoiceRailShowsFiveAndCountsTheRest()
     QCOMPARE(page->voiceRailMore(), 0);
     push(QStringLiteral("voice:participants:update"), participants({}));
     QTRY_VERIFY(!page->callActive());
+}
+
+void TestChatScreen::cardsArePinnedAboveTheListNotInIt()
+{
+    connectChat();
+    ChatMessage pending = serverMessage(QStringLiteral("card-2"), 899'998);
+    pending.type = MessageType::rideRequestCard;
+    pending.body = QStringLiteral(R"({"requestId":"q1","status":"pending","targetUserId":"%1"})")
+                       .arg(ChatRestFixture::aliceId);
+    ChatMessage older = pending;
+    older.id = QStringLiteral("card-1");
+    older.createdAt = timeAt(899'997);
+    cacheMessages({serverMessage(QStringLiteral("text"), 899'999), pending, older});
+    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page, 2);
+    QCOMPARE(page->rows()->rowCount(), 1);
+    QCOMPARE(page->rows()->index(0).data(ChatScreenRowModel::MessageIdRole).toString(),
+             QStringLiteral("text"));
+    QCOMPARE(page->pinnedCards()->rowCount(), 1);
+    const QModelIndex card = page->pinnedCards()->index(0);
+    QCOMPARE(card.data(PinnedCardStripModel::MessageIdRole).toString(), QStringLiteral("card-2"));
+    QCOMPARE(card.data(PinnedCardStripModel::ActionsRole).toList().size(), 2);
 }
 
 void TestChatScreen::theHeaderNavigates_data()

@@ -1,5 +1,7 @@
+#include "screens/pinned_card_strip_model.h"
 #include "screens/pinned_cards.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -42,6 +44,10 @@ private slots:
     void pinsTheNewestWaitingCardOfEachRequest();
     void keys_data();
     void keys();
+    void whoMayAnswer_data();
+    void whoMayAnswer();
+    void aTapOpensTheCardsEvent_data();
+    void aTapOpensTheCardsEvent();
 };
 
 void TestPinnedCards::pinsTheNewestWaitingCardOfEachRequest_data()
@@ -109,6 +115,80 @@ void TestPinnedCards::keys()
     QFETCH(QJsonObject, body);
     QFETCH(QString, key);
     QCOMPARE(PinnedCards::key(card(QStringLiteral("m-9"), type, body)), key);
+}
+
+void TestPinnedCards::whoMayAnswer_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("myUserId");
+    QTest::addColumn<QStringList>("answers");
+
+    const QString rideType = MessageType::rideRequestCard;
+    const QString offer = MessageType::ticketOfferCard;
+    const QString review = MessageType::ticketReviewCard;
+    const QJsonObject rideBody{{"requestId", "q"}, {"status", "pending"}, {"targetUserId", "me"}};
+    const QJsonObject seller{
+        {"requestId", "q"}, {"status", "pending_seller"}, {"sellerUserId", "me"}, {"buyerUserId", "b"}};
+    const QJsonObject offered{
+        {"requestId", "q"}, {"status", "offered"}, {"sellerUserId", "s"}, {"buyerUserId", "me"}};
+    const QJsonObject reviewBody{{"requestId", "q"}, {"status", "pending"}, {"reviewerUserId", "me"}};
+
+    QTest::newRow("ride: its target") << rideType << rideBody << "me" << QStringList{"accept", "decline"};
+    QTest::newRow("ride: anyone else") << rideType << rideBody << "other" << QStringList{};
+    QTest::newRow("ride: nobody signed in")
+        << rideType << QJsonObject{{"requestId", "q"}, {"status", "pending"}} << "" << QStringList{};
+    QTest::newRow("offer waiting on its seller")
+        << offer << seller << "me" << QStringList{"seller_accept", "seller_decline"};
+    QTest::newRow("offer waiting on the seller, seen by the buyer")
+        << offer << seller << "b" << QStringList{};
+    QTest::newRow("offer made to its buyer")
+        << offer << offered << " me " << QStringList{"buyer_accept", "buyer_decline"};
+    QTest::newRow("offer made, seen by the seller") << offer << offered << "s" << QStringList{};
+    QTest::newRow("review: its reviewer") << review << reviewBody << "me" << QStringList{"up", "down"};
+    QTest::newRow("review: anyone else") << review << reviewBody << "other" << QStringList{};
+    QTest::newRow("status in another case shows read-only")
+        << rideType << QJsonObject{{"requestId", "q"}, {"status", "PENDING"}, {"targetUserId", "me"}} << "me"
+        << QStringList{};
+}
+
+void TestPinnedCards::whoMayAnswer()
+{
+    QFETCH(QString, type);
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, myUserId);
+    QFETCH(QStringList, answers);
+    PinnedCardStripModel strip;
+    QAbstractItemModelTester tester(&strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    strip.setCards(PinnedCards::select({card(QStringLiteral("c"), type, body)}), myUserId);
+    QCOMPARE(strip.rowCount(), 1);
+    QStringList values;
+    for (const QVariant &action : strip.index(0).data(PinnedCardStripModel::ActionsRole).toList())
+        values.append(action.toMap().value(QStringLiteral("value")).toString());
+    QCOMPARE(values, answers);
+}
+
+void TestPinnedCards::aTapOpensTheCardsEvent_data()
+{
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("slug") << QJsonObject{{"status", "pending"},
+                                         {"eventSlug", "ruhrpott-oi"},
+                                         {"eventId", "7"}}
+                          << "ruhrpott-oi";
+    QTest::newRow("blank slug") << QJsonObject{{"status", "pending"}, {"eventSlug", " "}, {"eventId", "7"}}
+                                << "7";
+    QTest::newRow("neither") << QJsonObject{{"status", "pending"}} << "";
+}
+
+void TestPinnedCards::aTapOpensTheCardsEvent()
+{
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, target);
+    PinnedCardStripModel strip;
+    strip.setCards({card(QStringLiteral("c"), MessageType::rideRequestCard, body)}, QStringLiteral("me"));
+    QCOMPARE(strip.index(0).data(PinnedCardStripModel::EventTargetRole).toString(), target);
 }
 
 QTEST_GUILESS_MAIN(TestPinnedCards)
