@@ -552,6 +552,39 @@ void ChatScreenState::openDetails()
         m_deps.router->push(detailsLocation());
 }
 
+std::optional<BubbleCard> ChatScreenState::pinnedCard(const QString &messageId) const
+{
+    for (const ChatMessage &message : m_pinnedCards->cards()) {
+        if (message.id == messageId)
+            return BubbleCard::fromMessage(message, m_myUserId.value_or(QString()));
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> ChatScreenState::pinnedCardAction(QString messageId, QString value)
+{
+    const std::optional<BubbleCard> card = pinnedCard(messageId);
+    const bool answerable =
+        card && std::any_of(card->actions.cbegin(), card->actions.cend(),
+                            [&](const BubbleCard::Action &action) { return action.value == value; });
+    if (!answerable || !m_deps.cards)
+        co_return false;
+    const CardActionOutcome outcome = co_await sendCardAnswer(m_deps.cards, *card, value);
+    co_return outcome.ok;
+}
+
+void ChatScreenState::runPinnedCardAction(const QString &messageId, const QString &value)
+{
+    pinnedCardAction(messageId, value);
+}
+
+void ChatScreenState::openPinnedCardEvent(const QString &messageId)
+{
+    const std::optional<BubbleCard> card = pinnedCard(messageId);
+    if (card && !card->eventTarget.isEmpty() && m_deps.router)
+        m_deps.router->push(QStringLiteral("/events/") + encodePathSegment(card->eventTarget));
+}
+
 void ChatScreenState::refreshRows()
 {
     QSet<QString> pending = m_pendingLocalIds;

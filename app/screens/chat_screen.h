@@ -6,6 +6,7 @@
 #include "screens/chat_screen_row_model.h"
 #include "screens/pinned_card_strip_model.h"
 #include "utils/utc_time.h"
+#include "widgets/bubble_card.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class CardActionService;
 class ChatPrefetchService;
 class ChatService;
 class ChatSoundService;
@@ -88,6 +90,8 @@ public:
         QPointer<Preferences> preferences;
         // The header's navigation; none: its actions do nothing.
         QPointer<Router> router;
+        // The pinned cards' answers; none: they answer nothing.
+        const CardActionService *cards = nullptr;
         // The typing expiries.
         std::function<std::unique_ptr<OneShotTimer>()> makeTimer;
         // "Now" for an edit without a time; none: the system's clock.
@@ -142,6 +146,13 @@ public:
     // A tap on the header's title.
     Q_INVOKABLE void openDetails();
 
+    // An answer on the pinned card of `messageId`: true when the server took it. Shows nothing
+    // either way; the card leaves the strip when its message changes.
+    QCoro::Task<bool> pinnedCardAction(QString messageId, QString value);
+    Q_INVOKABLE void runPinnedCardAction(const QString &messageId, const QString &value);
+    // A tap on a pinned card: its event's page.
+    Q_INVOKABLE void openPinnedCardEvent(const QString &messageId);
+
     // The view positioned the list at the newest message after a reveal request.
     Q_INVOKABLE void markRevealed();
     // The list's distance to its oldest end after a scroll or a size change; zero while the
@@ -187,6 +198,7 @@ private:
     void onSent(const QString &localId);
 
     void refreshRows();
+    std::optional<BubbleCard> pinnedCard(const QString &messageId) const;
     void setMessages(QList<ChatMessage> messages);
     void replaceAt(qsizetype row, ChatMessage message);
     void removeAt(qsizetype row);

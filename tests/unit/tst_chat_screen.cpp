@@ -5,8 +5,10 @@
 #include "chat_rest_fixture.h"
 #include "fake_sound_effects.h"
 #include "manual_timer.h"
+#include "platform/session_keys.h"
 #include "screens/chat_screen.h"
 #include "screens/placeholder_screen.h"
+#include "services/card_action_service.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/media/media_file_cache_service.h"
@@ -114,6 +116,8 @@ private slots:
     void theHeaderNamesTheChatAndItsDetails();
     void theVoiceRailShowsFiveAndCountsTheRest();
     void cardsArePinnedAboveTheListNotInIt();
+    void pinnedCardAnswersReachTheServer_data();
+    void pinnedCardAnswersReachTheServer();
     void theHeaderNavigates_data();
     void theHeaderNavigates();
 
@@ -135,6 +139,8 @@ private:
     QHash<QString, QStringList> cachedRows(const QString &chatId = kalleChat);
     void holdMessages(const QJsonArray &answer, int delayMs, const QString &chatId = kalleChat);
     void addServerMessages(const QList<ChatMessage> &messages);
+    // Caches a text, a ride request waiting on the user and an older message of that request.
+    void cachePendingRide(const QString &requestId);
 
     ChatRestFixture m_fx;
     std::unique_ptr<SocketDouble> m_sockets;
@@ -151,6 +157,7 @@ private:
     // The next page's return location and router.
     std::optional<QString> m_returnTo;
     QPointer<Router> m_router;
+    std::unique_ptr<CardActionService> m_cardActions;
 };
 
 void TestChatScreen::initTestCase()
@@ -165,6 +172,7 @@ void TestChatScreen::init()
     m_timers.clear();
     m_reveals.clear();
     m_returnTo.reset();
+    m_cardActions = std::make_unique<CardActionService>(*m_fx.appServer);
     m_dir = std::make_unique<QTemporaryDir>();
     m_chat = m_fx.makeService();
     m_queue = std::make_unique<OfflineQueueService>(
@@ -209,6 +217,7 @@ std::unique_ptr<ChatScreenState> TestChatScreen::openPage(const QString &chatId,
                                       .sounds = m_sounds.get(),
                                       .preferences = &m_fx.preferences,
                                       .router = m_router,
+                                      .cards = m_cardActions.get(),
                                       .makeTimer =
                                           [this] {
                                               auto timer = std::make_unique<ManualTimer>();
@@ -819,15 +828,7 @@ void TestChatScreen::theVoiceRailShowsFiveAndCountsTheRest()
 void TestChatScreen::cardsArePinnedAboveTheListNotInIt()
 {
     connectChat();
-    ChatMessage pending = serverMessage(QStringLiteral("card-2"), 899'998);
-    pending.type = MessageType::rideRequestCard;
-    pending.body = QStringLiteral(R"({"requestId":"q1","status":"pending","targetUserId":"%1"})")
-                       .arg(ChatRestFixture::aliceId);
-    ChatMessage older = pending;
-    older.id = QStringLiteral("card-1");
-    older.createdAt = timeAt(899'997);
-    cacheMessages({serverMessage(QStringLiteral("text"), 899'999), pending, older});
-    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    cachePendingRide(QStringLiteral("q1"));
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page, 2);
     QCOMPARE(page->rows()->rowCount(), 1);
@@ -837,6 +838,41 @@ void TestChatScreen::cardsArePinnedAboveTheListNotInIt()
     const QModelIndex card = page->pinnedCards()->index(0);
     QCOMPARE(card.data(PinnedCardStripModel::MessageIdRole).toString(), QStringLiteral("card-2"));
     QCOMPARE(card.data(PinnedCardStripModel::ActionsRole).toList().size(), 2);
+}
+
+void TestChatScreen::pinnedCardAnswersReachTheServer_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("an offered answer") << true << "decline" << true;
+    QTest::newRow("an answer the card does not offer") << true << "seller_accept" << false;
+    QTest::newRow("no token") << false << "accept" << false;
+}
+
+void TestChatScreen::pinnedCardAnswersReachTheServer()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QString, value);
+    QFETCH(bool, sent);
+    connectChat();
+    cachePendingRide(QStringLiteral("a/b"));
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page, 2);
+    QCOMPARE(page->pinnedCards()->rowCount(), 1);
+    if (!signedIn)
+        m_fx.preferences.remove(SessionKeys::token);
+    const QString path = QStringLiteral("/api/event-rsvp/ride-requests/a%2Fb/action");
+    const int before = int(m_fx.server.requests(path).size());
+
+    QCOMPARE(QCoro::waitFor(page->pinnedCardAction(QStringLiteral("card-2"), value)), sent);
+    const QJsonArray requests = m_fx.server.requests(path);
+    QCOMPARE(requests.size(), before + (sent ? 1 : 0));
+    if (sent)
+        QCOMPARE(requests.last()[u"body"].toObject(), (QJsonObject{{QStringLiteral("action"), value}}));
+    // The strip changes only with its messages.
+    QCOMPARE(page->pinnedCards()->rowCount(), 1);
 }
 
 void TestChatScreen::theHeaderNavigates_data()
@@ -878,7 +914,8 @@ void TestChatScreen::theHeaderNavigates()
     };
     Router router(RouteTable({placeholder(QStringLiteral("/")), placeholder(QStringLiteral("/chats")),
                               placeholder(QStringLiteral("/chat/:chatId")),
-                              placeholder(QStringLiteral("/chat/:chatId/detail"))}),
+                              placeholder(QStringLiteral("/chat/:chatId/detail")),
+                              placeholder(QStringLiteral("/events/:slug"))}),
                   auth, PagePresenters{.dialogs = dialogs, .snackBars = snackBars});
     router.start();
     router.go(QStringLiteral("/"));
@@ -886,13 +923,35 @@ void TestChatScreen::theHeaderNavigates()
     m_router = &router;
     m_returnTo = returnTo;
     connectChat();
+    const bool card = action == u"card";
+    if (card)
+        cachePendingRide(QStringLiteral("q1"));
     const std::unique_ptr<ChatScreenState> page = openPage(kalleChat, QStringLiteral("direct"), std::nullopt);
-    waitLoaded(*page);
+    waitLoaded(*page, card ? 2 : 1);
     if (action == u"back")
         page->goBack();
+    else if (card)
+        page->openPinnedCardEvent(QStringLiteral("card-2"));
     else
         page->openDetails();
     QCOMPARE(router.location(), location);
+}
+
+void TestChatScreen::cachePendingRide(const QString &requestId)
+{
+    ChatMessage pending = serverMessage(QStringLiteral("card-2"), 899'998);
+    pending.type = MessageType::rideRequestCard;
+    pending.body = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("requestId"), requestId},
+                                  {QStringLiteral("status"), QStringLiteral("pending")},
+                                  {QStringLiteral("targetUserId"), ChatRestFixture::aliceId},
+                                  {QStringLiteral("eventSlug"), QStringLiteral("punk night")}})
+            .toJson(QJsonDocument::Compact));
+    ChatMessage older = pending;
+    older.id = QStringLiteral("card-1");
+    older.createdAt = timeAt(899'997);
+    cacheMessages({serverMessage(QStringLiteral("text"), 899'999), pending, older});
+    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
 }
 
 QTEST_GUILESS_MAIN(TestChatScreen)
