@@ -697,6 +697,8 @@ void TestChatScreen::closingClearsOnlyItsOwnActiveChat()
     QTRY_COMPARE(delivered.size(), 1);
     QCOMPARE(page->messages().size(), rows);
 
+    // The closed page's load still writes the cache; the next page shows those rows first.
+    QTRY_VERIFY(!cachedRows().isEmpty());
     const std::unique_ptr<ChatScreenState> other = openPage();
     waitLoaded(*other, 2);
     m_chat->setActiveChatId(QStringLiteral("chat-global"));
