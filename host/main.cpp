@@ -2,8 +2,10 @@
 #include "main_window.h"
 #include "services/app_links_service.h"
 #include "services/host_services.h"
+#include "services/single_instance.h"
 #include "web_engine_setup.h"
 
+#include <QCoroTask>
 #include <QGuiApplication>
 
 int main(int argc, char *argv[])
@@ -18,7 +20,12 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("de.vardel.lumtra"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
+    SingleInstance instance(HostServices::configFolder());
+    if (instance.claim() == SingleInstance::Claim::Taken)
+        return QCoro::waitFor(instance.handOver(QCoreApplication::arguments().mid(1))) ? 0 : 1;
+
     MainWindow window;
+    QObject::connect(&instance, &SingleInstance::handedOver, &window, &MainWindow::bringToFront);
     HostServices services(&window, AppLinksService::linkFromArguments(QGuiApplication::arguments()));
     lumtraStartApp(&window, &services.registry());
     return QGuiApplication::exec();

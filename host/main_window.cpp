@@ -4,3 +4,11 @@ MainWindow::MainWindow()
 {
     setResizeMode(QQuickView::SizeRootObjectToView);
 }
+
+void MainWindow::bringToFront()
+{
+    setWindowStates(windowStates() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    requestActivate();
+}

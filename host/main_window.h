@@ -8,4 +8,7 @@ class MainWindow : public QQuickView
     Q_OBJECT
 public:
     MainWindow();
+
+    // Shows the window restored, on top and focused, as when a later start hands over to it.
+    void bringToFront();
 };

@@ -28,7 +28,8 @@ public:
     // The stored session token; none when it is missing or empty.
     std::optional<QString> token() const;
 
-    // `options.url` is one of `url`'s addresses, or an outside one such as a station's.
+    // `options.url` is one of `url`'s addresses, or an outside one such as a station's. A path
+    // with a "." or ".." segment is not sent: the result fails with "Ungültige Kennung im Pfad".
     QCoro::Task<RequestResult> send(RequestOptions options) const;
     QCoro::Task<MultipartAnswer> upload(MultipartFileRequest request) const;
 

@@ -1,6 +1,7 @@
 #include "api/multipart_upload.h"
 
 #include "api/owned_reply.h"
+#include "api/redirect_guard.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>
@@ -38,6 +39,7 @@ QCoro::Task<MultipartAnswer> MultipartUpload::send(QNetworkAccessManager &networ
 
     QNetworkRequest networkRequest(request.url);
     networkRequest.setRawHeader("Authorization", "Bearer " + request.bearerToken);
+    RedirectGuard::stopAtRedirects(networkRequest);
     OwnedReply reply(network.post(networkRequest, form));
     // The form streams the file while the request is sent; it goes with the reply.
     form->setParent(reply.get());
@@ -58,6 +60,10 @@ QCoro::Task<MultipartAnswer> MultipartUpload::send(QNetworkAccessManager &networ
 
     if (timedOut) {
         answer.error = QStringLiteral("Zeitüberschreitung der Anfrage");
+        co_return answer;
+    }
+    if (RedirectGuard::pointsElsewhere(*reply, QByteArrayLiteral("POST"))) {
+        answer.error = RedirectGuard::refusedText();
         co_return answer;
     }
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -1,11 +1,12 @@
 #include "api/request_helper.h"
 
 #include "api/owned_reply.h"
+#include "api/redirect_guard.h"
+#include "api/reply_end.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "utils/json_fields.h"
 
-#include <QCoroNetworkReply>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -73,7 +74,6 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
 {
     RequestResult result;
     QNetworkRequest request(options.url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
     if (options.authenticated) {
         const std::optional<QString> token =
@@ -92,6 +92,13 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
         request.setRawHeader(name, value);
     if (options.answerTimeout > 0ms)
         request.setTransferTimeout(int(options.answerTimeout.count()));
+    // The token is also sent in a header of the caller's own.
+    const bool carriesToken = request.hasRawHeader("Authorization");
+    if (carriesToken)
+        RedirectGuard::stopAtRedirects(request);
+    else
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QByteArray payload = options.jsonText.value_or(QByteArray());
     if (options.body && !options.jsonText) {
@@ -134,7 +141,16 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     if (options.cancellation)
         options.cancellation->whenCancelled(reply.get(), [raw = reply.get()] { raw->abort(); });
 
-    co_await reply.get();
+    const QPointer<QNetworkReply> alive(reply.get());
+    co_await ReplyEnd(reply.get());
+    if (!alive) {
+        // Its manager went and deleted it.
+        (void)reply.release();
+        result.error = cancelledText();
+        if (options.log)
+            qDebug().noquote() << "[HTTP] <-- error" << what << result.error;
+        co_return result;
+    }
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // An aborted reply is closed; reading it would only warn.
@@ -144,6 +160,8 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
 
     if (options.cancellation && options.cancellation->isCancelled()) {
         result.error = cancelledText();
+    } else if (carriesToken && RedirectGuard::pointsElsewhere(*reply, options.method)) {
+        result.error = RedirectGuard::refusedText();
     } else if (timedOut || networkError == QNetworkReply::OperationCanceledError ||
                networkError == QNetworkReply::TimeoutError) {
         result.error = QStringLiteral("Zeitüberschreitung der Anfrage");

@@ -1,14 +1,17 @@
 import QtQuick
+import QtQuick.Controls
 import Lumtra
 
-// The wordmark over everything while the program starts. It takes every pointer event while
-// shown; once it starts to fade, events pass to the pages below.
+// The wordmark over everything while the program starts. While shown, it lies over the dialogs
+// too and takes every pointer event, theirs included; once it starts to fade, the dialogs come
+// to the front and events pass to what lies below.
 Rectangle {
     id: splash
 
     required property bool shown
     required property int fadeMs
 
+    objectName: "splash"
     color: AppTheme.background
     opacity: shown ? 1 : 0
     visible: opacity > 0
@@ -24,11 +27,30 @@ Rectangle {
         fontSize: splash.width * 0.18
     }
 
-    MouseArea {
-        anchors.fill: parent
-        enabled: splash.shown
-        hoverEnabled: true
-        acceptedButtons: Qt.AllButtons
-        onWheel: wheel => wheel.accepted = true
+    // Dialogs lie above every item; this one lies above them while the splash is shown.
+    Popup {
+        x: 0
+        y: 0
+        z: 1000
+        width: splash.width
+        height: splash.height
+        padding: 0
+        modal: true
+        dim: false
+        closePolicy: Popup.NoAutoClose
+        visible: splash.shown
+        enter: Transition {}
+        exit: Transition {}
+
+        background: Rectangle {
+            color: AppTheme.background
+        }
+
+        contentItem: Item {
+            LumtraWordmark {
+                anchors.centerIn: parent
+                fontSize: splash.width * 0.18
+            }
+        }
     }
 }

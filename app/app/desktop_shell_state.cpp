@@ -2,6 +2,7 @@
 
 #include "api/url_encoding.h"
 #include "app/dialog_host.h"
+#include "app/route_location.h"
 #include "app/router.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
@@ -71,8 +72,11 @@ int DesktopShellState::selectedIndexFor(const QString &path)
 
 std::optional<QString> DesktopShellState::activeChatIdFromPath(const QString &path)
 {
-    static const QRegularExpression pattern(QStringLiteral("^/chat/([^/]+)"));
-    return firstGroup(pattern, path);
+    // Decoded, as the conversation receives it.
+    const QStringList segments = RouteLocation::parse(path).segments;
+    if (segments.size() < 2 || segments.first() != QLatin1StringView("chat") || segments.at(1).isEmpty())
+        return std::nullopt;
+    return segments.at(1);
 }
 
 bool DesktopShellState::showEventsListFor(const QString &path)
@@ -152,12 +156,16 @@ QCoro::Task<> DesktopShellState::runLogout()
                          .confirmLabel = QStringLiteral("Abmelden"),
                          .destructive = true};
     const bool confirmed = co_await m_deps.dialogs.confirm(std::move(dialog));
-    if (!self || !confirmed)
+    // A second confirmation while the first sign-out runs changes nothing.
+    if (!self || !confirmed || m_signingOut)
         co_return;
+    m_signingOut = true;
     Router &router = m_deps.router;
     co_await m_deps.oauth.signOut();
-    if (self)
-        router.go(AppLocations::qrLogin);
+    if (!self)
+        co_return;
+    m_signingOut = false;
+    router.go(AppLocations::qrLogin);
 }
 
 void DesktopShellState::afterFirstFrame()

@@ -130,4 +130,5 @@ private:
     ChatSplitContext m_chatSplit{*this};
     // A child; none outside chat mode.
     ChatListScreenState *m_chatList = nullptr;
+    bool m_signingOut = false;
 };

@@ -1,15 +1,13 @@
 #include "models/image_meta.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
-ImageMeta ImageMeta::fromBytes(const QByteArray &bytes)
+ImageMeta ImageMeta::fromFile(const QString &path)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
+    // The decoder reads the file as it needs it; the file is never held in memory whole.
+    QImageReader reader(path);
     // Width and height as viewers show the picture, with the camera's orientation applied.
     reader.setAutoTransform(true);
     const QImage image = reader.read();
@@ -25,12 +23,4 @@ ImageMeta ImageMeta::fromBytes(const QByteArray &bytes)
     if (!small.save(&out, "JPEG", previewQuality))
         return {};
     return {image.width(), image.height(), QString::fromLatin1(jpeg.toBase64())};
-}
-
-ImageMeta ImageMeta::fromFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return fromBytes(file.readAll());
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <optional>
 
 // Size and tiny preview of an image before its upload. The empty value (all none) stands for
-// bytes that are no decodable image. Building one decodes the whole image: call it off the UI
+// a file that is no decodable image. Building one decodes the whole image: call it off the UI
 // thread.
 struct ImageMeta
 {
@@ -18,7 +17,6 @@ struct ImageMeta
     // JPEG at quality 25, at most 48 pixels wide, in standard Base64.
     std::optional<QString> preview;
 
-    static ImageMeta fromBytes(const QByteArray &bytes);
     // A file that cannot be read gives the empty value.
     static ImageMeta fromFile(const QString &path);
 };

@@ -51,7 +51,13 @@ RadioNotifier::RadioNotifier(Dependencies dependencies, QObject *parent)
     QTimer::singleShot(0, this, &RadioNotifier::start);
 }
 
-RadioNotifier::~RadioNotifier() = default;
+RadioNotifier::~RadioNotifier()
+{
+    // The aborted requests resume their callers at once; a new generation keeps a switch waiting
+    // on one from playing.
+    ++m_generation;
+    m_requests.cancel();
+}
 
 QString RadioNotifier::artUrl() const
 {
@@ -94,7 +100,7 @@ QCoro::Task<> RadioNotifier::fetchNowPlaying(int index, FetchReason reason)
     const QPointer<RadioNotifier> self(this);
     const RadioStation station = m_deps.stations[index];
     QCoro::Task<ApiResult<NowPlaying>> fetching =
-        m_deps.api.getNowPlaying(station.nowPlayingUrl, m_deps.timing.requestLimit);
+        m_deps.api.getNowPlaying(station.nowPlayingUrl, m_deps.timing.requestLimit, m_requests);
     const ApiResult<NowPlaying> answer = co_await fetching;
     if (!self)
         co_return;

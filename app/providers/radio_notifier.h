@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/request_cancellation.h"
 #include "models/radio_state.h"
 #include "models/radio_station.h"
 
@@ -106,6 +107,8 @@ private:
     QTimer m_pollTimer;
     // Now-playing requests running, by station index.
     QHash<int, int> m_fetching;
+    // Aborts the requests still running when the notifier goes, so that none outlives it.
+    RequestCancellation m_requests;
     quint64 m_generation = 0;
     // Switches of the running burst, and whether the radio played before its first.
     int m_switchesRunning = 0;

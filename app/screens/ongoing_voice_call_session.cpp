@@ -21,7 +21,17 @@ OngoingVoiceCallSession::OngoingVoiceCallSession(Dependencies deps, QObject *par
     });
 }
 
-OngoingVoiceCallSession::~OngoingVoiceCallSession() = default;
+OngoingVoiceCallSession::~OngoingVoiceCallSession()
+{
+    // A call still held (minimised) ends with its holder; its devices go with it.
+    CallRoom *room = m_room;
+    if (!room)
+        return;
+    disconnect(room, nullptr, this, nullptr);
+    room->disconnectFromRoom();
+    room->release();
+    delete room;
+}
 
 VoiceCallScreenState *OngoingVoiceCallSession::page() const
 {

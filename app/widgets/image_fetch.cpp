@@ -1,11 +1,11 @@
 #include "widgets/image_fetch.h"
 
 #include "api/owned_reply.h"
+#include "api/reply_end.h"
 #include "utils/image_decoding.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -55,7 +55,13 @@ QCoro::Task<FetchedImage> fromProvider(QQmlEngine *engine, QUrl source, QSize si
 QCoro::Task<FetchedImage> fromNetwork(QQmlEngine *engine, QUrl source, QSize size)
 {
     OwnedReply reply(engine->networkAccessManager()->get(QNetworkRequest(source)));
-    co_await reply.get();
+    const QPointer<QNetworkReply> alive(reply.get());
+    co_await ReplyEnd(reply.get());
+    if (!alive) {
+        // The engine's manager went and deleted it.
+        (void)reply.release();
+        co_return failure(QStringLiteral("Bildabruf abgebrochen: %1").arg(source.toString()));
+    }
     if (reply->error() != QNetworkReply::NoError)
         co_return failure(reply->errorString());
     QByteArray bytes = reply->readAll();

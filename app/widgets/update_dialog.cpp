@@ -113,7 +113,10 @@ QCoro::Task<> UpdateDialogState::run()
     // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
     QFuture<QString> opening = QtConcurrent::run(&disk, [file] {
         QDir().mkpath(QFileInfo(file->fileName()).path());
-        return file->open(QIODevice::WriteOnly | QIODevice::Truncate) ? QString() : file->errorString();
+        // Unbuffered: what has arrived is on disk, not in a buffer of the file object.
+        return file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+                   ? QString()
+                   : file->errorString();
     });
     const QString openError = co_await opening;
     if (!self)

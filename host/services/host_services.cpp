@@ -26,15 +26,15 @@
 #include <QFile>
 #include <QStandardPaths>
 
-namespace {
-
-QString configFolder()
+QString HostServices::configFolder()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
 }
+
+namespace {
 
 OAuthClient oauthClient(const char *name, const char *authorizationUrl, const char *tokenUrl,
                         const char *clientId, const char *clientSecret, QString scope)
@@ -84,6 +84,9 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     });
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_preferences.get(),
                      &PreferencesStore::flushNow);
+    // A sign-out right before the quit still reaches the keyring, or leaves its removal mark.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_secrets.get(),
+                     [secrets = m_secrets.get()] { secrets->waitUntilSettled(std::chrono::seconds(2)); });
     m_windowControl = std::make_unique<WindowControlService>(window);
     m_folders = std::make_unique<AppFoldersService>();
     m_version = std::make_unique<AppVersionService>(QCoreApplication::applicationVersion());

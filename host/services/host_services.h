@@ -3,6 +3,8 @@
 #include "platform/platform_registry.h"
 #include "services/desktop_provider_sign_in.h"
 
+#include <QString>
+
 #include <memory>
 #include <optional>
 
@@ -37,6 +39,9 @@ public:
     PlatformRegistry &registry() { return m_registry; }
     // The providers and the identity service this build signs in with.
     static DesktopProviderSignIn::Settings providerSignInSettings();
+
+    // The owner-only folder of the preferences, created when missing.
+    static QString configFolder();
 
 private:
     PlatformRegistry m_registry;

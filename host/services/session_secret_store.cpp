@@ -4,11 +4,13 @@
 
 #include <QCoroFuture>
 #include <QDebug>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 #include <QtConcurrent>
 
 namespace {
@@ -50,8 +52,14 @@ QCoro::Task<QHash<QString, QString>> SessionSecretStore::load(QStringList keys)
     for (const QString &key : keys) {
         if (!self)
             co_return found;
+        const QJsonValue fileEntry = inFile.value(key);
+        if (fileEntry.isNull()) {
+            // Removed, though the keyring may still hold it: try the removal again.
+            store(key, std::nullopt);
+            continue;
+        }
         const std::optional<QString> fileValue =
-            inFile.contains(key) ? std::optional<QString>(inFile.value(key).toString()) : std::nullopt;
+            fileEntry.isString() ? std::optional<QString>(fileEntry.toString()) : std::nullopt;
         KeyringAnswer answer;
         if (m_keyring)
             answer = co_await m_keyring->read(key);
@@ -82,6 +90,19 @@ void SessionSecretStore::store(const QString &key, std::optional<QString> value)
         persistPending();
 }
 
+bool SessionSecretStore::waitUntilSettled(std::chrono::milliseconds limit)
+{
+    if (!m_running)
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    connect(this, &SessionSecretStore::settled, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (m_running)
+        qWarning() << "[Preferences] secret changes were still running after" << limit.count() << "ms";
+    return !m_running;
+}
+
 QCoro::Task<> SessionSecretStore::persistPending()
 {
     QPointer<SessionSecretStore> self(this);
@@ -89,44 +110,77 @@ QCoro::Task<> SessionSecretStore::persistPending()
     while (!m_pending.isEmpty()) {
         const QString key = m_pending.begin().key();
         const std::optional<QString> value = m_pending.take(key);
-
         // Each co_await in a plain statement: g++ 12 is unreliable with co_await inside ?:.
-        bool keyringDone = false;
-        if (m_keyring && value)
-            keyringDone = co_await m_keyring->write(key, *value);
-        else if (m_keyring)
-            keyringDone = co_await m_keyring->remove(key);
+        if (value)
+            co_await persistValue(key, *value);
+        else
+            co_await persistRemoval(key);
         if (!self)
             co_return;
-
-        bool fileDone = true;
-        if (keyringDone || !value) {
-            fileDone = co_await writeFileEntry(key, std::nullopt);
-        } else {
-            noteFallback();
-            fileDone = co_await writeFileEntry(key, value);
-        }
-        if (!self)
-            co_return;
-        if (value && !keyringDone && !fileDone)
-            qWarning().noquote() << "[Preferences] could not store the secret" << key
-                                 << "in the keyring or the file; it holds for this run only";
     }
     m_running = false;
     emit settled();
 }
 
-QCoro::Task<bool> SessionSecretStore::writeFileEntry(QString key, std::optional<QString> value)
+QCoro::Task<> SessionSecretStore::persistValue(QString key, QString value)
+{
+    QPointer<SessionSecretStore> self(this);
+    bool keyringDone = false;
+    if (m_keyring)
+        keyringDone = co_await m_keyring->write(key, value);
+    if (!self)
+        co_return;
+    if (keyringDone) {
+        co_await writeFileEntry(key, QJsonValue(QJsonValue::Undefined));
+        co_return;
+    }
+    noteFallback();
+    const bool fileDone = co_await writeFileEntry(key, value);
+    if (self && !fileDone)
+        qWarning().noquote() << "[Preferences] could not store the secret" << key
+                             << "in the keyring or the file; it holds for this run only";
+}
+
+QCoro::Task<> SessionSecretStore::persistRemoval(QString key)
+{
+    QPointer<SessionSecretStore> self(this);
+    const QJsonValue erased(QJsonValue::Undefined);
+    if (!m_keyring) {
+        co_await writeFileEntry(key, erased);
+        co_return;
+    }
+    // The mark comes first, so that a quit during the keyring's answer leaves it in place.
+    const bool marked = co_await writeFileEntry(key, QJsonValue(QJsonValue::Null));
+    if (!self)
+        co_return;
+    const bool removed = co_await m_keyring->remove(key);
+    if (!self)
+        co_return;
+    if (removed) {
+        co_await writeFileEntry(key, erased);
+        co_return;
+    }
+    if (marked)
+        qWarning().noquote() << QStringLiteral(
+                                    "[Preferences] the keyring did not remove the secret %1; it counts "
+                                    "as removed until a later removal succeeds")
+                                    .arg(key);
+    else
+        qWarning().noquote() << "[Preferences] the keyring did not remove the secret" << key
+                             << "and the removal could not be noted; it may be back at the next start";
+}
+
+QCoro::Task<bool> SessionSecretStore::writeFileEntry(QString key, QJsonValue entry)
 {
     const QString path = m_fallbackPath;
-    QFuture<bool> writing = QtConcurrent::run([path, key, value] {
+    QFuture<bool> writing = QtConcurrent::run([path, key, entry] {
         QJsonObject secrets = readSecrets(path);
-        if (!value && !secrets.contains(key))
+        if (entry.isUndefined() && !secrets.contains(key))
             return true;
-        if (value)
-            secrets.insert(key, *value);
-        else
+        if (entry.isUndefined())
             secrets.remove(key);
+        else
+            secrets.insert(key, entry);
         return writeSecrets(path, secrets);
     });
     co_return co_await writing;

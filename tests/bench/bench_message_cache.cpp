@@ -202,7 +202,7 @@ QString freshCache(const QDir &folder, const QString &name)
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(path + suffix);
     SqliteDatabase db;
-    if (!MessageCacheSchema::open(db, path))
+    if (MessageCacheSchema::open(db, path) != MessageCacheSchema::Outcome::Opened)
         qFatal("cannot create %s", qPrintable(path));
     return path;
 }

@@ -1,12 +1,24 @@
 #include "program_run.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
-ProgramRun::ProgramRun(const QProcessEnvironment &environment)
+namespace {
+
+constexpr int longWait = 30000;
+
+} // namespace
+
+ProgramRun::ProgramRun(QProcessEnvironment environment, const QString &probeSocket)
+    : m_probeSocket(probeSocket)
 {
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LUMTRA_VIEW_PROBE_PLUGINS));
+    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
+                       QStringLiteral("lumtraviewprobe:") + probeSocket);
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
@@ -29,6 +41,23 @@ QByteArray ProgramRun::memoryMap() const
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
     return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
+std::optional<QPoint> ProgramRun::find(const QString &objectName) const
+{
+    QLocalSocket probe;
+    probe.connectToServer(m_probeSocket);
+    if (!probe.waitForConnected(2000))
+        return std::nullopt;
+    probe.write("find " + objectName.toUtf8() + '\n');
+    while (!probe.canReadLine()) {
+        if (!probe.waitForReadyRead(2000))
+            return std::nullopt;
+    }
+    const QList<QByteArray> answer = probe.readLine().trimmed().split(' ');
+    if (answer.size() != 2)
+        return std::nullopt;
+    return QPoint(answer.at(0).toInt(), answer.at(1).toInt());
 }
 
 QProcessEnvironment isolatedEnvironment(const QTemporaryDir &home)
@@ -69,14 +98,26 @@ void click(int x, int y)
              QStringLiteral("click"), QStringLiteral("1")});
 }
 
+void clickItem(const ProgramRun &run, const QString &objectName)
+{
+    std::optional<QPoint> last;
+    QElapsedTimer inPlace;
+    const auto atRest = [&run, &objectName, &last, &inPlace] {
+        const std::optional<QPoint> now = run.find(objectName);
+        if (!now || now != last || run.find(QStringLiteral("splash"))) {
+            last = now;
+            inPlace.start();
+            return false;
+        }
+        return inPlace.elapsed() >= 300;
+    };
+    QVERIFY2(QTest::qWaitFor(atRest, longWait),
+             qPrintable(objectName + QStringLiteral(" never came to rest")));
+    click(last->x(), last->y());
+}
+
 void closeWindow(ProgramRun &run)
 {
-    // The title bar's close button, top right; a page that is still sliding in may miss the
-    // first click.
-    for (int attempt = 0; attempt < 10 && run.running(); ++attempt) {
-        click(1280 - 23, 22);
-        if (QTest::qWaitFor([&run] { return !run.running(); }, 1000))
-            break;
-    }
-    QVERIFY(!run.running());
+    clickItem(run, QStringLiteral("closeButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!run.running(), longWait);
 }

@@ -1,27 +1,35 @@
 #pragma once
 
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QTemporaryDir;
 
-// One run of the program, its log collected as it is written.
+// One run of the program, its log collected as it is written, with the view probe loaded into it
+// (answering on the local socket `probeSocket`).
 class ProgramRun
 {
 public:
-    explicit ProgramRun(const QProcessEnvironment &environment);
+    ProgramRun(QProcessEnvironment environment, const QString &probeSocket);
     ~ProgramRun();
 
     bool started() { return m_process.waitForStarted(10000); }
     bool logged(const QString &text) const { return m_log.contains(text); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
+    int exitCode() const { return m_process.exitCode(); }
     // The program's memory map: the files it has loaded.
     QByteArray memoryMap() const;
     const QString &log() const { return m_log; }
+    // The screen position of the middle of the view's item `objectName` while it is shown.
+    std::optional<QPoint> find(const QString &objectName) const;
 
 private:
+    QString m_probeSocket;
     QProcess m_process;
     QString m_log;
 };
@@ -35,5 +43,8 @@ bool xdotool(const QStringList &arguments, QString *output = nullptr);
 // Comes from elsewhere each time: a pointer resting on a button brings its tooltip, which takes
 // the next click.
 void click(int x, int y);
+// Clicks the view's item `objectName` once it is shown, no splash lies over it and it has stayed
+// in place for a while (a page may still be sliding in); fails the test when it never does.
+void clickItem(const ProgramRun &run, const QString &objectName);
 // Through the title bar's close button; fails the test when the program keeps running.
 void closeWindow(ProgramRun &run);

@@ -69,7 +69,7 @@ void TestE2eRadio::mediaKeysPlayAndPause()
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
     environment.insert(QStringLiteral("LUMTRA_AUDIO_SINK"), QStringLiteral("fakesink sync=true"));
-    ProgramRun run(environment);
+    ProgramRun run(environment, m_home.filePath(QStringLiteral("probe")));
     QVERIFY(run.started());
     QTRY_VERIFY_WITH_TIMEOUT(
         run.logged(QStringLiteral("[Startup] radio audio handler ready, with system media controls")),

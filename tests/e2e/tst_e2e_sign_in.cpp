@@ -1,14 +1,24 @@
+#include "api/app_server.h"
 #include "build_settings.h"
+#include "fake_connectivity.h"
+#include "memory_preferences.h"
 #include "program_run.h"
+#include "services/chat/chat_service.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/offline_queue_service.h"
 #include "test_server.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QRasterWindow>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,32 +56,48 @@ void keepShot(const QString &name)
         screen().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-// The middle of the filled red confirm button of a dialog, if one is on screen.
-std::optional<QPoint> redButton()
+// A window of one colour that lies over everything when shown.
+class Cover : public QRasterWindow
 {
-    const QImage image = screen();
-    QRect box;
-    int count = 0;
-    for (int y = 100; y < image.height() - 60; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 200; x < image.width() - 200; ++x) {
-            const QRgb pixel = line[x];
-            if (qRed(pixel) > 235 && qGreen(pixel) > 60 && qGreen(pixel) < 110 && qBlue(pixel) > 60 &&
-                qBlue(pixel) < 110) {
-                box = box.united(QRect(x, y, 1, 1));
-                ++count;
-            }
-        }
+public:
+    static inline const QColor colour{255, 0, 255};
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), colour); }
+};
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+// Stores the texts in the offline queue at `path`, as the program does while it is offline.
+bool queueTexts(const QString &path, const QStringList &localIds)
+{
+    MemoryPreferences preferences;
+    FakeConnectivity connectivity;
+    connectivity.setOnline(false);
+    QNetworkAccessManager network;
+    const AppServer server(network, &preferences, QStringLiteral("http://127.0.0.1:9"));
+    ChatService chat(&preferences, &connectivity, QStringLiteral("http://127.0.0.1:9"), ChatService::Timing{},
+                     ChatService::RestServices{.server = server});
+    OfflineQueueService queue(chat, &connectivity, path, DatabaseWorker::instance());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!QCoro::waitFor(queue.init()))
+        return false;
+    for (const QString &localId : localIds) {
+        if (!QCoro::waitFor(
+                queue.enqueue(localId, QStringLiteral("chat-kalle"), QStringLiteral("Oi ") + localId)))
+            return false;
     }
-    if (count < 300)
-        return std::nullopt;
-    return box.center();
+    return true;
 }
 
 } // namespace
 
 // `lumtra` against the test double: QR sign-in, the shell with its socket, a restart that stays
-// signed in, and sign-out to a new code.
+// signed in, sign-out to a new code; and one running copy per user.
 class TestE2eSignIn : public QObject
 {
     Q_OBJECT
@@ -79,12 +105,27 @@ class TestE2eSignIn : public QObject
 private slots:
     void initTestCase();
     void signInRestartSignOut();
+    void aSecondStartHandsOverToTheRunningCopy();
 
 private:
-    QString configFile(const QString &name) const
+    // A home of its own for the program, each with its own folders.
+    struct Home
     {
-        return m_home.filePath(QStringLiteral(".config/vardel/lumtra/") + name);
-    }
+        QTemporaryDir dir;
+
+        QString configFile(const QString &name) const
+        {
+            return dir.filePath(QStringLiteral(".config/vardel/lumtra/") + name);
+        }
+        QString dataFolder() const { return dir.filePath(QStringLiteral(".local/share/vardel/lumtra")); }
+        QString probeSocket(const QString &run) const { return dir.filePath(QStringLiteral("probe-") + run); }
+        QByteArray fileText(const QString &name) const
+        {
+            QFile file(configFile(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+    };
+
     int codeRequests() { return int(m_server.requests(QStringLiteral("/api/auth/qr-init")).size()); }
     bool socketWith(const QString &token)
     {
@@ -96,13 +137,7 @@ private:
         }
         return false;
     }
-    QByteArray fileText(const QString &name) const
-    {
-        QFile file(configFile(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     TestServer m_server;
-    QTemporaryDir m_home;
 };
 
 void TestE2eSignIn::initTestCase()
@@ -111,15 +146,15 @@ void TestE2eSignIn::initTestCase()
     if (server.host() != QLatin1StringView("127.0.0.1") && server.host() != QLatin1StringView("localhost"))
         QSKIP("the program is built for a server that is not on this machine");
     QVERIFY2(m_server.start(server.port(80)), qPrintable(m_server.errorText()));
-    QVERIFY(m_home.isValid());
 }
 
 void TestE2eSignIn::signInRestartSignOut()
 {
+    Home home;
     QString token;
     {
         // Signed out: the sign-in page asks for a code; the phone (the double) confirms it.
-        ProgramRun run(isolatedEnvironment(m_home));
+        ProgramRun run(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("first")));
         QVERIFY(run.started());
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[Router] desktop path=/ loggedIn=false")),
                                  longWait);
@@ -135,7 +170,13 @@ void TestE2eSignIn::signInRestartSignOut()
         QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Lumtra$")},
                         &windows));
         QVERIFY(!windows.isEmpty());
-        QTest::qWait(2500); // the splash fades before the picture is worth keeping
+        // The data folder is the user's alone from the first start on.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(home.dataFolder()) & others, QFileDevice::Permissions());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !run.find(QStringLiteral("splash")) && run.find(QStringLiteral("qrSubtitle")), longWait);
         keepShot(QStringLiteral("qr-login"));
 
         token = m_server
@@ -150,7 +191,7 @@ void TestE2eSignIn::signInRestartSignOut()
                                  longWait);
         QTRY_VERIFY_WITH_TIMEOUT(socketWith(token), longWait);
         QVERIFY(!run.log().contains(token));
-        QTest::qWait(1000); // the shell's first frames, for the picture
+        QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("rail")), longWait);
         keepShot(QStringLiteral("shell"));
         QVERIFY(run.memoryMap().contains("libQt6Quick"));
         QCOMPARE(lazyLibrariesIn(run.memoryMap()), QByteArrayList());
@@ -158,36 +199,29 @@ void TestE2eSignIn::signInRestartSignOut()
     }
 
     // The token lies in the owner-only file, the rest in the preferences.
-    QVERIFY(fileText(QStringLiteral("session.json")).contains(token.toUtf8()));
+    QVERIFY(home.fileText(QStringLiteral("session.json")).contains(token.toUtf8()));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
-    QCOMPARE(QFile::permissions(configFile(QStringLiteral("session.json"))) & others,
+    QCOMPARE(QFile::permissions(home.configFile(QStringLiteral("session.json"))) & others,
              QFileDevice::Permissions());
-    QVERIFY(!fileText(QStringLiteral("preferences.json")).contains(token.toUtf8()));
-    QVERIFY(fileText(QStringLiteral("preferences.json")).contains("chat_user_id"));
+    QVERIFY(!home.fileText(QStringLiteral("preferences.json")).contains(token.toUtf8()));
+    QVERIFY(home.fileText(QStringLiteral("preferences.json")).contains("chat_user_id"));
 
     {
         // Restarted: signed in at once, the socket back with the same session.
-        ProgramRun run(isolatedEnvironment(m_home));
+        ProgramRun run(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("second")));
         QVERIFY(run.started());
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[Router] desktop path=/ loggedIn=true")),
                                  longWait);
         QTRY_VERIFY_WITH_TIMEOUT(socketWith(token), longWait);
         QCOMPARE(codeRequests(), 1);
 
-        // Sign-out through the rail's button and the dialog's red "Abmelden".
-        // The splash takes the first clicks; the button's tooltip takes clicks while it shows.
-        std::optional<QPoint> confirm;
-        for (int attempt = 0; attempt < 10 && !confirm; ++attempt) {
-            QTest::qWait(800);
-            click(32, 720 - 8 - 24);
-            QTest::qWait(700);
-            confirm = redButton();
-        }
+        // Sign-out through the rail's button and the dialog's "Abmelden".
+        clickItem(run, QStringLiteral("logoutButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("confirmButton")), longWait);
         keepShot(QStringLiteral("sign-out-dialog"));
-        QVERIFY2(confirm, "the sign-out dialog did not appear");
-        click(confirm->x(), confirm->y());
+        clickItem(run, QStringLiteral("confirmButton"));
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[OAuthService] signOut done, prefs cleared")),
                                  longWait);
         QTRY_COMPARE_WITH_TIMEOUT(codeRequests(), 2, longWait);
@@ -195,9 +229,80 @@ void TestE2eSignIn::signInRestartSignOut()
         QCOMPARE(m_server.requests(QStringLiteral("/api/auth/device")).size(), 1);
         closeWindow(run);
     }
-    QVERIFY(!fileText(QStringLiteral("session.json")).contains(token.toUtf8()));
-    QVERIFY(!fileText(QStringLiteral("preferences.json")).contains("chat_user_id"));
-    QVERIFY(fileText(QStringLiteral("preferences.json")).contains("device_id"));
+    QVERIFY(!home.fileText(QStringLiteral("session.json")).contains(token.toUtf8()));
+    QVERIFY(!home.fileText(QStringLiteral("preferences.json")).contains("chat_user_id"));
+    QVERIFY(home.fileText(QStringLiteral("preferences.json")).contains("device_id"));
+    const QJsonArray failures = m_server.contractFailures();
+    QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+}
+
+void TestE2eSignIn::aSecondStartHandsOverToTheRunningCopy()
+{
+    m_server.reset();
+    Home home;
+    // Signed in as Alice, with three texts written while the connection was down.
+    QVERIFY(QDir().mkpath(home.configFile(QString())));
+    QVERIFY(writeFile(home.configFile(QStringLiteral("session.json")), R"({"chat_jwt":"test-token-alice"})"));
+    QVERIFY(
+        writeFile(home.configFile(QStringLiteral("preferences.json")),
+                  R"({"chat_user_id":"3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f","beer_display_name":"Alice"})"));
+    const QStringList localIds{QStringLiteral("a1a1a1a1-0000-4000-8000-000000000001"),
+                               QStringLiteral("a1a1a1a1-0000-4000-8000-000000000002"),
+                               QStringLiteral("a1a1a1a1-0000-4000-8000-000000000003")};
+    QVERIFY(queueTexts(QDir(home.dataFolder()).filePath(QString::fromLatin1(OfflineQueueService::fileName)),
+                       localIds));
+
+    // Started at once, either may become the running copy.
+    ProgramRun one(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("one")));
+    ProgramRun other(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("other")));
+    QVERIFY(one.started() && other.started());
+    QTRY_VERIFY_WITH_TIMEOUT(!one.running() || !other.running(), longWait);
+    ProgramRun &first = one.running() ? one : other;
+    const ProgramRun &second = one.running() ? other : one;
+    QVERIFY2(second.exitCode() == 0 &&
+                 second.logged(QStringLiteral("[SingleInstance] handed over to the running copy")),
+             qPrintable(second.log()));
+    QVERIFY(!second.logged(QStringLiteral("[Router]")));
+    QVERIFY(first.running());
+
+    // The texts go out once, from the one copy.
+    const auto sentIds = [this] {
+        QStringList ids;
+        const QJsonArray events =
+            m_server.control("GET", QStringLiteral("/__test/socket/events?event=message:send")).toArray();
+        for (const QJsonValue &event : events)
+            ids.append(event[u"args"][0][u"localId"].toString());
+        ids.sort();
+        return ids;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(sentIds(), localIds, longWait);
+
+    // Covered by another window, the running copy comes back to the front at the next start.
+    QTRY_VERIFY_WITH_TIMEOUT(!first.find(QStringLiteral("splash")) && first.find(QStringLiteral("rail")),
+                             longWait);
+    Cover cover;
+    cover.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    cover.show();
+    cover.requestActivate();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
+    QTRY_COMPARE_WITH_TIMEOUT(screen().pixelColor(middle), Cover::colour, longWait);
+    ProgramRun third(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("third")));
+    QVERIFY(third.started());
+    QTRY_VERIFY_WITH_TIMEOUT(!third.running(), longWait);
+    QCOMPARE(third.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(screen().pixelColor(middle) != Cover::colour, longWait);
+    QString lumtraWindows;
+    QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Lumtra$")},
+                    &lumtraWindows));
+    QString focused;
+    QTRY_VERIFY_WITH_TIMEOUT(xdotool({QStringLiteral("getwindowfocus")}, &focused) &&
+                                 lumtraWindows.split(QLatin1Char('\n')).contains(focused),
+                             longWait);
+    keepShot(QStringLiteral("raised"));
+
+    closeWindow(first);
+    QCOMPARE(sentIds(), localIds);
     const QJsonArray failures = m_server.contractFailures();
     QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
 }

@@ -543,8 +543,10 @@ void TestDesktopSignIn::signOutForgetsTheAccount()
     QVERIFY(!desktop.signIn.currentUserId());
     desktop.settle();
     QVERIFY(keyring.entries.isEmpty());
+    // No refresh token is left in the file; a removal mark may be.
     QVERIFY(!readJson(folder() + QStringLiteral("/session.json"))
-                 .contains(DesktopProviderSignIn::refreshTokenKey));
+                 .value(DesktopProviderSignIn::refreshTokenKey)
+                 .isString());
     const QJsonObject preferences = readJson(folder() + QStringLiteral("/preferences.json"));
     for (const QLatin1StringView key :
          {DesktopProviderSignIn::userIdKey, DesktopProviderSignIn::displayNameKey,

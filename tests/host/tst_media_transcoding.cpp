@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -112,6 +115,24 @@ private:
                  QStringLiteral("file:") + path})
                 .has_value();
         return made ? path : QString();
+    }
+
+    // An executable shell script in the test folder.
+    QString writeScript(const QString &name, const QByteArray &text)
+    {
+        const QString path = m_dir->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return {};
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    // A stand-in for ffmpeg that runs for `seconds` (by `exec`, so a kill ends it).
+    QString fakeFfmpeg(const QByteArray &seconds)
+    {
+        return writeScript(QStringLiteral("ffmpeg"), "#!/bin/sh\nexec sleep " + seconds + "\n");
     }
 
     // The uploaded file as the server stored it, fetched back from the answer's URL.
@@ -267,6 +288,98 @@ private slots:
         QVERIFY(QCoro::waitFor(m_transcoder->transcode({QStringLiteral("-version")})));
         QVERIFY(!QCoro::waitFor(
             m_transcoder->transcode({QStringLiteral("-i"), QStringLiteral("file:/nonexistent/input.mp4")})));
+    }
+
+    void aRunPastItsLimitIsStoppedAndTheNextRuns()
+    {
+        // The first run hangs; the second ends at once.
+        const QString program =
+            writeScript(QStringLiteral("ffmpeg"), "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\n[ "
+                                                  "\"$last\" = hang ] && exec sleep 60\nexit 0\n");
+        FfmpegTranscoder transcoder(program, {.longest = 300ms, .shortest = 0ms});
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<bool> hung;
+        std::optional<bool> next;
+        auto run = [](FfmpegTranscoder *runner, QString last, std::optional<bool> *result) -> QCoro::Task<> {
+            const QStringList arguments{last};
+            *result = co_await runner->transcode(arguments);
+        };
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("ran past its limit of 300 ms")));
+        run(&transcoder, QStringLiteral("hang"), &hung);
+        run(&transcoder, QStringLiteral("next"), &next);
+        QTRY_VERIFY_WITH_TIMEOUT(hung && next, 20000);
+        QVERIFY(!*hung);
+        QVERIFY(*next);
+        QVERIFY(clock.elapsed() < 20000);
+    }
+
+    void theLimitFollowsTheInputsDuration_data()
+    {
+        QTest::addColumn<QByteArray>("probeSays");
+        QTest::addColumn<int>("shortestMs");
+        QTest::addColumn<QByteArray>("runSeconds");
+        QTest::addColumn<bool>("succeeds");
+
+        // The longest limit is a minute in every row.
+        QTest::newRow("three times a 0.1 s input")
+            << QByteArray("0.100000") << 0 << QByteArray("60") << false;
+        QTest::newRow("never below the shortest limit")
+            << QByteArray("0.01") << 5000 << QByteArray("0.3") << true;
+        QTest::newRow("unknown duration: the longest limit")
+            << QByteArray("N/A") << 0 << QByteArray("0.3") << true;
+    }
+
+    void theLimitFollowsTheInputsDuration()
+    {
+        QFETCH(QByteArray, probeSays);
+        QFETCH(int, shortestMs);
+        QFETCH(QByteArray, runSeconds);
+        QFETCH(bool, succeeds);
+        // ffprobe beside ffmpeg answers for the file after "-i".
+        const QString input = m_inputs.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(!writeScript(QStringLiteral("ffprobe"),
+                             "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\n[ \"$last\" = \"file:" +
+                                 QFile::encodeName(input) + "\" ] || exit 1\necho " + probeSays + "\n")
+                     .isEmpty());
+        FfmpegTranscoder transcoder(
+            fakeFfmpeg(runSeconds),
+            {.longest = 60s, .perInputTime = 3, .shortest = std::chrono::milliseconds(shortestMs)});
+        QElapsedTimer clock;
+        clock.start();
+        if (!succeeds)
+            QTest::ignoreMessage(QtDebugMsg,
+                                 QRegularExpression(QStringLiteral("ran past its limit of 300 ms")));
+        const bool result = QCoro::waitFor(transcoder.transcode(
+            {QStringLiteral("-i"), QStringLiteral("file:") + input, QStringLiteral("out.mp4")}));
+        QCOMPARE(result, succeeds);
+        QVERIFY(clock.elapsed() < 20000);
+    }
+
+    void aHungVideoTranscodeUploadsTheOriginal()
+    {
+        m_transcoder = std::make_unique<FfmpegTranscoder>(
+            fakeFfmpeg("60"), FfmpegTranscoder::Limits{.longest = 300ms, .shortest = 0ms});
+        m_service = std::make_unique<MediaUploadService>(MediaUploadService::Dependencies{
+            .server = *m_appServer,
+            .picker = m_picker.get(),
+            .transcoder = m_transcoder.get(),
+            .workFolder = workFolder(),
+        });
+        const QString input = m_inputs.filePath(QStringLiteral("hangs.mp4"));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a video that takes forever");
+        file.close();
+        m_picker->answers = {{input}};
+
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("ran past its limit")));
+        const MediaUploadService::PickedUpload upload = QCoro::waitFor(m_service->pickAndUploadVideo({}));
+        QVERIFY2(upload.ok(), qPrintable(upload.error()));
+        const QJsonObject sent = onlyUploadedFile();
+        QCOMPARE(sent.value(QStringLiteral("filename")).toString(), QStringLiteral("hangs.mp4"));
+        QCOMPARE(sent.value(QStringLiteral("sha256")).toString(), sha256Of(input));
+        QCOMPARE(QDir(workFolder()).entryList(QDir::Files), QStringList());
     }
 
     void runsOneAfterAnother()

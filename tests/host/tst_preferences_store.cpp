@@ -1,8 +1,10 @@
 #include "fake_keyring.h"
+#include "log_capture.h"
 #include "services/preferences_store.h"
 #include "services/session_secret_store.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -219,6 +221,79 @@ private slots:
         QVERIFY(!keyring.entries.contains(QStringLiteral("chat_jwt")));
         QVERIFY(!QFile::exists(secretPath()));
         QCOMPARE(store->getString(QStringLiteral("chat_jwt")), std::nullopt);
+    }
+
+    void aRemovalTheKeyringRefusesStillSignsOut_data()
+    {
+        QTest::addColumn<bool>("refusesAgain");
+        QTest::newRow("the keyring still refuses at the next start") << true;
+        QTest::newRow("the keyring lets go at the next start") << false;
+    }
+
+    void aRemovalTheKeyringRefusesStillSignsOut()
+    {
+        QFETCH(bool, refusesAgain);
+        FakeKeyring keyring;
+        keyring.entries.insert(QStringLiteral("chat_jwt"), QStringLiteral("old-token"));
+        keyring.removalsFail = true;
+        {
+            auto secrets = makeSecrets(&keyring);
+            auto store = makeStore(std::chrono::milliseconds(200), secrets.get());
+            QCoro::waitFor(store->load());
+            QCOMPARE(store->getString(QStringLiteral("chat_jwt")),
+                     std::optional<QString>(QStringLiteral("old-token")));
+            LogCapture log;
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("did not remove the secret chat_jwt")));
+            store->remove(QStringLiteral("chat_jwt")); // what sign-out does
+            QVERIFY(secrets->waitUntilSettled(std::chrono::seconds(2)));
+            QCOMPARE(log.linesWithTag(QStringLiteral("[Preferences] the keyring did not remove")).size(), 1);
+        }
+        QVERIFY(keyring.entries.contains(QStringLiteral("chat_jwt")));
+
+        keyring.removalsFail = refusesAgain;
+        auto secrets = makeSecrets(&keyring);
+        auto store = makeStore(std::chrono::milliseconds(200), secrets.get());
+        if (refusesAgain)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral(
+                                     "^\\[Preferences\\] the keyring did not remove the secret chat_jwt")));
+        QCoro::waitFor(store->load());
+        QCOMPARE(store->getString(QStringLiteral("chat_jwt")), std::nullopt);
+        QVERIFY(secrets->waitUntilSettled(std::chrono::seconds(2)));
+        // Once the keyring has let it go, the mark goes too.
+        QCOMPARE(keyring.entries.contains(QStringLiteral("chat_jwt")), refusesAgain);
+        QCOMPARE(QFile::exists(secretPath()), refusesAgain);
+    }
+
+    void aRemovalCutShortByTheQuitStillCounts()
+    {
+        FakeKeyring keyring;
+        keyring.entries.insert(QStringLiteral("chat_jwt"), QStringLiteral("old-token"));
+        auto secrets = makeSecrets(&keyring);
+        auto store = makeStore(std::chrono::milliseconds(200), secrets.get());
+        QCoro::waitFor(store->load());
+        keyring.delay = std::chrono::milliseconds(1500);
+        store->remove(QStringLiteral("chat_jwt"));
+        QElapsedTimer quit;
+        quit.start();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("still running after 200 ms")));
+        QVERIFY(!secrets->waitUntilSettled(std::chrono::milliseconds(200)));
+        QVERIFY(quit.elapsed() < 1500);
+
+        // The next start, while the keyring still holds the token.
+        QVERIFY(keyring.entries.contains(QStringLiteral("chat_jwt")));
+        FakeKeyring nextKeyring;
+        nextKeyring.entries = keyring.entries;
+        nextKeyring.removalsFail = true;
+        auto nextSecrets = makeSecrets(&nextKeyring);
+        auto next = makeStore(std::chrono::milliseconds(200), nextSecrets.get());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("did not remove the secret chat_jwt")));
+        QCoro::waitFor(next->load());
+        QCOMPARE(next->getString(QStringLiteral("chat_jwt")), std::nullopt);
+        QVERIFY(nextSecrets->waitUntilSettled(std::chrono::seconds(2)));
+        QVERIFY(secrets->waitUntilSettled(std::chrono::seconds(5)));
     }
 
     void failedWritesKeepTheValueForThisRun()

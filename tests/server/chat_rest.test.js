@@ -16,11 +16,12 @@ const ids = (answer) => answer.json.map((entry) => entry.id);
 test('chat requests that break their contract are refused and listed', async () => {
   const messages = '/api/chats/chat-global/messages';
   const cases = [
+    ['GET', messages, { headers: alice }, 400, 'missing query key(s): limit'],
     ['GET', `${messages}?limit=abc`, { headers: alice }, 400, '"limit" must be a whole number'],
     ['GET', `${messages}?limit=501`, { headers: alice }, 400, '"limit" must be a whole number'],
-    ['GET', `${messages}?since=gestern`, { headers: alice }, 400, '"since" is not an ISO-8601 time'],
-    ['GET', `${messages}?since=2030-06-10T00:00:00Z&before=2030-06-10T00:00:00Z`, { headers: alice }, 400, 'cannot be combined'],
-    ['GET', `${messages}?after=x`, { headers: alice }, 400, 'unknown query key(s): after'],
+    ['GET', `${messages}?since=gestern&limit=5`, { headers: alice }, 400, '"since" is not an ISO-8601 time'],
+    ['GET', `${messages}?since=2030-06-10T00:00:00Z&before=2030-06-10T00:00:00Z&limit=5`, { headers: alice }, 400, 'cannot be combined'],
+    ['GET', `${messages}?after=x&limit=5`, { headers: alice }, 400, 'unknown query key(s): after'],
     ['GET', '/api/chats', {}, 401, 'missing Authorization header'],
     ['PATCH', '/api/chats/chat-global/messages/m-g3', { headers: alice, body: { body: 5 } }, 400, '"body" must be a string'],
     ['POST', '/api/chats/direct', { headers: alice, body: { targetUserId: 'x', extra: 1 } }, 400, 'unknown body key(s): extra'],
@@ -60,7 +61,7 @@ test('refusals a real server gives are ordinary answers', async () => {
 
 test('messages page back with "before" and sync forward with "since"', async () => {
   const messages = '/api/chats/chat-global/messages';
-  assert.deepEqual(ids(await api('GET', messages, { headers: alice })), ['m-g4', 'm-g3', 'm-g2', 'm-g1']);
+  assert.deepEqual(ids(await api('GET', `${messages}?limit=50`, { headers: alice })), ['m-g4', 'm-g3', 'm-g2', 'm-g1']);
   assert.deepEqual(ids(await api('GET', `${messages}?limit=2`, { headers: alice })), ['m-g4', 'm-g3']);
   assert.deepEqual(ids(await api('GET', `${messages}?before=2030-06-10T17:00:00.000Z&limit=100`, { headers: alice })), ['m-g2', 'm-g1']);
   // "+" must arrive encoded: 18:30+02:00 is 16:30 UTC.

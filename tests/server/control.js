@@ -34,7 +34,7 @@ function expectWhole(body, key, fallback, min, max = Number.MAX_SAFE_INTEGER) {
 }
 
 function nextAnswer({ state, body }) {
-  expectKeys(body, ['method', 'path', 'status', 'body', 'raw', 'delayMs', 'times']);
+  expectKeys(body, ['method', 'path', 'status', 'body', 'raw', 'headers', 'delayMs', 'times']);
   const path = expectText(body, 'path');
   if (!path.startsWith('/') || path.includes('?')) {
     throw new BadControlRequest('"path" is the request path as the app sends it, without a query');
@@ -42,12 +42,17 @@ function nextAnswer({ state, body }) {
   if (body.raw !== undefined && (typeof body.raw !== 'string' || 'body' in body)) {
     throw new BadControlRequest('"raw" is a string and excludes "body"');
   }
+  const headers = body.headers ?? {};
+  if (!isPlainObject(headers) || Object.values(headers).some((value) => typeof value !== 'string')) {
+    throw new BadControlRequest('"headers" maps header names to strings');
+  }
   const answer = {
     method: expectText(body, 'method', { optional: true })?.toUpperCase(),
     path,
     status: expectWhole(body, 'status', 200, 100, 599),
     body: body.body,
     raw: body.raw,
+    headers,
     delayMs: expectWhole(body, 'delayMs', 0, 0),
     times: expectWhole(body, 'times', 1, 1),
   };

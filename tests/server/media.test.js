@@ -79,6 +79,10 @@ test('static media files: a PNG, a text per name, a 404, and no Authorization ac
   assert.equal(png.headers.get('content-type'), 'image/png');
   assert.equal((await fetch(`${double.base}/media/files/clip.mp4?x=1`).then((r) => r.text())), 'file clip.mp4');
   assert.equal((await fetch(`${double.base}/media/files/missing.mp4`)).status, 404);
+  const sized = await fetch(`${double.base}/media/sized/70000/big.bin`);
+  assert.deepEqual([sized.headers.get('content-length'), (await sized.arrayBuffer()).byteLength], ['70000', 70000]);
+  const unannounced = await fetch(`${double.base}/media/sized/5/big.bin?unannounced`);
+  assert.deepEqual([unannounced.headers.get('content-length'), await unannounced.text()], [null, 'ZZZZZ']);
   const withToken = await fetch(`${double.base}/media/files/a.bin`, { headers: { authorization: `Bearer ${TOKENS.alice}` } });
   assert.equal(withToken.status, 400);
 });

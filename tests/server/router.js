@@ -286,7 +286,7 @@ class Router {
       if (override.delayMs > 0) {
         await delay(override.delayMs);
       }
-      return { status: override.status, body: override.body, raw: override.raw };
+      return { status: override.status, body: override.body, raw: override.raw, headers: override.headers };
     }
 
     const request = { method, path: pathname, params, query: entry.query, headers: entry.headers, body: entry.body, parts: form?.parts ?? null, userId: auth.userId };

@@ -177,6 +177,11 @@ test('a queued answer replaces the handler for matching requests only', async ()
   }
   assert.equal((await api('GET', '/api/events/winterpogo-2024')).json.event.id, 104);
 
+  // Headers of a queued answer go out with it, e.g. a redirect's target.
+  await control('POST', 'next-answer', { path: '/api/bands', status: 302, headers: { location: 'http://127.0.0.2:1/x' } });
+  const redirect = await api('GET', '/api/bands');
+  assert.deepEqual([redirect.status, redirect.headers.location], [302, 'http://127.0.0.2:1/x']);
+
   // A request that breaks the contract is refused and leaves the queued answer in place.
   await control('POST', 'next-answer', { path: '/api/me', body: { id: 'someone-else' }, delayMs: 150 });
   assert.equal((await api('GET', '/api/me')).status, 401);

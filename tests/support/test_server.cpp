@@ -92,11 +92,9 @@ QJsonArray TestServer::contractFailures()
 
 void TestServer::setNextAnswer(const Answer &answer)
 {
-    QJsonObject body{{QStringLiteral("method"), answer.method},
-                     {QStringLiteral("path"), answer.path},
-                     {QStringLiteral("status"), answer.status},
-                     {QStringLiteral("delayMs"), answer.delayMs},
-                     {QStringLiteral("times"), answer.times}};
+    QJsonObject body{{QStringLiteral("method"), answer.method},   {QStringLiteral("path"), answer.path},
+                     {QStringLiteral("status"), answer.status},   {QStringLiteral("headers"), answer.headers},
+                     {QStringLiteral("delayMs"), answer.delayMs}, {QStringLiteral("times"), answer.times}};
     if (!answer.raw.isNull())
         body.insert(QStringLiteral("raw"), answer.raw);
     else

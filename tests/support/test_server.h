@@ -34,6 +34,8 @@ public:
         QJsonValue body;
         // A raw body instead of JSON, e.g. broken JSON.
         QString raw;
+        // Header names to values, e.g. "location".
+        QJsonObject headers;
         int delayMs = 0;
         int times = 1;
     };

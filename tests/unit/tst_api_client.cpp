@@ -1,5 +1,6 @@
 #include "api/api_client.h"
 #include "api/app_server.h"
+#include "log_capture.h"
 #include "test_server.h"
 
 #include <QCoroTask>
@@ -381,9 +382,11 @@ private slots:
                              QRegularExpression(QStringLiteral("^\\[HTTP\\] --> POST .*/api/auth/login$")));
         QTest::ignoreMessage(
             QtDebugMsg, QRegularExpression(QStringLiteral("^\\[HTTP\\] <-- 200 POST .*/api/auth/login$")));
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("geheim")));
+        LogCapture log;
         const auto answer = run(m_api->login(QStringLiteral("demo"), QStringLiteral("geheim")));
         QVERIFY(answer.ok());
+        QVERIFY(!log.lines().isEmpty());
+        QCOMPARE(log.lines().filter(QStringLiteral("geheim")), QStringList());
     }
 
 private:

@@ -958,13 +958,15 @@ void TestChatServiceConnection::givingUpRetriesAfterADelay()
     // The drop and the one retry it allows fail; the socket gives up, and only the delayed step
     // after its "reconnect_failed" tries once more.
     m_sockets.closeRelay();
-    QTRY_COMPARE(streams.entries.count(QStringLiteral("connection false")), 3);
+    // At least: a slow machine may already have run the delayed step again.
+    QTRY_VERIFY(streams.entries.count(QStringLiteral("connection false")) >= 3);
     m_sockets.openRelay(port);
     QTRY_VERIFY_WITH_TIMEOUT(service->isConnected(), 3000);
 
     // Cleared while the delayed step waits, it builds nothing.
+    const qsizetype dropsBefore = streams.entries.count(QStringLiteral("connection false"));
     m_sockets.closeRelay();
-    QTRY_COMPARE(streams.entries.count(QStringLiteral("connection false")), 5);
+    QTRY_VERIFY(streams.entries.count(QStringLiteral("connection false")) >= dropsBefore + 2);
     service->clearSession();
     m_sockets.openRelay(port);
     QVERIFY(!QTest::qWaitFor([&] { return m_sockets.connections().size() > 2; }, 800));

@@ -72,6 +72,7 @@ private slots:
     void dialogTexts();
     void pendingDeparturesOneAfterAnother();
     void viewDialogIgnoresEscapeAndDisablesWhileSending();
+    void aDialogWaitsUnderTheSplash();
 
 private:
     EventTravelService service() { return EventTravelService(*m_appServer); }
@@ -411,6 +412,39 @@ void TestEventTravel::viewDialogIgnoresEscapeAndDisablesWhileSending()
     QVERIFY(!confirm->isEnabled());
     QTRY_VERIFY(!fixture.root->departureDialog());
     QTRY_VERIFY(!confirm || !confirm->isVisible());
+    QCOMPARE(m_server.requests(actionPath("101")).size(), 1);
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestEventTravel::aDialogWaitsUnderTheSplash()
+{
+    RootViewFixture fixture(m_server.baseUrl(),
+                            {.splash = std::chrono::seconds(5), .departureInterval = std::chrono::hours(1)});
+    fixture.signIn(alice);
+    fixture.router.start();
+    m_server.setNextAnswer({.path = pendingPath, .body = QJsonObject{{"items", pending({{"101", "car"}})}}});
+
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(fixture.show(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QPointer<QQuickItem> confirm;
+    QTRY_VERIFY((confirm = findItem(view, QStringLiteral("departureButton4"))) && confirm->isVisible());
+
+    // Drawn under the splash, and deaf to the pointer while it shows.
+    QQuickItem *splash = findItem(view, QStringLiteral("splash"));
+    QVERIFY(splash && splash->isVisible());
+    const QPointF centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
+    QVERIFY(splash->mapRectToScene(splash->boundingRect()).contains(centre));
+    clickItem(view, confirm);
+    QVERIFY2(fixture.root->splashShown(), "the splash ended before the click; the test proves nothing");
+    QVERIFY(!fixture.root->departureDialog()->busy());
+
+    // Once the splash fades, the dialog takes the click.
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.root->splashShown(), 10000);
+    clickItem(view, confirm);
+    QVERIFY(fixture.root->departureDialog()->busy());
+    QTRY_VERIFY(!fixture.root->departureDialog());
     QCOMPARE(m_server.requests(actionPath("101")).size(), 1);
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }

@@ -1,15 +1,20 @@
+#include "log_capture.h"
 #include "memory_preferences.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/avatar_image_cache.h"
 #include "services/media/avatar_image_provider.h"
+#include "services/media/download_limits.h"
 #include "test_server.h"
+#include "utils/app_paths.h"
 
 #include <QCoroTask>
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -338,6 +343,65 @@ private slots:
             QCOMPARE(cached(), QStringList());
             QCOMPARE(imageFiles(), QStringList());
         }
+    }
+
+    void downloadsStopAtTheLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("kept");
+        const qint64 limit = DownloadLimits::avatarBytes;
+        QTest::newRow("at the limit") << limit << QString() << true;
+        QTest::newRow("announced beyond it") << limit + 1 << QString() << false;
+        QTest::newRow("unannounced beyond it") << limit + 1 << QStringLiteral("?unannounced") << false;
+    }
+
+    void downloadsStopAtTheLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, query);
+        QFETCH(bool, kept);
+        const QString url = m_server.baseUrl() + QStringLiteral("/media/sized/%1/face.png").arg(size) + query;
+        LogCapture log;
+        const std::optional<QString> path = fileOf(url);
+        QCOMPARE(path.has_value(), kept);
+        if (kept) {
+            QCOMPARE(QFileInfo(*path).size(), size);
+            QCOMPARE(imageFiles().size(), 1);
+        } else {
+            QCOMPARE(imageFiles(), QStringList());
+            QCOMPARE(cached(), QStringList());
+            QCOMPARE(log.linesWithTag(QStringLiteral("[AvatarCache]")),
+                     QStringList{QStringLiteral("[AvatarCache] download failed: Datei zu groß")});
+        }
+    }
+
+    // Without a folders service the cache has no folder; the working directory is not one.
+    void aCacheWithoutFolderDeletesNothing()
+    {
+        QTemporaryDir workingDirectory;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workingDirectory.path()));
+        const auto back = qScopeGuard([previous] { QDir::setCurrent(previous); });
+        for (const char *name : {"notes.txt", "index.json", "abc"}) {
+            QFile file(QString::fromLatin1(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"entries\":[{\"url\":\"http://x/a.png\",\"file\":\"abc\"}]}");
+        }
+
+        AvatarImageCache cache(m_network,
+                               {.folder = appDataFilePath(nullptr, QStringLiteral("lumtra_avatars"))});
+        AvatarCacheManager manager(m_preferences.get(), cache);
+        QCOMPARE(QCoro::waitFor(cache.file(avatarUrl(QStringLiteral("alice.png")))), std::nullopt);
+        QCoro::waitFor(cache.removeFile(QStringLiteral("http://x/a.png")));
+        QCoro::waitFor(manager.purgeAllTracked());
+        QCoro::waitFor(cache.emptyCache());
+
+        QStringList left = QDir(workingDirectory.path()).entryList(QDir::Files);
+        left.sort();
+        QCOMPARE(left, (QStringList{QStringLiteral("abc"), QStringLiteral("index.json"),
+                                    QStringLiteral("notes.txt")}));
+        QCOMPARE(downloadsOf(QStringLiteral("alice.png")), 0);
     }
 };
 

@@ -1,3 +1,5 @@
+#include "log_capture.h"
+#include "services/media/download_limits.h"
 #include "services/media/media_file_cache_service.h"
 #include "test_server.h"
 
@@ -5,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,6 +150,56 @@ private slots:
                                 .raw = QStringLiteral("kaputt")});
         QCOMPARE(download(url), std::optional<QString>());
         QCOMPARE(allFiles(), QStringList());
+    }
+
+    void tooLargeFilesAreNotKept_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("size announced") << QString();
+        QTest::newRow("size not announced") << QStringLiteral("?unannounced");
+    }
+
+    void tooLargeFilesAreNotKept()
+    {
+        QFETCH(QString, query);
+        const QString url = m_server.baseUrl() +
+                            QStringLiteral("/media/sized/%1/big.mp4").arg(DownloadLimits::mediaBytes + 1) +
+                            query;
+        LogCapture log;
+        QCOMPARE(download(url), std::optional<QString>());
+        QCOMPARE(allFiles(), QStringList());
+        QCOMPARE(log.linesWithTag(QStringLiteral("[MediaCache]")),
+                 QStringList{QStringLiteral("[MediaCache] download failed: Datei zu groß")});
+    }
+
+    // Without a folders service the cache's folder is empty; the working directory is no cache.
+    void withoutAnAbsoluteFolderNothingIsKept_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("no folder") << QString();
+        QTest::newRow("relative folder") << QStringLiteral("chat_media_cache");
+    }
+
+    void withoutAnAbsoluteFolderNothingIsKept()
+    {
+        QFETCH(QString, folder);
+        QTemporaryDir workingDirectory;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workingDirectory.path()));
+        const auto back = qScopeGuard([previous] { QDir::setCurrent(previous); });
+        const QString local = QDir(workingDirectory.path()).filePath(QStringLiteral("sent.jpg"));
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("jpeg");
+        file.close();
+
+        MediaFileCacheService cache(m_network, folder);
+        QCOMPARE(QCoro::waitFor(cache.getOrDownload(fileUrl(QStringLiteral("a.bin")))), std::nullopt);
+        QCOMPARE(QCoro::waitFor(cache.storeFromLocalFile(fileUrl(QStringLiteral("b.bin")), local)),
+                 std::nullopt);
+        QCOMPARE(QDir(workingDirectory.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("sent.jpg")});
+        QCOMPARE(m_server.requests().size(), 0);
     }
 
     void onlyWebUrlsAreDownloaded_data()

@@ -72,6 +72,9 @@ private slots:
         QCOMPARE(gallery.items()->rowCount(), 10);
         gallery.showItem(8);
         QCOMPARE(more.asked, 2);
+        // Answered, so no load is left waiting when the test ends.
+        more.answer({});
+        QTRY_VERIFY(!gallery.loadingMore());
     }
 
     void aLongerAnswerKeepsTheSamePhoto()

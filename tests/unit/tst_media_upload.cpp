@@ -274,6 +274,25 @@ private slots:
         QCOMPARE(m_server.requests(uploadPath).size(), 0);
     }
 
+    void uploadFollowsNoRedirectToAnotherServer()
+    {
+        QTcpServer elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+        m_server.setNextAnswer(
+            {.method = "POST",
+             .path = uploadPath,
+             .status = 307,
+             .headers = {
+                 {QStringLiteral("location"),
+                  QStringLiteral("http://127.0.0.2:%1/api/media/upload").arg(elsewhere.serverPort())}}});
+
+        const QString path = writeFile(QStringLiteral("a.png"), "x");
+        const MediaUploadService::Upload upload = QCoro::waitFor(m_service->uploadImageAtPath(path));
+        QCOMPARE(upload.error(), QStringLiteral("Weiterleitung zu einem anderen Server abgelehnt"));
+        QVERIFY(!elsewhere.waitForNewConnection(0));
+        QCOMPARE(m_server.requests(uploadPath).size(), 1);
+    }
+
     void networkErrorPassesThrough()
     {
         QTcpServer closed;

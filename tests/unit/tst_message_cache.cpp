@@ -3,11 +3,15 @@
 #include "services/store/message_cache_service.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -188,6 +192,8 @@ private slots:
     void halfUpgradedFilesUpgrade();
     void unusableFilesAreMovedAside_data();
     void unusableFilesAreMovedAside();
+    void filesBusyElsewhereOrOnAFullDiskAreKept_data();
+    void filesBusyElsewhereOrOnAFullDiskAreKept();
 
 private:
     MessageCacheService &openCache();
@@ -742,6 +748,60 @@ void TestMessageCache::unusableFilesAreMovedAside()
     QVERIFY(QCoro::waitFor(
         cache.upsertMessages({message(QStringLiteral("m1"), QStringLiteral("c1"), "2024-05-01T12:00:00Z")})));
     QCOMPARE(idsOf(messages(QStringLiteral("c1"))), QStringList{"m1"});
+}
+
+void TestMessageCache::filesBusyElsewhereOrOnAFullDiskAreKept_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::newRow("another process holds the lock") << "busy";
+    QTest::newRow("the disk takes no more bytes") << "full";
+}
+
+void TestMessageCache::filesBusyElsewhereOrOnAFullDiskAreKept()
+{
+    QFETCH(QString, trouble);
+    // An older file, so that opening it has to write.
+    writeOldCache(path(), 4);
+    const QByteArray before = readAll(path());
+
+    std::unique_ptr<RawFile> holder;
+    if (trouble == u"busy") {
+        holder = std::make_unique<RawFile>(path());
+        holder->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        holder->exec(QStringLiteral("DELETE FROM chat_cursor"));
+    }
+    rlimit previous{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+    if (trouble == u"full") {
+        // Writes past the first kilobyte of any file fail, as on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tight = previous;
+        tight.rlim_cur = 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &tight) == 0);
+    }
+    MessageCacheService &cache = openCache();
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &previous) == 0);
+
+    // The program runs on without the cache, and does not try again in this run.
+    QVERIFY(QCoro::waitFor(
+        cache.upsertMessages({message(QStringLiteral("m9"), QStringLiteral("c1"), "2024-05-01T12:09:00Z")})));
+    QVERIFY(messages(QStringLiteral("c1")).isEmpty());
+    QElapsedTimer again;
+    again.start();
+    QVERIFY(QCoro::waitFor(cache.init()));
+    QVERIFY(again.elapsed() < 2000);
+    holder.reset();
+    QVERIFY(QCoro::waitFor(cache.init()));
+    QVERIFY(rooms().isEmpty());
+    closeCache();
+
+    QVERIFY(!QFile::exists(path() + QStringLiteral(".broken")));
+    QCOMPARE(readAll(path()), before);
+    // The next start uses it.
+    openCache();
+    QCOMPARE(idsOf(messages(QStringLiteral("c1"))), (QStringList{"m1", "m2"}));
+    QCOMPARE(RawFile(path()).db().userVersion(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestMessageCache)

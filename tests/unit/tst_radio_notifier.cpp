@@ -344,6 +344,21 @@ private slots:
         QCOMPARE(m_server.requests(homePath).size(), 1);
     }
 
+    // A notifier that goes takes its unanswered request along instead of leaving it running.
+    void goneNotifierAbortsItsRequest()
+    {
+        Radio radio(m_server, {.requestLimit = 60s});
+        m_server.setNextAnswer({.path = homePath, .body = QJsonObject{}, .delayMs = 60000});
+        radio.start();
+        QTRY_COMPARE(m_server.requests(homePath).size(), 1);
+        LogCapture log;
+        radio.notifier.reset();
+        QCOMPARE(
+            log.linesWithTag(QStringLiteral("[Radio] now playing of radio-kalvory failed:")),
+            QStringList{QStringLiteral("[Radio] now playing of radio-kalvory failed: Anfrage abgebrochen")});
+        QTRY_VERIFY(m_server.requests(homePath).first()[u"clientClosed"].toBool());
+    }
+
     void playbackStateDrivesTheRadioState()
     {
         Radio radio(m_server);

@@ -239,6 +239,11 @@ void TestRadioPages::init()
 
 void TestRadioPages::cleanup()
 {
+    // A sheet still open closes as its view would; the page's pick resumes through the event
+    // queue, so it must run before the sheet goes with its host.
+    if (auto *sheet = qobject_cast<UserSearchSheetState *>(m_dialogs->viewDialogState()))
+        sheet->close();
+    QCoreApplication::sendPostedEvents();
     m_radio.reset();
     m_audio.reset();
     m_router.reset();

@@ -1,9 +1,14 @@
+#include "api/api_client.h"
 #include "api/app_server.h"
 #include "api/request_helper.h"
 #include "api/url_encoding.h"
+#include "log_capture.h"
 #include "memory_preferences.h"
+#include "services/event_travel_service.h"
+#include "services/session/qr_login_api.h"
 #include "test_server.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 // The program's own calls and the road to the app server: token at call time, limits, result
@@ -113,6 +118,22 @@ private slots:
             QTRY_VERIFY(m_server.requests(QStringLiteral("/api/me")).first()[u"clientClosed"].toBool());
     }
 
+    // A manager that goes deletes its unfinished replies; the call still ends.
+    void goneManagerEndsTheCall()
+    {
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        m_server.setNextAnswer({.path = QStringLiteral("/api/me"), .body = QJsonObject{}, .delayMs = 60000});
+        auto network = std::make_unique<QNetworkAccessManager>();
+        RequestHelper requests(*network, &m_preferences);
+        QCoro::Task<RequestResult> call = requests.send({.url = me(), .deadline = 0ms});
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/api/me")).size(), 1);
+        network.reset();
+        QVERIFY(call.isReady());
+        const RequestResult result = QCoro::waitFor(std::move(call));
+        QCOMPARE(result.error, QStringLiteral("Anfrage abgebrochen"));
+        QVERIFY(!result.answered);
+    }
+
     void unreachableServerIsAFailure()
     {
         RequestHelper requests(m_network, &m_preferences);
@@ -127,12 +148,65 @@ private slots:
     {
         m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
         RequestHelper requests(m_network, &m_preferences);
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("test-token-alice")));
         QTest::ignoreMessage(QtDebugMsg,
                              QRegularExpression(QStringLiteral("^\\[HTTP\\] --> GET .*/api/me$")));
         QTest::ignoreMessage(QtDebugMsg,
                              QRegularExpression(QStringLiteral("^\\[HTTP\\] <-- 200 GET .*/api/me$")));
+        LogCapture log;
         QVERIFY(QCoro::waitFor(requests.send({.url = me()})).ok());
+        // The request's own lines were seen, and none of them holds the token.
+        QCOMPARE(log.linesWithTag(QStringLiteral("[HTTP]")).size(), 2);
+        QCOMPARE(log.lines().filter(QStringLiteral("test-token-alice")), QStringList());
+    }
+
+    void aTokenFollowsNoRedirectToAnotherServer_data()
+    {
+        QTest::addColumn<bool>("ownHeader");
+        QTest::newRow("the stored token") << false;
+        QTest::newRow("a token in the caller's header") << true;
+    }
+
+    void aTokenFollowsNoRedirectToAnotherServer()
+    {
+        QFETCH(bool, ownHeader);
+        // Another loopback address: another server as far as the client can tell.
+        QTcpServer elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+        const QString target = QStringLiteral("http://127.0.0.2:%1/api/me").arg(elsewhere.serverPort());
+        m_server.setNextAnswer({.path = QStringLiteral("/api/me"),
+                                .status = 302,
+                                .headers = {{QStringLiteral("location"), target}}});
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        RequestOptions options{.url = me(), .authenticated = !ownHeader};
+        if (ownHeader)
+            options.headers.append(
+                qMakePair(QByteArray("Authorization"), QByteArray("Bearer test-token-alice")));
+        RequestHelper requests(m_network, &m_preferences);
+        LogCapture log;
+
+        const RequestResult result = QCoro::waitFor(requests.send(options));
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error, QStringLiteral("Weiterleitung zu einem anderen Server abgelehnt"));
+        QVERIFY(!elsewhere.waitForNewConnection(0));
+        QCOMPARE(m_server.requests(QStringLiteral("/api/me")).size(), 1);
+        QCOMPARE(log.linesWithTag(QStringLiteral("[HTTP] refused a redirect")),
+                 QStringList{QStringLiteral("[HTTP] refused a redirect to another server: GET ") +
+                             me().toString()});
+        QVERIFY(log.lines().filter(QStringLiteral("test-token-alice")).isEmpty());
+    }
+
+    // Not even within its server: the redirect is the answer, a failure with its status.
+    void aTokenFollowsNoRedirectWithinItsServerEither()
+    {
+        m_server.setNextAnswer({.path = QStringLiteral("/api/me"),
+                                .status = 302,
+                                .headers = {{QStringLiteral("location"), QStringLiteral("/api/me")}}});
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        RequestHelper requests(m_network, &m_preferences);
+        const RequestResult result = QCoro::waitFor(requests.send({.url = me()}));
+        QCOMPARE(result.status, 302);
+        QCOMPARE(result.error, QStringLiteral("Serverfehler 302"));
+        QCOMPARE(m_server.requests(QStringLiteral("/api/me")).size(), 1);
     }
 
     void answerAsValueOrError_data()
@@ -212,6 +286,37 @@ private slots:
         QCOMPARE(request[u"query"][u"q"].toString(), QStringLiteral("a b+c"));
         QCOMPARE(request[u"headers"][u"authorization"].toString(), QStringLiteral("Bearer test-token-admin"));
         QVERIFY(m_server.contractFailures().isEmpty());
+    }
+
+    void dotSegmentsGoNowhere_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("two dots") << QStringLiteral("..");
+    }
+
+    // Servers resolve "." and ".." even in an encoded path: the request would reach another
+    // path with the user's token. Every call that puts an id into a path goes through one check.
+    void dotSegmentsGoNowhere()
+    {
+        QFETCH(QString, id);
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        const AppServer server(m_network, &m_preferences, m_server.baseUrl());
+        const RequestResult direct = QCoro::waitFor(
+            server.send({.url = server.url(QStringLiteral("/events/") + encodePathSegment(id))}));
+        QCOMPARE(direct.error, QStringLiteral("Ungültige Kennung im Pfad"));
+        const QString percentDots = id == u"." ? QStringLiteral("%2E") : QStringLiteral("%2e%2E");
+        const RequestResult encoded =
+            QCoro::waitFor(server.send({.url = server.url(QStringLiteral("/events/") + percentDots)}));
+        QCOMPARE(encoded.error, QStringLiteral("Ungültige Kennung im Pfad"));
+
+        const EventTravelService travel(server);
+        QVERIFY(!QCoro::waitFor(travel.departureAction(id, QStringLiteral("confirm"))));
+        ApiClient api(server);
+        QCOMPARE(QCoro::waitFor(api.getEvent(id)).error(), QStringLiteral("Ungültige Kennung im Pfad"));
+        const QrLoginApi qr(server);
+        QCOMPARE(QCoro::waitFor(qr.poll(id)), std::nullopt);
+        QCOMPARE(m_server.requests(), QJsonArray());
     }
 
     void pathSegmentsAndQueryValuesAreEncoded_data()

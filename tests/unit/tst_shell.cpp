@@ -95,6 +95,9 @@ void TestShell::pathRules_data()
     QTest::newRow("conversation") << "/chat/x" << 3 << "x" << false << "" << RightPanelMode::ActiveChat;
     QTest::newRow("chat details") << "/chat/x/detail" << 3 << "x" << false << ""
                                   << RightPanelMode::ActiveChat;
+    // Decoded, as the conversation receives it.
+    QTest::newRow("encoded chat id") << "/chat/a%2Fb%20c%25" << 3 << "a/b c%" << false << ""
+                                     << RightPanelMode::ActiveChat;
 }
 
 void TestShell::pathRules()
@@ -172,7 +175,8 @@ void TestShell::openedChatReachesThePage()
                                                                   {"chatType", "group"},
                                                                   {"avatarUrl", "https://x.example/a.png"},
                                                                   {"showBack", true}}));
-    QCOMPARE(fixture.root->shell()->activeChatIdText(), QStringLiteral("a%2Fb"));
+    // The shell's active chat is the id the page received.
+    QCOMPARE(fixture.root->shell()->activeChatIdText(), QStringLiteral("a/b"));
     QVERIFY(!fixture.router.canPop());
 }
 

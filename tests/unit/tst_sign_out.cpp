@@ -41,6 +41,7 @@ private slots:
     void signOut();
     void nextSignInSendsTheSameDevice();
     void shellDialogSignsOut();
+    void aSecondConfirmationWhileSigningOutIsIgnored();
 
 private:
     TestServer m_server;
@@ -174,6 +175,32 @@ void TestSignOut::shellDialogSignsOut()
     QCOMPARE(fixture.providerSignIn.calls, QStringList{QStringLiteral("signOut")});
     QTRY_COMPARE(m_server.requests(QStringLiteral("/api/auth/device")).size(), 1);
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestSignOut::aSecondConfirmationWhileSigningOutIsIgnored()
+{
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    fixture.signIn(QStringLiteral("test-token-alice"));
+    fixture.preferences.setString(QStringLiteral("device_id"), QStringLiteral("d-1"));
+    fixture.router.start();
+    DesktopShellState *shell = fixture.root->shell();
+    QVERIFY(shell);
+    // The server is slow to forget the device: the first sign-out is still running.
+    m_server.setNextAnswer({.method = QStringLiteral("DELETE"),
+                            .path = QStringLiteral("/api/auth/device"),
+                            .body = QJsonObject{{QStringLiteral("ok"), true}},
+                            .delayMs = 1000});
+    DialogHost &dialogs = *fixture.root->dialogs();
+    for (int confirmation = 0; confirmation < 2; ++confirmation) {
+        shell->confirmLogout();
+        QVERIFY(dialogs.open());
+        dialogs.answer(dialogs.currentId(), true);
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/api/auth/device")).size(), 1);
+    }
+
+    QTRY_COMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
+    QCOMPARE(m_server.requests(QStringLiteral("/api/auth/device")).size(), 1);
+    QCOMPARE(fixture.providerSignIn.calls, QStringList{QStringLiteral("signOut")});
 }
 
 QTEST_MAIN(TestSignOut)

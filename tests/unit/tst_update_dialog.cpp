@@ -120,7 +120,8 @@ void TestUpdateDialog::unknownSizeShowsConnecting()
     QVERIFY(state->downloading());
     QCOMPARE(state->buttonText(), QStringLiteral("Lädt..."));
     QTRY_COMPARE(m_server.requests(QStringLiteral("/downloads/lumtra-2.0.1.apk")).size(), 1);
-    QTest::qWait(100);
+    // The first byte has arrived and is on disk: the size is still unknown.
+    QTRY_COMPARE(QFileInfo(m_folders.dir.filePath(QStringLiteral("updates/lumtra-update.apk"))).size(), 1);
     release(QStringLiteral("lumtra-2.0.1.apk"));
     QTRY_VERIFY(!state->downloading());
     QVERIFY(!seen.isEmpty());

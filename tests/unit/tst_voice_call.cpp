@@ -69,6 +69,7 @@ private slots:
     void closingDuringJoin_data();
     void closingDuringJoin();
     void signOutEndsMinimisedCall();
+    void minimisedCallEndsWithItsSession();
 
     void controlsHideAfterLastPointerEvent();
     void layoutModesFollowVideos();
@@ -531,6 +532,19 @@ void TestVoiceCall::signOutEndsMinimisedCall()
     QVERIFY(!m_f.session->room());
     QVERIFY(m_f.calls->calls.contains(QStringLiteral("room1 release")));
     QCOMPARE(m_f.calls->connectedRooms(), 0);
+}
+
+void TestVoiceCall::minimisedCallEndsWithItsSession()
+{
+    VoiceCallScreenState *page = m_f.joined(chatOi);
+    QVERIFY(page);
+    page->minimize();
+    QTRY_VERIFY(m_f.session->cardShown());
+    QPointer<CallRoom> room = m_f.session->room();
+    m_f.session.reset();
+    QVERIFY(m_f.calls->calls.contains(QStringLiteral("room1 release")));
+    QCOMPARE(m_f.calls->connectedRooms(), 0);
+    QVERIFY(!room);
 }
 
 // Controls and layouts.

@@ -22,15 +22,6 @@ QCoro::Task<ChatService::RestAnswer> ChatService::sendRest(RestRequest request)
         co_return answer;
     if (request.guard == TokenGuard::load && !ensureJwt())
         co_return answer;
-    // An id "." or ".." would stay a dot segment even encoded, and servers resolve those: the
-    // request would reach another path with the user's token. It goes nowhere, like a lost one.
-    const QStringList segments = request.path.split(QLatin1Char('/'));
-    if (segments.contains(QStringLiteral(".")) || segments.contains(QStringLiteral(".."))) {
-        answer.sent = true;
-        answer.result.error = QStringLiteral("Ungültige Kennung im Pfad");
-        co_return answer;
-    }
-
     RequestOptions options;
     options.method = request.method;
     options.url = m_appServer.url(request.path, request.query);

@@ -1,9 +1,10 @@
 #include "services/media/avatar_image_cache.h"
 
-#include "api/owned_reply.h"
+#include "services/media/download_limits.h"
+#include "services/media/file_download.h"
+#include "utils/cache_folder.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDebug>
@@ -13,15 +14,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 #include <QtConcurrentRun>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -126,6 +127,11 @@ QCoro::Task<bool> AvatarImageCache::ensureLoaded()
 {
     if (m_loaded)
         co_return true;
+    if (!isOwnCacheFolder(m_settings.folder)) {
+        qDebug().noquote() << "[AvatarCache] no folder of its own (" + m_settings.folder +
+                                  "); nothing is read, kept or deleted";
+        co_return false;
+    }
     QPointer<AvatarImageCache> self(this);
     // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
     if (!m_loading)
@@ -146,7 +152,7 @@ QCoro::Task<std::optional<QString>> AvatarImageCache::file(QString url)
 {
     QPointer<AvatarImageCache> self(this);
     const QUrl parsed(url);
-    if (m_settings.folder.isEmpty() || !parsed.isValid() || parsed.host().isEmpty() ||
+    if (!parsed.isValid() || parsed.host().isEmpty() ||
         (parsed.scheme() != QLatin1StringView("http") && parsed.scheme() != QLatin1StringView("https")))
         co_return std::nullopt;
     if (!co_await ensureLoaded() || !self)
@@ -189,38 +195,52 @@ QCoro::Task<std::optional<QString>> AvatarImageCache::download(QString url)
         return path;
     };
 
-    OwnedReply reply(m_network.get(QNetworkRequest(QUrl(url))));
-    co_await reply.get();
-    if (!self)
+    const QString name = fileNameFor(url);
+    const QString path = QDir(m_settings.folder).filePath(name);
+    // A name of its own: after `emptyCache` a new download of the URL may run beside the old one.
+    const QString partPath =
+        path +
+        QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    QCoro::Task<FileDownload::Result> downloading =
+        FileDownload::toFile(m_network, QUrl(url), partPath, DownloadLimits::avatarBytes);
+    const FileDownload::Result downloaded = co_await downloading;
+    if (!self) {
+        // Nobody waits for it: the cache is gone.
+        static_cast<void>(QtConcurrent::run([partPath] { QFile::remove(partPath); }));
         co_return std::nullopt;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200 || reply->error() != QNetworkReply::NoError) {
-        qDebug().noquote() << "[AvatarCache] download failed:" << status << reply->errorString();
+    }
+    if (!downloaded.ok()) {
+        qDebug().noquote() << "[AvatarCache] download failed:" << downloaded.error;
         co_return finish(std::nullopt);
     }
-    const QString name = fileNameFor(url);
-    QFuture<bool> writtenJob =
-        QtConcurrent::run(&m_disk, [folder = m_settings.folder, name, body = reply->readAll()] {
-            return writeFile(folder, name, body);
-        });
-    const bool written = co_await writtenJob;
+    const auto stillWanted = [this, generation, url] {
+        return generation == m_generation && !m_dropped.contains(url);
+    };
+    const bool keep = stillWanted();
+    QFuture<bool> placing = QtConcurrent::run(&m_disk, [partPath, path, keep] {
+        // rename(2) replaces an older file at once: readers see the old or the new one.
+        if (keep &&
+            std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) == 0)
+            return true;
+        QFile::remove(partPath);
+        return false;
+    });
+    const bool placed = co_await placing;
     if (!self)
         co_return std::nullopt;
-    if (!written)
-        co_return finish(std::nullopt);
-    if (generation != m_generation || m_dropped.contains(url)) {
-        QFuture<bool> removal = QtConcurrent::run(
-            &m_disk, [path = QDir(m_settings.folder).filePath(name)] { return QFile::remove(path); });
+    if (placed && !stillWanted()) {
+        // Emptied or removed while the file was put in place.
+        QFuture<bool> removal = QtConcurrent::run(&m_disk, [path] { return QFile::remove(path); });
         co_await removal;
         if (!self)
             co_return std::nullopt;
-        co_return finish(std::nullopt);
     }
+    if (!placed || !stillWanted())
+        co_return finish(std::nullopt);
     const qint64 now = m_settings.now().toMSecsSinceEpoch();
     m_entries.insert(url, {name, now, now});
     const QStringList evicted = evictOverflow();
     scheduleSave();
-    const QString path = pathOf(m_entries.value(url));
     if (!evicted.isEmpty()) {
         QFuture<bool> eviction = QtConcurrent::run(&m_disk, [evicted] { return removeFiles(evicted); });
         co_await eviction;

@@ -27,6 +27,7 @@ class AvatarImageCache : public QObject
 public:
     struct Settings
     {
+        // Absolute; without one the cache keeps nothing and deletes nothing.
         QString folder;
         int maxEntries = 500;
         std::chrono::seconds stalePeriod{2'592'000};

@@ -1,15 +1,15 @@
 #include "services/media/media_file_cache_service.h"
 
-#include "api/owned_reply.h"
+#include "services/media/download_limits.h"
+#include "services/media/file_download.h"
+#include "utils/cache_folder.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -30,31 +30,39 @@ bool isDownloadable(const QUrl &url)
            !url.host().isEmpty();
 }
 
-// Writes under a name of its own first and then renames: a reader never sees a half file, and
-// of two writers of one URL the later simply replaces the earlier's identical file.
-bool placeAtomically(const QString &finalPath, const std::function<bool(QFile &)> &write)
+// A name of its own beside the final file, for one writer.
+QString partPathFor(const QString &finalPath)
 {
-    if (!QDir().mkpath(QFileInfo(finalPath).absolutePath()))
-        return false;
-    const QString partPath =
-        finalPath +
-        QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    QFile part(partPath);
-    if (!part.open(QIODevice::WriteOnly))
-        return false;
-    const bool written = write(part) && part.flush();
-    part.close();
-    if (!written ||
-        std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+    return finalPath +
+           QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+// A reader never sees a half file, and of two writers of one URL the later simply replaces the
+// earlier's identical file. The part file goes either way.
+bool moveIntoPlace(const QString &partPath, const QString &finalPath)
+{
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(finalPath).constData()) != 0) {
         QFile::remove(partPath);
         return false;
     }
     return true;
 }
 
-bool writeBody(const QString &finalPath, const QByteArray &body)
+bool placeAtomically(const QString &finalPath, const std::function<bool(QFile &)> &write)
 {
-    return placeAtomically(finalPath, [&body](QFile &file) { return file.write(body) == body.size(); });
+    if (!QDir().mkpath(QFileInfo(finalPath).absolutePath()))
+        return false;
+    const QString partPath = partPathFor(finalPath);
+    QFile part(partPath);
+    if (!part.open(QIODevice::WriteOnly))
+        return false;
+    const bool written = write(part) && part.flush();
+    part.close();
+    if (!written) {
+        QFile::remove(partPath);
+        return false;
+    }
+    return moveIntoPlace(partPath, finalPath);
 }
 
 bool copyFile(const QString &finalPath, const QString &source)
@@ -105,8 +113,10 @@ QString MediaFileCacheService::fileNameForUrl(const QString &url)
 
 QString MediaFileCacheService::pathForUrl(const QString &url) const
 {
-    if (m_folder.isEmpty())
+    if (!isOwnCacheFolder(m_folder)) {
+        qDebug().noquote() << "[MediaCache] no folder of its own (" + m_folder + "); nothing is cached";
         return {};
+    }
     const QDir folder(m_folder);
     const QString path = QDir::cleanPath(folder.absoluteFilePath(fileNameForUrl(url)));
     if (QFileInfo(path).absolutePath() != QDir::cleanPath(folder.absolutePath()))
@@ -131,17 +141,18 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::getOrDownload(QString
     if (cached)
         co_return path;
 
-    OwnedReply reply(m_network.get(QNetworkRequest(parsed)));
-    co_await reply.get();
-    if (!self)
+    const QString partPath = partPathFor(path);
+    QCoro::Task<FileDownload::Result> downloading =
+        FileDownload::toFile(m_network, parsed, partPath, DownloadLimits::mediaBytes);
+    const FileDownload::Result downloaded = co_await downloading;
+    if (!downloaded.ok()) {
+        qDebug().noquote() << "[MediaCache] download failed:" << downloaded.error;
         co_return std::nullopt;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200 || reply->error() != QNetworkReply::NoError)
-        co_return std::nullopt;
-    QFuture<bool> writing =
-        QtConcurrent::run([path, body = reply->readAll()] { return writeBody(path, body); });
-    const bool written = co_await writing;
-    if (!self || !written)
+    }
+    // Placed even when the service is gone, so no part file stays behind.
+    QFuture<bool> placing = QtConcurrent::run([partPath, path] { return moveIntoPlace(partPath, path); });
+    const bool placed = co_await placing;
+    if (!self || !placed)
         co_return std::nullopt;
     co_return path;
 }

@@ -15,7 +15,8 @@ class MediaFileCacheService : public QObject
 {
     Q_OBJECT
 public:
-    // `folder` is created, with missing parents, on first use.
+    // `folder` is created, with missing parents, on first use; without an absolute one nothing
+    // is cached.
     MediaFileCacheService(QNetworkAccessManager &network, QString folder, QObject *parent = nullptr);
 
     // The folder "chat_media_cache" below the application's data folder.
@@ -23,7 +24,8 @@ public:
     static MediaFileCacheService &instance();
 
     // The cached file of `url`, downloaded first when missing. Only http and https URLs are
-    // downloaded, without credentials; any status but 200 gives none and leaves no file.
+    // downloaded, without credentials, and only up to `DownloadLimits::mediaBytes`; any status
+    // but 200, and a larger file, give none and leave no file.
     QCoro::Task<std::optional<QString>> getOrDownload(QString url);
     // A copy of the local file as the cache file of `url`, e.g. of a sent picture.
     QCoro::Task<std::optional<QString>> storeFromLocalFile(QString url, QString localPath);

@@ -1,7 +1,10 @@
 #include "services/media/media_work_folder.h"
 
+#include "utils/cache_folder.h"
+
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,8 +35,10 @@ MediaWorkFolder::MediaWorkFolder(QString path, QObject *parent) : QObject(parent
 QCoro::Task<QString> MediaWorkFolder::reserve(QString stem, QString suffix)
 {
     QPointer<MediaWorkFolder> self(this);
-    if (m_path.isEmpty())
+    if (!isOwnCacheFolder(m_path)) {
+        qDebug().noquote() << "[MediaUpload] no work folder of its own (" + m_path + "); nothing is kept";
         co_return QString();
+    }
     if (!m_prepared) {
         // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
         QFuture<bool> preparedJob = QtConcurrent::run([path = m_path] { return prepareFolder(path); });

@@ -14,7 +14,7 @@ class MediaWorkFolder : public QObject
 {
     Q_OBJECT
 public:
-    // `path` empty: no folder, every reservation fails.
+    // `path` empty or relative: no folder, every reservation fails.
     explicit MediaWorkFolder(QString path, QObject *parent = nullptr);
 
     QString path() const { return m_path; }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
 // Table and column names below are fixed texts of this file, never outside input.
@@ -145,20 +147,29 @@ bool upgrade(SqliteDatabase &db, int from)
     return createRoomsTable(db) && db.setUserVersion(MessageCacheSchema::version);
 }
 
-bool openCurrent(SqliteDatabase &db, const QString &path, QString *problem)
+struct Refusal
 {
-    const auto fail = [&db, problem](const QString &text) {
-        *problem = text;
+    QString problem;
+    // Said by the circumstances, not by the file: keep it.
+    bool forNow = false;
+};
+
+std::optional<Refusal> openCurrent(SqliteDatabase &db, const QString &path)
+{
+    const auto fail = [&db](const QString &text) {
+        const Refusal refusal{text, db.failedForNow()};
         db.close();
-        return false;
+        return std::optional<Refusal>(refusal);
     };
     if (!db.open(path))
-        return fail(db.errorText());
+        return Refusal{db.errorText(), db.failedForNow()};
     const int version = db.userVersion();
     if (version < 0)
         return fail(db.errorText());
-    if (version > MessageCacheSchema::version)
-        return fail(QStringLiteral("written by a newer version (%1)").arg(version));
+    if (version > MessageCacheSchema::version) {
+        db.close();
+        return Refusal{QStringLiteral("written by a newer version (%1)").arg(version)};
+    }
     if (version < MessageCacheSchema::version) {
         if (!db.transaction([&db, version] { return upgrade(db, version); }))
             return fail(
@@ -168,7 +179,7 @@ bool openCurrent(SqliteDatabase &db, const QString &path, QString *problem)
     }
     if (!db.exec(QStringLiteral("DELETE FROM cached_messages WHERE id = ''")))
         return fail(db.errorText());
-    return true;
+    return std::nullopt;
 }
 
 // Keeps one copy of a cache that could not be used, with its journal files, next to it.
@@ -185,19 +196,27 @@ void moveAside(const QString &path)
 
 } // namespace
 
-bool MessageCacheSchema::open(SqliteDatabase &db, const QString &path)
+MessageCacheSchema::Outcome MessageCacheSchema::open(SqliteDatabase &db, const QString &path)
 {
     if (path.isEmpty()) {
         qDebug() << "[MessageCache] no data folder to keep the cache in";
-        return false;
+        return Outcome::Failed;
     }
-    QString problem;
-    if (openCurrent(db, path, &problem))
-        return true;
-    qDebug().noquote() << "[MessageCache] cannot use" << path << "(" + problem + "), moving it aside";
+    std::optional<Refusal> refusal = openCurrent(db, path);
+    if (!refusal)
+        return Outcome::Opened;
+    if (refusal->forNow) {
+        qDebug().noquote() << "[MessageCache] cannot use" << path
+                           << "now (" + refusal->problem +
+                                  "); running without the cache until the next start, the file is kept";
+        return Outcome::Unavailable;
+    }
+    qDebug().noquote() << "[MessageCache] cannot use" << path
+                       << "(" + refusal->problem + "), moving it aside";
     moveAside(path);
-    if (openCurrent(db, path, &problem))
-        return true;
-    qDebug().noquote() << "[MessageCache] cannot create" << path << ":" << problem;
-    return false;
+    refusal = openCurrent(db, path);
+    if (!refusal)
+        return Outcome::Opened;
+    qDebug().noquote() << "[MessageCache] cannot create" << path << ":" << refusal->problem;
+    return refusal->forNow ? Outcome::Unavailable : Outcome::Failed;
 }

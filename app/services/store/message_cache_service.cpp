@@ -128,15 +128,26 @@ QList<Write> purgeEverything()
 
 MessageCacheService::MessageCacheService(QString databasePath, DatabaseWorker &worker)
     : m_databasePath(std::move(databasePath)), m_worker(worker),
-      m_database(std::make_shared<SqliteDatabase>())
+      m_database(std::make_shared<SqliteDatabase>()), m_unavailable(std::make_shared<bool>(false))
 {}
 
 MessageCacheService::~MessageCacheService() = default;
 
 QCoro::Task<bool> MessageCacheService::init()
 {
-    auto job = [db = m_database, path = m_databasePath] {
-        return db->isOpen() || MessageCacheSchema::open(*db, path);
+    auto job = [db = m_database, path = m_databasePath, unavailable = m_unavailable] {
+        if (db->isOpen() || *unavailable)
+            return true;
+        switch (MessageCacheSchema::open(*db, path)) {
+        case MessageCacheSchema::Outcome::Opened:
+            return true;
+        case MessageCacheSchema::Outcome::Unavailable:
+            *unavailable = true;
+            return true;
+        case MessageCacheSchema::Outcome::Failed:
+            break;
+        }
+        return false;
     };
     return m_worker.run(std::move(job));
 }

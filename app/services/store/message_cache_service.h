@@ -36,7 +36,9 @@ public:
     // The one wired to the real platform; defined in app/app/app_wiring.cpp.
     static MessageCacheService &instance();
 
-    // Opens the file unless it is open. False only when no usable file could be made.
+    // Opens the file unless it is open. A file that is busy elsewhere or on a full disk is kept,
+    // and the cache then stays closed until the next start. False only when no usable file could
+    // be made.
     QCoro::Task<bool> init();
 
     // The chat's newest 50 messages, oldest first.
@@ -69,4 +71,6 @@ private:
     DatabaseWorker &m_worker;
     // Lives on the worker; jobs keep it alive while they run.
     std::shared_ptr<SqliteDatabase> m_database;
+    // Set on the worker when the file could not be used for now.
+    std::shared_ptr<bool> m_unavailable;
 };

@@ -2,7 +2,7 @@
 
 // Chats and their messages, members and roles, and the public channels.
 //
-// GET /api/chats/:chatId/messages answers the newest `limit` messages (default 50),
+// GET /api/chats/:chatId/messages answers the newest `limit` messages (required),
 // or those strictly older than `before`, newest first; with `since` it answers the
 // oldest `limit` messages strictly newer than that time, oldest first, so a sync
 // cursor always moves forward. `before` and `since` are ISO-8601 times, compared to
@@ -100,11 +100,12 @@ const routes = [
     method: 'GET',
     path: '/api/chats/:chatId/messages',
     auth: 'bearer',
-    query: { optional: ['before', 'since', 'limit'] },
+    // The app always says how many it wants; a call without `limit` is a fault of the app.
+    query: { required: ['limit'], optional: ['before', 'since'] },
     body: null,
     handle(req, ctx) {
       const { before: beforeText, since: sinceText, limit: limitText } = req.query;
-      if (limitText !== undefined && (!LIMIT.test(limitText) || Number(limitText) > 500)) {
+      if (!LIMIT.test(limitText) || Number(limitText) > 500) {
         return ctx.reject(400, `"limit" must be a whole number from 1 to 500, got "${limitText}"`);
       }
       if (beforeText !== undefined && sinceText !== undefined) {
@@ -119,7 +120,7 @@ const routes = [
       if (found.answer) {
         return found.answer;
       }
-      const limit = limitText === undefined ? 50 : Number(limitText);
+      const limit = Number(limitText);
       const all = messagesOf(ctx.state, found.chat.id);
       let page;
       if (since.value !== null) {

@@ -10,8 +10,30 @@
 // GET /media/files/<name> serves a fixture made from the name: "*.png" a small
 // PNG, names starting with "missing" a 404, anything else the text
 // "file <name>", so every URL has its own content.
+//
+// GET /media/sized/<bytes>/<name> serves that many filler bytes, streamed as the
+// client takes them, with a Content-Length unless the query says "unannounced".
 
 const { PNG } = require('./assets');
+
+// Writes `size` filler bytes without holding them, and stops when the client goes.
+async function streamFiller(res, size) {
+  const chunk = Buffer.alloc(64 * 1024, 0x5a);
+  let left = size;
+  while (left > 0 && !res.destroyed) {
+    const piece = left >= chunk.length ? chunk : chunk.subarray(0, left);
+    left -= piece.length;
+    if (!res.write(piece)) {
+      await new Promise((resolve) => {
+        res.once('drain', resolve);
+        res.once('close', resolve);
+      });
+    }
+  }
+  if (!res.destroyed) {
+    res.end();
+  }
+}
 
 function uploadsOf(state) {
   state.data.mediaUploads ??= [];
@@ -69,6 +91,24 @@ const routes = [
         return { status: 200, body: PNG, headers: { 'content-type': 'image/png' } };
       }
       return { status: 200, body: Buffer.from(`file ${name}`), headers: { 'content-type': 'application/octet-stream' } };
+    },
+  },
+  {
+    method: 'GET',
+    path: '/media/sized/:size/:name',
+    auth: 'none',
+    query: { optional: ['unannounced'] },
+    body: null,
+    handle(req) {
+      const size = Number(req.params.size);
+      if (!/^[0-9]+$/.test(req.params.size) || !Number.isSafeInteger(size)) {
+        return { status: 404, body: { error: 'Datei nicht gefunden' } };
+      }
+      const headers = { 'content-type': 'application/octet-stream' };
+      if (req.query.unannounced === undefined) {
+        headers['content-length'] = size;
+      }
+      return { status: 200, headers, stream: (res) => streamFiller(res, size) };
     },
   },
 ];

@@ -22,11 +22,38 @@ bool SqliteDatabase::open(const QString &path)
     // A file that is no database shows itself at the first read.
     if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
         const QString error = m_error;
+        const int code = m_errorCode;
         close();
         m_error = error;
+        m_errorCode = code;
         return false;
     }
     return true;
+}
+
+bool SqliteDatabase::failedForNow() const
+{
+    switch (m_errorCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SqliteDatabase::noteFailure(const QString &text)
+{
+    m_error = text;
+    m_errorCode = m_connection ? sqlite3_extended_errcode(m_connection) : SQLITE_NOMEM;
 }
 
 void SqliteDatabase::close()
@@ -40,7 +67,7 @@ SqliteStatement SqliteDatabase::prepare(const QString &sql)
 {
     SqliteStatement statement(m_connection, sql);
     if (!statement.isValid())
-        m_error = statement.errorText();
+        noteFailure(statement.errorText());
     return statement;
 }
 
@@ -50,7 +77,7 @@ bool SqliteDatabase::exec(const QString &sql)
         return false;
     char *message = nullptr;
     if (sqlite3_exec(m_connection, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        m_error = QString::fromUtf8(message ? message : sqlite3_errmsg(m_connection));
+        noteFailure(QString::fromUtf8(message ? message : sqlite3_errmsg(m_connection)));
         sqlite3_free(message);
         return false;
     }
@@ -64,15 +91,21 @@ bool SqliteDatabase::transaction(const std::function<bool()> &work)
     if (work() && exec(QStringLiteral("COMMIT")))
         return true;
     const QString error = m_error;
+    const int code = m_errorCode;
     exec(QStringLiteral("ROLLBACK"));
     m_error = error;
+    m_errorCode = code;
     return false;
 }
 
 int SqliteDatabase::userVersion()
 {
     SqliteStatement statement = prepare(QStringLiteral("PRAGMA user_version"));
-    return statement.next() ? int(statement.integer(0)) : -1;
+    if (statement.next())
+        return int(statement.integer(0));
+    if (statement.failed())
+        noteFailure(statement.errorText());
+    return -1;
 }
 
 bool SqliteDatabase::setUserVersion(int version)
@@ -107,7 +140,7 @@ QString SqliteDatabase::integrityCheck()
 
 bool SqliteDatabase::fail()
 {
-    m_error =
-        m_connection ? QString::fromUtf8(sqlite3_errmsg(m_connection)) : QStringLiteral("out of memory");
+    noteFailure(m_connection ? QString::fromUtf8(sqlite3_errmsg(m_connection))
+                             : QStringLiteral("out of memory"));
     return false;
 }

@@ -23,6 +23,9 @@ public:
     bool isOpen() const { return m_connection != nullptr; }
     QString path() const { return m_path; }
     QString errorText() const { return m_error; }
+    // True when the last failure came from the circumstances (a lock held elsewhere, a full
+    // disk, a file out of reach) rather than from what the file holds.
+    bool failedForNow() const;
 
     SqliteStatement prepare(const QString &sql);
     // Runs SQL without parameters (schema statements); false on an error.
@@ -40,8 +43,11 @@ public:
 
 private:
     bool fail();
+    void noteFailure(const QString &text);
 
     sqlite3 *m_connection = nullptr;
     QString m_path;
     QString m_error;
+    // SQLite's result code of the last failure.
+    int m_errorCode = 0;
 };

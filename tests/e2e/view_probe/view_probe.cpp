@@ -1,0 +1,81 @@
+#include "view_probe.h"
+
+#include <QGuiApplication>
+#include <QLocalSocket>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+bool isShown(const QQuickItem *item)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    for (const QQuickItem *up = item; up; up = up->parentItem()) {
+        if (up->opacity() <= 0)
+            return false;
+    }
+    return true;
+}
+
+const QQuickItem *findShown(const QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name && isShown(item))
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (const QQuickItem *child : children) {
+        if (const QQuickItem *found = findShown(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QByteArray locate(const QString &name)
+{
+    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || !quick->isVisible())
+            continue;
+        if (const QQuickItem *item = findShown(quick->contentItem(), name)) {
+            const QPointF middle = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2));
+            return QByteArray::number(qRound(middle.x())) + ' ' + QByteArray::number(qRound(middle.y()));
+        }
+    }
+    return QByteArrayLiteral("none");
+}
+
+} // namespace
+
+ViewProbe::ViewProbe(const QString &socketPath, QObject *parent) : QObject(parent)
+{
+    QLocalServer::removeServer(socketPath);
+    if (!m_server.listen(socketPath))
+        qWarning("[ViewProbe] cannot listen on %s", qPrintable(socketPath));
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
+        }
+    });
+}
+
+void ViewProbe::answer(QLocalSocket *socket)
+{
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine().trimmed();
+        const QByteArray request = "find ";
+        const QByteArray reply = line.startsWith(request)
+                                     ? locate(QString::fromUtf8(line.mid(request.size())))
+                                     : "unknown request";
+        socket->write(reply + '\n');
+    }
+}
+
+QObject *ViewProbePlugin::create(const QString &key, const QString &specification)
+{
+    if (key.compare(QLatin1StringView("lumtraviewprobe"), Qt::CaseInsensitive) != 0 ||
+        specification.isEmpty())
+        return nullptr;
+    return new ViewProbe(specification);
+}
