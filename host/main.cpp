@@ -26,7 +26,9 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     QObject::connect(&instance, &SingleInstance::handedOver, &window, &MainWindow::bringToFront);
-    HostServices services(&window, AppLinksService::linkFromArguments(QGuiApplication::arguments()));
+    HostServices services(&window, AppLinksService::linkFromArguments(QGuiApplication::arguments().mid(1)));
+    QObject::connect(&instance, &SingleInstance::handedOver, &services.appLinks(),
+                     &AppLinksService::receiveArguments);
     lumtraStartApp(&window, &services.registry());
     return QGuiApplication::exec();
 }

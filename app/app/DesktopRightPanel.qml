@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import QtQuick.Layouts
 import Lumtra
 
 // The context panel: running calls on the home page, the open chat's call and members on chat
@@ -7,6 +10,8 @@ Rectangle {
     id: panel
 
     required property DesktopShellState state
+    // Empty when the active chat is not among the rooms.
+    readonly property var activeCard: panel.state.chats.activeChatCard
 
     color: AppTheme.background
 
@@ -33,10 +38,39 @@ Rectangle {
             height: 1
             color: AppTheme.divider
         }
-        Text {
+        ListView {
+            objectName: "runningCallList"
             anchors.top: headerDivider.bottom
             anchors.bottom: parent.bottom
             width: parent.width
+            clip: true
+            model: panel.state.chats.runningCalls
+            delegate: Column {
+                id: callEntry
+
+                required property var modelData
+
+                width: ListView.view.width
+
+                VoiceConversationCard {
+                    objectName: "runningCallCard"
+                    width: parent.width
+                    call: callEntry.modelData
+                    onJoinRequested: chatId => panel.state.chats.join(chatId)
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: AppTheme.divider
+                }
+            }
+        }
+        Text {
+            objectName: "noRunningCalls"
+            anchors.top: headerDivider.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            visible: panel.state.chats.runningCalls.length === 0
             leftPadding: 24
             rightPadding: 24
             horizontalAlignment: Text.AlignHCenter
@@ -48,11 +82,25 @@ Rectangle {
         }
     }
 
-    // The open chat's call card and members panel come with the chat list's part.
-    Item {
+    ColumnLayout {
         objectName: "activeChat"
         anchors.fill: parent
         visible: panel.state.rightPanelMode === DesktopShellState.ActiveChat
+        spacing: 0
+
+        VoiceConversationCard {
+            objectName: "activeChatCard"
+            Layout.fillWidth: true
+            visible: panel.activeCard.chatId !== undefined
+            compact: true
+            call: panel.activeCard
+            onJoinRequested: chatId => panel.state.chats.join(chatId)
+        }
+        ChatMembersPanel {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            state: panel.state.membersPanel
+        }
     }
 
     Text {

@@ -57,11 +57,11 @@ Rectangle {
                 Layout.fillHeight: true
                 spacing: 0
 
-                // The radio's mini player takes this place.
-                Rectangle {
+                RadioMiniBar {
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 72
-                    color: AppTheme.surface
+                    Layout.preferredHeight: 64
+                    Layout.margins: 4
+                    onTapped: shell.state.openPlayer()
                 }
 
                 Rectangle {

@@ -56,19 +56,37 @@ Rectangle {
                 required property bool outlineOnly
                 required property bool selected
                 readonly property color tint: selected ? AppTheme.navigationSelected : AppTheme.navigationUnselected
+                // The chat entry carries the unread, mention and connection marks.
+                readonly property bool isChats: index === 3
 
                 objectName: "destination" + index
                 width: rail.width
                 height: 60
 
-                MdIcon {
+                Item {
                     id: destinationIcon
 
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 8
-                    glyph: destination.icon
-                    outlineOnly: destination.outlineOnly
-                    iconColor: destination.tint
+                    width: 28
+                    height: 28
+
+                    MdIcon {
+                        anchors.centerIn: parent
+                        visible: !destination.isChats
+                        glyph: destination.icon
+                        outlineOnly: destination.outlineOnly
+                        iconColor: destination.tint
+                    }
+                    ChatIconWithStatus {
+                        objectName: "chatIcon"
+                        anchors.centerIn: parent
+                        visible: destination.isChats
+                        glyph: destination.icon
+                        outlineOnly: destination.outlineOnly
+                        iconColor: destination.tint
+                        chats: rail.state.chats
+                    }
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter

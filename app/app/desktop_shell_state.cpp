@@ -1,6 +1,7 @@
 #include "app/desktop_shell_state.h"
 
 #include "api/url_encoding.h"
+#include "app/built_radio_stations.h"
 #include "app/dialog_host.h"
 #include "app/route_location.h"
 #include "app/router.h"
@@ -15,9 +16,11 @@
 #include "services/session/oauth_service.h"
 #include "theme/app_icons.h"
 #include "utils/app_locations.h"
+#include "widgets/radio_full_player.h"
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -43,9 +46,13 @@ QList<RailDestinationModel::Destination> railDestinations()
 } // namespace
 
 DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies))
+    : QObject(parent), m_deps(std::move(dependencies)), m_chats({.chat = m_deps.chat,
+                                                                 .ownName = [this] { return m_ownName; },
+                                                                 .openCallPage = m_deps.openCallPage}),
+      m_membersPanel({.chat = m_deps.chat, .showProfileSheet = m_deps.showProfileSheet})
 {
     m_destinations.setDestinations(railDestinations());
+    followActiveChat();
     m_destinations.setSelectedRow(selectedIndex());
     // The mini player's radio state: made with the shell, it starts the now-playing poll.
     m_deps.container.read(radioProvider);
@@ -53,6 +60,7 @@ DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
         if (!m_deps.router.shellActive())
             return;
         m_destinations.setSelectedRow(selectedIndex());
+        followActiveChat();
         emit pathChanged();
         followLeftPanelMode();
     });
@@ -168,6 +176,39 @@ QCoro::Task<> DesktopShellState::runLogout()
     router.go(AppLocations::qrLogin);
 }
 
+void DesktopShellState::openPlayer()
+{
+    if (m_player)
+        return;
+    const ApiResult<RadioNotifier *> radio = m_deps.container.read(radioProvider);
+    RadioNotifier *notifier = radio.ok() ? radio.value() : nullptr;
+    QPointer<Router> router(&m_deps.router);
+    m_player = new RadioFullPlayerState({.radio = notifier,
+                                         .stations = notifier ? notifier->stations() : builtRadioStations(),
+                                         .container = m_deps.container,
+                                         .chat = m_deps.chat,
+                                         .openLocation =
+                                             [router](const QString &location) {
+                                                 if (router)
+                                                     router->push(location);
+                                             }},
+                                        this);
+    connect(m_player, &RadioFullPlayerState::closed, this, &DesktopShellState::playerClosed);
+    qDebug().noquote() << "[DesktopShell] opening the radio player";
+    emit playerChanged();
+}
+
+void DesktopShellState::playerClosed()
+{
+    if (!m_player)
+        return;
+    // The view lets go first; the state goes once the event loop is back.
+    RadioFullPlayerState *leaving = m_player;
+    m_player = nullptr;
+    emit playerChanged();
+    leaving->deleteLater();
+}
+
 void DesktopShellState::afterFirstFrame()
 {
     if (!m_deps.preferences)
@@ -193,6 +234,14 @@ void DesktopShellState::startChatService()
 {
     // Not awaited: the connection comes up in the background and reports through its streams.
     m_deps.chat.init();
+}
+
+void DesktopShellState::followActiveChat()
+{
+    // The path holds the id as an encoded segment; the chat service and the rooms use it plain.
+    const QString chatId = QUrl::fromPercentEncoding(activeChatIdText().toUtf8());
+    m_chats.setActiveChatId(chatId);
+    m_membersPanel.setChatId(chatId);
 }
 
 void DesktopShellState::followLeftPanelMode()

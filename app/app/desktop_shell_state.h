@@ -2,7 +2,9 @@
 
 #include "app/chat_split_context.h"
 #include "app/rail_destination_model.h"
+#include "app/shell_chat_state.h"
 #include "models/open_chat_args.h"
+#include "widgets/chat_members_panel.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,6 +21,7 @@ class DialogHost;
 class OAuthService;
 class Preferences;
 class ProviderContainer;
+class RadioFullPlayerState;
 class Router;
 class SnackBarHost;
 
@@ -44,7 +47,14 @@ class DesktopShellState : public QObject
     Q_PROPERTY(QString contextText READ contextText CONSTANT)
     // The left panel's chat list; none while it shows the events list.
     Q_PROPERTY(ChatListScreenState *chatList READ chatList NOTIFY chatListChanged)
+    // The rail's chat badges and the right panel's calls.
+    Q_PROPERTY(ShellChatState *chats READ chats CONSTANT)
+    // The active chat's members in the right panel.
+    Q_PROPERTY(ChatMembersPanelState *membersPanel READ membersPanel CONSTANT)
+    // The full radio player over the window; none while it is closed.
+    Q_PROPERTY(RadioFullPlayerState *player READ player NOTIFY playerChanged)
     Q_MOC_INCLUDE("screens/chat_list_screen.h")
+    Q_MOC_INCLUDE("widgets/radio_full_player.h")
 
 public:
     enum class RightPanelMode {
@@ -69,6 +79,10 @@ public:
         OAuthService &oauth;
         // Makes the chat list of the left panel's chat mode; none: the panel stays empty.
         std::function<ChatListScreenState *(ChatSplitContext &split, QObject *parent)> makeChatList = {};
+        // Opens a chat's call page; none: the right panel's join does nothing.
+        CallPageOpener openCallPage = {};
+        // Shows a member's profile sheet; none: the members panel's rows do nothing.
+        ProfileSheetOpener showProfileSheet = {};
     };
 
     explicit DesktopShellState(Dependencies dependencies, QObject *parent = nullptr);
@@ -101,6 +115,10 @@ public:
     static QString contextText() { return QStringLiteral("Kontextbereich"); }
     ChatListScreenState *chatList() const { return m_chatList; }
     ChatSplitContext *chatSplit() { return &m_chatSplit; }
+    ShellChatState *chats() { return &m_chats; }
+    ChatMembersPanelState *membersPanel() { return &m_membersPanel; }
+    RadioFullPlayerState *player() const { return m_player; }
+    bool playerOpen() const { return m_player != nullptr; }
 
     Q_INVOKABLE void selectDestination(int index);
     Q_INVOKABLE void openSettings();
@@ -109,6 +127,8 @@ public:
     // The events list's `onSelect`.
     Q_INVOKABLE void selectEvent(const QString &slugOrId);
     Q_INVOKABLE void confirmLogout();
+    // The mini player's tap: opens the full player; nothing while it is open.
+    Q_INVOKABLE void openPlayer();
     // Reads the session once the shell has been drawn and starts what needs it.
     Q_INVOKABLE void afterFirstFrame();
 
@@ -118,17 +138,26 @@ signals:
     void pathChanged();
     void ownNameChanged();
     void chatListChanged();
+    void playerChanged();
 
 private:
     void startChatService();
+    // The player has slid out: it goes.
+    void playerClosed();
     // The chat list lives while the left panel is in chat mode.
     void followLeftPanelMode();
+    // The right panel's call card and members follow the active chat.
+    void followActiveChat();
 
     Dependencies m_deps;
     RailDestinationModel m_destinations;
     QString m_ownName;
     ChatSplitContext m_chatSplit{*this};
+    ShellChatState m_chats;
+    ChatMembersPanelState m_membersPanel;
     // A child; none outside chat mode.
     ChatListScreenState *m_chatList = nullptr;
+    // A child; goes with the shell.
+    RadioFullPlayerState *m_player = nullptr;
     bool m_signingOut = false;
 };

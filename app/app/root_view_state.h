@@ -2,6 +2,7 @@
 
 #include "app/desktop_shell_state.h"
 #include "app/dialog_host.h"
+#include "app/profile_sheet_host.h"
 #include "app/router.h"
 #include "app/snack_bar_host.h"
 #include "app/window_frame.h"
@@ -34,6 +35,7 @@ class RootViewState : public QObject
     Q_PROPERTY(WindowFrameState *windowFrame READ windowFrame CONSTANT)
     Q_PROPERTY(DialogHost *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(SnackBarHost *snackBars READ snackBars CONSTANT)
+    Q_PROPERTY(ProfileSheetHost *profileSheets READ profileSheets CONSTANT)
     Q_PROPERTY(OngoingVoiceCallSession *callSession READ callSession CONSTANT)
     Q_PROPERTY(DesktopShellState *shell READ shell NOTIFY shellChanged)
     Q_PROPERTY(bool splashShown READ splashShown NOTIFY splashShownChanged)
@@ -54,6 +56,7 @@ public:
         WindowFrameState &windowFrame;
         DialogHost &dialogs;
         SnackBarHost &snackBars;
+        ProfileSheetHost &profileSheets;
         EventTravelService &travel;
         NotificationService &notifications;
         // None shows no call card.
@@ -70,7 +73,13 @@ public:
     WindowFrameState *windowFrame() const { return &m_deps.windowFrame; }
     DialogHost *dialogs() const { return &m_deps.dialogs; }
     SnackBarHost *snackBars() const { return &m_deps.snackBars; }
+    ProfileSheetHost *profileSheets() const { return &m_deps.profileSheets; }
     OngoingVoiceCallSession *callSession() const { return m_deps.callSession; }
+    // Opens call pages through the session; none without one.
+    CallPageOpener callPageOpener() const
+    {
+        return m_deps.callSession ? m_deps.callSession->opener() : CallPageOpener{};
+    }
     DesktopShellState *shell() const { return m_shell; }
     bool splashShown() const { return m_splashShown; }
     int splashFadeMs() const { return int(m_deps.timing.splashFade.count()); }

@@ -15,8 +15,10 @@
 #include "providers/radio_notifier.h"
 #include "screens/admin_radio_webhooks_screen.h"
 #include "screens/admin_streamers_screen.h"
+#include "screens/chat_detail_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
+#include "screens/ongoing_voice_call_session.h"
 #include "screens/placeholder_screen.h"
 #include "screens/profile_settings_screen.h"
 #include "screens/pseudonym_screen.h"
@@ -31,8 +33,11 @@
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
 #include "services/session/qr_login_api.h"
+#include "services/store/message_cache_service.h"
 #include "utils/app_locations.h"
 #include "utils/event_loop_timer.h"
+
+#include "build_settings.h"
 
 namespace {
 
@@ -183,6 +188,32 @@ RouteDefinition pseudonymRoute()
             }};
 }
 
+RouteDefinition chatDetailRoute()
+{
+    return {.pattern = QStringLiteral("/chat/:chatId/detail"),
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("ChatDetailScreen.qml")),
+            .inputs = chatDetailInputs,
+            .makeState = [](const QVariantMap &inputs, Router &router,
+                            const PagePresenters &presenters) -> QObject * {
+                return new ChatDetailScreenState(
+                    {.chat = ChatService::instance(),
+                     .preferences = AppContext::registry().lookup<Preferences>().service,
+                     .router = router,
+                     .dialogs = presenters.dialogs,
+                     .snackBars = presenters.snackBars,
+                     .purgeChat =
+                         [](QString chatId) { return MessageCacheService::instance().purgeChat(chatId); },
+                     .openCallPage = OngoingVoiceCallSession::instance().opener(),
+                     .superAdminUserId = QString::fromUtf8(BuildSettings::superAdminUserId)},
+                    {.chatId = inputs.value(QStringLiteral("chatId")).toString(),
+                     .title = inputs.value(QStringLiteral("title")).toString(),
+                     .avatarUrl = optionalInput(inputs, QStringLiteral("avatarUrl")),
+                     .chatType = inputs.value(QStringLiteral("chatType")).toString(),
+                     .eventId = optionalInput(inputs, QStringLiteral("eventId"))});
+            }};
+}
+
 RouteDefinition loginRoute()
 {
     return {.pattern = AppLocations::login,
@@ -321,8 +352,7 @@ RouteTable RouteTable::appRoutes()
                     QStringLiteral("Chat aus der linken Liste auswählen")),
         placeholder(AppLocations::friends, shell, QStringLiteral("FriendsScreen")),
         placeholder(QStringLiteral("/chat/:chatId"), shell, QStringLiteral("ChatScreen"), chatInputs),
-        placeholder(QStringLiteral("/chat/:chatId/detail"), shell, QStringLiteral("ChatDetailScreen"),
-                    chatDetailInputs),
+        chatDetailRoute(),
         placeholder(QStringLiteral("/events/:slug"), shell, QStringLiteral("EventDetailScreen"), slugInputs),
         placeholder(QStringLiteral("/bands/:slug"), shell, QStringLiteral("BandDetailScreen"), slugInputs),
         placeholder(QStringLiteral("/locations/:slug"), shell, QStringLiteral("LocationDetailScreen"),

@@ -125,9 +125,11 @@ void StartupSequence::initFirebase()
 RootViewState *StartupSequence::showRootView(const Dependencies &deps)
 {
     auto *frame = new WindowFrameState(deps.windowControl, deps.window);
+    auto *profileSheets = new ProfileSheetHost(
+        {.chat = deps.chat, .router = deps.router, .snackBars = deps.snackBars}, deps.window);
     auto makeShell = [&router = deps.router, &auth = deps.auth, preferences = deps.preferences,
                       &container = deps.container, &chat = deps.chat, &cache = deps.cache,
-                      window = deps.windowControl](RootViewState &root) {
+                      window = deps.windowControl, profileSheets](RootViewState &root) {
         auto makeChatList = [&chat, &cache, &router, &root, window](ChatSplitContext &split,
                                                                     QObject *parent) {
             return new ChatListScreenState({.chat = chat,
@@ -149,12 +151,17 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
                                       .container = container,
                                       .chat = chat,
                                       .oauth = OAuthService::instance(),
-                                      .makeChatList = makeChatList});
+                                      .makeChatList = makeChatList,
+                                      .openCallPage = root.callPageOpener(),
+                                      .showProfileSheet = [profileSheets](ProfileSheetRequest request) {
+                                          profileSheets->showUserProfileSheet(std::move(request));
+                                      }});
     };
     auto *root = new RootViewState({.router = deps.router,
                                     .windowFrame = *frame,
                                     .dialogs = deps.dialogs,
                                     .snackBars = deps.snackBars,
+                                    .profileSheets = *profileSheets,
                                     .travel = deps.travel,
                                     .notifications = deps.notifications,
                                     .callSession = deps.callSession,

@@ -49,6 +49,17 @@ void OngoingVoiceCallSession::openCallPage(const QString &chatId, const QString 
     m_deps.showPage(page);
 }
 
+CallPageOpener OngoingVoiceCallSession::opener()
+{
+    return [session = QPointer<OngoingVoiceCallSession>(this)](CallPageRequest request) {
+        if (!session)
+            return;
+        const std::optional<QString> chatType =
+            request.chatType.isEmpty() ? std::nullopt : std::optional<QString>(request.chatType);
+        session->openCallPage(request.chatId, request.title, request.avatarUrl, chatType, request.members);
+    };
+}
+
 void OngoingVoiceCallSession::openFromCard()
 {
     if (!m_room || !m_chatId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/call_page_request.h"
 #include "models/chat_member.h"
 #include "platform/call_room.h"
 
@@ -60,6 +61,8 @@ public:
     // Shows the call page of a chat; every opener and the card come through here.
     void openCallPage(const QString &chatId, const QString &title, const std::optional<QString> &avatarUrl,
                       const std::optional<QString> &chatType, const QList<ChatMember> &members);
+    // Opens the call page through this session for as long as it lives.
+    CallPageOpener opener();
     // The card's upper part: reopens the held call's page.
     Q_INVOKABLE void openFromCard();
     // Takes the room out, removes the card, clears the chat data, then disconnects and releases the

@@ -52,12 +52,19 @@ class AppIcons : public QObject
     Q_PROPERTY(QString play READ play CONSTANT)
     Q_PROPERTY(QString pause READ pause CONSTANT)
     Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
+    Q_PROPERTY(QString wifiOff READ wifiOff CONSTANT)
+    Q_PROPERTY(QString accountMinus READ accountMinus CONSTANT)
+    Q_PROPERTY(QString shield READ shield CONSTANT)
+    Q_PROPERTY(QString tune READ tune CONSTANT)
     Q_PROPERTY(QString phoneHangup READ phoneHangup CONSTANT)
     Q_PROPERTY(QString microphone READ microphone CONSTANT)
     Q_PROPERTY(QString microphoneOff READ microphoneOff CONSTANT)
     Q_PROPERTY(QString video READ video CONSTANT)
     Q_PROPERTY(QString videoOff READ videoOff CONSTANT)
     Q_PROPERTY(QString flipToFront READ flipToFront CONSTANT)
+    Q_PROPERTY(QString heart READ heart CONSTANT)
+    Q_PROPERTY(QString heartOutline READ heartOutline CONSTANT)
+    Q_PROPERTY(QString chevronDown READ chevronDown CONSTANT)
     Q_PROPERTY(QString viewGrid READ viewGrid CONSTANT)
     Q_PROPERTY(QString viewQuilt READ viewQuilt CONSTANT)
     Q_PROPERTY(QString centerFocus READ centerFocus CONSTANT)
@@ -127,6 +134,13 @@ public:
     static QString play() { return glyph(0xF40A); }
     static QString pause() { return glyph(0xF3E4); }
     static QString chevronRight() { return glyph(0xF142); }
+    static QString wifiOff() { return glyph(0xF5AA); }
+    static QString accountMinus() { return glyph(0xF00D); }
+    static QString shield() { return glyph(0xF498); }
+    static QString tune() { return glyph(0xF62E); }
+    static QString chevronDown() { return glyph(0xF140); }
+    static QString heart() { return glyph(0xF2D1); }
+    static QString heartOutline() { return glyph(0xF2D5); }
     static QString phoneHangup() { return glyph(0xF3F5); }
     static QString microphone() { return glyph(0xF36C); }
     static QString microphoneOff() { return glyph(0xF36D); }

@@ -17,6 +17,11 @@ QColor AppTheme::cameraScrim()
     return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.7f);
 }
 
+QColor AppTheme::playerScrim()
+{
+    return QColor::fromRgbF(0.05f, 0.05f, 0.05f, 0.94f);
+}
+
 QColor AppTheme::selectedReactionFill()
 {
     return QColor::fromRgbF(0.86f, 0.0f, 0.0f, 0.25f);

@@ -46,6 +46,8 @@ inline constexpr QRgb errorSoft = 0xFFFF8A80;
 inline constexpr QRgb success = 0xFF4CAF50;
 inline constexpr QRgb onSuccess = 0xFFFFFFFF;
 inline constexpr QRgb warning = 0xFFFF9800;
+// Mentions and the moderator role.
+inline constexpr QRgb amber = 0xFFFFC107;
 inline constexpr QRgb onWarning = 0xFF000000;
 inline constexpr QRgb destructive = 0xFFFF5252;
 inline constexpr QRgb hoverFill = 0xFF333333;
@@ -137,6 +139,7 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor success READ success CONSTANT)
     Q_PROPERTY(QColor onSuccess READ onSuccess CONSTANT)
     Q_PROPERTY(QColor warning READ warning CONSTANT)
+    Q_PROPERTY(QColor amber READ amber CONSTANT)
     Q_PROPERTY(QColor onWarning READ onWarning CONSTANT)
     Q_PROPERTY(QColor destructive READ destructive CONSTANT)
     Q_PROPERTY(QColor hoverFill READ hoverFill CONSTANT)
@@ -158,6 +161,7 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor primaryTint READ primaryTint CONSTANT)
     Q_PROPERTY(QColor errorTint READ errorTint CONSTANT)
     Q_PROPERTY(QColor cameraScrim READ cameraScrim CONSTANT)
+    Q_PROPERTY(QColor playerScrim READ playerScrim CONSTANT)
     Q_PROPERTY(QColor selectedReactionFill READ selectedReactionFill CONSTANT)
     Q_PROPERTY(QColor uploadVeil READ uploadVeil CONSTANT)
     Q_PROPERTY(QColor moreMediaVeil READ moreMediaVeil CONSTANT)
@@ -239,6 +243,7 @@ public:
     static QColor success() { return QColor::fromRgba(ThemeValues::success); }
     static QColor onSuccess() { return QColor::fromRgba(ThemeValues::onSuccess); }
     static QColor warning() { return QColor::fromRgba(ThemeValues::warning); }
+    static QColor amber() { return QColor::fromRgba(ThemeValues::amber); }
     static QColor onWarning() { return QColor::fromRgba(ThemeValues::onWarning); }
     static QColor destructive() { return QColor::fromRgba(ThemeValues::destructive); }
     static QColor hoverFill() { return QColor::fromRgba(ThemeValues::hoverFill); }
@@ -259,6 +264,8 @@ public:
     static QColor primaryTint();
     static QColor errorTint();
     static QColor cameraScrim();
+    // Over the blurred window behind the full radio player: the call page's black at 94 %.
+    static QColor playerScrim();
     // The reaction chip the user chose: the accent at 25 %.
     static QColor selectedReactionFill();
     // Over a picture while it uploads, and over the last grid tile with "+N".

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Lumtra
 
 // One modal sheet from the bottom of the window, above the shell and every page, opened and
@@ -130,6 +131,13 @@ Popup {
             id: scroller
 
             objectName: "sheetContent"
+            // A popup's content takes its style from the window, not from the view that declares
+            // the sheet; the window's backdrop dim stays as it is.
+            Material.theme: Material.Dark
+            Material.accent: AppTheme.primary
+            Material.primary: AppTheme.primary
+            Material.background: sheet.sheetColor
+            Material.foreground: AppTheme.onSurface
             anchors.top: handleArea.bottom
             anchors.bottom: parent.bottom
             width: parent.width

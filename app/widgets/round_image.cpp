@@ -93,5 +93,17 @@ void RoundImage::paint(QPainter *painter)
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setPen(Qt::NoPen);
     painter->setBrush(picture);
-    painter->drawEllipse(target);
+    if (m_cornerRadius < 0)
+        painter->drawEllipse(target);
+    else
+        painter->drawRoundedRect(target, m_cornerRadius, m_cornerRadius);
+}
+
+void RoundImage::setCornerRadius(qreal radius)
+{
+    if (radius == m_cornerRadius)
+        return;
+    m_cornerRadius = radius;
+    emit cornerRadiusChanged();
+    update();
 }

@@ -6,7 +6,8 @@
 #include <QQuickPaintedItem>
 #include <QUrl>
 
-// A picture cut to the circle that fills the item, scaled to cover it. It loads `source` once
+// A picture cut to the circle that fills the item, or to a rounded rectangle with a
+// `cornerRadius`, scaled to cover it. It loads `source` once
 // per address, as `Image` would (image providers, the engine's network cache), decoded to cover
 // `sourceSize`; a failure is reported once, with its reason, and not retried.
 class RoundImage : public QQuickPaintedItem
@@ -17,6 +18,8 @@ class RoundImage : public QQuickPaintedItem
     // Whole pixels; fractions are rounded.
     Q_PROPERTY(QSizeF sourceSize READ sourceSize WRITE setSourceSize NOTIFY sourceSizeChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    // Negative (the default): a circle.
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
 
 public:
     enum class Status { Null, Loading, Ready, Error };
@@ -29,6 +32,8 @@ public:
     QSizeF sourceSize() const { return m_sourceSize; }
     void setSourceSize(const QSizeF &size);
     Status status() const { return m_status; }
+    qreal cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(qreal radius);
 
     void paint(QPainter *painter) override;
 
@@ -36,6 +41,7 @@ signals:
     void sourceChanged();
     void sourceSizeChanged();
     void statusChanged();
+    void cornerRadiusChanged();
     // Loading `source` failed for `error`.
     void failed(const QString &error);
 
@@ -50,6 +56,7 @@ private:
     QUrl m_source;
     QSizeF m_sourceSize;
     Status m_status = Status::Null;
+    qreal m_cornerRadius = -1;
     QImage m_image;
     // A newer load makes an older answer stale.
     quint64 m_generation = 0;

@@ -37,6 +37,7 @@ public:
     ~HostServices();
 
     PlatformRegistry &registry() { return m_registry; }
+    AppLinksService &appLinks() { return *m_appLinks; }
     // The providers and the identity service this build signs in with.
     static DesktopProviderSignIn::Settings providerSignInSettings();
 

@@ -13,7 +13,8 @@ constexpr int longWait = 30000;
 
 } // namespace
 
-ProgramRun::ProgramRun(QProcessEnvironment environment, const QString &probeSocket)
+ProgramRun::ProgramRun(QProcessEnvironment environment, const QString &probeSocket,
+                       const QStringList &arguments)
     : m_probeSocket(probeSocket)
 {
     environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LUMTRA_VIEW_PROBE_PLUGINS));
@@ -23,7 +24,7 @@ ProgramRun::ProgramRun(QProcessEnvironment environment, const QString &probeSock
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
                      [this] { m_log += QString::fromUtf8(m_process.readAllStandardOutput()); });
-    m_process.start(QStringLiteral(LUMTRA_BINARY), {});
+    m_process.start(QStringLiteral(LUMTRA_BINARY), arguments);
 }
 
 ProgramRun::~ProgramRun()

@@ -11,11 +11,12 @@
 class QTemporaryDir;
 
 // One run of the program, its log collected as it is written, with the view probe loaded into it
-// (answering on the local socket `probeSocket`).
+// (answering on the local socket `probeSocket`), started with `arguments`.
 class ProgramRun
 {
 public:
-    ProgramRun(QProcessEnvironment environment, const QString &probeSocket);
+    ProgramRun(QProcessEnvironment environment, const QString &probeSocket,
+               const QStringList &arguments = {});
     ~ProgramRun();
 
     bool started() { return m_process.waitForStarted(10000); }

@@ -287,10 +287,21 @@ void TestE2eSignIn::aSecondStartHandsOverToTheRunningCopy()
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
     QTRY_COMPARE_WITH_TIMEOUT(screen().pixelColor(middle), Cover::colour, longWait);
-    ProgramRun third(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("third")));
+    // It comes with an e-mail sign-in link, which reaches the running copy as a later link.
+    const QString link =
+        m_server
+            .control("POST", QStringLiteral("/__test/identity/email-link"),
+                     QJsonObject{{QStringLiteral("email"), QStringLiteral("alice@example.test")}})
+            .toObject()
+            .value(QStringLiteral("appLink"))
+            .toString();
+    ProgramRun third(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("third")), {link});
     QVERIFY(third.started());
     QTRY_VERIFY_WITH_TIMEOUT(!third.running(), longWait);
     QCOMPARE(third.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(first.logged(QStringLiteral("[AppLinks] a later start handed over a link")),
+                             longWait);
+    QVERIFY(!first.log().contains(link));
     QTRY_VERIFY_WITH_TIMEOUT(screen().pixelColor(middle) != Cover::colour, longWait);
     QString lumtraWindows;
     QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Lumtra$")},

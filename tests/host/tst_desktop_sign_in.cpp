@@ -8,6 +8,7 @@
 #include "services/preferences_store.h"
 #include "services/session/oauth_service.h"
 #include "services/session_secret_store.h"
+#include "services/single_instance.h"
 #include "sign_in_fixture.h"
 #include "test_browser.h"
 #include "test_server.h"
@@ -129,12 +130,13 @@ struct Program
           oauth({.server = fixture.server, .session = fixture.session, .provider = &signIn})
     {}
 
-    std::unique_ptr<OAuthLoginScreenState> page()
+    // The page with the fake link source, or with `source`.
+    std::unique_ptr<OAuthLoginScreenState> page(AppLinks *source = nullptr)
     {
         return std::make_unique<OAuthLoginScreenState>(
             OAuthLoginScreenState::Dependencies{.router = fixture.router,
                                                 .oauth = oauth,
-                                                .links = &links,
+                                                .links = source ? source : &links,
                                                 .preferences = &fixture.preferences},
             std::nullopt);
     }
@@ -182,6 +184,7 @@ private slots:
     void recognisesEmailLinks_data();
     void recognisesEmailLinks();
     void emailLinkSignsIn();
+    void aLaterStartHandsOverAnEmailLink();
 
 private:
     QString folder() const { return m_dir->path(); }
@@ -563,12 +566,10 @@ void TestDesktopSignIn::startLinkFromArguments_data()
     QTest::addColumn<QVariant>("link");
 
     const QString link = QStringLiteral("lumtra://sign-in?link=https%3A%2F%2Fx.example%2F");
-    QTest::newRow("none") << QStringList{QStringLiteral("lumtra")} << QVariant();
-    QTest::newRow("link") << QStringList{QStringLiteral("lumtra"), link} << QVariant(link);
-    QTest::newRow("after an option") << QStringList{QStringLiteral("lumtra"), QStringLiteral("--flag"), link}
-                                     << QVariant(link);
-    QTest::newRow("options only") << QStringList{QStringLiteral("lumtra"), QStringLiteral("-x")}
-                                  << QVariant();
+    QTest::newRow("none") << QStringList() << QVariant();
+    QTest::newRow("link") << QStringList{link} << QVariant(link);
+    QTest::newRow("after an option") << QStringList{QStringLiteral("--flag"), link} << QVariant(link);
+    QTest::newRow("options only") << QStringList{QStringLiteral("-x")} << QVariant();
 }
 
 void TestDesktopSignIn::startLinkFromArguments()
@@ -578,6 +579,14 @@ void TestDesktopSignIn::startLinkFromArguments()
     const std::optional<QString> found = AppLinksService::linkFromArguments(arguments);
     QCOMPARE(found, link.isValid() ? std::optional(link.toString()) : std::nullopt);
     QCOMPARE(AppLinksService(found).initialLink(), found);
+
+    // Handed over by a later start, the same link arrives as a later link; no link, no signal.
+    AppLinksService links;
+    QSignalSpy received(&links, &AppLinks::linkReceived);
+    links.receiveArguments(arguments);
+    QCOMPARE(received.size(), link.isValid() ? 1 : 0);
+    if (link.isValid())
+        QCOMPARE(received.first().first().toString(), link.toString());
 }
 
 void TestDesktopSignIn::recognisesEmailLinks_data()
@@ -638,6 +647,35 @@ void TestDesktopSignIn::emailLinkSignsIn()
     QVERIFY(!program.fixture.preferences.containsKey(QStringLiteral("email_signin_pending")));
     for (const QString &line : log.lines())
         QVERIFY2(!line.contains(handed[QStringLiteral("oobCode")].toString()), qPrintable(line));
+}
+
+void TestDesktopSignIn::aLaterStartHandsOverAnEmailLink()
+{
+    const QString appLink =
+        m_server
+            .control("POST", QStringLiteral("/__test/identity/email-link"),
+                     QJsonObject{{QStringLiteral("email"), QStringLiteral("bea@example.test")}})
+            .toObject()[QStringLiteral("appLink")]
+            .toString();
+    // The running program: its one copy, its link source wired as the program wires it, and the
+    // provider page open with an address waiting for its link.
+    SingleInstance running(folder());
+    QCOMPARE(running.claim(), SingleInstance::Claim::Ours);
+    AppLinksService links;
+    QObject::connect(&running, &SingleInstance::handedOver, &links, &AppLinksService::receiveArguments);
+    Program program(m_server.baseUrl(), folder());
+    program.fixture.preferences.setString(QStringLiteral("email_signin_pending"),
+                                          QStringLiteral("bea@example.test"));
+    auto page = program.page(&links);
+
+    // A later start with the link hands it over and is done.
+    SingleInstance later(folder());
+    QCOMPARE(later.claim(), SingleInstance::Claim::Taken);
+    QVERIFY(QCoro::waitFor(later.handOver({appLink})));
+    QTRY_COMPARE(program.fixture.router.location(), QStringLiteral("/chats"));
+    QCOMPARE(program.fixture.preferences.getString(QStringLiteral("beer_client_id")),
+             std::optional(localIdOf(QStringLiteral("password"))));
+    QCOMPARE(program.fixture.preferences.getString(QStringLiteral("chat_user_id")), std::optional(aliceId));
 }
 
 QTEST_MAIN(TestDesktopSignIn)

@@ -68,3 +68,21 @@ test('messages page back with "before" and sync forward with "since"', async () 
   assert.deepEqual(ids(await api('GET', `${messages}?since=2030-06-10T18:30:00%2B02:00&limit=500`, { headers: alice })), ['m-g3', 'm-g4']);
   assert.deepEqual(ids(await api('GET', `${messages}?since=2030-06-10T16:30:00.000Z&limit=1`, { headers: alice })), ['m-g3']);
 });
+
+test('roles are changed by the owner and by the super-administrator only', async () => {
+  const role = (chatId, userId, headers, value) =>
+    api('PUT', `/api/chats/${chatId}/members/${userId}/role`, { headers, body: { role: value } });
+  const roleOf = async (chatId, userId) =>
+    (await api('GET', `/api/chats/${chatId}/members`, { headers: alice })).json.find((entry) => entry.id === userId).role;
+  const bernd = 'b1e7d2c4-5a6f-4e3d-9c8b-7a6f5e4d3c2b';
+  const aliceId = '3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f';
+
+  // Alice owns chat-oi; the super-administrator is a plain member there.
+  assert.equal((await role('chat-oi', bernd, admin, 'member')).status, 200);
+  assert.equal(await roleOf('chat-oi', bernd), 'member');
+  assert.equal((await role('chat-oi', bernd, alice, 'moderator')).status, 200);
+  assert.equal(await roleOf('chat-oi', bernd), 'moderator');
+  // In chat-global Alice is a plain member.
+  assert.equal((await role('chat-global', aliceId, alice, 'moderator')).status, 403);
+  assert.equal(await roleOf('chat-global', aliceId), 'member');
+});

@@ -37,6 +37,10 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
     container.overrideWith(rsvpProvider, [this](ProviderContainer &) {
         return std::make_unique<RsvpNotifier>(server, &preferences);
     });
+    container.overrideWith(streamerCatalogProvider, [this](ProviderContainer &) {
+        return std::make_unique<AsyncValue<StreamerCatalog>>(
+            [this](RequestCancellation) { return fetchStreamerCatalog(&chat, StreamerSelection::Every); });
+    });
     auto makeShell = [this](RootViewState &rootState) {
         return new DesktopShellState({.router = router,
                                       .dialogs = *rootState.dialogs(),
@@ -45,12 +49,17 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                                       .preferences = &preferences,
                                       .container = container,
                                       .chat = chat,
-                                      .oauth = oauth});
+                                      .oauth = oauth,
+                                      .openCallPage = rootState.callPageOpener(),
+                                      .showProfileSheet = [this](ProfileSheetRequest request) {
+                                          profileSheets.showUserProfileSheet(std::move(request));
+                                      }});
     };
     root = std::make_unique<RootViewState>(RootViewState::Dependencies{.router = router,
                                                                        .windowFrame = windowFrame,
                                                                        .dialogs = dialogs,
                                                                        .snackBars = snackBars,
+                                                                       .profileSheets = profileSheets,
                                                                        .travel = travel,
                                                                        .notifications = notifications,
                                                                        .callSession = callSession,
@@ -58,7 +67,13 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                                                                        .timing = timing});
 }
 
-RootViewFixture::~RootViewFixture() = default;
+RootViewFixture::~RootViewFixture()
+{
+    // A sheet still open closes as the window would close it; whoever waits for it resumes
+    // through the event queue, so that runs before the host goes.
+    profileSheets.sheetClosed();
+    QCoreApplication::sendPostedEvents();
+}
 
 void RootViewFixture::signIn(const QString &token)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/app_server.h"
+#include "app/profile_sheet_host.h"
 #include "app/root_view_state.h"
 #include "app/router.h"
 #include "app/window_frame.h"
@@ -46,6 +47,7 @@ public:
     NotificationService notifications;
     // Without a connectivity service the network counts as present.
     ChatService chat;
+    ProfileSheetHost profileSheets{{.chat = chat, .router = router, .snackBars = snackBars}};
     // Sign-out with local stores that have nothing to purge and a provider that signs out.
     LocalSession session;
     FakeProviderSignIn providerSignIn;

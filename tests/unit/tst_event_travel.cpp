@@ -1,5 +1,6 @@
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app_radio.h"
 #include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
@@ -42,6 +43,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        m_radio.install();
         m_appServer = std::make_unique<AppServer>(AppContext::network(), &m_preferences, m_server.baseUrl());
     }
     void init()
@@ -75,6 +77,8 @@ private slots:
     void aDialogWaitsUnderTheSplash();
 
 private:
+    // The shell's mini bar reads the radio.
+    AppRadio m_radio;
     EventTravelService service() { return EventTravelService(*m_appServer); }
     void signIn() { m_preferences.setString(QStringLiteral("chat_jwt"), alice); }
 

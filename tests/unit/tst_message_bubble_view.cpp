@@ -140,10 +140,11 @@ private slots:
     {
         QList<ChatMessage> run;
         for (int i = 0; i < 5; ++i) {
-            ChatMessage picture = message(QStringLiteral("image"));
-            picture.id = QStringLiteral("p%1").arg(i);
-            picture.mediaUrl = QStringLiteral("http://127.0.0.1:9/p%1.png").arg(i);
-            run.append(picture);
+            // A picture the double serves: a failing address would warn whenever its answer came.
+            ChatMessage photo = message(QStringLiteral("image"));
+            photo.id = QStringLiteral("p%1").arg(i);
+            photo.mediaUrl = picture();
+            run.append(photo);
         }
         auto bubble = makeBubble({.message = run.first(), .imageGroup = run});
         QQuickView view;
@@ -271,7 +272,7 @@ private slots:
     void contentShapes()
     {
         ChatMessage image = message(QStringLiteral("image"), QStringLiteral("Am Strand"));
-        image.mediaUrl = QStringLiteral("http://127.0.0.1:9/a.png");
+        image.mediaUrl = picture();
         ChatMessage video = message(QStringLiteral("video"), QStringLiteral("Konzert"));
         video.mediaUrl = QStringLiteral("http://127.0.0.1:9/v.mp4");
         ChatMessage voice = message(QStringLiteral("voice"), QStringLiteral("[0.5]"));

@@ -329,7 +329,10 @@ private slots:
         radio.startAtHome();
         QSignalSpy changes(radio.notifier.get(), &RadioNotifier::stateChanged);
         QTRY_VERIFY(m_server.requests(homePath).size() >= 4);
-        QCOMPARE(m_server.requests().size(), m_server.requests(homePath).size());
+        // One snapshot: the poll goes on while the test reads.
+        const QJsonArray requests = m_server.requests();
+        for (const QJsonValue &request : requests)
+            QCOMPARE(request[u"path"].toString(), homePath);
         QCOMPARE(changes.size(), 0);
     }
 

@@ -1,5 +1,6 @@
 #include "app/page_pop_handler.h"
 #include "app/route_page.h"
+#include "app_radio.h"
 #include "log_capture.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
@@ -43,6 +44,8 @@ class TestRouter : public QObject
     Q_OBJECT
 
 private slots:
+    // The shell's mini bar reads the radio.
+    void initTestCase() { m_radio.install(); }
     void guard_data();
     void guard();
     void signOutMovesToQrLogin();
@@ -67,6 +70,9 @@ private slots:
     void routeStatesReachBothHosts();
     void onlyAPopTellsThePage_data();
     void onlyAPopTellsThePage();
+
+private:
+    AppRadio m_radio;
 };
 
 void TestRouter::guard_data()

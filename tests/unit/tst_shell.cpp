@@ -11,6 +11,7 @@
 #include "services/radio_audio_handler.h"
 #include "test_server.h"
 #include "theme/app_icons.h"
+#include "widgets/radio_full_player.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -18,6 +19,8 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 using RightPanelMode = DesktopShellState::RightPanelMode;
 using RailRole = RailDestinationModel::Role;
@@ -35,11 +38,14 @@ private slots:
         m_api = std::make_unique<ApiClient>(*m_appServer);
         // Pages opened over the shell show the radio's button, read through the app-wide container.
         AppContext::providers().overrideWith(radioProvider, [this](ProviderContainer &) {
-            return std::make_unique<RadioNotifier>(
-                RadioNotifier::Dependencies{.api = *m_api,
-                                            .audioHandler = m_radioHandler,
-                                            .preferences = &m_radioPreferences,
-                                            .stations = radioStations({.home = m_server.baseUrl()})});
+            return std::make_unique<RadioNotifier>(RadioNotifier::Dependencies{
+                .api = *m_api,
+                .audioHandler = m_radioHandler,
+                .preferences = &m_radioPreferences,
+                .stations =
+                    radioStations({.home = m_server.baseUrl(),
+                                   .kellerfunk = m_server.baseUrl() + QStringLiteral("/kellerfunk"),
+                                   .bruchwelle = m_server.baseUrl() + QStringLiteral("/bruchwelle")})});
         });
     }
     void init() { m_server.reset(); }
@@ -64,14 +70,27 @@ private slots:
     void viewLayout();
     void viewSignOutDialogClosedByEscape();
     void viewSplashSwallowsClicksUntilItFades();
+    void viewPlayerOpensOnTheSelectedPage();
+    void viewPlayerCloses_data();
+    void viewPlayerCloses();
+    void viewSignOutRemovesThePlayer();
+    void viewQuickSwipesWhilePlaying();
 
 private:
+    static RadioNotifier &radio() { return *AppContext::providers().read(radioProvider).value(); }
+    // Signs in, shows the root view on "/" and gives its shell the tests' radio.
+    bool showShell(RootViewFixture &fixture, QQuickView &view);
+    // Taps the mini bar and waits for the full player to be in place.
+    static bool openPlayer(QQuickView &view);
+
     TestServer m_server;
     QNetworkAccessManager m_network;
     std::unique_ptr<AppServer> m_appServer;
     std::unique_ptr<ApiClient> m_api;
     MemoryPreferences m_radioPreferences;
-    RadioAudioHandler m_radioHandler{std::make_unique<FakeAudioStreamPlayer>(QStringLiteral("ua"))};
+    // Owned by the handler.
+    FakeAudioStreamPlayer *m_radioPlayer = new FakeAudioStreamPlayer(QStringLiteral("ua"));
+    RadioAudioHandler m_radioHandler{std::unique_ptr<AudioStreamPlayer>(m_radioPlayer)};
 };
 
 void TestShell::pathRules_data()
@@ -518,6 +537,149 @@ void TestShell::viewSplashSwallowsClicksUntilItFades()
     QTRY_VERIFY(!fixture.root->splashShown());
     clickItem(view, events);
     QCOMPARE(fixture.router.location(), QStringLiteral("/events"));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+bool TestShell::showShell(RootViewFixture &fixture, QQuickView &view)
+{
+    fixture.container.overrideWithValue(radioProvider, radio());
+    fixture.signIn(QStringLiteral("test-token-alice"));
+    fixture.router.start();
+    return fixture.show(view) && QTest::qWaitForWindowExposed(&view);
+}
+
+bool TestShell::openPlayer(QQuickView &view)
+{
+    QQuickItem *bar = nullptr;
+    if (!QTest::qWaitFor([&] { return (bar = findItem(view, QStringLiteral("miniBar"))) != nullptr; }))
+        return false;
+    // On the title, away from the play button.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, bar->mapToScene(QPointF(150, 32)).toPoint());
+    return QTest::qWaitFor([&] {
+        QQuickItem *player = findItem(view, QStringLiteral("fullPlayer"));
+        return player && std::abs(player->y()) < 0.5;
+    });
+}
+
+// The bar's tap opens one player, on the selected station's page, fetching only the catalog.
+void TestShell::viewPlayerOpensOnTheSelectedPage()
+{
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showShell(fixture, view));
+    QCoro::waitFor(radio().switchStation(1));
+    QTRY_VERIFY(!m_server.requests(QStringLiteral("/api/event-rsvp-list")).isEmpty());
+    const qsizetype before = m_server.requests().size();
+    QSignalSpy changed(fixture.root->shell(), &DesktopShellState::playerChanged);
+
+    QVERIFY(openPlayer(view));
+    QVERIFY(fixture.root->shell()->playerOpen());
+    QCOMPARE(findItem(view, QStringLiteral("fullPlayerStation"))->property("text").toString(),
+             QStringLiteral("Kellerfunk"));
+    QCOMPARE(findItem(view, QStringLiteral("fullPlayerPages"))->property("currentIndex").toInt(), 1);
+    QCOMPARE(findItem(view, QStringLiteral("fullPlayer"))->size(), QSizeF(1280, 720));
+    // A second open does nothing.
+    fixture.root->shell()->openPlayer();
+    QCOMPARE(changed.size(), 1);
+
+    QTRY_VERIFY(!m_server.requests(QStringLiteral("/api/streamers")).isEmpty());
+    const QJsonArray all = m_server.requests();
+    QStringList api;
+    for (qsizetype i = before; i < all.size(); ++i)
+        if (const QString path = all.at(i)[u"path"].toString(); path.startsWith(QLatin1StringView("/api/")))
+            api.append(path);
+    QCOMPARE(api, QStringList{QStringLiteral("/api/streamers")});
+    QCoro::waitFor(radio().switchStation(0));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestShell::viewPlayerCloses_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("chevron") << "fullPlayerClose"
+                             << "/";
+    QTest::newRow("Escape") << ""
+                            << "/";
+    QTest::newRow("Wunschbox") << "fullPlayerSongRequests"
+                               << "/wunschbox";
+    QTest::newRow("Moderatoren") << "fullPlayerStreamers"
+                                 << "/moderatoren";
+}
+
+// The player slides out and goes; a shortcut's page opens only after that.
+void TestShell::viewPlayerCloses()
+{
+    QFETCH(QString, control);
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showShell(fixture, view));
+    QVERIFY(openPlayer(view));
+    QString locationAtClose;
+    connect(fixture.root->shell(), &DesktopShellState::playerChanged, this,
+            [&] { locationAtClose = fixture.router.location(); });
+
+    if (control.isEmpty())
+        QTest::keyClick(&view, Qt::Key_Escape);
+    else
+        clickItem(view, findItem(view, control));
+    QVERIFY(fixture.root->shell()->playerOpen());
+    QTRY_VERIFY(!fixture.root->shell()->playerOpen());
+    QCOMPARE(locationAtClose, QStringLiteral("/"));
+    QTRY_VERIFY(!findItem(view, QStringLiteral("fullPlayer")));
+    QTEST(fixture.router.location(), "location");
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestShell::viewSignOutRemovesThePlayer()
+{
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showShell(fixture, view));
+    QVERIFY(openPlayer(view));
+    fixture.root->shell()->confirmLogout();
+    DialogHost *dialogs = fixture.root->dialogs();
+    dialogs->answer(dialogs->currentId(), true);
+    QTRY_COMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
+    QTRY_VERIFY(!findItem(view, QStringLiteral("fullPlayer")));
+    QVERIFY(!fixture.root->shell());
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+// Two swipes from the first page, one after the other: the radio ends on the third station and
+// plays.
+void TestShell::viewQuickSwipesWhilePlaying()
+{
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showShell(fixture, view));
+    QCoro::waitFor(radio().switchStation(0));
+    radio().toggle();
+    QTRY_VERIFY(radio().isPlaying());
+    QVERIFY(openPlayer(view));
+    QQuickItem *pages = findItem(view, QStringLiteral("fullPlayerPages"));
+    const QPoint middle = pages->mapToScene(QPointF(pages->width() / 2, pages->height() / 2)).toPoint();
+    for (int swipe = 0; swipe < 2; ++swipe) {
+        QPoint at = middle;
+        QTest::mousePress(&view, Qt::LeftButton, {}, at);
+        for (int i = 0; i < 8; ++i) {
+            at += QPoint(-60, 0);
+            QTest::mouseMove(&view, at, 5);
+        }
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, at, 5);
+        QTRY_COMPARE(fixture.root->shell()->player()->page(), swipe + 1);
+        QTRY_VERIFY(!pages->property("moving").toBool());
+    }
+    QTRY_COMPARE(fixture.root->shell()->player()->page(), 2);
+    QTRY_VERIFY(radio().selectedIndex() == 2 && radio().isPlaying() && !radio().isLoading());
+    QCOMPARE(m_radioPlayer->sources.constLast().path(), QStringLiteral("/listen/bruchwelle/radio.mp3"));
+    QCoro::waitFor(radio().stop());
+    QCoro::waitFor(radio().switchStation(0));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 

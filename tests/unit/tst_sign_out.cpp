@@ -1,4 +1,5 @@
 #include "app/route_page.h"
+#include "app_radio.h"
 #include "fake_provider_sign_in.h"
 #include "log_capture.h"
 #include "qml_test_setup.h"
@@ -34,7 +35,11 @@ class TestSignOut : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        m_radio.install();
+    }
     void init() { m_server.reset(); }
 
     void signOut_data();
@@ -44,6 +49,8 @@ private slots:
     void aSecondConfirmationWhileSigningOutIsIgnored();
 
 private:
+    // The shell's mini bar reads the radio.
+    AppRadio m_radio;
     TestServer m_server;
 };
 

@@ -2,6 +2,7 @@
 #include "app/app_context.h"
 #include "app/radio_user_agent.h"
 #include "app/startup_sequence.h"
+#include "app_radio.h"
 #include "fake_audio_streams.h"
 #include "fake_media_controls.h"
 #include "fake_sound_effects.h"
@@ -109,6 +110,8 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
+    // The shell's mini bar reads the radio.
+    void initTestCase() { m_radio.install(); }
     void userAgent_data();
     void userAgent();
     void signedOutStartShowsQrLogin();
@@ -122,6 +125,9 @@ private slots:
     void noRadioWithoutAudioStreams();
     void unusableStoreFiles_data();
     void unusableStoreFiles();
+
+private:
+    AppRadio m_radio;
 };
 
 void TestStartup::userAgent_data()

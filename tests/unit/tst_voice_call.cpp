@@ -42,6 +42,8 @@ private slots:
     void init();
     void cleanup();
 
+    void openerShowsThePageOfTheRequest_data();
+    void openerShowsThePageOfTheRequest();
     void lobbyShowsReportedParticipants_data();
     void lobbyShowsReportedParticipants();
     void lobbyIgnoresOtherChats();
@@ -92,6 +94,42 @@ void TestVoiceCall::init()
 void TestVoiceCall::cleanup()
 {
     m_f.clear();
+}
+
+// The one way shell and pages open a call page.
+
+void TestVoiceCall::openerShowsThePageOfTheRequest_data()
+{
+    // Empty: none.
+    QTest::addColumn<QString>("avatarUrl");
+    QTest::addColumn<QString>("chatType");
+    QTest::addColumn<QVariant>("shownAvatar");
+    QTest::addColumn<QVariant>("shownType");
+    const QString avatar = QStringLiteral("https://img.example/oi.png");
+    QTest::newRow("group with avatar")
+        << avatar << QStringLiteral("group") << QVariant(avatar) << QVariant(QStringLiteral("group"));
+    QTest::newRow("direct, no avatar")
+        << QString() << QStringLiteral("direct") << QVariant() << QVariant(QStringLiteral("direct"));
+    QTest::newRow("no type") << QString() << QString() << QVariant() << QVariant();
+}
+
+void TestVoiceCall::openerShowsThePageOfTheRequest()
+{
+    QFETCH(QString, avatarUrl);
+    QFETCH(QString, chatType);
+    QFETCH(QVariant, shownAvatar);
+    QFETCH(QVariant, shownType);
+    const CallPageOpener open = m_f.session->opener();
+    open({.chatId = chatOi,
+          .title = QStringLiteral("Oi!"),
+          .avatarUrl = avatarUrl.isEmpty() ? std::nullopt : std::optional<QString>(avatarUrl),
+          .chatType = chatType});
+    VoiceCallScreenState *page = m_f.top();
+    QVERIFY(page);
+    QCOMPARE(page->title(), QStringLiteral("Oi!"));
+    QCOMPARE(page->avatarUrl(), shownAvatar);
+    QCOMPARE(page->chatType(), shownType);
+    QTRY_COMPARE(m_f.refreshesFor(chatOi), 1);
 }
 
 // The lobby.

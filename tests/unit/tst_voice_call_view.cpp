@@ -1,3 +1,4 @@
+#include "app_radio.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
 #include "voice_call_fixture.h"
@@ -59,6 +60,8 @@ private slots:
     void cardFloatsOverTheShellReopensAndHangsUp();
 
 private:
+    // The shell's mini bar reads the radio.
+    AppRadio m_radio;
     bool show(QQuickView &view, const QString &file, const QVariantMap &properties);
 
     VoiceCallFixture m_f;
@@ -67,6 +70,7 @@ private:
 void TestVoiceCallView::initTestCase()
 {
     QVERIFY2(m_f.start(), qPrintable(m_f.rest.server.errorText()));
+    m_radio.install();
 }
 
 void TestVoiceCallView::init()

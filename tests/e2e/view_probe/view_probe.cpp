@@ -72,10 +72,9 @@ void ViewProbe::answer(QLocalSocket *socket)
     }
 }
 
-QObject *ViewProbePlugin::create(const QString &key, const QString &specification)
+QObject *ViewProbePlugin::create(const QString &key, const QString &socketName)
 {
-    if (key.compare(QLatin1StringView("lumtraviewprobe"), Qt::CaseInsensitive) != 0 ||
-        specification.isEmpty())
+    if (key.compare(QLatin1StringView("lumtraviewprobe"), Qt::CaseInsensitive) != 0 || socketName.isEmpty())
         return nullptr;
-    return new ViewProbe(specification);
+    return new ViewProbe(socketName);
 }

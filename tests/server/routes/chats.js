@@ -22,6 +22,7 @@ const {
   forbidden,
   ok,
 } = require('../chat_data');
+const { SUPER_ADMIN_USER_ID } = require('../seed');
 
 const { BadControlRequest, expectKeys, expectText } = require('../control');
 const { toMicros } = require('../message_times');
@@ -294,7 +295,8 @@ const routes = [
       if (found.answer) {
         return found.answer;
       }
-      if (membership(found.chat, req.userId).role !== 'owner') {
+      // The owner decides, and the built-in super-administrator in every chat.
+      if (membership(found.chat, req.userId).role !== 'owner' && req.userId !== SUPER_ADMIN_USER_ID) {
         return forbidden();
       }
       const target = membership(found.chat, req.params.userId);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "models/chat_member.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What the call page of one chat is opened with.
+struct CallPageRequest
+{
+    QString chatId;
+    QString title;
+    std::optional<QString> avatarUrl;
+    QString chatType;
+    // Used to find participants' avatars; may be empty.
+    QList<ChatMember> members;
+};
+
+// Opens the call page above the whole window; the one seam through which shell and pages reach it.
+using CallPageOpener = std::function<void(CallPageRequest)>;
