@@ -72,6 +72,8 @@ QVariant ChatScreenRowModel::data(const QModelIndex &index, int role) const
         return drinkPersons(row.drinkPersons);
     case DrinkExpandedRole:
         return !row.drinkGroupKey.isEmpty() && m_expandedDrinkGroups.contains(row.drinkGroupKey);
+    case RevisionRole:
+        return m_revisions.at(index.row());
     default:
         return {};
     }
@@ -93,7 +95,8 @@ QHash<int, QByteArray> ChatScreenRowModel::roleNames() const
             {DrinkGroupKeyRole, "drinkGroupKey"},
             {DrinkCountRole, "drinkCount"},
             {DrinkPersonsRole, "drinkPersons"},
-            {DrinkExpandedRole, "drinkExpanded"}};
+            {DrinkExpandedRole, "drinkExpanded"},
+            {RevisionRole, "revision"}};
 }
 
 void ChatScreenRowModel::setRows(QList<ChatScreenRow> rows, bool reset)
@@ -101,6 +104,9 @@ void ChatScreenRowModel::setRows(QList<ChatScreenRow> rows, bool reset)
     if (reset) {
         beginResetModel();
         m_rows = std::move(rows);
+        m_revisions.clear();
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            m_revisions.append(nextRevision());
         endResetModel();
         return;
     }
@@ -119,13 +125,17 @@ void ChatScreenRowModel::setRows(QList<ChatScreenRow> rows, bool reset)
     if (removed > 0) {
         beginRemoveRows({}, int(prefix), int(prefix + removed - 1));
         m_rows.remove(prefix, removed);
+        m_revisions.remove(prefix, removed);
         endRemoveRows();
     }
     if (inserted > 0) {
         beginInsertRows({}, int(prefix), int(prefix + inserted - 1));
         m_rows.insert(prefix, inserted, ChatScreenRow());
-        for (qsizetype i = prefix; i < prefix + inserted; ++i)
+        m_revisions.insert(prefix, inserted, 0);
+        for (qsizetype i = prefix; i < prefix + inserted; ++i) {
             m_rows[i] = rows.at(i);
+            m_revisions[i] = nextRevision();
+        }
         endInsertRows();
     }
     updateRange(0, prefix, rows);
@@ -139,6 +149,7 @@ void ChatScreenRowModel::updateRange(qsizetype first, qsizetype last, const QLis
         const bool changed = i < last && m_rows.at(i) != rows.at(i);
         if (changed) {
             m_rows[i] = rows.at(i);
+            m_revisions[i] = nextRevision();
             if (runStart < 0)
                 runStart = i;
         } else if (runStart >= 0) {

@@ -40,6 +40,8 @@ public:
         // {name, avatarUrl, emojis} per person.
         DrinkPersonsRole,
         DrinkExpandedRole,
+        // Changes whenever the row's content changed: views rebuild what they made of it.
+        RevisionRole,
     };
     Q_ENUM(Role)
 
@@ -60,7 +62,12 @@ public:
 private:
     void updateRange(qsizetype first, qsizetype last, const QList<ChatScreenRow> &rows);
 
+    int nextRevision() { return ++m_lastRevision; }
+
     ChatDates m_dates;
     QList<ChatScreenRow> m_rows;
+    // One per row.
+    QList<int> m_revisions;
+    int m_lastRevision = 0;
     QSet<QString> m_expandedDrinkGroups;
 };
