@@ -422,6 +422,8 @@ void ChatScreenState::markRevealed()
     if (m_closed || m_listRevealed)
         return;
     m_listRevealed = true;
+    m_revealPending = false;
+    emit revealPendingChanged();
     emit listRevealedChanged();
     maybeLoadMore();
 }
@@ -552,6 +554,65 @@ void ChatScreenState::openDetails()
         m_deps.router->push(detailsLocation());
 }
 
+void ChatScreenState::openVoiceCall()
+{
+    if (m_deps.openCallPage)
+        m_deps.openCallPage(callPageRequest());
+}
+
+CallPageRequest ChatScreenState::callPageRequest() const
+{
+    QString title = chatTitle();
+    if (title.isEmpty())
+        title = m_inputs.title.value_or(QString());
+    if (title.isEmpty())
+        title = QStringLiteral("Chat");
+    return {.chatId = m_inputs.chatId,
+            .title = title,
+            .avatarUrl = m_chatAvatarUrl,
+            .chatType = m_chatType,
+            .members = m_members};
+}
+
+int ChatScreenState::listTopInset() const
+{
+    return headerInset + (m_pinnedCards->rowCount() > 0 ? pinnedCardsHeight : 0);
+}
+
+int ChatScreenState::listBottomInset() const
+{
+    return bottomPanelInset + (m_typingUsers.isEmpty() ? 0 : typingLineInset);
+}
+
+MessageBubbleState *ChatScreenState::makeBubble(int row, QObject *owner)
+{
+    if (row < 0 || row >= m_rows->rowCount() || !owner)
+        return nullptr;
+    const ChatScreenRow &shown = m_rows->row(row);
+    if (shown.kind != ChatScreenRow::Kind::Bubble)
+        return nullptr;
+    // The view still holds the earlier one until it took the new one.
+    for (MessageBubbleState *earlier : owner->findChildren<MessageBubbleState *>(Qt::FindDirectChildrenOnly))
+        earlier->deleteLater();
+    const QString myUserId = m_myUserId.value_or(QString());
+    auto *bubble = new MessageBubbleState({.message = shown.message,
+                                           .isMe = !myUserId.isEmpty() && shown.message.senderId == myUserId,
+                                           .myUserId = myUserId,
+                                           .chatTitle = headerTitle(),
+                                           .chatType = m_chatType,
+                                           .callActive = callActive(),
+                                           .showDate = shown.showDate,
+                                           .groupedWithOlder = shown.groupedWithOlder,
+                                           .groupedWithNewer = shown.groupedWithNewer,
+                                           .isPending = shown.isPending,
+                                           .imageGroup = shown.imageGroup,
+                                           .galleryItems = m_galleryItems,
+                                           .galleryIndex = shown.galleryIndex},
+                                          m_deps.bubbles, owner);
+    connect(bubble, &MessageBubbleState::voiceCallRequested, this, &ChatScreenState::openVoiceCall);
+    return bubble;
+}
+
 std::optional<BubbleCard> ChatScreenState::pinnedCard(const QString &messageId) const
 {
     for (const ChatMessage &message : m_pinnedCards->cards()) {
@@ -590,9 +651,12 @@ void ChatScreenState::refreshRows()
     QSet<QString> pending = m_pendingLocalIds;
     pending.unite(m_optimisticIds);
     // Until the list is shown nothing is laid out, so a whole new list costs nothing.
-    m_rows->setRows(ChatScreenRows::build(m_messages, pending, ChatScreenRows::galleryItems(m_messages)),
-                    !m_listRevealed);
+    m_galleryItems = ChatScreenRows::galleryItems(m_messages);
+    m_rows->setRows(ChatScreenRows::build(m_messages, pending, m_galleryItems), !m_listRevealed);
+    const int topInset = listTopInset();
     m_pinnedCards->setCards(PinnedCards::select(m_messages), m_myUserId.value_or(QString()));
+    if (listTopInset() != topInset)
+        emit listTopInsetChanged();
 }
 
 void ChatScreenState::setMessages(QList<ChatMessage> messages)
@@ -623,6 +687,10 @@ void ChatScreenState::setLoading(bool loading)
 
 void ChatScreenState::revealList()
 {
+    if (!m_listRevealed && !m_revealPending) {
+        m_revealPending = true;
+        emit revealPendingChanged();
+    }
     emit revealRequested();
 }
 

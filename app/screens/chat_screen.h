@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/call_page_request.h"
 #include "models/chat_member.h"
 #include "models/chat_message.h"
 #include "models/voice_participant.h"
@@ -7,6 +8,8 @@
 #include "screens/pinned_card_strip_model.h"
 #include "utils/utc_time.h"
 #include "widgets/bubble_card.h"
+#include "widgets/media_item.h"
+#include "widgets/message_bubble.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -50,6 +53,8 @@ class ChatScreenState : public QObject
     QML_UNCREATABLE("Made by the route table")
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool listRevealed READ listRevealed NOTIFY listRevealedChanged)
+    // A reveal was asked for and the view has not answered yet.
+    Q_PROPERTY(bool revealPending READ revealPending NOTIFY revealPendingChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY pagingChanged)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY pagingChanged)
     Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatChanged)
@@ -66,6 +71,11 @@ class ChatScreenState : public QObject
     Q_PROPERTY(int voiceRailMore READ voiceRailMore NOTIFY voiceParticipantsChanged)
     // "tippt…" for one member, "3 tippen…" for three; empty while nobody types.
     Q_PROPERTY(QString typingText READ typingText NOTIFY typingChanged)
+    Q_PROPERTY(bool showBack READ showBack CONSTANT)
+    // The list's rows stay clear of the header, the pinned cards and the bottom panel; the view
+    // keeps the bottom one at least as high as the panel it measures.
+    Q_PROPERTY(int listTopInset READ listTopInset NOTIFY listTopInsetChanged)
+    Q_PROPERTY(int listBottomInset READ listBottomInset NOTIFY typingChanged)
 
 public:
     // The route's inputs.
@@ -92,6 +102,10 @@ public:
         QPointer<Router> router;
         // The pinned cards' answers; none: they answer nothing.
         const CardActionService *cards = nullptr;
+        // What the bubbles reach: links, cards, galleries, players, failures.
+        MessageBubbleState::Dependencies bubbles = {};
+        // The call page of this chat; none: the call buttons do nothing.
+        CallPageOpener openCallPage = {};
         // The typing expiries.
         std::function<std::unique_ptr<OneShotTimer>()> makeTimer;
         // "Now" for an edit without a time; none: the system's clock.
@@ -105,6 +119,10 @@ public:
     // An echo without local id replaces an optimistic message at most this many whole seconds apart.
     static constexpr qint64 echoMatchSeconds = 180;
     static constexpr int voiceRailLimit = 5;
+    static constexpr int headerInset = 64;
+    static constexpr int pinnedCardsHeight = 236;
+    static constexpr int bottomPanelInset = 96;
+    static constexpr int typingLineInset = 26;
 
     // Opens the page: the active chat, then the load without waiting.
     ChatScreenState(Inputs inputs, Dependencies deps, QObject *parent = nullptr);
@@ -112,6 +130,7 @@ public:
 
     bool loading() const { return m_loading; }
     bool listRevealed() const { return m_listRevealed; }
+    bool revealPending() const { return m_revealPending; }
     bool hasMore() const { return m_hasMore; }
     bool loadingMore() const { return m_loadingMore; }
     QString chatTitle() const { return m_chatTitle.value_or(QString()); }
@@ -125,6 +144,9 @@ public:
     bool callActive() const { return !m_voiceParticipants.isEmpty(); }
     QVariantList voiceRail() const;
     int voiceRailMore() const;
+    bool showBack() const { return m_inputs.showBack; }
+    int listTopInset() const;
+    int listBottomInset() const;
     // The chat's details page with title, avatar, type and event as its query.
     QString detailsLocation() const;
 
@@ -145,6 +167,14 @@ public:
     Q_INVOKABLE void goBack();
     // A tap on the header's title.
     Q_INVOKABLE void openDetails();
+    // The header's or a gallery's call button: the chat's call page above the window.
+    Q_INVOKABLE void openVoiceCall();
+    // What the call page opens with.
+    CallPageRequest callPageRequest() const;
+
+    // The bubble of list row `row`, owned by `owner` (the row's view); null for rows that are no
+    // bubble. A bubble made earlier for the same owner goes once the view holds the new one.
+    Q_INVOKABLE MessageBubbleState *makeBubble(int row, QObject *owner);
 
     // An answer on the pinned card of `messageId`: true when the server took it. Shows nothing
     // either way; the card leaves the strip when its message changes.
@@ -169,6 +199,8 @@ public:
 signals:
     void loadingChanged();
     void listRevealedChanged();
+    void revealPendingChanged();
+    void listTopInsetChanged();
     void pagingChanged();
     void chatChanged();
     void membersChanged();
@@ -224,6 +256,7 @@ private:
     QList<ChatMessage> m_messages;
     bool m_loading = true;
     bool m_listRevealed = false;
+    bool m_revealPending = false;
     bool m_hasMore = true;
     bool m_loadingMore = false;
     bool m_closed = false;
@@ -246,6 +279,8 @@ private:
     // The session the page opened in: its cache writes stop once that one ended.
     quint64 m_sessionEpoch = 0;
     std::optional<qreal> m_distanceToOldest;
+    // The pictures and videos of the shown messages, as the bubbles' galleries page through them.
+    QList<MediaItem> m_galleryItems;
     ChatScreenRowModel *m_rows = nullptr;
     PinnedCardStripModel *m_pinnedCards = nullptr;
 };

@@ -120,6 +120,9 @@ private slots:
     void pinnedCardAnswersReachTheServer();
     void theHeaderNavigates_data();
     void theHeaderNavigates();
+    void eachBubbleRowGetsItsBubble();
+    void theCallPageOpensWithTheChat_data();
+    void theCallPageOpensWithTheChat();
 
 private:
     std::unique_ptr<ChatScreenState>
@@ -158,6 +161,7 @@ private:
     std::optional<QString> m_returnTo;
     QPointer<Router> m_router;
     std::unique_ptr<CardActionService> m_cardActions;
+    QList<CallPageRequest> m_calls;
 };
 
 void TestChatScreen::initTestCase()
@@ -173,6 +177,7 @@ void TestChatScreen::init()
     m_reveals.clear();
     m_returnTo.reset();
     m_cardActions = std::make_unique<CardActionService>(*m_fx.appServer);
+    m_calls.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     m_chat = m_fx.makeService();
     m_queue = std::make_unique<OfflineQueueService>(
@@ -209,22 +214,24 @@ std::unique_ptr<ChatScreenState> TestChatScreen::openPage(const QString &chatId,
                                 .avatarUrl = avatarUrl,
                                 .chatType = chatType,
                                 .returnTo = m_returnTo},
-        ChatScreenState::Dependencies{.chat = *m_chat,
-                                      .cache = *m_cache,
-                                      .queue = m_queue.get(),
-                                      .prefetch = m_prefetch.get(),
-                                      .media = nullptr,
-                                      .sounds = m_sounds.get(),
-                                      .preferences = &m_fx.preferences,
-                                      .router = m_router,
-                                      .cards = m_cardActions.get(),
-                                      .makeTimer =
-                                          [this] {
-                                              auto timer = std::make_unique<ManualTimer>();
-                                              m_timers.append(timer.get());
-                                              return timer;
-                                          },
-                                      .clock = [this] { return m_now; }});
+        ChatScreenState::Dependencies{
+            .chat = *m_chat,
+            .cache = *m_cache,
+            .queue = m_queue.get(),
+            .prefetch = m_prefetch.get(),
+            .media = nullptr,
+            .sounds = m_sounds.get(),
+            .preferences = &m_fx.preferences,
+            .router = m_router,
+            .cards = m_cardActions.get(),
+            .openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); },
+            .makeTimer =
+                [this] {
+                    auto timer = std::make_unique<ManualTimer>();
+                    m_timers.append(timer.get());
+                    return timer;
+                },
+            .clock = [this] { return m_now; }});
     m_reveals[page.get()] = std::make_unique<QSignalSpy>(page.get(), &ChatScreenState::revealRequested);
     return page;
 }
@@ -937,6 +944,97 @@ void TestChatScreen::theHeaderNavigates()
     else
         page->openDetails();
     QCOMPARE(router.location(), location);
+}
+
+void TestChatScreen::eachBubbleRowGetsItsBubble()
+{
+    connectChat();
+    ChatMessage photo = serverMessage(QStringLiteral("photo-1"), 899'990);
+    photo.type = MessageType::image;
+    photo.mediaUrl = QStringLiteral("http://127.0.0.1/1.png");
+    ChatMessage photo2 = photo;
+    photo2.id = QStringLiteral("photo-2");
+    photo2.mediaUrl = QStringLiteral("http://127.0.0.1/2.png");
+    photo2.createdAt = timeAt(899'991);
+    ChatMessage joined = serverMessage(QStringLiteral("joined"), 899'992);
+    joined.type = MessageType::system;
+    ChatMessage mine = serverMessage(QStringLiteral("mine"), 899'993, ChatRestFixture::aliceId);
+    cacheMessages({photo, photo2, joined, mine});
+    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    const std::unique_ptr<ChatScreenState> page =
+        openPage(kalleChat, QStringLiteral("group"), std::nullopt, QStringLiteral("Kneipe"));
+    waitLoaded(*page, 2);
+    QCOMPARE(page->rows()->rowCount(), 3);
+
+    QObject owner;
+    QPointer<MessageBubbleState> own = page->makeBubble(0, &owner);
+    QVERIFY(own);
+    QCOMPARE(own->parent(), &owner);
+    QCOMPARE(own->message().id, QStringLiteral("mine"));
+    QVERIFY(own->isMe());
+    QVERIFY(!own->hasAvatarColumn());
+    QCOMPARE(page->makeBubble(1, &owner), nullptr);
+    QVERIFY(own);
+
+    // A new bubble for the same view replaces the earlier one once events run.
+    QPointer<MessageBubbleState> pictures = page->makeBubble(2, &owner);
+    QVERIFY(pictures);
+    QCOMPARE(pictures->message().id, QStringLiteral("photo-2"));
+    QVERIFY(!pictures->isMe());
+    QVERIFY(pictures->hasAvatarColumn());
+    QCOMPARE(pictures->gridTiles().size(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!own);
+    QVERIFY(pictures);
+    QCOMPARE(page->makeBubble(3, &owner), nullptr);
+
+    // The gallery's call button opens the chat's call page.
+    emit pictures->voiceCallRequested();
+    QCOMPARE(m_calls.size(), 1);
+    QCOMPARE(m_calls.first().chatId, kalleChat);
+}
+
+void TestChatScreen::theCallPageOpensWithTheChat_data()
+{
+    using Text = std::optional<QString>;
+    QTest::addColumn<QString>("chatId");
+    QTest::addColumn<Text>("title");
+    QTest::addColumn<QString>("callTitle");
+    QTest::addColumn<QString>("chatType");
+    QTest::addColumn<bool>("members");
+
+    QTest::newRow("group chat named by the route")
+        << "chat-global" << Text(QStringLiteral("Kneipe")) << "Kneipe"
+        << "group" << true;
+    QTest::newRow("event chat named by the server")
+        << "chat-event-101" << Text() << "Stahlkappe + Rotz & Wasser"
+        << "event" << true;
+    QTest::newRow("a chat without any name") << "chat-nobody" << Text() << "Chat"
+                                             << "direct" << false;
+}
+
+void TestChatScreen::theCallPageOpensWithTheChat()
+{
+    QFETCH(QString, chatId);
+    QFETCH(std::optional<QString>, title);
+    QFETCH(QString, callTitle);
+    QFETCH(QString, chatType);
+    QFETCH(bool, members);
+    connectChat();
+    const std::unique_ptr<ChatScreenState> page = openPage(chatId, chatType, std::nullopt, title);
+    QSignalSpy memberChanges(page.get(), &ChatScreenState::membersChanged);
+    waitLoaded(*page);
+    if (members)
+        QTRY_VERIFY(!memberChanges.isEmpty());
+    page->openVoiceCall();
+    QCOMPARE(m_calls.size(), 1);
+    const CallPageRequest &call = m_calls.first();
+    QCOMPARE(call.chatId, chatId);
+    QCOMPARE(call.title, callTitle);
+    QCOMPARE(call.avatarUrl.value_or(QString()), page->chatAvatarUrl());
+    QCOMPARE(call.chatType, chatType);
+    QCOMPARE(call.members.size(), page->members().size());
+    QCOMPARE(call.members.isEmpty(), !members);
 }
 
 void TestChatScreen::cachePendingRide(const QString &requestId)
