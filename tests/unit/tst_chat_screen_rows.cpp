@@ -323,6 +323,11 @@ void TestChatScreenRows::aLiveMessageAtTheFrontOf5000RowsInsertsOneRow()
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    const auto revision = [&model](int row) {
+        return model.index(row).data(ChatScreenRowModel::RevisionRole);
+    };
+    const QVariant formerNewest = revision(0);
+    const QVariant second = revision(1);
 
     messages.prepend(text("new", "a"));
     show(model, messages);
@@ -337,6 +342,10 @@ void TestChatScreenRows::aLiveMessageAtTheFrontOf5000RowsInsertsOneRow()
     QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
     QCOMPARE(changes.first().at(1).toModelIndex().row(), 1);
     QCOMPARE(model.rowCount(), 5001);
+    // Views rebuild what they made of a changed row, and only of it.
+    QVERIFY(revision(1) != formerNewest);
+    QCOMPARE(revision(2), second);
+    QVERIFY(revision(0) != formerNewest && revision(0) != second);
 }
 
 void TestChatScreenRows::aDrinkGroupExpandsUntilAChipJoinsBelow()
