@@ -3,6 +3,7 @@
 #include "app/router.h"
 #include "app/snack_bar_host.h"
 #include "chat_rest_fixture.h"
+#include "chat_screen_fixture.h"
 #include "fake_sound_effects.h"
 #include "manual_timer.h"
 #include "platform/session_keys.h"
@@ -23,7 +24,6 @@
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -147,16 +147,11 @@ private:
 
     ChatRestFixture m_fx;
     std::unique_ptr<SocketDouble> m_sockets;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ChatService> m_chat;
-    std::unique_ptr<OfflineQueueService> m_queue;
-    std::unique_ptr<MessageCacheService> m_cache;
+    std::unique_ptr<ChatScreenFixture> m_services;
     std::unique_ptr<ChatPrefetchService> m_prefetch;
     std::unique_ptr<FakeSoundEffects> m_soundEffects;
     std::unique_ptr<ChatSoundService> m_sounds;
-    QList<QPointer<ManualTimer>> m_timers;
     std::map<const ChatScreenState *, std::unique_ptr<QSignalSpy>> m_reveals;
-    UtcTime m_now = timeAt(10'000);
     // The next page's return location and router.
     std::optional<QString> m_returnTo;
     QPointer<Router> m_router;
@@ -173,24 +168,21 @@ void TestChatScreen::initTestCase()
 void TestChatScreen::init()
 {
     m_fx.reset();
-    m_timers.clear();
     m_reveals.clear();
     m_returnTo.reset();
     m_cardActions = std::make_unique<CardActionService>(*m_fx.appServer);
     m_calls.clear();
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_chat = m_fx.makeService();
-    m_queue = std::make_unique<OfflineQueueService>(
-        *m_chat, nullptr, m_dir->filePath(QStringLiteral("queue.db")), DatabaseWorker::instance());
-    m_cache = std::make_unique<MessageCacheService>(m_dir->filePath(QStringLiteral("cache.db")),
-                                                    DatabaseWorker::instance());
-    m_prefetch = std::make_unique<ChatPrefetchService>(ChatPrefetchService::Dependencies{
-        .cache = *m_cache, .queue = m_queue.get(), .chat = m_chat.get(), .preferences = &m_fx.preferences});
+    m_services = std::make_unique<ChatScreenFixture>(m_fx);
+    m_services->now = timeAt(10'000);
+    m_prefetch = std::make_unique<ChatPrefetchService>(
+        ChatPrefetchService::Dependencies{.cache = *m_services->cache,
+                                          .queue = m_services->queue.get(),
+                                          .chat = m_services->chat.get(),
+                                          .preferences = &m_fx.preferences});
     m_soundEffects = std::make_unique<FakeSoundEffects>();
     m_sounds = std::make_unique<ChatSoundService>(ChatSoundService::Options{
         .preferences = &m_fx.preferences, .sounds = m_soundEffects.get(), .eraserStopTimer = {}});
-    QVERIFY(QCoro::waitFor(m_queue->init()));
-    QVERIFY(QCoro::waitFor(m_cache->init()));
+    QVERIFY(m_services->init());
 }
 
 void TestChatScreen::cleanup()
@@ -198,48 +190,33 @@ void TestChatScreen::cleanup()
     m_prefetch.reset();
     m_sounds.reset();
     m_soundEffects.reset();
-    m_queue.reset();
-    m_cache.reset();
-    m_chat.reset();
-    DatabaseWorker::instance().waitForIdle();
+    m_services.reset();
 }
 
 std::unique_ptr<ChatScreenState> TestChatScreen::openPage(const QString &chatId, const QString &chatType,
                                                           const std::optional<QString> &avatarUrl,
                                                           const std::optional<QString> &title)
 {
-    auto page = std::make_unique<ChatScreenState>(
-        ChatScreenState::Inputs{.chatId = chatId,
-                                .title = title,
-                                .avatarUrl = avatarUrl,
-                                .chatType = chatType,
-                                .returnTo = m_returnTo},
-        ChatScreenState::Dependencies{
-            .chat = *m_chat,
-            .cache = *m_cache,
-            .queue = m_queue.get(),
-            .prefetch = m_prefetch.get(),
-            .media = nullptr,
-            .sounds = m_sounds.get(),
-            .preferences = &m_fx.preferences,
-            .router = m_router,
-            .cards = m_cardActions.get(),
-            .openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); },
-            .makeTimer =
-                [this] {
-                    auto timer = std::make_unique<ManualTimer>();
-                    m_timers.append(timer.get());
-                    return timer;
-                },
-            .clock = [this] { return m_now; }});
+    ChatScreenState::Dependencies deps = m_services->dependencies();
+    deps.prefetch = m_prefetch.get();
+    deps.sounds = m_sounds.get();
+    deps.router = m_router;
+    deps.cards = m_cardActions.get();
+    deps.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
+    auto page = std::make_unique<ChatScreenState>(ChatScreenState::Inputs{.chatId = chatId,
+                                                                          .title = title,
+                                                                          .avatarUrl = avatarUrl,
+                                                                          .chatType = chatType,
+                                                                          .returnTo = m_returnTo},
+                                                  std::move(deps));
     m_reveals[page.get()] = std::make_unique<QSignalSpy>(page.get(), &ChatScreenState::revealRequested);
     return page;
 }
 
 void TestChatScreen::connectChat()
 {
-    QVERIFY(m_fx.signIn(*m_chat, ChatRestFixture::aliceToken, ChatRestFixture::aliceId));
-    QTRY_VERIFY(m_chat->isConnected());
+    QVERIFY(m_fx.signIn(*m_services->chat, ChatRestFixture::aliceToken, ChatRestFixture::aliceId));
+    QTRY_VERIFY(m_services->chat->isConnected());
 }
 
 void TestChatScreen::waitLoaded(ChatScreenState &page, int reveals)
@@ -252,12 +229,12 @@ void TestChatScreen::waitLoaded(ChatScreenState &page, int reveals)
 
 void TestChatScreen::cacheMessages(const QList<ChatMessage> &messages)
 {
-    QVERIFY(QCoro::waitFor(m_cache->upsertMessages(messages)));
+    QVERIFY(QCoro::waitFor(m_services->cache->upsertMessages(messages)));
 }
 
 void TestChatScreen::enqueue(const QString &localId, const QString &body)
 {
-    QVERIFY(QCoro::waitFor(m_queue->enqueue(localId, kalleChat, body)));
+    QVERIFY(QCoro::waitFor(m_services->queue->enqueue(localId, kalleChat, body)));
 }
 
 void TestChatScreen::push(const QString &event, const QJsonObject &payload)
@@ -273,7 +250,7 @@ QJsonArray TestChatScreen::messageRequests(const QString &chatId)
 std::optional<QString> TestChatScreen::cursor(const QString &chatId)
 {
     DatabaseWorker::instance().waitForIdle();
-    const ApiResult<std::optional<QString>> read = QCoro::waitFor(m_cache->getSyncCursor(chatId));
+    const ApiResult<std::optional<QString>> read = QCoro::waitFor(m_services->cache->getSyncCursor(chatId));
     return read.ok() ? read.value() : std::optional<QString>(QStringLiteral("<unreadable>"));
 }
 
@@ -282,7 +259,7 @@ QHash<QString, QStringList> TestChatScreen::cachedRows(const QString &chatId)
     DatabaseWorker::instance().waitForIdle();
     QHash<QString, QStringList> rows;
     SqliteDatabase raw;
-    if (!raw.open(m_dir->filePath(QStringLiteral("cache.db"))))
+    if (!raw.open(m_services->folder.filePath(QStringLiteral("cache.db"))))
         return rows;
     SqliteStatement select = raw.prepare(
         QStringLiteral("SELECT id, body, deleted_state, edited_at FROM cached_messages WHERE chat_id = ?1"));
@@ -323,7 +300,7 @@ void TestChatScreen::cacheAndQueueShowBeforeTheServerAnswers()
 {
     connectChat();
     // Queued texts wait while the socket is down.
-    m_chat->disconnectSocket();
+    m_services->chat->disconnectSocket();
     // Older than the queued texts, which carry the time they were queued.
     QList<ChatMessage> cached;
     for (int n = 0; n < 50; ++n)
@@ -355,7 +332,7 @@ void TestChatScreen::aSnapshotStaysAndLaterQueuedTextsJoinIt()
     connectChat();
     cacheMessages({serverMessage(QStringLiteral("c-1"), 1)});
     QCoro::waitFor(finished(m_prefetch->prefetchChat(kalleChat)));
-    m_chat->disconnectSocket();
+    m_services->chat->disconnectSocket();
     enqueue(QStringLiteral("local-after"), QStringLiteral("später"));
     // The cache changes after the snapshot; the page keeps showing the snapshot.
     cacheMessages({serverMessage(QStringLiteral("c-2"), 2)});
@@ -399,16 +376,16 @@ void TestChatScreen::theFirstOpenFetchesAPageAndTheNextOpenSyncsSinceTheCursor()
 void TestChatScreen::anEchoWithLocalIdReplacesTheQueuedEntryInPlace()
 {
     connectChat();
-    m_chat->disconnectSocket();
+    m_services->chat->disconnectSocket();
     // A cursor: the sync merges, so the queued text stays shown.
     cacheMessages({serverMessage(QStringLiteral("c-old"), -200'000'000)});
-    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
     enqueue(QStringLiteral("local-1"), QStringLiteral("hallo"));
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page, 2);
     QCOMPARE(idsOf(page->messages()), (QStringList{"local-1", "c-old"}));
-    m_chat->reconnect();
-    QTRY_VERIFY(m_chat->isConnected());
+    m_services->chat->reconnect();
+    QTRY_VERIFY(m_services->chat->isConnected());
     // The queue sends the text; the double does not echo it by itself.
     QTRY_COMPARE(m_sockets->events(QStringLiteral("message:send")).size(), 1);
     QTRY_VERIFY(!page->pendingLocalIds().contains(QStringLiteral("local-1")));
@@ -489,11 +466,11 @@ void TestChatScreen::typingExpiresAfterFiveSecondsAndRestarts()
                                  {QStringLiteral("userId"), ChatRestFixture::kalleId}};
     push(QStringLiteral("typing:start"), kalleTypes);
     QTRY_COMPARE(page->typingUsers(), QStringList{ChatRestFixture::kalleId});
-    QPointer<ManualTimer> first = m_timers.last();
+    QPointer<ManualTimer> first = m_services->timers.last();
     first->advance(std::chrono::milliseconds(4000));
     push(QStringLiteral("typing:start"), kalleTypes);
-    QTRY_VERIFY(m_timers.last() != first);
-    ManualTimer *second = m_timers.last();
+    QTRY_VERIFY(m_services->timers.last() != first);
+    ManualTimer *second = m_services->timers.last();
     second->advance(std::chrono::milliseconds(4999));
     QCOMPARE(page->typingText(), QStringLiteral("tippt…"));
     second->advance(std::chrono::milliseconds(1));
@@ -543,7 +520,7 @@ void TestChatScreen::reactionsKeepOrSetTheOwnChoice()
     ChatMessage mine = serverMessage(QStringLiteral("m-react"), 899'999);
     mine.myReaction = QStringLiteral("🤘");
     cacheMessages({mine});
-    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page, 2);
     QCOMPARE(page->messages().first().myReaction, std::optional<QString>(QStringLiteral("🤘")));
@@ -570,7 +547,7 @@ void TestChatScreen::deletionsReachPageAndCache()
     QFETCH(bool, shown);
     connectChat();
     cacheMessages({serverMessage(QStringLiteral("m-del"), 899'999)});
-    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page, 2);
     // A row the page does not show: only the cache holds it.
@@ -595,14 +572,14 @@ void TestChatScreen::anEditWithoutTimeShowsTheArrival()
 {
     connectChat();
     cacheMessages({serverMessage(QStringLiteral("m-edit"), 899'999)});
-    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page, 2);
     push(QStringLiteral("message:edited"),
          QJsonObject{{QStringLiteral("messageId"), QStringLiteral("m-edit")},
                      {QStringLiteral("body"), QStringLiteral("neu")}});
     QTRY_COMPARE(page->messages().first().body, QStringLiteral("neu"));
-    QCOMPARE(page->messages().first().editedAt, std::optional<UtcTime>(m_now));
+    QCOMPARE(page->messages().first().editedAt, std::optional<UtcTime>(m_services->now));
     QTRY_COMPARE(cachedRows().value(QStringLiteral("m-edit")),
                  (QStringList{QStringLiteral("neu"), QStringLiteral("<null>"), QStringLiteral("<null>")}));
 }
@@ -684,7 +661,7 @@ void TestChatScreen::aSignOutDuringTheFetchLeavesNoRowOrCursor()
     holdMessages(QJsonArray{messageJson(serverMessage(QStringLiteral("held"), 5))}, 1000);
     const std::unique_ptr<ChatScreenState> page = openPage();
     QTRY_VERIFY(!messageRequests().isEmpty());
-    m_chat->clearSession();
+    m_services->chat->clearSession();
     waitLoaded(*page);
     QCOMPARE(cachedRows(), (QHash<QString, QStringList>()));
     QCOMPARE(cursor(), std::optional<QString>());
@@ -694,12 +671,12 @@ void TestChatScreen::closingClearsOnlyItsOwnActiveChat()
 {
     connectChat();
     const std::unique_ptr<ChatScreenState> page = openPage();
-    QCOMPARE(m_chat->activeChatId(), std::optional<QString>(kalleChat));
+    QCOMPARE(m_services->chat->activeChatId(), std::optional<QString>(kalleChat));
     waitLoaded(*page);
     page->close();
-    QCOMPARE(m_chat->activeChatId(), std::optional<QString>());
+    QCOMPARE(m_services->chat->activeChatId(), std::optional<QString>());
     const int rows = int(page->messages().size());
-    QSignalSpy delivered(m_chat.get(), &ChatService::onMessage);
+    QSignalSpy delivered(m_services->chat.get(), &ChatService::onMessage);
     push(QStringLiteral("message:new"), messageJson(serverMessage(QStringLiteral("late"), 900'000)));
     QTRY_COMPARE(delivered.size(), 1);
     QCOMPARE(page->messages().size(), rows);
@@ -708,9 +685,9 @@ void TestChatScreen::closingClearsOnlyItsOwnActiveChat()
     QTRY_VERIFY(!cachedRows().isEmpty());
     const std::unique_ptr<ChatScreenState> other = openPage();
     waitLoaded(*other, 2);
-    m_chat->setActiveChatId(QStringLiteral("chat-global"));
+    m_services->chat->setActiveChatId(QStringLiteral("chat-global"));
     other->close();
-    QCOMPARE(m_chat->activeChatId(), std::optional<QString>(QStringLiteral("chat-global")));
+    QCOMPARE(m_services->chat->activeChatId(), std::optional<QString>(QStringLiteral("chat-global")));
 }
 
 void TestChatScreen::theRowsFollowLoadLiveMessagesPagingAndDeletion()
@@ -960,7 +937,7 @@ void TestChatScreen::eachBubbleRowGetsItsBubble()
     joined.type = MessageType::system;
     ChatMessage mine = serverMessage(QStringLiteral("mine"), 899'993, ChatRestFixture::aliceId);
     cacheMessages({photo, photo2, joined, mine});
-    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
     const std::unique_ptr<ChatScreenState> page =
         openPage(kalleChat, QStringLiteral("group"), std::nullopt, QStringLiteral("Kneipe"));
     waitLoaded(*page, 2);
@@ -1051,7 +1028,7 @@ void TestChatScreen::cachePendingRide(const QString &requestId)
     older.id = QStringLiteral("card-1");
     older.createdAt = timeAt(899'997);
     cacheMessages({serverMessage(QStringLiteral("text"), 899'999), pending, older});
-    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
 }
 
 QTEST_GUILESS_MAIN(TestChatScreen)
