@@ -14,6 +14,12 @@ Rectangle {
 
     objectName: "ChatScreen"
     color: AppTheme.pageBackground
+    Keys.onEscapePressed: screen.state.desktopBack()
+
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: screen.state.desktopBack()
+    }
 
     component DayLabel: Item {
         id: dayLabel

@@ -548,6 +548,12 @@ void ChatScreenState::goBack()
         m_deps.router->back();
 }
 
+void ChatScreenState::desktopBack()
+{
+    if (m_deps.router)
+        m_deps.router->back();
+}
+
 void ChatScreenState::openDetails()
 {
     if (m_deps.router)

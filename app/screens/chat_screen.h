@@ -165,6 +165,8 @@ public:
 
     // The header's back arrow: the route's return location, else the page below.
     Q_INVOKABLE void goBack();
+    // The desktop's back action (Escape, the mouse's back button): the page below, home when none.
+    Q_INVOKABLE void desktopBack();
     // A tap on the header's title.
     Q_INVOKABLE void openDetails();
     // The header's or a gallery's call button: the chat's call page above the window.

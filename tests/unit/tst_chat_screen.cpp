@@ -874,6 +874,9 @@ void TestChatScreen::theHeaderNavigates_data()
     QTest::newRow("a return location that is no path")
         << std::optional<QString>(QStringLiteral("http://127.0.0.1/x")) << "back"
         << "/";
+    QTest::newRow("the desktop back action ignores the return location")
+        << std::optional<QString>(" /chats ") << "desktop back"
+        << "/";
     QTest::newRow("the title opens the details")
         << std::optional<QString>() << "details"
         << "/chat/chat-kalle/detail?title=Kalle&avatarUrl=&chatType=direct";
@@ -916,6 +919,8 @@ void TestChatScreen::theHeaderNavigates()
     waitLoaded(*page, card ? 2 : 1);
     if (action == u"back")
         page->goBack();
+    else if (action == u"desktop back")
+        page->desktopBack();
     else if (card)
         page->openPinnedCardEvent(QStringLiteral("card-2"));
     else
