@@ -598,7 +598,7 @@ MessageBubbleState *ChatScreenState::makeBubble(int row, QObject *owner)
     if (shown.kind != ChatScreenRow::Kind::Bubble)
         return nullptr;
     // The view still holds the earlier one until it took the new one.
-    for (MessageBubbleState *earlier : owner->findChildren<MessageBubbleState *>(Qt::FindDirectChildrenOnly))
+    if (const QPointer<MessageBubbleState> earlier = m_bubbles.take(owner))
         earlier->deleteLater();
     const QString myUserId = m_myUserId.value_or(QString());
     auto *bubble = new MessageBubbleState({.message = shown.message,
@@ -614,7 +614,14 @@ MessageBubbleState *ChatScreenState::makeBubble(int row, QObject *owner)
                                            .imageGroup = shown.imageGroup,
                                            .galleryItems = m_galleryItems,
                                            .galleryIndex = shown.galleryIndex},
-                                          m_deps.bubbles, owner);
+                                          m_deps.bubbles, this);
+    m_bubbles.insert(owner, bubble);
+    // Not a child of the view: a child would go while the view's items still read it.
+    connect(owner, &QObject::destroyed, bubble, [this, owner, bubble] {
+        if (m_bubbles.value(owner) == bubble)
+            m_bubbles.remove(owner);
+        bubble->deleteLater();
+    });
     connect(bubble, &MessageBubbleState::voiceCallRequested, this, &ChatScreenState::openVoiceCall);
     return bubble;
 }

@@ -12,6 +12,7 @@
 #include "widgets/message_bubble.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -174,8 +175,9 @@ public:
     // What the call page opens with.
     CallPageRequest callPageRequest() const;
 
-    // The bubble of list row `row`, owned by `owner` (the row's view); null for rows that are no
-    // bubble. A bubble made earlier for the same owner goes once the view holds the new one.
+    // The bubble of list row `row` for `owner` (the row's view), deleted after the owner went;
+    // null for rows that are no bubble. A bubble made earlier for the same owner goes once the
+    // view holds the new one.
     Q_INVOKABLE MessageBubbleState *makeBubble(int row, QObject *owner);
 
     // An answer on the pinned card of `messageId`: true when the server took it. Shows nothing
@@ -283,6 +285,8 @@ private:
     std::optional<qreal> m_distanceToOldest;
     // The pictures and videos of the shown messages, as the bubbles' galleries page through them.
     QList<MediaItem> m_galleryItems;
+    // The newest bubble made for each row view.
+    QHash<QObject *, QPointer<MessageBubbleState>> m_bubbles;
     ChatScreenRowModel *m_rows = nullptr;
     PinnedCardStripModel *m_pinnedCards = nullptr;
 };

@@ -948,18 +948,17 @@ void TestChatScreen::eachBubbleRowGetsItsBubble()
     waitLoaded(*page, 2);
     QCOMPARE(page->rows()->rowCount(), 3);
 
-    QObject owner;
-    QPointer<MessageBubbleState> own = page->makeBubble(0, &owner);
+    auto owner = std::make_unique<QObject>();
+    QPointer<MessageBubbleState> own = page->makeBubble(0, owner.get());
     QVERIFY(own);
-    QCOMPARE(own->parent(), &owner);
     QCOMPARE(own->message().id, QStringLiteral("mine"));
     QVERIFY(own->isMe());
     QVERIFY(!own->hasAvatarColumn());
-    QCOMPARE(page->makeBubble(1, &owner), nullptr);
+    QCOMPARE(page->makeBubble(1, owner.get()), nullptr);
     QVERIFY(own);
 
     // A new bubble for the same view replaces the earlier one once events run.
-    QPointer<MessageBubbleState> pictures = page->makeBubble(2, &owner);
+    QPointer<MessageBubbleState> pictures = page->makeBubble(2, owner.get());
     QVERIFY(pictures);
     QCOMPARE(pictures->message().id, QStringLiteral("photo-2"));
     QVERIFY(!pictures->isMe());
@@ -968,12 +967,18 @@ void TestChatScreen::eachBubbleRowGetsItsBubble()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!own);
     QVERIFY(pictures);
-    QCOMPARE(page->makeBubble(3, &owner), nullptr);
+    QCOMPARE(page->makeBubble(3, owner.get()), nullptr);
 
     // The gallery's call button opens the chat's call page.
     emit pictures->voiceCallRequested();
     QCOMPARE(m_calls.size(), 1);
     QCOMPARE(m_calls.first().chatId, kalleChat);
+
+    // The bubble outlives its view until the view's items are gone.
+    owner.reset();
+    QVERIFY(pictures);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!pictures);
 }
 
 void TestChatScreen::theCallPageOpensWithTheChat_data()
