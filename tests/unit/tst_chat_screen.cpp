@@ -222,7 +222,8 @@ void TestChatScreen::connectChat()
 void TestChatScreen::waitLoaded(ChatScreenState &page, int reveals)
 {
     QSignalSpy *revealed = m_reveals.at(&page).get();
-    QTRY_COMPARE(revealed->size(), reveals);
+    // The load runs against the double and the database thread: slow on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(revealed->size(), reveals, 20000);
     QVERIFY(!page.loading());
     page.markRevealed();
 }

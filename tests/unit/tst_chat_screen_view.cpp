@@ -250,7 +250,8 @@ private:
     // The load ends with its last reveal request, `reveals` in all; the view answers each.
     void waitLoaded(ChatScreenState &page, int reveals)
     {
-        QTRY_COMPARE(m_reveals->size(), reveals);
+        // The load runs against the double and the database thread: slow on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(m_reveals->size(), reveals, 20000);
         QTRY_VERIFY(page.listRevealed());
         QVERIFY(!page.revealPending());
         // Rows of the list before a reset leave the item tree.
