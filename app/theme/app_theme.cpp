@@ -144,3 +144,27 @@ QColor AppTheme::selectedRowFill()
     color.setAlphaF(0.12f);
     return color;
 }
+
+QColor AppTheme::scrimStrong()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.78f);
+}
+
+QColor AppTheme::scrimSoft()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.45f);
+}
+
+QColor AppTheme::systemChipFill()
+{
+    QColor color = field();
+    color.setAlphaF(0.7f);
+    return color;
+}
+
+QColor AppTheme::railBadgeFill()
+{
+    QColor color = surface();
+    color.setAlphaF(0.82f);
+    return color;
+}

@@ -176,6 +176,12 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor headerBorder READ headerBorder CONSTANT)
     Q_PROPERTY(QColor mediaMarkFill READ mediaMarkFill CONSTANT)
     Q_PROPERTY(QColor selectedRowFill READ selectedRowFill CONSTANT)
+    // The conversation's top scrim runs from the strong to the soft shade; its bottom panel from
+    // clear through the soft one to black.
+    Q_PROPERTY(QColor scrimStrong READ scrimStrong CONSTANT)
+    Q_PROPERTY(QColor scrimSoft READ scrimSoft CONSTANT)
+    Q_PROPERTY(QColor systemChipFill READ systemChipFill CONSTANT)
+    Q_PROPERTY(QColor railBadgeFill READ railBadgeFill CONSTANT)
     // Text style colours
     Q_PROPERTY(QColor headlineLargeColor READ headlineLargeColor CONSTANT)
     Q_PROPERTY(QColor headlineMediumColor READ headlineMediumColor CONSTANT)
@@ -291,6 +297,10 @@ public:
     static QColor mediaMarkFill();
     // A list row whose item the centre shows: the accent at 12 %.
     static QColor selectedRowFill();
+    static QColor scrimStrong();
+    static QColor scrimSoft();
+    static QColor systemChipFill();
+    static QColor railBadgeFill();
     static QColor headlineLargeColor() { return QColor::fromRgba(ThemeValues::headlineLargeColor); }
     static QColor headlineMediumColor() { return QColor::fromRgba(ThemeValues::headlineMediumColor); }
     static QColor titleLargeColor() { return QColor::fromRgba(ThemeValues::titleLargeColor); }

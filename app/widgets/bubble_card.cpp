@@ -60,3 +60,16 @@ std::optional<BubbleCard> BubbleCard::fromMessage(const ChatMessage &message, co
     }
     return std::nullopt;
 }
+
+QCoro::Task<CardActionOutcome> sendCardAnswer(const CardActionService *cards, BubbleCard card, QString value)
+{
+    switch (card.kind) {
+    case BubbleCard::Kind::RideRequest:
+        co_return co_await cards->rideRequestAction(card.requestId, value);
+    case BubbleCard::Kind::TicketOffer:
+        co_return co_await cards->ticketOfferAction(card.requestId, value);
+    case BubbleCard::Kind::TicketReview:
+        break;
+    }
+    co_return co_await cards->ticketReview(card.requestId, value);
+}

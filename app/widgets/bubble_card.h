@@ -1,7 +1,10 @@
 #pragma once
 
 #include "models/chat_message.h"
+#include "services/card_action_service.h"
 #include "widgets/request_card.h"
+
+#include <QCoroTask>
 
 #include <QString>
 
@@ -23,3 +26,6 @@ struct BubbleCard
     // None for other types and for bodies that do not read as the card.
     static std::optional<BubbleCard> fromMessage(const ChatMessage &message, const QString &myUserId);
 };
+
+// Sends `value` as the own answer on `card` through the call of its kind.
+QCoro::Task<CardActionOutcome> sendCardAnswer(const CardActionService *cards, BubbleCard card, QString value);

@@ -237,19 +237,7 @@ QCoro::Task<bool> MessageBubbleState::cardAction(QString value)
     if (!m_card || !m_deps.cards)
         co_return false;
     QPointer<MessageBubbleState> self(this);
-    const QString requestId = m_card->requestId;
-    CardActionOutcome outcome;
-    switch (m_card->kind) {
-    case BubbleCard::Kind::RideRequest:
-        outcome = co_await m_deps.cards->rideRequestAction(requestId, value);
-        break;
-    case BubbleCard::Kind::TicketOffer:
-        outcome = co_await m_deps.cards->ticketOfferAction(requestId, value);
-        break;
-    case BubbleCard::Kind::TicketReview:
-        outcome = co_await m_deps.cards->ticketReview(requestId, value);
-        break;
-    }
+    const CardActionOutcome outcome = co_await sendCardAnswer(m_deps.cards, *m_card, value);
     // A bubble that left the screen shows nothing.
     if (!self)
         co_return outcome.ok;

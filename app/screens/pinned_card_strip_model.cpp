@@ -1,0 +1,56 @@
+#include "screens/pinned_card_strip_model.h"
+
+#include "widgets/bubble_card.h"
+
+int PinnedCardStripModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_cards.size());
+}
+
+QVariant PinnedCardStripModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ChatMessage &message = m_cards.at(index.row());
+    if (role == MessageIdRole)
+        return message.id;
+    const std::optional<BubbleCard> card = BubbleCard::fromMessage(message, m_myUserId);
+    switch (role) {
+    case CardKindRole:
+        return card ? int(card->kind) : -1;
+    case StatusRole:
+        return card ? card->status : QString();
+    case ActionsRole: {
+        QVariantList actions;
+        if (card) {
+            for (const BubbleCard::Action &action : card->actions)
+                actions.append(QVariantMap{{QStringLiteral("label"), action.label},
+                                           {QStringLiteral("value"), action.value}});
+        }
+        return actions;
+    }
+    case EventTargetRole:
+        return card ? card->eventTarget : QString();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> PinnedCardStripModel::roleNames() const
+{
+    return {{MessageIdRole, "messageId"},
+            {CardKindRole, "cardKind"},
+            {StatusRole, "status"},
+            {ActionsRole, "actions"},
+            {EventTargetRole, "eventTarget"}};
+}
+
+void PinnedCardStripModel::setCards(QList<ChatMessage> cards, const QString &myUserId)
+{
+    if (cards == m_cards && myUserId == m_myUserId)
+        return;
+    beginResetModel();
+    m_cards = std::move(cards);
+    m_myUserId = myUserId;
+    endResetModel();
+}
