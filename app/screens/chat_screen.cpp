@@ -638,9 +638,8 @@ std::optional<BubbleCard> ChatScreenState::pinnedCard(const QString &messageId) 
 QCoro::Task<bool> ChatScreenState::pinnedCardAction(QString messageId, QString value)
 {
     const std::optional<BubbleCard> card = pinnedCard(messageId);
-    const bool answerable =
-        card && std::any_of(card->actions.cbegin(), card->actions.cend(),
-                            [&](const BubbleCard::Action &action) { return action.value == value; });
+    const bool answerable = card && card->face.answerable &&
+                            (value == card->face.primaryAction || value == card->face.secondaryAction);
     if (!answerable || !m_deps.cards)
         co_return false;
     const CardActionOutcome outcome = co_await sendCardAnswer(m_deps.cards, *card, value);

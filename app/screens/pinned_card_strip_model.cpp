@@ -19,13 +19,14 @@ QVariant PinnedCardStripModel::data(const QModelIndex &index, int role) const
     case CardKindRole:
         return card ? int(card->kind) : -1;
     case StatusRole:
-        return card ? card->status : QString();
+        return card ? card->face.pill : QString();
     case ActionsRole: {
         QVariantList actions;
-        if (card) {
-            for (const BubbleCard::Action &action : card->actions)
-                actions.append(QVariantMap{{QStringLiteral("label"), action.label},
-                                           {QStringLiteral("value"), action.value}});
+        if (card && card->face.answerable) {
+            actions = {QVariantMap{{QStringLiteral("label"), card->face.primaryLabel},
+                                   {QStringLiteral("value"), card->face.primaryAction}},
+                       QVariantMap{{QStringLiteral("label"), card->face.secondaryLabel},
+                                   {QStringLiteral("value"), card->face.secondaryAction}}};
         }
         return actions;
     }
