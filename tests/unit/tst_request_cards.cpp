@@ -18,14 +18,13 @@
 #include "widgets/ticket_offer_card.h"
 #include "widgets/ticket_review_card.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <ctime>
 #include <memory>
@@ -435,13 +434,10 @@ private slots:
     void oneAnswerAtATime()
     {
         int runs = 0;
-        QTimer answered;
-        answered.setSingleShot(true);
         RequestCardState card({.answerable = true, .primaryAction = QStringLiteral("accept")},
                               [&](QString action) -> QCoro::Task<bool> {
                                   ++runs;
-                                  answered.start(10);
-                                  co_await qCoro(&answered, &QTimer::timeout);
+                                  co_await QCoro::sleepFor(std::chrono::milliseconds(10));
                                   co_return action == QLatin1StringView("accept");
                               },
                               {});
