@@ -394,58 +394,20 @@ Rectangle {
             delegate: Item {
                 id: slot
 
-                required property string messageId
-                required property int cardKind
-                required property string status
-                required property var actions
+                required property RequestCardState card
 
-                width: slot.cardKind < 0 ? 0 : Math.min(screen.width - 24, 520)
+                width: slot.card ? Math.min(screen.width - 24, 520) : 0
                 height: ListView.view.height
 
-                Rectangle {
-                    objectName: "pinnedCard"
-                    anchors.fill: parent
-                    anchors.topMargin: 8
-                    anchors.bottomMargin: 8
-                    visible: slot.cardKind >= 0
-                    radius: AppTheme.cardRadius
-                    color: AppTheme.cardColor
-                    border.width: AppTheme.cardBorderWidth
-                    border.color: AppTheme.cardBorder
+                // A one-item repeater: an unreadable card leaves an empty slot.
+                Repeater {
+                    model: slot.card ? 1 : 0
 
-                    TapHandler {
-                        onTapped: screen.state.openPinnedCardEvent(slot.messageId)
-                    }
-
-                    Column {
-                        anchors.fill: parent
-                        anchors.margins: 16
-                        spacing: 8
-
-                        Text {
-                            objectName: "pinnedCardStatus"
-                            text: slot.status
-                            color: AppTheme.secondaryText
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 13
-                        }
-
-                        Row {
-                            spacing: 8
-
-                            Repeater {
-                                model: slot.actions
-
-                                delegate: Button {
-                                    required property var modelData
-
-                                    objectName: "pinnedCardAction_" + modelData.value
-                                    text: modelData.label
-                                    onClicked: screen.state.runPinnedCardAction(slot.messageId,
-                                                                                modelData.value)
-                                }
-                            }
-                        }
+                    delegate: RequestCard {
+                        objectName: "pinnedCard"
+                        y: 8
+                        width: slot.width
+                        state: slot.card
                     }
                 }
             }

@@ -65,7 +65,11 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
     if (m_deps.clock)
         dayClock = [clock = m_deps.clock] { return clock().toLocalTime(); };
     m_rows = new ChatScreenRowModel(ChatDates(std::move(dayClock)), this);
-    m_pinnedCards = new PinnedCardStripModel(this);
+    m_pinnedCards = new PinnedCardStripModel(
+        {.answer = [this](QString messageId,
+                          QString value) { return pinnedCardAction(std::move(messageId), std::move(value)); },
+         .open = [this](const QString &messageId) { openPinnedCardEvent(messageId); }},
+        this);
     connect(this, &ChatScreenState::messagesReset, this, &ChatScreenState::refreshRows);
     connect(this, &ChatScreenState::voiceParticipantsChanged, this, &ChatScreenState::voiceRailChanged);
     connect(this, &ChatScreenState::membersChanged, this, &ChatScreenState::voiceRailChanged);
@@ -644,11 +648,6 @@ QCoro::Task<bool> ChatScreenState::pinnedCardAction(QString messageId, QString v
         co_return false;
     const CardActionOutcome outcome = co_await sendCardAnswer(m_deps.cards, *card, value);
     co_return outcome.ok;
-}
-
-void ChatScreenState::runPinnedCardAction(const QString &messageId, const QString &value)
-{
-    pinnedCardAction(messageId, value);
 }
 
 void ChatScreenState::openPinnedCardEvent(const QString &messageId)

@@ -183,9 +183,8 @@ public:
     // An answer on the pinned card of `messageId`: true when the server took it. Shows nothing
     // either way; the card leaves the strip when its message changes.
     QCoro::Task<bool> pinnedCardAction(QString messageId, QString value);
-    Q_INVOKABLE void runPinnedCardAction(const QString &messageId, const QString &value);
     // A tap on a pinned card: its event's page.
-    Q_INVOKABLE void openPinnedCardEvent(const QString &messageId);
+    void openPinnedCardEvent(const QString &messageId);
 
     // The view positioned the list at the newest message after a reveal request.
     Q_INVOKABLE void markRevealed();

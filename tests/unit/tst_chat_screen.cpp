@@ -647,7 +647,8 @@ void TestChatScreen::aLiveMessageDuringTheFirstPageStays()
     QTRY_VERIFY(!m_fx.server.requests(QStringLiteral("/api/chats/chat-kalle")).isEmpty());
     push(QStringLiteral("message:new"), messageJson(serverMessage(QStringLiteral("live"), 900'000)));
     QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("live")));
-    QCOMPARE(m_reveals.at(page.get())->size(), 1);
+    // The cache's reveal may come after the live message on a busy machine; either way once.
+    QTRY_COMPARE(m_reveals.at(page.get())->size(), 1);
     waitLoaded(*page, 2);
     const QStringList ids = idsOf(page->messages());
     QVERIFY(ids.contains(QStringLiteral("live")));
@@ -824,7 +825,7 @@ void TestChatScreen::cardsArePinnedAboveTheListNotInIt()
     QCOMPARE(page->pinnedCards()->rowCount(), 1);
     const QModelIndex card = page->pinnedCards()->index(0);
     QCOMPARE(card.data(PinnedCardStripModel::MessageIdRole).toString(), QStringLiteral("card-2"));
-    QCOMPARE(card.data(PinnedCardStripModel::ActionsRole).toList().size(), 2);
+    QVERIFY(card.data(PinnedCardStripModel::CardRole).value<RequestCardState *>()->showsButtons());
 }
 
 void TestChatScreen::pinnedCardAnswersReachTheServer_data()

@@ -172,13 +172,14 @@ private slots:
         QQuickItem *card = visibleItem(view, QStringLiteral("pinnedCard"));
         QVERIFY(card);
         QCOMPARE(int(card->width()), cardWidth);
-        QVERIFY(visibleItem(view, QStringLiteral("pinnedCardAction_accept")));
+        QVERIFY(visibleItem(view, QStringLiteral("requestPrimaryButton")));
         // The list keeps clear of header and strip; the rail moves below the strip.
         QCOMPARE(findItem(view, QStringLiteral("messageList"))->property("topMargin").toInt(), 64 + 236);
         QQuickItem *rail = findItem(view, QStringLiteral("voiceRail"));
         QCOMPARE(int(rail->y()), 54 + 236);
         QTRY_COMPARE(int(rail->height()), 27);
         QVERIFY(!findItem(view, QStringLiteral("voiceRailMore"))->isVisible());
+        keepShot(view, QStringLiteral("26-conversation-%1").arg(windowWidth));
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
         closeView(view, std::move(page));
     }

@@ -162,9 +162,18 @@ void TestPinnedCards::whoMayAnswer()
     QAbstractItemModelTester tester(&strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
     strip.setCards(PinnedCards::select({card(QStringLiteral("c"), type, body)}), myUserId);
     QCOMPARE(strip.rowCount(), 1);
+    // The answers the card takes: what reaches the conversation when its buttons are pressed.
     QStringList values;
-    for (const QVariant &action : strip.index(0).data(PinnedCardStripModel::ActionsRole).toList())
-        values.append(action.toMap().value(QStringLiteral("value")).toString());
+    PinnedCardStripModel answering({.answer = [&values](QString, QString value) -> QCoro::Task<bool> {
+        values.append(value);
+        co_return true;
+    }});
+    answering.setCards(PinnedCards::select({card(QStringLiteral("c"), type, body)}), myUserId);
+    auto *state = answering.index(0).data(PinnedCardStripModel::CardRole).value<RequestCardState *>();
+    QVERIFY(state);
+    QCOMPARE(state->showsButtons(), !answers.isEmpty());
+    state->pressPrimary();
+    state->pressSecondary();
     QCOMPARE(values, answers);
 }
 
@@ -186,9 +195,12 @@ void TestPinnedCards::aTapOpensTheCardsEvent()
 {
     QFETCH(QJsonObject, body);
     QFETCH(QString, target);
-    PinnedCardStripModel strip;
+    QStringList opened;
+    PinnedCardStripModel strip({.open = [&opened](const QString &messageId) { opened.append(messageId); }});
     strip.setCards({card(QStringLiteral("c"), MessageType::rideRequestCard, body)}, QStringLiteral("me"));
     QCOMPARE(strip.index(0).data(PinnedCardStripModel::EventTargetRole).toString(), target);
+    strip.index(0).data(PinnedCardStripModel::CardRole).value<RequestCardState *>()->tap();
+    QCOMPARE(opened, QStringList{QStringLiteral("c")});
 }
 
 QTEST_GUILESS_MAIN(TestPinnedCards)
