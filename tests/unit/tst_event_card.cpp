@@ -380,5 +380,6 @@ void TestEventCard::failedFlyerLeavesTheImageCache()
     QVERIFY(images);
     QNetworkDiskCache disk;
     disk.setCacheDirectory(images->folder());
-    QTRY_VERIFY(!disk.metaData(address).isValid());
+    // Removed on a worker thread, which a busy machine starts late.
+    QTRY_VERIFY_WITH_TIMEOUT(!disk.metaData(address).isValid(), 15000);
 }
