@@ -7,6 +7,7 @@
 #include "fake_sound_effects.h"
 #include "manual_timer.h"
 #include "platform/session_keys.h"
+#include "record_ids.h"
 #include "screens/chat_screen.h"
 #include "screens/placeholder_screen.h"
 #include "services/card_action_service.h"
@@ -69,14 +70,6 @@ QJsonObject messageJson(const ChatMessage &message)
 QCoro::Task<> finished(QFuture<void> run)
 {
     co_await run;
-}
-
-QStringList idsOf(const QList<ChatMessage> &messages)
-{
-    QStringList ids;
-    for (const ChatMessage &message : messages)
-        ids.append(message.id);
-    return ids;
 }
 
 } // namespace

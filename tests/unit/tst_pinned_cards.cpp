@@ -1,3 +1,4 @@
+#include "record_ids.h"
 #include "screens/pinned_card_strip_model.h"
 #include "screens/pinned_cards.h"
 
@@ -22,14 +23,6 @@ ChatMessage card(const QString &id, const QString &type, const QJsonObject &body
 ChatMessage ride(const QString &id, const QString &requestId, const QString &status)
 {
     return card(id, MessageType::rideRequestCard, {{"requestId", requestId}, {"status", status}});
-}
-
-QStringList idsOf(const QList<ChatMessage> &messages)
-{
-    QStringList ids;
-    for (const ChatMessage &message : messages)
-        ids.append(message.id);
-    return ids;
 }
 
 } // namespace
