@@ -2,6 +2,7 @@
 #include "app/app_context.h"
 #include "app/desktop_shell_state.h"
 #include "app/route_page.h"
+#include "app_radio.h"
 #include "fake_audio_streams.h"
 #include "platform/session_keys.h"
 #include "providers/app_providers.h"
@@ -37,16 +38,7 @@ private slots:
         m_appServer = std::make_unique<AppServer>(m_network, nullptr, m_server.baseUrl());
         m_api = std::make_unique<ApiClient>(*m_appServer);
         // Pages opened over the shell show the radio's button, read through the app-wide container.
-        AppContext::providers().overrideWith(radioProvider, [this](ProviderContainer &) {
-            return std::make_unique<RadioNotifier>(RadioNotifier::Dependencies{
-                .api = *m_api,
-                .audioHandler = m_radioHandler,
-                .preferences = &m_radioPreferences,
-                .stations =
-                    radioStations({.home = m_server.baseUrl(),
-                                   .kellerfunk = m_server.baseUrl() + QStringLiteral("/kellerfunk"),
-                                   .bruchwelle = m_server.baseUrl() + QStringLiteral("/bruchwelle")})});
-        });
+        installRadio(*m_api, m_radioHandler, &m_radioPreferences, m_server.baseUrl());
     }
     void init() { m_server.reset(); }
 
@@ -517,8 +509,8 @@ void TestShell::viewSignOutDialogClosedByEscape()
 
 void TestShell::viewSplashSwallowsClicksUntilItFades()
 {
-    // The splash's 1.6 s and its 0.4 s fade at half the time.
-    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(800),
+    // Long enough to outlast showing the window on a busy machine.
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(4000),
                                                  .splashFade = std::chrono::milliseconds(200)});
     fixture.signIn(QStringLiteral("test-token-alice"));
     fixture.router.start();
@@ -534,7 +526,7 @@ void TestShell::viewSplashSwallowsClicksUntilItFades()
     QCOMPARE(fixture.router.location(), QStringLiteral("/"));
 
     // As soon as the splash starts to fade, clicks reach the shell.
-    QTRY_VERIFY(!fixture.root->splashShown());
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.root->splashShown(), 10000);
     clickItem(view, events);
     QCOMPARE(fixture.router.location(), QStringLiteral("/events"));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
