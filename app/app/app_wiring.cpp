@@ -82,6 +82,11 @@ const AppServer &appServer()
 }
 } // namespace
 
+const AppServer &AppContext::server()
+{
+    return appServer();
+}
+
 RadioStationTable builtRadioStations()
 {
     return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
@@ -397,12 +402,17 @@ const Provider<GatheringsHolder> activeGatheringsProvider{
         });
     }};
 
+const Provider<EventRsvpCounts> homeEventCountCacheProvider{
+    "homeEventCountCacheProvider", true, [](ProviderContainer &) {
+        return std::make_unique<EventRsvpCounts>(appServer(), platformService<Preferences>());
+    }};
+
 const ProviderFamily<HomeEventCountsHolder, QStringList> homeEventCountsProvider{
-    "homeEventCountsProvider", false, [](ProviderContainer &, const QStringList &eventIds) {
-        // The home feed's own counts, apart from the event tiles', kept for the whole run.
-        static auto *cache = new EventRsvpCounts(appServer(), platformService<Preferences>());
+    "homeEventCountsProvider", false, [](ProviderContainer &container, const QStringList &eventIds) {
+        const ApiResult<EventRsvpCounts *> cache = container.read(homeEventCountCacheProvider);
+        QPointer<EventRsvpCounts> kept = cache.ok() ? cache.value() : nullptr;
         return std::make_unique<HomeEventCountsHolder>(
-            [eventIds](RequestCancellation) { return fetchHomeEventCounts(cache, eventIds); });
+            [kept, eventIds](RequestCancellation) { return fetchHomeEventCounts(kept, eventIds); });
     }};
 
 const Provider<AsyncValue<StreamerCatalog>> streamerCatalogProvider{

@@ -2,6 +2,7 @@
 
 #include "api/api_result.h"
 #include "providers/async_value.h"
+#include "providers/provider_container.h"
 #include "providers/provider_family.h"
 
 #include <QCoroTask>
@@ -19,5 +20,8 @@ using HomeEventCountsHolder = AsyncValue<EventCounts>;
 QCoro::Task<ApiResult<EventCounts>> fetchHomeEventCounts(QPointer<EventRsvpCounts> cache,
                                                          QStringList eventIds);
 
-// Keyed by the events' ids in order; defined in app/app/app_wiring.cpp.
+// The home feed's own counts, apart from the event tiles', kept for the whole run; defined, as
+// the family, in app/app/app_wiring.cpp.
+extern const Provider<EventRsvpCounts> homeEventCountCacheProvider;
+// Keyed by the events' ids in order.
 extern const ProviderFamily<HomeEventCountsHolder, QStringList> homeEventCountsProvider;
