@@ -103,9 +103,12 @@ HomeScreenState::HomeScreenState(Dependencies deps, QObject *parent)
 
 HomeScreenState::~HomeScreenState() = default;
 
-QList<QObject *> HomeScreenState::rideCards() const
+QVariantList HomeScreenState::rideCards() const
 {
-    return {m_rideCards.cbegin(), m_rideCards.cend()};
+    QVariantList cards;
+    for (RequestCardState *card : m_rideCards)
+        cards.append(QVariant::fromValue(card));
+    return cards;
 }
 
 bool HomeScreenState::recentDrinkersLoading() const

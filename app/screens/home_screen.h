@@ -44,7 +44,8 @@ class HomeScreenState : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the router")
-    Q_PROPERTY(QList<QObject *> rideCards READ rideCards NOTIFY rideCardsChanged)
+    // The RequestCardState of each open ride request.
+    Q_PROPERTY(QVariantList rideCards READ rideCards NOTIFY rideCardsChanged)
     Q_PROPERTY(HomeRowModel *liveChips READ liveChips CONSTANT)
     Q_PROPERTY(HomeRowModel *gatherings READ gatherings CONSTANT)
     Q_PROPERTY(HomeRowModel *eventColumns READ eventColumns CONSTANT)
@@ -81,7 +82,7 @@ public:
     explicit HomeScreenState(Dependencies deps, QObject *parent = nullptr);
     ~HomeScreenState() override;
 
-    QList<QObject *> rideCards() const;
+    QVariantList rideCards() const;
     HomeRowModel *liveChips() { return &m_liveChips; }
     HomeRowModel *gatherings() { return &m_gatherings; }
     HomeRowModel *eventColumns() { return &m_eventColumns; }

@@ -22,14 +22,9 @@ RouteDefinition plainRoute(const QString &pattern)
             }};
 }
 
-QCoro::Task<ApiResult<NowPlayingByStation>> nothingPlaying()
+template <typename T> QCoro::Task<ApiResult<T>> delivered(T value)
 {
-    co_return ApiResult<NowPlayingByStation>::success({});
-}
-
-QCoro::Task<ApiResult<StreamerCatalog>> noStreamers()
-{
-    co_return ApiResult<StreamerCatalog>::success({});
+    co_return ApiResult<T>::success(value);
 }
 
 } // namespace
@@ -53,6 +48,10 @@ bool HomeFeedFixture::init()
     providers = std::make_unique<ProviderContainer>();
     useDouble();
     sheets.clear();
+    playing.clear();
+    streamers.clear();
+    radio = nullptr;
+    stations = {};
     while (snackBars.visible())
         snackBars.dismiss();
     return true;
@@ -88,6 +87,8 @@ HomeScreenState &HomeFeedFixture::open(QDateTime now, std::chrono::milliseconds 
         .server = *fx.appServer,
         .preferences = &fx.preferences,
         .geolocation = &geolocation,
+        .radio = radio,
+        .stations = stations,
         .tickInterval = tick,
         .clock = [now] { return now; }});
     return *page;
@@ -116,12 +117,12 @@ void HomeFeedFixture::useDouble()
             return LiveDrinkData::fetchVisibleGatherings(server, preferences, cancellation);
         });
     });
-    container.overrideWith(allNowPlayingProvider, [](ProviderContainer &) {
+    container.overrideWith(allNowPlayingProvider, [this](ProviderContainer &) {
         return std::make_unique<AsyncValue<NowPlayingByStation>>(
-            [](RequestCancellation) { return nothingPlaying(); });
+            [this](RequestCancellation) { return delivered(playing); });
     });
-    container.overrideWith(streamerLinkInfoProvider, [](ProviderContainer &) {
+    container.overrideWith(streamerLinkInfoProvider, [this](ProviderContainer &) {
         return std::make_unique<AsyncValue<StreamerCatalog>>(
-            [](RequestCancellation) { return noStreamers(); });
+            [this](RequestCancellation) { return delivered(streamers); });
     });
 }

@@ -7,6 +7,7 @@
 #include "fake_geolocation.h"
 #include "providers/event_rsvp_counts.h"
 #include "providers/provider_container.h"
+#include "providers/radio_notifier.h"
 #include "screens/home_screen.h"
 #include "services/session/desktop_auth.h"
 
@@ -44,6 +45,12 @@ public:
     std::unique_ptr<ProviderContainer> providers;
     FakeGeolocation geolocation;
     QList<ProfileSheetRequest> sheets;
+    // What the stations play and who streams, as the holders deliver them; nothing by default.
+    NowPlayingByStation playing;
+    StreamerCatalog streamers;
+    // The radio the chips tune, with its stations; none by default.
+    QPointer<RadioNotifier> radio;
+    RadioStationTable stations;
     std::unique_ptr<HomeScreenState> page;
 
 private:

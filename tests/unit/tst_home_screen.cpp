@@ -1,4 +1,9 @@
+#include "api/api_client.h"
+#include "app_radio.h"
+#include "fake_audio_streams.h"
 #include "home_feed_fixture.h"
+#include "memory_preferences.h"
+#include "services/radio_audio_handler.h"
 #include "widgets/request_card.h"
 
 #include <QAbstractItemModelTester>
@@ -15,18 +20,39 @@ namespace {
 // The double's "now", a Monday: its drinks are from the hour before, its events ahead.
 const QDateTime doubleNow(QDate(2030, 6, 10), QTime(18, 0), Qt::UTC);
 
-// What each tick asks the server for, beside the counts.
+// What each tick asks the server for, beside the counts and the drinkers (a refresh while one
+// runs is dropped).
 const QStringList tickPaths{QStringLiteral("/api/events"),
                             QStringLiteral("/api/beer-checkins"),
                             QStringLiteral("/api/beer-map-locations"),
                             QStringLiteral("/api/gatherings"),
                             QStringLiteral("/api/event-rsvp/ride-requests/pending"),
-                            QStringLiteral("/api/friends/overview"),
-                            QStringLiteral("/api/drinkers-24h")};
+                            QStringLiteral("/api/friends/overview")};
 
 const QStringList signedInPaths{QStringLiteral("/api/gatherings"),
                                 QStringLiteral("/api/event-rsvp/ride-requests/pending"),
                                 QStringLiteral("/api/friends/overview"), QStringLiteral("/api/drinkers-24h")};
+
+// The radio against the double's stations, over a player that plays nothing.
+struct TestRadio
+{
+    explicit TestRadio(const QString &base)
+        : appServer(network, nullptr, base), notifier({.api = api,
+                                                       .audioHandler = handler,
+                                                       .preferences = &preferences,
+                                                       .stations = doubleRadioStations(base),
+                                                       .timing = {.pollInterval = std::chrono::hours(1)}})
+    {}
+
+    QNetworkAccessManager network;
+    AppServer appServer;
+    ApiClient api{appServer};
+    MemoryPreferences preferences;
+    // Owned by the handler.
+    FakeAudioStreamPlayer *player = new FakeAudioStreamPlayer(QStringLiteral("ua"));
+    RadioAudioHandler handler{std::unique_ptr<AudioStreamPlayer>(player)};
+    RadioNotifier notifier;
+};
 
 } // namespace
 
@@ -41,7 +67,7 @@ private slots:
     void init() { QVERIFY(m_home.init()); }
     void cleanup() { m_home.cleanup(); }
 
-    // Three ticks: every listed request each time, each event's count once.
+    // Three ticks or more: every listed request each time, each event's count once.
     void ticksSendTheListedRequests()
     {
         open(doubleNow, 150ms);
@@ -51,6 +77,8 @@ private slots:
         const qsizetype runs = sent(QStringLiteral("/api/events"));
         for (const QString &path : tickPaths)
             QVERIFY2(std::abs(sent(path) - runs) <= 1, qPrintable(path));
+        const qsizetype drinkerLoads = sent(QStringLiteral("/api/drinkers-24h"));
+        QVERIFY(drinkerLoads >= 2 && drinkerLoads <= runs);
         for (const QString &id : {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")})
             QCOMPARE(sent(QStringLiteral("/api/event-rsvp/") + id), 1);
     }
@@ -160,7 +188,7 @@ private slots:
         if (status != 0)
             m_home.fx.server.setNextAnswer(
                 {.method = QStringLiteral("POST"), .path = actionPath, .status = status, .raw = raw});
-        auto *card = qobject_cast<RequestCardState *>(page.rideCards().first());
+        auto *card = page.rideCards().first().value<RequestCardState *>();
         QVERIFY(card);
         const bool accepted = QCoro::waitFor(card->answer(QStringLiteral("accept")));
         QCOMPARE(accepted, status == 0);
@@ -240,6 +268,45 @@ private slots:
         page.openGatheringChat(0);
         QTRY_COMPARE(m_home.router->location(),
                      QStringLiteral("/chat/chat-gathering-77?title=Tresen-Session&chatType=group"));
+    }
+
+    // A chip tunes to its station: another one while paused switches and plays; the one that
+    // plays already changes nothing.
+    void onAirTunes_data()
+    {
+        QTest::addColumn<bool>("playingFirst");
+        QTest::addColumn<int>("station");
+        QTest::newRow("another station while paused") << false << 2;
+        QTest::newRow("the playing one") << true << 0;
+    }
+
+    void onAirTunes()
+    {
+        QFETCH(bool, playingFirst);
+        QFETCH(int, station);
+        TestRadio radio(m_home.fx.server.baseUrl());
+        if (playingFirst) {
+            radio.notifier.toggle();
+            QTRY_VERIFY(radio.notifier.isPlaying());
+        }
+        const QString stationId = radio.notifier.stations().at(size_t(station)).id;
+        NowPlaying live;
+        live.isLive = true;
+        live.streamerName = QStringLiteral("DJ Testpogo");
+        m_home.playing = {{stationId, live}};
+        m_home.radio = &radio.notifier;
+        m_home.stations = radio.notifier.stations();
+        HomeScreenState &page = open(doubleNow);
+        QTRY_COMPARE(page.liveChips()->rowCount(), 1);
+        QCOMPARE(page.liveChips()->rows().first().value(QStringLiteral("streamerName")),
+                 QStringLiteral("DJ TESTPOGO"));
+        const QStringList before = radio.player->log;
+        QCoro::waitFor(page.runTuneToLiveStation(stationId));
+        QCOMPARE(radio.notifier.selectedIndex(), station);
+        QTRY_VERIFY(radio.notifier.isPlaying());
+        if (playingFirst)
+            QCOMPARE(radio.player->log, before);
+        m_home.cleanup();
     }
 
     void frameActions()
