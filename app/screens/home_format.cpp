@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -294,18 +295,29 @@ QList<Event> upcomingEvents(const QList<Event> &events, QDate today)
 
 QList<Event> sortedEvents(QList<Event> events, const QHash<QString, int> &counts)
 {
-    std::stable_sort(events.begin(), events.end(), [&](const Event &a, const Event &b) {
-        const QDate dayA = startDay(a);
-        const QDate dayB = startDay(b);
-        if (dayA != dayB)
-            return dayA < dayB;
-        const int countA = counts.value(a.id);
-        const int countB = counts.value(b.id);
-        if (countA != countB)
-            return countA > countB;
-        return a.title < b.title;
+    // Each day once: a local day costs a time-zone lookup.
+    struct Keyed
+    {
+        QDate day;
+        int count;
+        qsizetype index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(size_t(events.size()));
+    for (qsizetype index = 0; index < events.size(); ++index)
+        keys.push_back({startDay(events.at(index)), counts.value(events.at(index).id), index});
+    std::stable_sort(keys.begin(), keys.end(), [&](const Keyed &a, const Keyed &b) {
+        if (a.day != b.day)
+            return a.day < b.day;
+        if (a.count != b.count)
+            return a.count > b.count;
+        return events.at(a.index).title < events.at(b.index).title;
     });
-    return events;
+    QList<Event> sorted;
+    sorted.reserve(events.size());
+    for (const Keyed &key : keys)
+        sorted.append(std::move(events[key.index]));
+    return sorted;
 }
 
 QString eventTag(const Event &event, QDate today)
