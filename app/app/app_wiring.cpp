@@ -28,6 +28,8 @@
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/event_rsvp_counts.h"
+#include "providers/home_event_counts.h"
+#include "providers/live_drink_data.h"
 #include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
 #include "screens/ongoing_voice_call_session.h"
@@ -79,6 +81,11 @@ const AppServer &appServer()
     return server;
 }
 } // namespace
+
+const AppServer &AppContext::server()
+{
+    return appServer();
+}
 
 RadioStationTable builtRadioStations()
 {
@@ -371,6 +378,41 @@ const Provider<AsyncValue<NowPlayingByStation>> allNowPlayingProvider{
         return std::make_unique<AsyncValue<NowPlayingByStation>>([api](RequestCancellation cancellation) {
             return fetchAllNowPlaying(api, builtRadioStations(), cancellation);
         });
+    }};
+
+const Provider<BeerCheckinsHolder> beerCheckinsProvider{
+    "beerCheckinsProvider", false, [](ProviderContainer &) {
+        return std::make_unique<BeerCheckinsHolder>([](RequestCancellation cancellation) {
+            return LiveDrinkData::fetchBeerCheckins(&appServer(), cancellation);
+        });
+    }};
+
+const Provider<EventLocationsHolder> todayEventLocationsProvider{
+    "todayEventLocationsProvider", false, [](ProviderContainer &) {
+        return std::make_unique<EventLocationsHolder>([](RequestCancellation cancellation) {
+            return LiveDrinkData::fetchTodayEventLocations(&appServer(), cancellation);
+        });
+    }};
+
+const Provider<GatheringsHolder> activeGatheringsProvider{
+    "activeGatheringsProvider", false, [](ProviderContainer &) {
+        return std::make_unique<GatheringsHolder>([](RequestCancellation cancellation) {
+            return LiveDrinkData::fetchVisibleGatherings(&appServer(), platformService<Preferences>(),
+                                                         cancellation);
+        });
+    }};
+
+const Provider<EventRsvpCounts> homeEventCountCacheProvider{
+    "homeEventCountCacheProvider", true, [](ProviderContainer &) {
+        return std::make_unique<EventRsvpCounts>(appServer(), platformService<Preferences>());
+    }};
+
+const ProviderFamily<HomeEventCountsHolder, QStringList> homeEventCountsProvider{
+    "homeEventCountsProvider", false, [](ProviderContainer &container, const QStringList &eventIds) {
+        const ApiResult<EventRsvpCounts *> cache = container.read(homeEventCountCacheProvider);
+        QPointer<EventRsvpCounts> kept = cache.ok() ? cache.value() : nullptr;
+        return std::make_unique<HomeEventCountsHolder>(
+            [kept, eventIds](RequestCancellation) { return fetchHomeEventCounts(kept, eventIds); });
     }};
 
 const Provider<AsyncValue<StreamerCatalog>> streamerCatalogProvider{

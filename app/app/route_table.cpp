@@ -8,6 +8,7 @@
 #include "platform/app_links.h"
 #include "platform/app_version.h"
 #include "platform/clipboard.h"
+#include "platform/geolocation.h"
 #include "platform/image_cropper.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
@@ -21,6 +22,7 @@
 #include "screens/chat_detail_screen.h"
 #include "screens/chat_screen.h"
 #include "screens/friends_screen.h"
+#include "screens/home_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
 #include "screens/ongoing_voice_call_session.h"
@@ -295,6 +297,28 @@ QPointer<RadioNotifier> radioNotifier()
     return radio.ok() ? radio.value() : nullptr;
 }
 
+RouteDefinition homeRoute()
+{
+    return {
+        .pattern = AppLocations::home,
+        .kind = RouteKind::Shell,
+        .view = screenView(QStringLiteral("HomeScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+            PlatformRegistry &registry = AppContext::registry();
+            return new HomeScreenState({.providers = AppContext::providers(),
+                                        .router = router,
+                                        .snackBars = presenters.snackBars,
+                                        .showProfileSheet = presenters.showProfileSheet,
+                                        .chat = &ChatService::instance(),
+                                        .server = AppContext::server(),
+                                        .preferences = registry.lookup<Preferences>().service,
+                                        .geolocation = registry.lookup<Geolocation>().service,
+                                        .radio = radioNotifier(),
+                                        .stations = builtRadioStations()});
+        }};
+}
+
 RouteDefinition streamersRoute()
 {
     return {
@@ -406,7 +430,7 @@ RouteTable RouteTable::appRoutes()
 {
     constexpr auto shell = RouteKind::Shell;
     return RouteTable({
-        placeholder(AppLocations::home, shell, QStringLiteral("HomeScreen")),
+        homeRoute(),
         placeholder(AppLocations::events, shell, QStringLiteral("DesktopEventsCenterScreen"), noInputs,
                     QStringLiteral("Event aus der linken Liste auswählen")),
         placeholder(AppLocations::locations, shell, QStringLiteral("LocationsScreen")),

@@ -95,6 +95,18 @@ inline constexpr int navigationElevation = 8;
 inline constexpr int themeAnimationMs = 200;
 inline constexpr const char *fontFamily = "Roboto";
 inline constexpr const char *condensedFontFamily = "Roboto Condensed";
+// The ring of a drink check-in, by drink kind; every other kind takes `drinkDefault`.
+inline constexpr QRgb drinkCoffeeTea = 0xFF7B4A2D;
+inline constexpr QRgb drinkWine = 0xFF8B1E3F;
+inline constexpr QRgb drinkSoftdrink = 0xFF1A8FAA;
+inline constexpr QRgb drinkSpirits = 0xFFB45309;
+inline constexpr QRgb drinkLiqueur = 0xFF7C3AED;
+inline constexpr QRgb drinkLongdrink = 0xFF059669;
+inline constexpr QRgb drinkDefault = 0xFFF5A623;
+// The home feed's drinker tiles, station chips and the chip's cover without picture.
+inline constexpr QRgb homeTileFill = 0xFF161616;
+inline constexpr QRgb liveChipFill = 0xFF1E1E1E;
+inline constexpr QRgb coverFallbackFill = 0xFF2A2A2A;
 } // namespace ThemeValues
 
 // The theme as one QML singleton (`AppTheme.primary`, `AppTheme.bodyMedium`, ...).
@@ -182,6 +194,9 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor scrimSoft READ scrimSoft CONSTANT)
     Q_PROPERTY(QColor systemChipFill READ systemChipFill CONSTANT)
     Q_PROPERTY(QColor railBadgeFill READ railBadgeFill CONSTANT)
+    Q_PROPERTY(QColor homeTileFill READ homeTileFill CONSTANT)
+    Q_PROPERTY(QColor liveChipFill READ liveChipFill CONSTANT)
+    Q_PROPERTY(QColor coverFallbackFill READ coverFallbackFill CONSTANT)
     // Text style colours
     Q_PROPERTY(QColor headlineLargeColor READ headlineLargeColor CONSTANT)
     Q_PROPERTY(QColor headlineMediumColor READ headlineMediumColor CONSTANT)
@@ -301,6 +316,9 @@ public:
     static QColor scrimSoft();
     static QColor systemChipFill();
     static QColor railBadgeFill();
+    static QColor homeTileFill() { return QColor::fromRgba(ThemeValues::homeTileFill); }
+    static QColor liveChipFill() { return QColor::fromRgba(ThemeValues::liveChipFill); }
+    static QColor coverFallbackFill() { return QColor::fromRgba(ThemeValues::coverFallbackFill); }
     static QColor headlineLargeColor() { return QColor::fromRgba(ThemeValues::headlineLargeColor); }
     static QColor headlineMediumColor() { return QColor::fromRgba(ThemeValues::headlineMediumColor); }
     static QColor titleLargeColor() { return QColor::fromRgba(ThemeValues::titleLargeColor); }

@@ -13,6 +13,7 @@
 #include "services/dialog_image_cropper.h"
 #include "services/ffmpeg_transcoder.h"
 #include "services/file_dialog_picker.h"
+#include "services/geolocation_service.h"
 #include "services/media_players_service.h"
 #include "services/mpris_media_controls.h"
 #include "services/preferences_store.h"
@@ -94,6 +95,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_version = std::make_unique<AppVersionService>(QCoreApplication::applicationVersion());
     m_urlOpener = std::make_unique<UrlOpenerService>();
     m_connectivity = std::make_unique<ConnectivityService>();
+    m_geolocation = std::make_unique<GeolocationService>();
     m_soundEffects = std::make_unique<SoundEffectsService>();
     m_audioPlayer = std::make_unique<AudioPlayerService>();
     m_videoPlayer = std::make_unique<VideoPlayerService>();
@@ -114,6 +116,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_clipboard = std::make_unique<ClipboardService>();
 
     m_registry.add<Connectivity>(m_connectivity.get());
+    m_registry.add<Geolocation>(m_geolocation.get());
     m_registry.add<AppVersion>(m_version.get());
     m_registry.add<AppFolders>(m_folders.get());
     m_registry.add<Preferences>(m_preferences.get());

@@ -17,6 +17,7 @@ class AppFoldersService;
 class AppVersionService;
 class UrlOpenerService;
 class ConnectivityService;
+class GeolocationService;
 class SoundEffectsService;
 class AudioPlayerService;
 class VideoPlayerService;
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<AppVersionService> m_version;
     std::unique_ptr<UrlOpenerService> m_urlOpener;
     std::unique_ptr<ConnectivityService> m_connectivity;
+    std::unique_ptr<GeolocationService> m_geolocation;
     std::unique_ptr<SoundEffectsService> m_soundEffects;
     std::unique_ptr<AudioPlayerService> m_audioPlayer;
     std::unique_ptr<VideoPlayerService> m_videoPlayer;

@@ -18,6 +18,7 @@ const CHAT_USERS = [
 
 function chatSeed(nowMs) {
   const ago = (minutes) => new Date(nowMs - minutes * 60000).toISOString();
+  const nowS = Math.floor(nowMs / 1000);
   const message = (id, chatId, senderId, minutesAgo, body, extra = {}) => ({
     id,
     chatId,
@@ -115,6 +116,7 @@ function chatSeed(nowMs) {
     },
     online: [KALLE, JULE],
     ratings: { [BERND]: { sellerRating: { up: 4, down: 1 }, buyerRating: { up: 2, down: 0 } } },
+    // Times in seconds since the epoch, as the server sends them.
     drinkers: [
       {
         key: 'drinker-kalle',
@@ -122,11 +124,11 @@ function chatSeed(nowMs) {
         clientId: KALLE,
         displayName: 'Kalle',
         avatarUrl: null,
-        lastTs: nowMs - 10 * 60000,
+        lastTs: nowS - 10 * 60,
         isActive: true,
         drinks: [
-          { drink: 'beer', drinkSubtype: 'pils', ts: nowMs - 10 * 60000 },
-          { drink: 'beer', drinkSubtype: null, ts: nowMs - 70 * 60000 },
+          { drink: 'beer', drinkSubtype: 'pils', ts: nowS - 10 * 60 },
+          { drink: 'beer', drinkSubtype: null, ts: nowS - 70 * 60 },
         ],
       },
       {
@@ -134,12 +136,91 @@ function chatSeed(nowMs) {
         userId: null,
         clientId: 'client-guest-7',
         displayName: 'Trinker',
-        lastTs: nowMs - 600 * 60000,
+        lastTs: nowS - 600 * 60,
         isActive: false,
-        drinks: [{ drink: 'wine', ts: nowMs - 600 * 60000 }],
+        drinks: [{ drink: 'wine', ts: nowS - 600 * 60 }],
       },
     ],
-    gatherings: [{ id: 'g-77', chatId: 'chat-gathering-77', title: 'Tresen-Session' }],
+    // The latest check-in per drink client; Kalle's client id is his user id.
+    checkins: [
+      { client_id: KALLE, lat: 51.5136, lng: 7.4655, ts: nowS - 10 * 60, display_name: 'Kalle', drink: 'beer', drink_subtype: 'pils', at_home: false },
+      { client_id: 'client-jule-3', lat: '51.5301', lng: '7.4902', ts: nowS - 25 * 60, display_name: 'Jule', drink: 'longdrink', drink_subtype: 'gintonic', at_home: null },
+      { client_id: 'client-guest-7', lat: 0, lng: 0, ts: nowS - 50 * 60, display_name: null, drink: 'coffee', drink_subtype: 'latte', at_home: true },
+      { client_id: BERND, lat: 51.45, lng: 7.01, ts: nowS - 3 * 3600, display_name: 'Bernd', drink: 'wine', drink_subtype: null, at_home: false },
+    ],
+    // Drink client id -> chat user id; a client without an account has none.
+    beerClients: { [KALLE]: KALLE, 'client-jule-3': JULE, [BERND]: BERND },
+    mapLocations: [
+      { id: 1, name: 'Zum Kellerloch', slug: 'zum-kellerloch', latitude: 51.5137, longitude: 7.4653, today_events: [{ id: '101' }] },
+      { id: 2, name: 'Dosenbar', slug: null, latitude: '51.4', longitude: '7.3', today_events: null },
+    ],
+    gatherings: [
+      {
+        id: 'g-77',
+        chatId: 'chat-gathering-77',
+        title: 'Tresen-Session',
+        status: 'active',
+        creatorClientId: KALLE,
+        creatorName: 'Kalle',
+        lat: 51.5138,
+        lng: 7.4651,
+        placeType: 'bar',
+        inventory: ['bier', 'musiklautsprecher'],
+        startedAt: new Date(nowMs - 90 * 60000).toISOString(),
+        participants: [
+          { clientId: KALLE, displayName: 'Kalle', avatarUrl: null, joinedAt: new Date(nowMs - 90 * 60000).toISOString(), broughtItems: ['bier'], drinksSinceStart: 3, drink: 'beer', drinkSubtype: 'pils' },
+          { clientId: 'client-jule-3', displayName: 'Jule', avatarUrl: null, joinedAt: new Date(nowMs - 60 * 60000).toISOString(), broughtItems: [], drinksSinceStart: 0, drink: 'longdrink', drinkSubtype: 'gintonic' },
+        ],
+      },
+      {
+        id: 'g-78',
+        chatId: 'chat-gathering-78',
+        title: 'Parkbank',
+        status: 'pending',
+        creatorClientId: 'client-bernd-2',
+        creatorName: 'Bernd',
+        lat: 51.49,
+        lng: 7.42,
+        placeType: 'park',
+        inventory: ['grill'],
+        startedAt: new Date(nowMs - 5 * 60000).toISOString(),
+        participants: [
+          { clientId: 'client-bernd-2', displayName: 'Bernd', avatarUrl: null, joinedAt: null, broughtItems: [], drinksSinceStart: 0, drink: 'beer', drinkSubtype: null },
+        ],
+      },
+    ],
+    // Open requests of the home feed, as the server lists them.
+    rideRequests: [
+      {
+        id: 'ride-501',
+        status: 'pending',
+        request_type: 'seat_request',
+        requester_name: 'Jule',
+        target_user_id: ALICE,
+        event_id: '101',
+        event_slug: 'stahlkappe-rotz-und-wasser-2030-06-14',
+        event_title: 'Stahlkappe + Rotz & Wasser',
+        event_flyer_url: null,
+        event_date: '2030-06-14',
+        location_name: 'Kulturbunker Ost',
+        location_city: 'Dortmund',
+      },
+      {
+        id: 'ride-502',
+        status: 'pending',
+        request_type: 'host_couch_request',
+        requester_name: 'Bernd',
+        target_user_id: ALICE,
+        event_id: '102',
+        event_slug: null,
+        event_title: 'Punk im Park',
+        event_flyer_url: null,
+        event_date: '2030-07-04',
+        location_name: null,
+        location_city: 'Bochum',
+      },
+      { id: 'ride-503', status: 'pending', request_type: 'seat_offer', requester_name: 'Alice', target_user_id: KALLE, event_id: '101', event_slug: 'stahlkappe-rotz-und-wasser-2030-06-14', event_title: 'Stahlkappe + Rotz & Wasser' },
+    ],
     streamers: [
       {
         id: 1,

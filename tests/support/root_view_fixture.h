@@ -9,6 +9,7 @@
 #include "fake_window_control.h"
 #include "memory_preferences.h"
 #include "providers/provider_container.h"
+#include "quiet_routes.h"
 #include "services/chat/chat_service.h"
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
@@ -41,7 +42,7 @@ public:
     DialogHost dialogs;
     SnackBarHost snackBars;
     Router router{
-        RouteTable::appRoutes(),
+        quietAppRoutes(),
         auth,
         {.dialogs = dialogs, .snackBars = snackBars, .showProfileSheet = [this](ProfileSheetRequest request) {
              profileSheets.showUserProfileSheet(std::move(request));

@@ -5,6 +5,7 @@
 #include "app/router.h"
 #include "app/snack_bar_host.h"
 #include "memory_preferences.h"
+#include "quiet_routes.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
@@ -31,7 +32,7 @@ public:
     DesktopAuth auth{&preferences};
     DialogHost dialogs;
     SnackBarHost snackBars;
-    Router router{RouteTable::appRoutes(), auth, {.dialogs = dialogs, .snackBars = snackBars}};
+    Router router{quietAppRoutes(), auth, {.dialogs = dialogs, .snackBars = snackBars}};
     ChatService chat;
     // Each store step as "<step> token=<stored chat_jwt or ->", in the order asked.
     QStringList steps;

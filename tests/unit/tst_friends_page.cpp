@@ -4,6 +4,7 @@
 #include "chat_rest_fixture.h"
 #include "fake_clipboard.h"
 #include "fake_qr_code_scanner.h"
+#include "quiet_routes.h"
 #include "screens/friends_screen.h"
 #include "services/session/desktop_auth.h"
 #include "widgets/qr_code_sheet.h"
@@ -38,7 +39,7 @@ private slots:
         QVERIFY(m_fx.signIn(*m_chat, ChatRestFixture::aliceToken, ChatRestFixture::aliceId));
         m_auth = std::make_unique<DesktopAuth>(&m_fx.preferences);
         m_auth->setLoggedIn(true);
-        m_router = std::make_unique<Router>(RouteTable::appRoutes(), *m_auth,
+        m_router = std::make_unique<Router>(quietAppRoutes(), *m_auth,
                                             PagePresenters{.dialogs = m_dialogs, .snackBars = m_snackBars});
         m_router->go(QStringLiteral("/friends"));
         m_sheets.clear();

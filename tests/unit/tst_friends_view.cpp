@@ -7,6 +7,7 @@
 #include "fake_clipboard.h"
 #include "fake_qr_code_scanner.h"
 #include "qml_test_setup.h"
+#include "quiet_routes.h"
 #include "screens/friends_screen.h"
 #include "services/session/desktop_auth.h"
 #include "widgets/qr_scanner.h"
@@ -95,7 +96,7 @@ private slots:
         m_fx.preferences.setString(QStringLiteral("chat_display_name"), QStringLiteral("Alice"));
         m_auth = std::make_unique<DesktopAuth>(&m_fx.preferences);
         m_auth->setLoggedIn(true);
-        m_router = std::make_unique<Router>(RouteTable::appRoutes(), *m_auth,
+        m_router = std::make_unique<Router>(quietAppRoutes(), *m_auth,
                                             PagePresenters{.dialogs = m_dialogs, .snackBars = m_snackBars});
         m_router->go(QStringLiteral("/friends"));
         while (m_snackBars.visible())

@@ -13,6 +13,7 @@
 #include "platform/app_version.h"
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
+#include "quiet_routes.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/event_travel_service.h"
@@ -49,7 +50,7 @@ struct Start
     DesktopAuth auth{&preferences};
     DialogHost dialogs;
     SnackBarHost snackBars;
-    Router router{RouteTable::appRoutes(), auth, {.dialogs = dialogs, .snackBars = snackBars}};
+    Router router{quietAppRoutes(), auth, {.dialogs = dialogs, .snackBars = snackBars}};
     FakeWindowControl windowControl;
     FixedVersion version{QStringLiteral("1.4.2")};
     // Nothing answers there.
