@@ -34,7 +34,8 @@ Rectangle {
             hoverEnabled: true
             onClicked: railButton.tapped()
         }
-        ToolTip.visible: buttonMouse.containsMouse
+        // A delayed tip must not open once the button has left its window (sign-out).
+        ToolTip.visible: buttonMouse.containsMouse && Window.window !== null
         ToolTip.delay: 500
         ToolTip.text: tooltip
     }

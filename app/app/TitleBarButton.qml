@@ -32,7 +32,8 @@ Rectangle {
         onClicked: button.tapped()
     }
 
-    ToolTip.visible: hovered
+    // A delayed tip must not open once the button has left its window (sign-out).
+    ToolTip.visible: hovered && Window.window !== null
     ToolTip.delay: 500
     ToolTip.text: tooltip
 }

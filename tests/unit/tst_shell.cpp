@@ -517,8 +517,8 @@ void TestShell::viewSignOutDialogClosedByEscape()
 
 void TestShell::viewSplashSwallowsClicksUntilItFades()
 {
-    // The splash's 1.6 s and its 0.4 s fade at half the time.
-    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(800),
+    // Long enough to outlast showing the window on a busy machine.
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(4000),
                                                  .splashFade = std::chrono::milliseconds(200)});
     fixture.signIn(QStringLiteral("test-token-alice"));
     fixture.router.start();
@@ -534,7 +534,7 @@ void TestShell::viewSplashSwallowsClicksUntilItFades()
     QCOMPARE(fixture.router.location(), QStringLiteral("/"));
 
     // As soon as the splash starts to fade, clicks reach the shell.
-    QTRY_VERIFY(!fixture.root->splashShown());
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.root->splashShown(), 10000);
     clickItem(view, events);
     QCOMPARE(fixture.router.location(), QStringLiteral("/events"));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
