@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/dialog_host.h"
+#include "app/profile_sheet_host.h"
 #include "app/router.h"
 #include "app/snack_bar_host.h"
 #include "app/startup_sequence.h"
@@ -53,6 +54,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .router = Router::instance(),
                           .dialogs = DialogHost::instance(),
                           .snackBars = SnackBarHost::instance(),
+                          .profileSheets = ProfileSheetHost::instance(),
                           .travel = EventTravelService::instance(),
                           .notifications = NotificationService::instance(),
                           .callSession = &OngoingVoiceCallSession::instance(),

@@ -8,6 +8,7 @@
 #include "app/bubble_services.h"
 #include "app/built_radio_stations.h"
 #include "app/dialog_host.h"
+#include "app/profile_sheet_host.h"
 #include "app/route_table.h"
 #include "app/router.h"
 #include "app/snack_bar_host.h"
@@ -271,8 +272,20 @@ Router &Router::instance()
 {
     static auto *router =
         new Router(RouteTable::appRoutes(), DesktopAuth::instance(),
-                   {.dialogs = DialogHost::instance(), .snackBars = SnackBarHost::instance()});
+                   {.dialogs = DialogHost::instance(),
+                    .snackBars = SnackBarHost::instance(),
+                    .showProfileSheet = [](ProfileSheetRequest request) {
+                        ProfileSheetHost::instance().showUserProfileSheet(std::move(request));
+                    }});
     return *router;
+}
+
+ProfileSheetHost &ProfileSheetHost::instance()
+{
+    static auto *host = new ProfileSheetHost({.chat = ChatService::instance(),
+                                              .router = Router::instance(),
+                                              .snackBars = SnackBarHost::instance()});
+    return *host;
 }
 
 DialogHost &DialogHost::instance()

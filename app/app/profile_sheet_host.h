@@ -33,6 +33,9 @@ public:
 
     explicit ProfileSheetHost(Dependencies dependencies, QObject *parent = nullptr);
 
+    // The window's host. Defined in app/app/app_wiring.cpp.
+    static ProfileSheetHost &instance();
+
     // Completes when this sheet closes; a sheet still open closes first.
     QCoro::Task<> showUserProfileSheet(ProfileSheetRequest request);
     // The shown sheet closed, by the user or by its own action.

@@ -2,9 +2,12 @@
 
 #include "api/api_client.h"
 #include "app/app_context.h"
+#include "app/bubble_services.h"
 #include "app/built_radio_stations.h"
+#include "app/router.h"
 #include "platform/app_links.h"
 #include "platform/app_version.h"
+#include "platform/clipboard.h"
 #include "platform/image_cropper.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
@@ -16,6 +19,8 @@
 #include "screens/admin_radio_webhooks_screen.h"
 #include "screens/admin_streamers_screen.h"
 #include "screens/chat_detail_screen.h"
+#include "screens/chat_screen.h"
+#include "screens/friends_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
 #include "screens/ongoing_voice_call_session.h"
@@ -26,18 +31,23 @@
 #include "screens/qr_scan_login_screen.h"
 #include "screens/streamers_screen.h"
 #include "screens/wunschbox_screen.h"
+#include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/media/avatar_cache_manager.h"
+#include "services/media/media_file_cache_service.h"
 #include "services/media/media_upload_service.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
 #include "services/session/qr_login_api.h"
 #include "services/store/message_cache_service.h"
+#include "services/store/offline_queue_service.h"
 #include "utils/app_locations.h"
 #include "utils/event_loop_timer.h"
 
 #include "build_settings.h"
+
+#include <QDateTime>
 
 namespace {
 
@@ -188,6 +198,38 @@ RouteDefinition pseudonymRoute()
             }};
 }
 
+RouteDefinition chatRoute()
+{
+    return {.pattern = QStringLiteral("/chat/:chatId"),
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("ChatScreen.qml")),
+            .inputs = chatInputs,
+            .makeState = [](const QVariantMap &inputs, Router &router,
+                            const PagePresenters &presenters) -> QObject * {
+                BubbleServices bubbles = BubbleServices::program(presenters);
+                const CardActionService *cards = &bubbles.cards;
+                return new ChatScreenState(
+                    {.chatId = inputs.value(QStringLiteral("chatId")).toString(),
+                     .title = optionalInput(inputs, QStringLiteral("title")),
+                     .avatarUrl = optionalInput(inputs, QStringLiteral("avatarUrl")),
+                     .chatType = inputs.value(QStringLiteral("chatType")).toString(),
+                     .returnTo = optionalInput(inputs, QStringLiteral("returnTo")),
+                     .showBack = inputs.value(QStringLiteral("showBack")).toBool()},
+                    {.chat = ChatService::instance(),
+                     .cache = MessageCacheService::instance(),
+                     .queue = &OfflineQueueService::instance(),
+                     .prefetch = &ChatPrefetchService::instance(),
+                     .media = &MediaFileCacheService::instance(),
+                     .sounds = &ChatSoundService::instance(),
+                     .preferences = AppContext::registry().lookup<Preferences>().service,
+                     .router = &router,
+                     .cards = cards,
+                     .bubbles = bubbleDependencies(std::move(bubbles)),
+                     .openCallPage = OngoingVoiceCallSession::instance().opener(),
+                     .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); }});
+            }};
+}
+
 RouteDefinition chatDetailRoute()
 {
     return {.pattern = QStringLiteral("/chat/:chatId/detail"),
@@ -212,6 +254,26 @@ RouteDefinition chatDetailRoute()
                      .chatType = inputs.value(QStringLiteral("chatType")).toString(),
                      .eventId = optionalInput(inputs, QStringLiteral("eventId"))});
             }};
+}
+
+RouteDefinition friendsRoute()
+{
+    return {
+        .pattern = AppLocations::friends,
+        .kind = RouteKind::Shell,
+        .view = screenView(QStringLiteral("FriendsScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+            PlatformRegistry &registry = AppContext::registry();
+            return new FriendsScreenState({.chat = ChatService::instance(),
+                                           .preferences = registry.lookup<Preferences>().service,
+                                           .router = router,
+                                           .snackBars = presenters.snackBars,
+                                           .scanner = registry.lookup<QrCodeScanner>().service,
+                                           .clipboard = registry.lookup<Clipboard>().service,
+                                           .showProfileSheet = presenters.showProfileSheet,
+                                           .now = [] { return QDateTime::currentSecsSinceEpoch(); }});
+        }};
 }
 
 RouteDefinition loginRoute()
@@ -350,8 +412,8 @@ RouteTable RouteTable::appRoutes()
         placeholder(AppLocations::locations, shell, QStringLiteral("LocationsScreen")),
         placeholder(AppLocations::chats, shell, QStringLiteral("DesktopChatsCenterScreen"), noInputs,
                     QStringLiteral("Chat aus der linken Liste auswählen")),
-        placeholder(AppLocations::friends, shell, QStringLiteral("FriendsScreen")),
-        placeholder(QStringLiteral("/chat/:chatId"), shell, QStringLiteral("ChatScreen"), chatInputs),
+        friendsRoute(),
+        chatRoute(),
         chatDetailRoute(),
         placeholder(QStringLiteral("/events/:slug"), shell, QStringLiteral("EventDetailScreen"), slugInputs),
         placeholder(QStringLiteral("/bands/:slug"), shell, QStringLiteral("BandDetailScreen"), slugInputs),

@@ -127,8 +127,7 @@ void StartupSequence::initFirebase()
 RootViewState *StartupSequence::showRootView(const Dependencies &deps)
 {
     auto *frame = new WindowFrameState(deps.windowControl, deps.window);
-    auto *profileSheets = new ProfileSheetHost(
-        {.chat = deps.chat, .router = deps.router, .snackBars = deps.snackBars}, deps.window);
+    ProfileSheetHost *profileSheets = &deps.profileSheets;
     auto makeShell = [&router = deps.router, &auth = deps.auth, preferences = deps.preferences,
                       &container = deps.container, &chat = deps.chat, &cache = deps.cache,
                       window = deps.windowControl, profileSheets](RootViewState &root) {
@@ -173,7 +172,7 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
                                     .windowFrame = *frame,
                                     .dialogs = deps.dialogs,
                                     .snackBars = deps.snackBars,
-                                    .profileSheets = *profileSheets,
+                                    .profileSheets = deps.profileSheets,
                                     .travel = deps.travel,
                                     .notifications = deps.notifications,
                                     .callSession = deps.callSession,

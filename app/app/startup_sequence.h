@@ -44,6 +44,7 @@ public:
         Router &router;
         DialogHost &dialogs;
         SnackBarHost &snackBars;
+        ProfileSheetHost &profileSheets;
         EventTravelService &travel;
         NotificationService &notifications;
         // None shows no call card.

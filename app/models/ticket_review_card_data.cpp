@@ -1,24 +1,27 @@
 #include "models/ticket_review_card_data.h"
 
 #include "models/card_body.h"
-#include "utils/json_fields.h"
 
 const QString TicketReviewCardData::formatError = QStringLiteral("Invalid ticket review payload");
 
 std::optional<TicketReviewCardData> TicketReviewCardData::fromMessageBody(const QString &body, QString *error)
 {
-    const std::optional<QJsonObject> object = cardBodyObject(body);
-    if (!object) {
-        if (error)
-            *error = formatError;
+    const std::optional<QJsonObject> object = cardBodyObject(body, formatError, error);
+    if (!object)
         return std::nullopt;
-    }
     const JsonFields fields(*object);
     TicketReviewCardData card;
     card.requestId = fields.textForm({"requestId"});
     card.status = fields.textForm({"status"}, card.status);
-    card.eventId = fields.textForm({"eventId"});
-    card.eventSlug = fields.optionalTextForm({"eventSlug"});
+    card.event = CardEvent::fromBody(fields);
     card.reviewerUserId = fields.textForm({"reviewerUserId"});
+    card.question = fields.textForm({"question"}, card.question);
+    card.hint = fields.textForm({"hint"});
+    card.rating = fields.optionalTextForm({"rating"});
     return card;
+}
+
+QString TicketReviewCardData::badgeLabel() const
+{
+    return isSubmitted() ? QStringLiteral("Bewertung gesendet") : QStringLiteral("Bewertung");
 }

@@ -17,9 +17,16 @@ public:
 
     virtual void start() = 0;
     virtual void stop() = 0;
+    // Whether there is a camera to start at all.
+    virtual bool hasCamera() const = 0;
     virtual bool hasTorch() const = 0;
     virtual void setTorch(bool on) = 0;
+    // Where the camera's picture goes: a video output's sink, passed as a plain object so this
+    // library needs no multimedia module; anything else, or none, shows no picture.
+    virtual void setPreviewSink(QObject *sink) = 0;
 
 signals:
     void detected(const QStringList &texts);
+    // The camera could not be started or stopped working; `error` is for the log.
+    void failed(const QString &error);
 };

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtMultimedia
 import Lumtra
 
 // The phone-side confirmation of a desktop sign-in: the camera's picture with a frame to aim.
@@ -10,6 +11,14 @@ Rectangle {
 
     objectName: "QrScanLoginScreen"
     color: AppTheme.cameraBackground
+
+    VideoOutput {
+        id: preview
+
+        anchors.fill: parent
+        fillMode: VideoOutput.PreserveAspectCrop
+        Component.onCompleted: screen.state.setPreviewSink(preview.videoSink)
+    }
 
     Row {
         x: 8

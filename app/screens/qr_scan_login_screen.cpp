@@ -100,3 +100,9 @@ void QrScanLoginScreenState::close()
 {
     m_deps.router.pop();
 }
+
+void QrScanLoginScreenState::setPreviewSink(QObject *sink)
+{
+    if (m_deps.scanner)
+        m_deps.scanner->setPreviewSink(sink);
+}

@@ -49,6 +49,8 @@ public:
     Q_INVOKABLE void closeResult();
     // The top bar's close button.
     Q_INVOKABLE void close();
+    // Where the view shows the camera's picture (a video output's sink).
+    Q_INVOKABLE void setPreviewSink(QObject *sink);
 
 signals:
     void changed();

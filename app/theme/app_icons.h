@@ -79,6 +79,10 @@ class AppIcons : public QObject
     Q_PROPERTY(QString linkOff READ linkOff CONSTANT)
     Q_PROPERTY(QString contentSave READ contentSave CONSTANT)
     Q_PROPERTY(QString camera READ camera CONSTANT)
+    Q_PROPERTY(QString qrcode READ qrcode CONSTANT)
+    Q_PROPERTY(QString contentCopy READ contentCopy CONSTANT)
+    Q_PROPERTY(QString flashlight READ flashlight CONSTANT)
+    Q_PROPERTY(QString timerSand READ timerSand CONSTANT)
     Q_PROPERTY(QString pencil READ pencil CONSTANT)
     Q_PROPERTY(QString volumeHigh READ volumeHigh CONSTANT)
     Q_PROPERTY(QString volumeOff READ volumeOff CONSTANT)
@@ -171,6 +175,10 @@ public:
     static QString map() { return glyph(0xF34D); }
     static QString deleteIcon() { return glyph(0xF1C0); }
     static QString server() { return glyph(0xF48B); }
+    static QString qrcode() { return glyph(0xF432); }
+    static QString contentCopy() { return glyph(0xF18F); }
+    static QString flashlight() { return glyph(0xF244); }
+    static QString timerSand() { return glyph(0xF51F); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

@@ -17,6 +17,11 @@ QColor AppTheme::cameraScrim()
     return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.7f);
 }
 
+QColor AppTheme::scannerDim()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.6f);
+}
+
 QColor AppTheme::playerScrim()
 {
     return QColor::fromRgbF(0.05f, 0.05f, 0.05f, 0.94f);
@@ -137,5 +142,29 @@ QColor AppTheme::selectedRowFill()
 {
     QColor color = primary();
     color.setAlphaF(0.12f);
+    return color;
+}
+
+QColor AppTheme::scrimStrong()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.78f);
+}
+
+QColor AppTheme::scrimSoft()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.45f);
+}
+
+QColor AppTheme::systemChipFill()
+{
+    QColor color = field();
+    color.setAlphaF(0.7f);
+    return color;
+}
+
+QColor AppTheme::railBadgeFill()
+{
+    QColor color = surface();
+    color.setAlphaF(0.82f);
     return color;
 }

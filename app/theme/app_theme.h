@@ -61,6 +61,8 @@ inline constexpr QRgb callCamera = 0xFF2196F3;
 inline constexpr QRgb callHangUp = 0xFFF44336;
 // The QR code needs a light quiet zone, whatever the theme.
 inline constexpr QRgb qrCardBackground = 0xFFFFFFFF;
+// The QR sheet's code and name, dark on its white.
+inline constexpr QRgb qrForeground = 0xFF1A1A1A;
 // The camera page: its picture and what is drawn over it
 inline constexpr QRgb cameraBackground = 0xFF000000;
 inline constexpr QRgb onCamera = 0xFFFFFFFF;
@@ -151,6 +153,7 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor callCamera READ callCamera CONSTANT)
     Q_PROPERTY(QColor callHangUp READ callHangUp CONSTANT)
     Q_PROPERTY(QColor qrCardBackground READ qrCardBackground CONSTANT)
+    Q_PROPERTY(QColor qrForeground READ qrForeground CONSTANT)
     Q_PROPERTY(QColor cameraBackground READ cameraBackground CONSTANT)
     Q_PROPERTY(QColor onCamera READ onCamera CONSTANT)
     Q_PROPERTY(QColor googleRed READ googleRed CONSTANT)
@@ -173,6 +176,12 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor headerBorder READ headerBorder CONSTANT)
     Q_PROPERTY(QColor mediaMarkFill READ mediaMarkFill CONSTANT)
     Q_PROPERTY(QColor selectedRowFill READ selectedRowFill CONSTANT)
+    // The conversation's top scrim runs from the strong to the soft shade; its bottom panel from
+    // clear through the soft one to black.
+    Q_PROPERTY(QColor scrimStrong READ scrimStrong CONSTANT)
+    Q_PROPERTY(QColor scrimSoft READ scrimSoft CONSTANT)
+    Q_PROPERTY(QColor systemChipFill READ systemChipFill CONSTANT)
+    Q_PROPERTY(QColor railBadgeFill READ railBadgeFill CONSTANT)
     // Text style colours
     Q_PROPERTY(QColor headlineLargeColor READ headlineLargeColor CONSTANT)
     Q_PROPERTY(QColor headlineMediumColor READ headlineMediumColor CONSTANT)
@@ -255,6 +264,7 @@ public:
     static QColor callCamera() { return QColor::fromRgba(ThemeValues::callCamera); }
     static QColor callHangUp() { return QColor::fromRgba(ThemeValues::callHangUp); }
     static QColor qrCardBackground() { return QColor::fromRgba(ThemeValues::qrCardBackground); }
+    static QColor qrForeground() { return QColor::fromRgba(ThemeValues::qrForeground); }
     static QColor cameraBackground() { return QColor::fromRgba(ThemeValues::cameraBackground); }
     static QColor onCamera() { return QColor::fromRgba(ThemeValues::onCamera); }
     static QColor googleRed() { return QColor::fromRgba(ThemeValues::googleRed); }
@@ -264,6 +274,8 @@ public:
     static QColor primaryTint();
     static QColor errorTint();
     static QColor cameraScrim();
+    // Around the scanner's window: black at 60 %.
+    static QColor scannerDim();
     // Over the blurred window behind the full radio player: the call page's black at 94 %.
     static QColor playerScrim();
     // The reaction chip the user chose: the accent at 25 %.
@@ -285,6 +297,10 @@ public:
     static QColor mediaMarkFill();
     // A list row whose item the centre shows: the accent at 12 %.
     static QColor selectedRowFill();
+    static QColor scrimStrong();
+    static QColor scrimSoft();
+    static QColor systemChipFill();
+    static QColor railBadgeFill();
     static QColor headlineLargeColor() { return QColor::fromRgba(ThemeValues::headlineLargeColor); }
     static QColor headlineMediumColor() { return QColor::fromRgba(ThemeValues::headlineMediumColor); }
     static QColor titleLargeColor() { return QColor::fromRgba(ThemeValues::titleLargeColor); }

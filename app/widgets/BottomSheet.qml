@@ -79,6 +79,11 @@ Popup {
 
     onWantedChanged: sheet.wanted ? sheet.open() : sheet.close()
     onAboutToShow: sheet.extent = sheet.startStop
+    // Sized by its content, it follows the content, also content that arrives with the opening.
+    onFitStopChanged: {
+        if (sheet.visible && sheet.stops.length === 0 && !sheet.dragging)
+            sheet.extent = sheet.fitStop;
+    }
     onClosed: {
         sheet.dragging = false;
         sheet.extent = 0;

@@ -83,7 +83,7 @@ Item {
         delegate: {
             switch (view.state.contentKind) {
             case BubbleContent.Card:
-                return [rideCard, ticketOfferCard, ticketReviewCard][view.state.cardKind];
+                return view.state.card ? requestCard : text;
             case BubbleContent.Placeholder:
                 return placeholder;
             case BubbleContent.Image:
@@ -209,29 +209,11 @@ Item {
     }
 
     Component {
-        id: rideCard
+        id: requestCard
 
-        RideRequestCard {
+        RequestCard {
             width: view.width
-            state: view.state
-        }
-    }
-
-    Component {
-        id: ticketOfferCard
-
-        TicketOfferCard {
-            width: view.width
-            state: view.state
-        }
-    }
-
-    Component {
-        id: ticketReviewCard
-
-        TicketReviewCard {
-            width: view.width
-            state: view.state
+            state: view.state.card
         }
     }
 }

@@ -15,7 +15,7 @@ Rectangle {
     required property var event
     // A red pill under the texts; empty: none.
     property string badge: ""
-    // Shown under the row, across the card's width.
+    // Shown under the row; its root sets Layout.fillWidth to span the card.
     property Component footer: null
     // The smaller layout with the band names instead of venue and band chips.
     property bool compact: false
@@ -268,12 +268,11 @@ Rectangle {
             }
         }
 
-        Loader {
-            objectName: "eventFooter"
-            Layout.fillWidth: true
-            active: card.footer !== null
-            visible: active
-            sourceComponent: card.footer
+        // A repeater of one, not a Loader: this Qt's Loader cannot make a component bound to the
+        // file that declares it. The footer fills the card's width itself.
+        Repeater {
+            model: card.footer ? 1 : 0
+            delegate: card.footer
         }
     }
 

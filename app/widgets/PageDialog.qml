@@ -12,6 +12,9 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(400, parent.width - 48)
     modal: true
+    // A popup takes its style from the window, not from the page that declares it.
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
     Material.background: AppTheme.surface
     onWantedChanged: wanted ? open() : close()
 }

@@ -2,6 +2,7 @@
 
 #include "api/url_encoding.h"
 #include "build_settings.h"
+#include "services/media/network_image_cache.h"
 #include "utils/remote_image_url.h"
 
 #include <QDebug>
@@ -68,4 +69,9 @@ void EventCardContent::reportFlyerFailure(const QString &error) const
 {
     qDebug().noquote() << QStringLiteral("[IMGDBG][flyer][error] eventId=%1 title=\"%2\" url=%3 error=%4")
                               .arg(m_event.id, m_event.title, flyerAddress(), error);
+    // A kept copy that fails would fail again on every later card of this flyer.
+    const QQmlEngine *engine = qmlEngine(this);
+    if (const auto *images =
+            engine ? dynamic_cast<NetworkImageCache *>(engine->networkAccessManagerFactory()) : nullptr)
+        images->evict(QUrl(flyerAddress()));
 }

@@ -56,7 +56,8 @@ public:
     QString flyerAddress() const;
     bool attending() const { return m_attendedIds.contains(m_event.id); }
 
-    // The flyer could not be loaded for `error`.
+    // The flyer could not be loaded for `error`: logs it and drops the flyer from the engine's
+    // image cache.
     Q_INVOKABLE void reportFlyerFailure(const QString &error) const;
 
 signals:

@@ -1,5 +1,6 @@
 #include "widgets/message_bubble.h"
 
+#include "api/url_encoding.h"
 #include "models/chat_message_preview.h"
 #include "models/message_kinds.h"
 #include "platform/audio_player.h"
@@ -41,6 +42,13 @@ MessageBubbleState::MessageBubbleState(Inputs inputs, Dependencies dependencies,
         return;
     if (m_kind == BubbleContent::Kind::Card)
         m_card = BubbleCard::fromMessage(message(), m_inputs.myUserId);
+    if (m_card) {
+        RequestCardState::Action onAction;
+        if (m_card->face.answerable)
+            onAction = [this](QString value) { return cardAction(std::move(value)); };
+        m_cardState = new RequestCardState(
+            m_card->face, std::move(onAction), [this] { openCardEvent(); }, this);
+    }
     if (m_kind == BubbleContent::Kind::Text)
         m_body = renderMessageBody(message().body, isMe());
     const QString caption = imageCaption(message());
@@ -158,17 +166,6 @@ bool MessageBubbleState::videoTappable() const
     return webMediaUrl(message()).has_value();
 }
 
-QVariantList MessageBubbleState::cardActions() const
-{
-    QVariantList actions;
-    if (!m_card)
-        return actions;
-    for (const BubbleCard::Action &action : m_card->actions)
-        actions.append(
-            QVariantMap{{QStringLiteral("label"), action.label}, {QStringLiteral("value"), action.value}});
-    return actions;
-}
-
 QString MessageBubbleState::timeLine() const
 {
     return deleted() ? BubbleMeta::deletedTimeLine(message()) : BubbleMeta::timeLine(message());
@@ -235,36 +232,15 @@ void MessageBubbleState::openLink(const QString &target, const QString &text)
     }
 }
 
-void MessageBubbleState::runCardAction(const QString &value)
-{
-    cardAction(value);
-}
-
 QCoro::Task<bool> MessageBubbleState::cardAction(QString value)
 {
     if (!m_card || !m_deps.cards)
         co_return false;
     QPointer<MessageBubbleState> self(this);
-    m_cardBusy = true;
-    emit cardBusyChanged();
-    const QString requestId = m_card->requestId;
-    CardActionOutcome outcome;
-    switch (m_card->kind) {
-    case BubbleCard::Kind::RideRequest:
-        outcome = co_await m_deps.cards->rideRequestAction(requestId, value);
-        break;
-    case BubbleCard::Kind::TicketOffer:
-        outcome = co_await m_deps.cards->ticketOfferAction(requestId, value);
-        break;
-    case BubbleCard::Kind::TicketReview:
-        outcome = co_await m_deps.cards->ticketReview(requestId, value);
-        break;
-    }
+    const CardActionOutcome outcome = co_await sendCardAnswer(m_deps.cards, *m_card, value);
     // A bubble that left the screen shows nothing.
     if (!self)
         co_return outcome.ok;
-    m_cardBusy = false;
-    emit cardBusyChanged();
     if (!outcome.ok && !outcome.text.isEmpty() && m_deps.showError)
         m_deps.showError(outcome.text);
     co_return outcome.ok;
@@ -273,7 +249,7 @@ QCoro::Task<bool> MessageBubbleState::cardAction(QString value)
 void MessageBubbleState::openCardEvent()
 {
     if (m_card && !m_card->eventTarget.isEmpty() && m_deps.openLocation)
-        m_deps.openLocation(QStringLiteral("/events/") + m_card->eventTarget);
+        m_deps.openLocation(QStringLiteral("/events/") + encodePathSegment(m_card->eventTarget));
 }
 
 MediaGalleryState::Inputs MessageBubbleState::galleryInputs(int tile) const

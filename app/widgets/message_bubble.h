@@ -7,6 +7,7 @@
 #include "widgets/bubble_meta.h"
 #include "widgets/media_gallery.h"
 #include "widgets/message_markdown.h"
+#include "widgets/request_card.h"
 #include "widgets/voice_message_player.h"
 
 #include <QCoroTask>
@@ -77,11 +78,8 @@ class MessageBubbleState : public QObject
     Q_PROPERTY(VoiceMessagePlayerState *voicePlayer READ voicePlayer CONSTANT)
     Q_PROPERTY(bool videoTappable READ videoTappable CONSTANT)
     // Cards
-    Q_PROPERTY(int cardKind READ cardKind CONSTANT)
-    Q_PROPERTY(QString cardStatus READ cardStatus CONSTANT)
-    // {label, value} per answer the own user may give.
-    Q_PROPERTY(QVariantList cardActions READ cardActions CONSTANT)
-    Q_PROPERTY(bool cardBusy READ cardBusy NOTIFY cardBusyChanged)
+    // The ride or ticket card; null for other messages.
+    Q_PROPERTY(RequestCardState *card READ card CONSTANT)
     // Meta line and reactions
     Q_PROPERTY(bool edited READ edited CONSTANT)
     Q_PROPERTY(QString timeLine READ timeLine CONSTANT)
@@ -173,10 +171,7 @@ public:
     QString gridOverflow() const;
     VoiceMessagePlayerState *voicePlayer() const { return m_voicePlayer; }
     bool videoTappable() const;
-    int cardKind() const { return m_card ? int(m_card->kind) : -1; }
-    QString cardStatus() const { return m_card ? m_card->status : QString(); }
-    QVariantList cardActions() const;
-    bool cardBusy() const { return m_cardBusy; }
+    RequestCardState *card() const { return m_cardState; }
     bool edited() const { return message().editedAt.has_value(); }
     QString timeLine() const;
     bool pending() const { return m_inputs.isPending; }
@@ -188,10 +183,9 @@ public:
     Q_INVOKABLE void activateLink(const QString &target);
     // The link rule for a link reading `text`.
     void openLink(const QString &target, const QString &text);
-    // An answer on the card; the card stays busy until the server has answered.
-    Q_INVOKABLE void runCardAction(const QString &value);
+    // Sends an answer on the card and shows what went wrong; yields whether the server took it.
     QCoro::Task<bool> cardAction(QString value);
-    Q_INVOKABLE void openCardEvent();
+    void openCardEvent();
     // A tap on the picture or the video (`tile` -1) or on grid tile `tile`.
     Q_INVOKABLE void openGallery(int tile = -1);
     Q_INVOKABLE void reply() { emit replyRequested(); }
@@ -209,7 +203,6 @@ signals:
     void reactionTapped(const QString &emoji);
     // The gallery's call button.
     void voiceCallRequested();
-    void cardBusyChanged();
 
 private:
     QString sourceOf(const ChatMessage &message) const;
@@ -220,7 +213,7 @@ private:
     Dependencies m_deps;
     BubbleContent::Kind m_kind;
     std::optional<BubbleCard> m_card;
+    RequestCardState *m_cardState = nullptr;
     RenderedBody m_body;
     VoiceMessagePlayerState *m_voicePlayer = nullptr;
-    bool m_cardBusy = false;
 };

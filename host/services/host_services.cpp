@@ -6,6 +6,7 @@
 #include "services/app_links_service.h"
 #include "services/app_version_service.h"
 #include "services/audio_streams_service.h"
+#include "services/clipboard_service.h"
 #include "services/connectivity_service.h"
 #include "services/desktop_call_client.h"
 #include "services/desktop_provider_sign_in.h"
@@ -15,6 +16,7 @@
 #include "services/media_players_service.h"
 #include "services/mpris_media_controls.h"
 #include "services/preferences_store.h"
+#include "services/qr_code_scanner_service.h"
 #include "services/qt_keychain_keyring.h"
 #include "services/session_secret_store.h"
 #include "services/sound_effects_service.h"
@@ -108,6 +110,8 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_audioStreams = std::make_unique<AudioStreamsService>(audioStreamOptions());
     m_mediaControls = std::make_unique<MprisMediaControls>();
     m_calls = std::make_unique<DesktopCallClient>();
+    m_qrScanner = std::make_unique<QrCodeScannerService>();
+    m_clipboard = std::make_unique<ClipboardService>();
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<AppVersion>(m_version.get());
@@ -126,6 +130,8 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_registry.add<AudioStreams>(m_audioStreams.get());
     m_registry.add<MediaControls>(m_mediaControls.get());
     m_registry.add<CallClient>(m_calls.get());
+    m_registry.add<QrCodeScanner>(m_qrScanner.get());
+    m_registry.add<Clipboard>(m_clipboard.get());
 }
 
 HostServices::~HostServices() = default;

@@ -27,6 +27,8 @@ class AppLinksService;
 class AudioStreamsService;
 class MprisMediaControls;
 class DesktopCallClient;
+class QrCodeScannerService;
+class ClipboardService;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
@@ -65,4 +67,6 @@ private:
     std::unique_ptr<AudioStreamsService> m_audioStreams;
     std::unique_ptr<MprisMediaControls> m_mediaControls;
     std::unique_ptr<DesktopCallClient> m_calls;
+    std::unique_ptr<QrCodeScannerService> m_qrScanner;
+    std::unique_ptr<ClipboardService> m_clipboard;
 };

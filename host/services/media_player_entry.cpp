@@ -1,5 +1,6 @@
 #include "services/media_player_entry.h"
 
+#include "services/camera_qr_scanner.h"
 #include "services/media_audio_playback.h"
 #include "services/media_sound_effect_player.h"
 #include "services/media_video_playback.h"
@@ -17,4 +18,9 @@ extern "C" Q_DECL_EXPORT AudioPlayback *lumtraCreateAudioPlayback()
 extern "C" Q_DECL_EXPORT VideoPlayback *lumtraCreateVideoPlayback()
 {
     return new MediaVideoPlayback;
+}
+
+extern "C" Q_DECL_EXPORT QrCodeScanner *lumtraCreateQrCodeScanner()
+{
+    return new CameraQrScanner;
 }

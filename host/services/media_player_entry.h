@@ -3,6 +3,7 @@
 #include <QFunctionPointer>
 
 class AudioPlayback;
+class QrCodeScanner;
 class SoundEffectPlayer;
 class VideoPlayback;
 
@@ -11,10 +12,12 @@ class VideoPlayback;
 using CreateSoundEffectPlayer = SoundEffectPlayer *(*)();
 using CreateAudioPlayback = AudioPlayback *(*)();
 using CreateVideoPlayback = VideoPlayback *(*)();
+using CreateQrCodeScanner = QrCodeScanner *(*)();
 inline constexpr char mediaPlayerLibrary[] = "lumtra_media_players";
 inline constexpr char soundPlayerEntry[] = "lumtraCreateSoundEffectPlayer";
 inline constexpr char audioPlaybackEntry[] = "lumtraCreateAudioPlayback";
 inline constexpr char videoPlaybackEntry[] = "lumtraCreateVideoPlayback";
+inline constexpr char qrCodeScannerEntry[] = "lumtraCreateQrCodeScanner";
 
 // The entry from the library beside the executable; null, with the reason logged under `tag`,
 // when it does not load.

@@ -86,3 +86,33 @@ test('roles are changed by the owner and by the super-administrator only', async
   assert.equal((await role('chat-global', aliceId, alice, 'moderator')).status, 403);
   assert.equal(await roleOf('chat-global', aliceId), 'member');
 });
+
+test('joining a gathering takes what one brings, as texts', async () => {
+  const join = (id, options) => api('POST', `/api/gatherings/${id}/join`, options);
+  assert.equal((await join('g-77', { headers: alice, body: { inventory: ['bier', 'grill'] } })).status, 200);
+  assert.equal((await join('g-77', { headers: alice, body: { inventory: [] } })).status, 200);
+  assert.equal((await join('g-unbekannt', { headers: alice, body: { inventory: [] } })).status, 404);
+  assert.deepEqual(await control('GET', 'contract-failures'), []);
+  assert.equal((await join('g-77', { body: { inventory: [] } })).status, 401);
+  const refused = await join('g-77', { headers: alice, body: { inventory: ['bier', 3] } });
+  assert.equal(refused.status, 400);
+  assert.ok(refused.json.error.includes('"inventory" must be a list of strings'));
+});
+
+test('the drink friend request asks as the signed-in member only', async () => {
+  const aliceId = '3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f';
+  const bernd = 'b1e7d2c4-5a6f-4e3d-9c8b-7a6f5e4d3c2b';
+  const jule = 'c2f8e3d5-6b7a-4f4e-8d9c-8b7a6f5e4d3c';
+  const request = (body, headers = alice) => api('POST', '/api/beer-friend-request', { headers, body });
+  const sent = await request({ fromId: aliceId, toId: bernd });
+  assert.deepEqual([sent.status, sent.json.status], [200, 'pending']);
+  // Jule had asked Alice already: now they are friends.
+  const answered = await request({ fromId: aliceId, toId: jule });
+  assert.deepEqual([answered.status, answered.json.status], [200, 'accepted']);
+  const overview = (await api('GET', '/api/friends/overview', { headers: alice })).json;
+  assert.ok(overview.pending_out.some((entry) => entry.id === bernd));
+  assert.ok(overview.accepted.some((entry) => entry.id === jule));
+  assert.equal((await request({ fromId: bernd, toId: jule })).status, 403);
+  assert.equal((await request({ fromId: aliceId, toId: aliceId })).status, 400);
+  assert.equal((await request({ fromId: aliceId, toId: bernd }, {})).status, 401);
+});

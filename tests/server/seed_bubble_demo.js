@@ -79,7 +79,8 @@ function addBubbleDemo(chat, nowMs, baseUrl) {
     message(KALLE, 185, 'audio', '', { mediaUrl: media('voice.m4a'), fileName: 'Proberaum.m4a' }),
     message(BERND, 180, 'file', '', { mediaUrl: media('setlist.pdf'), fileName: 'setlist.pdf', fileSize: 2048 }),
     message(JULE, 170, 'image', ''),
-    message(KALLE, 160, 'ride_request_card', card('ride', { targetUserId: ALICE, requesterName: 'Kalle' })),
+    // Waits on Alice: pinned above the conversation.
+    message(KALLE, 160, 'ride_request_card', card('ride', { status: 'pending', targetUserId: ALICE, requesterName: 'Kalle' })),
     message(BERND, 150, 'ticket_offer_card', card('offer', { sellerUserId: ALICE, buyerUserId: BERND })),
     message(JULE, 140, 'ticket_review_card', card('review', { reviewerUserId: ALICE })),
     message(KALLE, 130, 'ride_request_card', 'Fahrt? (kein JSON)'),

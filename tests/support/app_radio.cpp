@@ -16,13 +16,28 @@ AppRadio::AppRadio()
       m_handler(std::make_unique<FakeAudioStreamPlayer>(QStringLiteral("ua")))
 {}
 
+RadioStationTable doubleRadioStations(const QString &base)
+{
+    return radioStations({.home = base,
+                          .kellerfunk = base + QStringLiteral("/kellerfunk"),
+                          .bruchwelle = base + QStringLiteral("/bruchwelle")});
+}
+
+void installRadio(ApiClient &api, RadioAudioHandler &handler, Preferences *preferences, const QString &base,
+                  RadioNotifier::Timing timing)
+{
+    AppContext::providers().overrideWith(
+        radioProvider, [&api, &handler, preferences, base, timing](ProviderContainer &) {
+            return std::make_unique<RadioNotifier>(
+                RadioNotifier::Dependencies{.api = api,
+                                            .audioHandler = handler,
+                                            .preferences = preferences,
+                                            .stations = doubleRadioStations(base),
+                                            .timing = timing});
+        });
+}
+
 void AppRadio::install()
 {
-    AppContext::providers().overrideWith(radioProvider, [this](ProviderContainer &) {
-        return std::make_unique<RadioNotifier>(
-            RadioNotifier::Dependencies{.api = m_api,
-                                        .audioHandler = m_handler,
-                                        .preferences = &m_preferences,
-                                        .stations = radioStations({.home = nowhere})});
-    });
+    installRadio(m_api, m_handler, &m_preferences, nowhere);
 }

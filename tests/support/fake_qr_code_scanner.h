@@ -2,6 +2,8 @@
 
 #include "platform/qr_code_scanner.h"
 
+#include <QPointer>
+
 // A camera that sees what the test shows it (`see`), and only while started.
 class FakeQrCodeScanner : public QrCodeScanner
 {
@@ -15,8 +17,10 @@ public:
         ++starts;
     }
     void stop() override { running = false; }
+    bool hasCamera() const override { return camera; }
     bool hasTorch() const override { return false; }
     void setTorch(bool) override {}
+    void setPreviewSink(QObject *sink) override { previewSink = sink; }
 
     void see(const QStringList &texts)
     {
@@ -26,4 +30,6 @@ public:
 
     bool running = false;
     int starts = 0;
+    bool camera = true;
+    QPointer<QObject> previewSink;
 };

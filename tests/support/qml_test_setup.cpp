@@ -109,3 +109,10 @@ QString QmlWarnings::text() const
         lines.append(error.toString());
     return lines.join(QLatin1Char('\n'));
 }
+
+void keepShot(QQuickWindow &window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LUMTRA_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        window.grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}

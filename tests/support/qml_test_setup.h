@@ -30,6 +30,10 @@ QQuickItem *findItem(QQuickWindow &window, const QString &objectName);
 // Clicks the middle of an item.
 void clickItem(QQuickWindow &window, QQuickItem *item);
 
+// Saves the window as `name`.png when LUMTRA_SCREENSHOT_DIR names a folder (a run under Xvfb for
+// the record).
+void keepShot(QQuickWindow &window, const QString &name);
+
 // Collects every warning an engine reports (binding errors, type errors, failed loads), so a
 // view test can fail on any of them.
 class QmlWarnings : public QObject

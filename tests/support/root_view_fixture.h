@@ -40,7 +40,12 @@ public:
     DesktopAuth auth{&preferences};
     DialogHost dialogs;
     SnackBarHost snackBars;
-    Router router{RouteTable::appRoutes(), auth, {.dialogs = dialogs, .snackBars = snackBars}};
+    Router router{
+        RouteTable::appRoutes(),
+        auth,
+        {.dialogs = dialogs, .snackBars = snackBars, .showProfileSheet = [this](ProfileSheetRequest request) {
+             profileSheets.showUserProfileSheet(std::move(request));
+         }}};
     FakeWindowControl windowControl;
     WindowFrameState windowFrame{&windowControl};
     EventTravelService travel;

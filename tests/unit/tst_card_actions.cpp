@@ -60,8 +60,8 @@ private slots:
         QCOMPARE(ride->requestId, QStringLiteral("7"));
         QCOMPARE(ride->status, QStringLiteral("pending"));
         QVERIFY(ride->isPending());
-        QCOMPARE(ride->eventId, QString());
-        QCOMPARE(ride->eventSlug, QStringLiteral("punk-night"));
+        QCOMPARE(ride->event.id, QString());
+        QCOMPARE(ride->event.slug, QStringLiteral("punk-night"));
         QCOMPARE(ride->targetUserId, QStringLiteral("u2"));
 
         const auto offer = TicketOfferCardData::fromMessageBody(
@@ -69,7 +69,7 @@ private slots:
         QVERIFY(offer);
         QVERIFY(offer->isOffered());
         QVERIFY(!offer->isPendingSeller());
-        QCOMPARE(offer->eventSlug, std::nullopt);
+        QCOMPARE(offer->event.slug, std::nullopt);
         QCOMPARE(offer->buyerUserId, QStringLiteral("b"));
         QCOMPARE(TicketOfferCardData::fromMessageBody(QStringLiteral("{}"))->status,
                  QStringLiteral("pending_seller"));
@@ -81,23 +81,34 @@ private slots:
         QCOMPARE(review->reviewerUserId, QString());
     }
 
+    // JSON that is not an object gives the card's message; a body that is no JSON gives the JSON
+    // reader's own.
     void recordsRefuseBodiesThatAreNoObject_data()
     {
         QTest::addColumn<QString>("body");
-        QTest::newRow("text") << QStringLiteral("Fahrt?");
-        QTest::newRow("list") << QStringLiteral("[1]");
-        QTest::newRow("empty") << QString();
+        QTest::addColumn<bool>("isJson");
+        QTest::newRow("list") << QStringLiteral("[1]") << true;
+        QTest::newRow("empty list") << QStringLiteral("[]") << true;
+        QTest::newRow("number") << QStringLiteral("42") << true;
+        QTest::newRow("text") << QStringLiteral("Fahrt?") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("open object") << QStringLiteral("{") << false;
     }
     void recordsRefuseBodiesThatAreNoObject()
     {
         QFETCH(QString, body);
+        QFETCH(bool, isJson);
+        const auto expect = [isJson](const QString &error, const char *cardMessage) {
+            return isJson ? error == QLatin1StringView(cardMessage)
+                          : !error.isEmpty() && !error.startsWith(QLatin1StringView("Invalid"));
+        };
         QString error;
         QVERIFY(!RideRequestCardData::fromMessageBody(body, &error));
-        QCOMPARE(error, QStringLiteral("Invalid request card payload"));
+        QVERIFY2(expect(error, "Invalid request card payload"), qPrintable(error));
         QVERIFY(!TicketOfferCardData::fromMessageBody(body, &error));
-        QCOMPARE(error, QStringLiteral("Invalid ticket offer payload"));
+        QVERIFY2(expect(error, "Invalid ticket offer payload"), qPrintable(error));
         QVERIFY(!TicketReviewCardData::fromMessageBody(body, &error));
-        QCOMPARE(error, QStringLiteral("Invalid ticket review payload"));
+        QVERIFY2(expect(error, "Invalid ticket review payload"), qPrintable(error));
     }
 
     void whoMayAnswer_data()
@@ -145,8 +156,8 @@ private slots:
         const std::optional<BubbleCard> card = BubbleCard::fromMessage(cardMessage(type, body), me);
         QVERIFY(card);
         QStringList given;
-        for (const BubbleCard::Action &action : card->actions)
-            given.append(action.value);
+        if (card->face.answerable)
+            given = {card->face.primaryAction, card->face.secondaryAction};
         QCOMPARE(given, values);
         QCOMPARE(card->eventTarget, eventTarget);
     }
@@ -175,8 +186,8 @@ private slots:
         QFETCH(QJsonObject, body);
         signIn();
         const auto bubble = makeBubble(type);
-        QVERIFY(QCoro::waitFor(bubble->cardAction(value)));
-        QVERIFY(!bubble->cardBusy());
+        QVERIFY(QCoro::waitFor(bubble->card()->answer(value)));
+        QVERIFY(!bubble->card()->busy());
         const QJsonArray requests = m_server.requests(path);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first()[u"body"].toObject(), body);

@@ -96,14 +96,6 @@ double sheetExtent(QQuickView &view, const char *objectName)
     return sheet ? sheet->property("extent").toDouble() : -1;
 }
 
-// Saves the window when LUMTRA_SCREENSHOT_DIR names a folder (a run under Xvfb for the record).
-void keepShot(QQuickWindow &window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("LUMTRA_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        window.grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 } // namespace
 
 // The chat details page, its member sheet, the profile sheet and the shell's right panel on screen

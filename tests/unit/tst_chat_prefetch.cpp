@@ -1,4 +1,5 @@
 #include "chat_rest_fixture.h"
+#include "record_ids.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/database/sqlite_database.h"
@@ -14,14 +15,6 @@
 #include <memory>
 
 namespace {
-
-QStringList idsOf(const QList<ChatMessage> &messages)
-{
-    QStringList ids;
-    for (const ChatMessage &message : messages)
-        ids.append(message.id);
-    return ids;
-}
 
 // 2031-01-01T00:00:00Z plus `seconds`, with `micros` after the second.
 QString timeText(int seconds, int micros = 0)

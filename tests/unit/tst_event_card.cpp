@@ -7,12 +7,15 @@
 #include "providers/event_rsvp_counts.h"
 #include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
+#include "services/media/network_image_cache.h"
 #include "test_server.h"
 #include "widgets/event_card.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkDiskCache>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -96,6 +99,7 @@ private slots:
     void countShown();
     void failedCountIsAskedAgain();
     void deliveredCountIsAskedOnce();
+    void failedFlyerLeavesTheImageCache();
 
 private:
     void show(const QList<Event> &events);
@@ -353,3 +357,29 @@ void TestEventCard::deliveredCountIsAskedOnce()
 
 QTEST_MAIN(TestEventCard)
 #include "tst_event_card.moc"
+
+void TestEventCard::failedFlyerLeavesTheImageCache()
+{
+    // A picture the server lets the cache keep but that no decoder reads.
+    const QString path = QStringLiteral("/site/images/broken-flyer.png");
+    m_server.setNextAnswer(
+        {.path = path,
+         .raw = QStringLiteral("kein Bild"),
+         .headers = {{"content-type", "image/png"}, {"cache-control", "public, max-age=600"}}});
+    const QUrl address(m_server.baseUrl() + path);
+    show({Event{
+        .id = QStringLiteral("flyer-1"), .title = QStringLiteral("Pogo"), .flyerPath = address.toString()}});
+    QQuickItem *card = cards().first();
+    // Qt reports the undecodable picture itself; that warning is expected here.
+    QTRY_VERIFY(!m_warnings->warnings.isEmpty());
+    m_warnings->warnings.clear();
+    QTRY_COMPARE(childNamed(card, QStringLiteral("flyer"))->property("source").toUrl(), QUrl());
+    QVERIFY(childNamed(card, QStringLiteral("flyerPlaceholder"))->isVisible());
+    QCOMPARE(m_server.requests(path).size(), 1);
+    const auto *images = dynamic_cast<NetworkImageCache *>(m_view->engine()->networkAccessManagerFactory());
+    QVERIFY(images);
+    QNetworkDiskCache disk;
+    disk.setCacheDirectory(images->folder());
+    // Removed on a worker thread, which a busy machine starts late.
+    QTRY_VERIFY_WITH_TIMEOUT(!disk.metaData(address).isValid(), 15000);
+}

@@ -23,6 +23,14 @@ namespace {
 const QString eventsPath = QStringLiteral("/api/events");
 const QString bandsPath = QStringLiteral("/api/bands");
 
+// Saves the window when LUMTRA_SCREENSHOT_DIR names a folder (a run under Xvfb for the notes).
+void keepPicture(QQuickWindow &window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LUMTRA_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QVERIFY(window.grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
 const QByteArray panelView = R"(
 import QtQuick
 import Lumtra
@@ -381,6 +389,13 @@ void TestEventsListView::rowsInViewKeepTheirPlaceWhenPastEventsArrive()
                                            flickable->property("topMargin").toDouble());
     QTRY_COMPARE(visibleTexts().mid(0, 3),
                  (QStringList{"VERGANGENE EVENTS", "Altes Event 901", "Altes Event 902"}));
+    // A past event the user attended keeps its mark.
+    AppContext::providers().read(rsvpProvider).value()->setRsvp(QStringLiteral("901"), true);
+    QList<QQuickItem *> corners;
+    collect(eventCardTitled(QStringLiteral("Altes Event 901")), QStringLiteral("attendingCorner"), corners);
+    QCOMPARE(corners.size(), 1);
+    QTRY_VERIFY(corners.first()->isVisible());
+    keepPicture(*m_view, QStringLiteral("30-events-list"));
 }
 
 void TestEventsListView::shortListPagesWithoutAScroll()

@@ -1,6 +1,7 @@
 #include "api/api_client.h"
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app_radio.h"
 #include "fake_audio_player.h"
 #include "fake_audio_streams.h"
 #include "fake_video_player.h"
@@ -83,18 +84,8 @@ private slots:
         QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
         m_appServer = std::make_unique<AppServer>(m_network, nullptr, m_server.baseUrl());
         m_api = std::make_unique<ApiClient>(*m_appServer);
-        // The gallery's radio button reads the radio through the app-wide container: the real
-        // notifier over a fake player and the double.
-        AppContext::providers().overrideWith(radioProvider, [this](ProviderContainer &) {
-            const QString base = m_server.baseUrl();
-            return std::make_unique<RadioNotifier>(RadioNotifier::Dependencies{
-                .api = *m_api,
-                .audioHandler = m_radioHandler,
-                .preferences = &m_preferences,
-                .stations = radioStations({.home = base,
-                                           .kellerfunk = base + QStringLiteral("/kellerfunk"),
-                                           .bruchwelle = base + QStringLiteral("/bruchwelle")})});
-        });
+        // The gallery's radio button reads the radio through the app-wide container.
+        installRadio(*m_api, m_radioHandler, &m_preferences, m_server.baseUrl());
     }
 
     void swipeToReply_data()

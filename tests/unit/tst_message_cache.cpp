@@ -1,3 +1,4 @@
+#include "record_ids.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/database/sqlite_database.h"
 #include "services/store/message_cache_service.h"
@@ -44,22 +45,6 @@ ChatRoom room(const QString &id, std::optional<ChatMessage> last = std::nullopt)
     r.name = QStringLiteral("Raum ") + id;
     r.lastMessage = std::move(last);
     return r;
-}
-
-QStringList idsOf(const QList<ChatMessage> &messages)
-{
-    QStringList ids;
-    for (const ChatMessage &m : messages)
-        ids.append(m.id);
-    return ids;
-}
-
-QStringList idsOf(const QList<ChatRoom> &rooms)
-{
-    QStringList ids;
-    for (const ChatRoom &r : rooms)
-        ids.append(r.id);
-    return ids;
 }
 
 // A second connection that looks at (or prepares) the file the way the tests need.

@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVideoSink>
 
 #include <memory>
 #include <vector>
@@ -684,6 +685,8 @@ void TestQrLogin::viewScanConfirmAndClose()
          {QStringLiteral("parent"), QVariant::fromValue(view.contentItem())}}));
     QVERIFY2(confirmDialog, qPrintable(confirmView.errorString()));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The camera's picture goes to the page's video output.
+    QVERIFY(qobject_cast<QVideoSink *>(scanner.previewSink.data()));
 
     // A click outside the confirmation counts as "Abbrechen".
     scanner.see({QStringLiteral("lumtra-login:") + code});

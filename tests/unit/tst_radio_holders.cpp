@@ -1,5 +1,6 @@
 #include "api/api_client.h"
 #include "api/app_server.h"
+#include "app_radio.h"
 #include "log_capture.h"
 #include "providers/all_now_playing.h"
 #include "providers/app_providers.h"
@@ -39,10 +40,7 @@ private slots:
         QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
         m_appServer = std::make_unique<AppServer>(m_network, nullptr, m_server.baseUrl());
         m_api = std::make_unique<ApiClient>(*m_appServer);
-        const QString base = m_server.baseUrl();
-        m_stations = radioStations({.home = base,
-                                    .kellerfunk = base + QStringLiteral("/kellerfunk"),
-                                    .bruchwelle = base + QStringLiteral("/bruchwelle")});
+        m_stations = doubleRadioStations(m_server.baseUrl());
     }
     void init() { m_server.reset(); }
 

@@ -1,6 +1,7 @@
 #include "api/api_client.h"
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app_radio.h"
 #include "fake_audio_streams.h"
 #include "memory_preferences.h"
 #include "providers/app_providers.h"
@@ -67,18 +68,8 @@ private slots:
         QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
         m_appServer = std::make_unique<AppServer>(m_network, nullptr, m_server.baseUrl());
         m_api = std::make_unique<ApiClient>(*m_appServer);
-        // The bar reads the radio through the app-wide container: the real notifier over a fake
-        // player, against the double's stations.
-        AppContext::providers().overrideWith(radioProvider, [this](ProviderContainer &) {
-            const QString base = m_server.baseUrl();
-            return std::make_unique<RadioNotifier>(RadioNotifier::Dependencies{
-                .api = *m_api,
-                .audioHandler = m_handler,
-                .preferences = &m_preferences,
-                .stations = radioStations({.home = base,
-                                           .kellerfunk = base + QStringLiteral("/kellerfunk"),
-                                           .bruchwelle = base + QStringLiteral("/bruchwelle")})});
-        });
+        // The bar reads the radio through the app-wide container.
+        installRadio(*m_api, m_handler, &m_preferences, m_server.baseUrl());
         QTRY_COMPARE(radio().state().nowPlaying.title, QStringLiteral("Schicht im Schacht"));
     }
 

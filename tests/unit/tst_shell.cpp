@@ -2,6 +2,7 @@
 #include "app/app_context.h"
 #include "app/desktop_shell_state.h"
 #include "app/route_page.h"
+#include "app_radio.h"
 #include "fake_audio_streams.h"
 #include "platform/session_keys.h"
 #include "providers/app_providers.h"
@@ -37,16 +38,7 @@ private slots:
         m_appServer = std::make_unique<AppServer>(m_network, nullptr, m_server.baseUrl());
         m_api = std::make_unique<ApiClient>(*m_appServer);
         // Pages opened over the shell show the radio's button, read through the app-wide container.
-        AppContext::providers().overrideWith(radioProvider, [this](ProviderContainer &) {
-            return std::make_unique<RadioNotifier>(RadioNotifier::Dependencies{
-                .api = *m_api,
-                .audioHandler = m_radioHandler,
-                .preferences = &m_radioPreferences,
-                .stations =
-                    radioStations({.home = m_server.baseUrl(),
-                                   .kellerfunk = m_server.baseUrl() + QStringLiteral("/kellerfunk"),
-                                   .bruchwelle = m_server.baseUrl() + QStringLiteral("/bruchwelle")})});
-        });
+        installRadio(*m_api, m_radioHandler, &m_radioPreferences, m_server.baseUrl());
     }
     void init() { m_server.reset(); }
 

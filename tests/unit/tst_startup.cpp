@@ -1,5 +1,6 @@
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app/profile_sheet_host.h"
 #include "app/radio_user_agent.h"
 #include "app/startup_sequence.h"
 #include "app_radio.h"
@@ -62,6 +63,7 @@ struct Start
                      QStringLiteral("http://127.0.0.1:9"),
                      ChatService::Timing{},
                      {.server = server}};
+    ProfileSheetHost profileSheets{{.chat = chat, .router = router, .snackBars = snackBars}};
     QTemporaryDir dataFolder;
     QString queuePath = dataFolder.filePath(QString::fromLatin1(OfflineQueueService::fileName));
     QString cachePath = dataFolder.filePath(QString::fromLatin1(MessageCacheService::fileName));
@@ -89,6 +91,7 @@ struct Start
                 .router = router,
                 .dialogs = dialogs,
                 .snackBars = snackBars,
+                .profileSheets = profileSheets,
                 .travel = travel,
                 .notifications = notifications,
                 .sounds = sounds,

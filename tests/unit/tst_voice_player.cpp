@@ -100,8 +100,9 @@ private slots:
         QTRY_VERIFY(player.initialized());
         QCOMPARE(audio.made.size(), 1);
         QCOMPARE(audio.made.first()->loads.size(), 1);
-        // Both presses ran after the one preparation: play, then pause.
-        QCOMPARE(audio.made.first()->calls, (QStringList{"play", "pause"}));
+        // Both presses ran after the one preparation: play, then pause (the second resumes
+        // through the event queue).
+        QTRY_COMPARE(audio.made.first()->calls, (QStringList{"play", "pause"}));
     }
 
     void sourceChoice_data()

@@ -1,6 +1,7 @@
 #include "services/chat/chat_prefetch_service.h"
 
 #include "models/newest_server_time.h"
+#include "models/queued_text_messages.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
@@ -39,35 +40,6 @@ QList<ChatMessage> mergeMessages(const QList<ChatMessage> &first, const QList<Ch
     }
     sortOldestFirst(merged);
     return merged;
-}
-
-// Queued texts join as the user's own messages under their local ids, unless already there.
-QList<ChatMessage> mergePending(QList<ChatMessage> cached, const QList<PendingQueuedMessage> &queued,
-                                const QString &ownName, const QString &ownId)
-{
-    if (!queued.isEmpty()) {
-        QSet<QString> ids;
-        for (const ChatMessage &message : std::as_const(cached))
-            ids.insert(message.id);
-        for (const PendingQueuedMessage &text : queued) {
-            if (ids.contains(text.localId))
-                continue;
-            ids.insert(text.localId);
-            ChatMessage own;
-            own.id = text.localId;
-            own.localId = text.localId;
-            own.chatId = text.chatId;
-            own.senderId = ownId;
-            own.senderName = ownName.isEmpty() ? QStringLiteral("Du") : ownName;
-            own.body = text.body;
-            own.type = MessageType::text;
-            own.createdAt = UtcTime::fromMSecsSinceEpoch(text.createdAt.toMSecsSinceEpoch());
-            own.replyToId = text.replyToId;
-            cached.append(std::move(own));
-        }
-    }
-    sortOldestFirst(cached);
-    return cached;
 }
 
 } // namespace
@@ -193,7 +165,8 @@ QCoro::Task<std::optional<ChatPrefetchSnapshot>> ChatPrefetchService::buildSnaps
 
     ChatPrefetchSnapshot snapshot;
     const QString ownId = m_chat ? m_chat->currentUserId().value_or(QString()) : QString();
-    snapshot.messages = mergePending(std::move(cached), queued.value(), ownName, ownId);
+    snapshot.messages = mergeQueuedTexts(std::move(cached), queued.value(), ownName, ownId);
+    sortOldestFirst(snapshot.messages);
     for (const PendingQueuedMessage &text : queued.value())
         snapshot.pendingLocalIds.insert(text.localId);
     co_return snapshot;

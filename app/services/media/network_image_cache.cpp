@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QtConcurrent>
 
 NetworkImageCache::NetworkImageCache(QString folder) : m_folder(std::move(folder)) {}
 
@@ -14,4 +15,16 @@ QNetworkAccessManager *NetworkImageCache::create(QObject *parent)
         network->setCache(cache);
     }
     return network;
+}
+
+QFuture<void> NetworkImageCache::evict(QUrl url) const
+{
+    return QtConcurrent::run([folder = m_folder, url = std::move(url)] {
+        if (folder.isEmpty())
+            return;
+        // The engines' caches read their entries from the folder, so a cache of its own may remove one.
+        QNetworkDiskCache cache;
+        cache.setCacheDirectory(folder);
+        cache.remove(url);
+    });
 }

@@ -7,6 +7,7 @@
 const net = require('node:net');
 const { isPlainObject } = require('../http_util');
 const { BadControlRequest, expectKeys, expectText, expectWhole } = require('../control');
+const { demoVoiceParticipants, keepTypingIn } = require('../demo_chat_live');
 
 const DEFAULT_SETTINGS = Object.freeze({ pingInterval: 25000, pingTimeout: 20000, maxHttpBufferSize: 1e6 });
 
@@ -91,7 +92,14 @@ function socket(io, ctx) {
       }
       if (event === 'voice:participants:refresh') {
         const { chatId } = args[0];
-        client.emit('voice:participants:update', { chatId, participants: area.voice.get(chatId) ?? [] });
+        const demoParticipants = ctx.demo ? demoVoiceParticipants(chatId) : null;
+        client.emit('voice:participants:update', {
+          chatId,
+          participants: area.voice.get(chatId) ?? demoParticipants ?? [],
+        });
+        if (ctx.demo) {
+          keepTypingIn(client, chatId);
+        }
       }
     });
   });

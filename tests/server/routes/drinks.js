@@ -1,7 +1,7 @@
 'use strict';
 
 // The drinking side of the community: who drank what in the last 24 hours, and the
-// chats of drinking gatherings.
+// chats of drinking gatherings and joining them with what one brings.
 
 const { chatOf, findChat, membership, notFound, ok } = require('../chat_data');
 
@@ -35,6 +35,25 @@ const routes = [
         chat.members.push({ id: req.userId, role: 'member' });
       }
       return ok({ chatId: chat.id, chatType: 'group', title: gathering.title });
+    },
+  },
+  {
+    method: 'POST',
+    path: '/api/gatherings/:gatheringId/join',
+    auth: 'bearer',
+    body: { required: ['inventory'] },
+    handle(req, ctx) {
+      const { inventory } = req.body;
+      if (!Array.isArray(inventory) || inventory.some((item) => typeof item !== 'string')) {
+        return ctx.reject(400, '"inventory" must be a list of strings');
+      }
+      const gathering = chatOf(ctx.state).gatherings.find((entry) => entry.id === req.params.gatheringId);
+      if (!gathering) {
+        return notFound('Treffen');
+      }
+      gathering.participants = (gathering.participants ?? []).filter((entry) => entry.userId !== req.userId);
+      gathering.participants.push({ userId: req.userId, inventory });
+      return ok();
     },
   },
 ];

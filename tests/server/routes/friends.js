@@ -1,8 +1,29 @@
 'use strict';
 
-// Friendships: requests and the overview of friends and open requests.
+// Friendships: requests (the chat's and the drink check-in's) and the overview of friends and
+// open requests.
 
-const { chatOf, areFriends, userSummary, otherUser, ok } = require('../chat_data');
+const { chatOf, areFriends, userSummary, otherUser, notFound, forbidden, ok } = require('../chat_data');
+
+// Sends `from`'s request to `to`: a request `to` had sent already makes them friends.
+// Returns "accepted" or "pending".
+function requestFriendship(state, from, to) {
+  const data = chatOf(state);
+  if (areFriends(state, from, to)) {
+    return 'accepted';
+  }
+  const createdAt = Math.floor(Date.now() / 1000);
+  const incoming = data.friendRequests.findIndex((entry) => entry.from === to && entry.to === from);
+  if (incoming >= 0) {
+    data.friendRequests.splice(incoming, 1);
+    data.friendships.push({ from: to, to: from, status: 'accepted', createdAt });
+    return 'accepted';
+  }
+  if (!data.friendRequests.some((entry) => entry.from === from && entry.to === to)) {
+    data.friendRequests.push({ from, to, createdAt });
+  }
+  return 'pending';
+}
 
 const routes = [
   {
@@ -15,21 +36,31 @@ const routes = [
       if (answer) {
         return answer;
       }
-      const data = chatOf(ctx.state);
-      if (areFriends(ctx.state, req.userId, targetUserId)) {
-        return ok({ ok: true, status: 'accepted' });
+      return ok({ ok: true, status: requestFriendship(ctx.state, req.userId, targetUserId) });
+    },
+  },
+  {
+    // The drink check-in's request; its ids are the members' drink client ids, which the double
+    // keeps equal to their user ids.
+    method: 'POST',
+    path: '/api/beer-friend-request',
+    auth: 'bearer',
+    body: { required: ['fromId', 'toId'] },
+    handle(req, ctx) {
+      const { fromId, toId } = req.body;
+      if (typeof fromId !== 'string' || typeof toId !== 'string') {
+        return ctx.reject(400, '"fromId" and "toId" must be strings');
       }
-      const createdAt = Math.floor(Date.now() / 1000);
-      const incoming = data.friendRequests.findIndex((entry) => entry.from === targetUserId && entry.to === req.userId);
-      if (incoming >= 0) {
-        data.friendRequests.splice(incoming, 1);
-        data.friendships.push({ from: targetUserId, to: req.userId, status: 'accepted', createdAt });
-        return ok({ ok: true, status: 'accepted' });
+      if (fromId !== req.userId) {
+        return forbidden();
       }
-      if (!data.friendRequests.some((entry) => entry.from === req.userId && entry.to === targetUserId)) {
-        data.friendRequests.push({ from: req.userId, to: targetUserId, createdAt });
+      if (toId === fromId) {
+        return { status: 400, body: { error: 'Keine Freundschaft mit dir selbst' } };
       }
-      return ok({ ok: true, status: 'pending' });
+      if (!ctx.state.userById(toId)) {
+        return notFound('Benutzer');
+      }
+      return ok({ ok: true, status: requestFriendship(ctx.state, fromId, toId) });
     },
   },
   {

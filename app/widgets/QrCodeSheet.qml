@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Lumtra
+
+// The white sheet with the user's own QR code for a friend to scan, its copy button and a
+// button that opens the scanner. Open while `state` is set.
+BottomSheet {
+    id: sheet
+
+    property QrCodeSheetState state: null
+    property string scanLabel: "QR-Code scannen"
+
+    objectName: "qrCodeSheet"
+    wanted: sheet.state !== null
+    sheetColor: AppTheme.qrCardBackground
+
+    Column {
+        width: parent ? parent.width : 0
+        leftPadding: 24
+        rightPadding: 24
+        bottomPadding: 24
+        spacing: 12
+
+        Label {
+            objectName: "qrSheetName"
+            width: parent.width - 48
+            horizontalAlignment: Text.AlignHCenter
+            visible: text !== ""
+            text: sheet.state ? sheet.state.displayName : ""
+            color: AppTheme.qrForeground
+            font.pixelSize: 22
+            font.bold: true
+        }
+
+        Label {
+            width: parent.width - 48
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "Zeige diesen QR-Code deinem Freund zum Scannen"
+            color: AppTheme.mutedText
+            font: AppTheme.bodySmall
+        }
+
+        Item {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: !!sheet.state && sheet.state.hasId
+            width: 252
+            height: 256
+
+            // A soft shadow: a few faint rounded layers, each a little wider than the card.
+            Repeater {
+                model: 4
+                delegate: Rectangle {
+                    required property int index
+
+                    x: -index
+                    y: 2 - index
+                    width: 252 + 2 * index
+                    height: 252 + 2 * index
+                    radius: 16 + index
+                    color: "#0F000000"
+                }
+            }
+
+            Rectangle {
+                width: 252
+                height: 252
+                radius: 16
+                color: AppTheme.qrCardBackground
+
+                QrCodeItem {
+                    objectName: "qrSheetCode"
+                    anchors.centerIn: parent
+                    width: 220
+                    height: 220
+                    text: sheet.state ? sheet.state.userId : ""
+                    color: AppTheme.qrForeground
+                }
+            }
+        }
+
+        Button {
+            objectName: "qrSheetCopy"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: !!sheet.state && sheet.state.hasId
+            flat: true
+            onClicked: sheet.state.copyId()
+            contentItem: Row {
+                spacing: 6
+
+                MdIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: AppIcons.contentCopy
+                    iconColor: AppTheme.mutedText
+                    size: 16
+                }
+
+                Label {
+                    objectName: "qrSheetCopyLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: sheet.state ? sheet.state.copyLabel : ""
+                    color: AppTheme.mutedText
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                }
+            }
+        }
+
+        Button {
+            objectName: "qrSheetScan"
+            width: parent.width - 48
+            height: 44
+            text: sheet.scanLabel
+            Material.background: AppTheme.primary
+            Material.foreground: AppTheme.onPrimary
+            onClicked: sheet.state.scan()
+        }
+    }
+}

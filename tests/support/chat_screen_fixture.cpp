@@ -1,0 +1,49 @@
+#include "chat_screen_fixture.h"
+
+#include "services/store/database/database_worker.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+ChatScreenFixture::ChatScreenFixture(ChatRestFixture &rest_)
+    : rest(rest_), chat(rest.makeService()),
+      queue(std::make_unique<OfflineQueueService>(*chat, nullptr, folder.filePath(QStringLiteral("queue.db")),
+                                                  DatabaseWorker::instance())),
+      cache(std::make_unique<MessageCacheService>(folder.filePath(QStringLiteral("cache.db")),
+                                                  DatabaseWorker::instance()))
+{}
+
+ChatScreenFixture::~ChatScreenFixture()
+{
+    queue.reset();
+    cache.reset();
+    chat.reset();
+    DatabaseWorker::instance().waitForIdle();
+}
+
+bool ChatScreenFixture::init()
+{
+    return QCoro::waitFor(queue->init()) && QCoro::waitFor(cache->init());
+}
+
+ChatScreenState::Dependencies ChatScreenFixture::dependencies()
+{
+    return {.chat = *chat,
+            .cache = *cache,
+            .queue = queue.get(),
+            .preferences = &rest.preferences,
+            .makeTimer =
+                [this] {
+                    auto timer = std::make_unique<ManualTimer>();
+                    timers.append(timer.get());
+                    return timer;
+                },
+            .clock = [this] { return now; }};
+}
+
+bool ChatScreenFixture::connect()
+{
+    if (!rest.signIn(*chat, ChatRestFixture::aliceToken, ChatRestFixture::aliceId))
+        return false;
+    return QTest::qWaitFor([this] { return chat->isConnected(); }, 5000);
+}

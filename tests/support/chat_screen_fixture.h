@@ -1,0 +1,40 @@
+#pragma once
+
+#include "chat_rest_fixture.h"
+#include "manual_timer.h"
+#include "screens/chat_screen.h"
+#include "services/chat/chat_service.h"
+#include "services/store/message_cache_service.h"
+#include "services/store/offline_queue_service.h"
+
+#include <QList>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A conversation's services over the test double: the chat service, the offline queue and the
+// message cache in a folder of their own. Pages made on them expire typing by hand and read the
+// time from `now`.
+class ChatScreenFixture
+{
+public:
+    explicit ChatScreenFixture(ChatRestFixture &rest);
+    // Waits until the cache has written what the pages left.
+    ~ChatScreenFixture();
+
+    // Opens the stores; false when one did not open.
+    bool init();
+    // What a page needs, without router, card client, bubbles or call page.
+    ChatScreenState::Dependencies dependencies();
+    // Signs Alice in and waits for the socket.
+    bool connect();
+
+    ChatRestFixture &rest;
+    QTemporaryDir folder;
+    std::unique_ptr<ChatService> chat;
+    std::unique_ptr<OfflineQueueService> queue;
+    std::unique_ptr<MessageCacheService> cache;
+    QList<QPointer<ManualTimer>> timers;
+    UtcTime now;
+};

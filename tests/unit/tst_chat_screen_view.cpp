@@ -1,0 +1,292 @@
+#include "app_radio.h"
+#include "chat_rest_fixture.h"
+#include "chat_screen_fixture.h"
+#include "qml_test_setup.h"
+#include "screens/chat_screen.h"
+#include "services/store/database/database_worker.h"
+#include "socket_double.h"
+#include "utils/chat_dates.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kalleChat = QStringLiteral("chat-kalle");
+
+// 2031-01-01T00:00:00Z plus `seconds`.
+UtcTime timeAt(qint64 seconds)
+{
+    return UtcTime::fromMicrosecondsSinceEpoch(1'924'992'000'000'000 + seconds * 1'000'000);
+}
+
+ChatMessage cached(const QString &id, qint64 seconds, const QString &type = MessageType::text,
+                   const QString &senderId = ChatRestFixture::kalleId)
+{
+    ChatMessage message;
+    message.id = id;
+    message.chatId = kalleChat;
+    message.senderId = senderId;
+    message.senderName = QStringLiteral("Kalle");
+    message.type = type;
+    message.body = QStringLiteral("Text %1").arg(id);
+    message.createdAt = timeAt(seconds);
+    message.createdAtFromServer = true;
+    return message;
+}
+
+ChatMessage pendingRide()
+{
+    ChatMessage card = cached(QStringLiteral("card"), 50, MessageType::rideRequestCard);
+    card.body = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("requestId"), QStringLiteral("q1")},
+                                  {QStringLiteral("status"), QStringLiteral("pending")},
+                                  {QStringLiteral("targetUserId"), ChatRestFixture::aliceId},
+                                  {QStringLiteral("eventSlug"), QStringLiteral("punk-night")}})
+            .toJson(QJsonDocument::Compact));
+    return card;
+}
+
+QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    if (root->objectName() == objectName)
+        found.append(root);
+    for (QQuickItem *child : root->childItems())
+        found += findAll(child, objectName);
+    return found;
+}
+
+QQuickItem *visibleItem(QQuickView &view, const QString &objectName)
+{
+    for (QQuickItem *item : findAll(view.contentItem(), objectName)) {
+        if (item->isVisible())
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The conversation page on a state against the test double: the list from the newest row at the
+// bottom, the layers over it and what the view tells the state.
+class TestChatScreenView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_radio.install();
+        QVERIFY2(m_rest.start(), qPrintable(m_rest.server.errorText()));
+        m_sockets = std::make_unique<SocketDouble>(m_rest.server);
+    }
+
+    void init()
+    {
+        m_rest.reset();
+        m_services = std::make_unique<ChatScreenFixture>(m_rest);
+        QVERIFY(m_services->init());
+        QVERIFY(m_services->connect());
+    }
+
+    void cleanup()
+    {
+        m_services.reset();
+        DatabaseWorker::instance().waitForIdle();
+    }
+
+    void theNewestRowSitsAtTheBottom()
+    {
+        cache({cached(QStringLiteral("joined"), 10, MessageType::system), cached(QStringLiteral("older"), 20),
+               cached(QStringLiteral("mine"), 30, MessageType::text, ChatRestFixture::aliceId)});
+        auto page = open();
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, *page));
+        waitLoaded(*page, 2);
+        QQuickItem *list = findItem(view, QStringLiteral("messageList"));
+        QCOMPARE(list->opacity(), 1.0);
+        QTRY_VERIFY(findItem(view, QStringLiteral("row_2")));
+        const auto sceneY = [&view](int row) {
+            QQuickItem *item = findItem(view, QStringLiteral("row_%1").arg(row));
+            return item->mapToScene(QPointF(0, 0)).y();
+        };
+        QVERIFY(sceneY(0) > sceneY(1));
+        QVERIFY(sceneY(1) > sceneY(2));
+        QCOMPARE(visibleItem(view, QStringLiteral("systemChip"))->childItems().first()->property("text"),
+                 QVariant(QStringLiteral("Text joined")));
+        const auto bubblesIn = [&view](int row) {
+            const QList<QQuickItem *> bubbles =
+                findAll(findItem(view, QStringLiteral("row_%1").arg(row)), QStringLiteral("bubble"));
+            return std::count_if(bubbles.cbegin(), bubbles.cend(),
+                                 [](QQuickItem *item) { return item->isVisible(); });
+        };
+        QCOMPARE(bubblesIn(0), 1);
+        QCOMPARE(bubblesIn(1), 1);
+        QCOMPARE(bubblesIn(2), 0);
+        // The newest row ends above the bottom panel.
+        QQuickItem *panel = findItem(view, QStringLiteral("bottomPanel"));
+        QQuickItem *newest = findItem(view, QStringLiteral("row_0"));
+        QVERIFY(newest->mapToScene(QPointF(0, newest->height())).y() <= panel->mapToScene(QPointF(0, 0)).y());
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+        closeView(view, std::move(page));
+    }
+
+    void pinnedCardsTypingAndCallShowOverTheList_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("cardWidth");
+        QTest::newRow("wide window") << 900 << 520;
+        QTest::newRow("narrow window") << 400 << 376;
+    }
+    void pinnedCardsTypingAndCallShowOverTheList()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, cardWidth);
+        cache({cached(QStringLiteral("text"), 10), pendingRide()});
+        auto page = open();
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, *page, QSize(windowWidth, 720)));
+        waitLoaded(*page, 2);
+        push(QStringLiteral("typing:start"),
+             QJsonObject{{QStringLiteral("chatId"), kalleChat},
+                         {QStringLiteral("userId"), ChatRestFixture::kalleId}});
+        push(QStringLiteral("voice:participants:update"),
+             QJsonObject{{QStringLiteral("chatId"), kalleChat},
+                         {QStringLiteral("participants"),
+                          QJsonArray{QJsonObject{{QStringLiteral("identity"), ChatRestFixture::kalleId},
+                                                 {QStringLiteral("name"), QStringLiteral("Kalle")}}}}});
+        QTRY_COMPARE(findItem(view, QStringLiteral("typingText"))->property("text"),
+                     QVariant(QStringLiteral("tippt…")));
+        QVERIFY(findItem(view, QStringLiteral("typingLine"))->isVisible());
+        QTRY_VERIFY(page->callActive());
+
+        QQuickItem *card = visibleItem(view, QStringLiteral("pinnedCard"));
+        QVERIFY(card);
+        QCOMPARE(int(card->width()), cardWidth);
+        QVERIFY(visibleItem(view, QStringLiteral("requestPrimaryButton")));
+        // The list keeps clear of header and strip; the rail moves below the strip.
+        QCOMPARE(findItem(view, QStringLiteral("messageList"))->property("topMargin").toInt(), 64 + 236);
+        QQuickItem *rail = findItem(view, QStringLiteral("voiceRail"));
+        QCOMPARE(int(rail->y()), 54 + 236);
+        QTRY_COMPARE(int(rail->height()), 27);
+        QVERIFY(!findItem(view, QStringLiteral("voiceRailMore"))->isVisible());
+        keepShot(view, QStringLiteral("26-conversation-%1").arg(windowWidth));
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+        closeView(view, std::move(page));
+    }
+
+    void aShortConversationPagesBackUnscrolled()
+    {
+        cache({cached(QStringLiteral("a"), 10), cached(QStringLiteral("b"), 20)});
+        auto page = open();
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, *page));
+        waitLoaded(*page, 2);
+        const auto olderPageAsked = [this] {
+            const QJsonArray requests =
+                m_rest.server.requests(QStringLiteral("/api/chats/%1/messages").arg(kalleChat));
+            for (const QJsonValue &request : requests) {
+                if (request[u"query"].toObject().contains(QStringLiteral("before")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(olderPageAsked());
+        QTRY_VERIFY(!page->loadingMore());
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+        closeView(view, std::move(page));
+    }
+
+    void theCallButtonOpensTheCallPage()
+    {
+        auto page = open(QStringLiteral("chat-global"), QStringLiteral("group"));
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, *page));
+        waitLoaded(*page, 1);
+        QTRY_VERIFY(!page->members().isEmpty());
+        clickItem(view, findItem(view, QStringLiteral("headerCall")));
+        QCOMPARE(m_calls.size(), 1);
+        const CallPageRequest &call = m_calls.first();
+        QCOMPARE(call.chatId, QStringLiteral("chat-global"));
+        QCOMPARE(call.title, page->headerTitle());
+        QCOMPARE(call.chatType, QStringLiteral("group"));
+        QCOMPARE(call.members.size(), page->members().size());
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+        closeView(view, std::move(page));
+    }
+
+private:
+    void cache(const QList<ChatMessage> &messages)
+    {
+        QVERIFY(QCoro::waitFor(m_services->cache->upsertMessages(messages)));
+        // A cursor after every message: the server adds nothing newer.
+        QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    }
+
+    // The page and a count of its reveal requests, from the first one on.
+    std::unique_ptr<ChatScreenState> open(const QString &chatId = kalleChat,
+                                          const QString &chatType = QStringLiteral("direct"))
+    {
+        ChatScreenState::Dependencies deps = m_services->dependencies();
+        deps.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
+        deps.bubbles.dayLabel = [](const QDateTime &moment) { return ChatDates().dayLabel(moment); };
+        auto page = std::make_unique<ChatScreenState>(
+            ChatScreenState::Inputs{.chatId = chatId, .title = QStringLiteral("Kalle"), .chatType = chatType},
+            std::move(deps));
+        m_reveals = std::make_unique<QSignalSpy>(page.get(), &ChatScreenState::revealRequested);
+        return page;
+    }
+
+    // The load ends with its last reveal request, `reveals` in all; the view answers each.
+    void waitLoaded(ChatScreenState &page, int reveals)
+    {
+        // The load runs against the double and the database thread: slow on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(m_reveals->size(), reveals, 20000);
+        QTRY_VERIFY(page.listRevealed());
+        QVERIFY(!page.revealPending());
+        // Rows of the list before a reset leave the item tree.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    bool show(QQuickView &view, ChatScreenState &page, QSize size = QSize(600, 720))
+    {
+        setUpQml(*view.engine());
+        return showView(view, QStringLiteral("screens/ChatScreen.qml"),
+                        {{QStringLiteral("state"), QVariant::fromValue(&page)}}, size);
+    }
+
+    // The view goes before its state; the page's last writes finish before the stores go.
+    void closeView(QQuickView &view, std::unique_ptr<ChatScreenState> page)
+    {
+        view.setSource(QUrl());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        page.reset();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    void push(const QString &event, const QJsonObject &payload)
+    {
+        QVERIFY(m_sockets->push({.event = event, .args = QJsonArray{payload}}) > 0);
+    }
+
+    AppRadio m_radio;
+    ChatRestFixture m_rest;
+    std::unique_ptr<SocketDouble> m_sockets;
+    std::unique_ptr<ChatScreenFixture> m_services;
+    QList<CallPageRequest> m_calls;
+    std::unique_ptr<QSignalSpy> m_reveals;
+};
+
+QTEST_MAIN(TestChatScreenView)
+#include "tst_chat_screen_view.moc"
