@@ -11,7 +11,9 @@
 #include "platform/image_cropper.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
+#include "platform/provider_sign_in.h"
 #include "platform/qr_code_scanner.h"
+#include "platform/url_opener.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/locations_provider.h"
@@ -20,6 +22,7 @@
 #include "screens/admin_streamers_screen.h"
 #include "screens/chat_detail_screen.h"
 #include "screens/chat_screen.h"
+#include "screens/event_detail_screen.h"
 #include "screens/friends_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
@@ -256,6 +259,28 @@ RouteDefinition chatDetailRoute()
             }};
 }
 
+RouteDefinition eventDetailRoute(RouteData data)
+{
+    return {.pattern = QStringLiteral("/events/:slug"),
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("EventDetailScreen.qml")),
+            .inputs = slugInputs,
+            .makeState = [data](const QVariantMap &inputs, Router &router,
+                                const PagePresenters &presenters) -> QObject * {
+                PlatformRegistry &registry = AppContext::registry();
+                return new EventDetailScreenState(
+                    {.providers = data.providers,
+                     .server = data.server,
+                     .preferences = data.preferences,
+                     .router = router,
+                     .snackBars = presenters.snackBars,
+                     .providerSignIn = registry.lookup<ProviderSignIn>().service,
+                     .urlOpener = registry.lookup<UrlOpener>().service,
+                     .stationWebsiteUrl = data.stationWebsiteUrl},
+                    inputs.value(QStringLiteral("slug")).toString());
+            }};
+}
+
 RouteDefinition friendsRoute()
 {
     return {
@@ -402,7 +427,7 @@ std::optional<QString> RouteParams::queryValue(const QString &key) const
 
 RouteTable::RouteTable(QList<RouteDefinition> routes) : m_routes(std::move(routes)) {}
 
-RouteTable RouteTable::appRoutes()
+RouteTable RouteTable::appRoutes(RouteData data)
 {
     constexpr auto shell = RouteKind::Shell;
     return RouteTable({
@@ -415,7 +440,7 @@ RouteTable RouteTable::appRoutes()
         friendsRoute(),
         chatRoute(),
         chatDetailRoute(),
-        placeholder(QStringLiteral("/events/:slug"), shell, QStringLiteral("EventDetailScreen"), slugInputs),
+        eventDetailRoute(data),
         placeholder(QStringLiteral("/bands/:slug"), shell, QStringLiteral("BandDetailScreen"), slugInputs),
         placeholder(QStringLiteral("/locations/:slug"), shell, QStringLiteral("LocationDetailScreen"),
                     slugInputs),

@@ -6,11 +6,13 @@
 #include "app/snack_bar_host.h"
 #include "platform/preferences.h"
 #include "platform/provider_sign_in.h"
+#include "platform/url_opener.h"
 #include "providers/app_providers.h"
 #include "providers/provider_container.h"
 #include "providers/rsvp_notifier.h"
 #include "screens/event_page_values.h"
 #include "utils/app_locations.h"
+#include "utils/external_link.h"
 #include "utils/json_fields.h"
 
 #include <QJsonArray>
@@ -94,6 +96,73 @@ QString EventDetailScreenState::priceText() const
 bool EventDetailScreenState::past() const
 {
     return m_event && EventPageValues::isPast(*m_event, today());
+}
+
+QString EventDetailScreenState::venueName() const
+{
+    return m_event ? m_event->locationName.value_or(QString()) : QString();
+}
+
+QString EventDetailScreenState::venueLine() const
+{
+    return m_event ? EventPageValues::venueLine(*m_event).value_or(QString()) : QString();
+}
+
+QString EventDetailScreenState::venueImageUrl() const
+{
+    if (!m_event)
+        return {};
+    return EventPageValues::stationUrl(m_deps.stationWebsiteUrl, m_event->locationImageUrl)
+        .value_or(QString());
+}
+
+QVariantList EventDetailScreenState::bands() const
+{
+    QVariantList rows;
+    if (!m_event)
+        return rows;
+    for (const EventBand &band : m_event->bands) {
+        rows.append(
+            QVariantMap{{QStringLiteral("name"), band.name},
+                        {QStringLiteral("tappable"), EventPageValues::bandLocation(band).has_value()}});
+    }
+    return rows;
+}
+
+QString EventDetailScreenState::description() const
+{
+    return m_event ? m_event->description.value_or(QString()) : QString();
+}
+
+QString EventDetailScreenState::participantsText() const
+{
+    return EventPageValues::participantsText(m_participantCount);
+}
+
+void EventDetailScreenState::openVenue()
+{
+    if (!m_event)
+        return;
+    if (const std::optional<QString> location = EventPageValues::venueLocation(*m_event))
+        m_deps.router.push(*location);
+}
+
+void EventDetailScreenState::openBand(int index)
+{
+    if (!m_event || index < 0 || index >= m_event->bands.size())
+        return;
+    if (const std::optional<QString> location = EventPageValues::bandLocation(m_event->bands.at(index)))
+        m_deps.router.push(*location);
+}
+
+void EventDetailScreenState::buyTickets()
+{
+    if (!m_event || !m_event->ticketUrl || !m_deps.urlOpener)
+        return;
+    if (const std::optional<QUrl> url = externalLinkUrl(*m_event->ticketUrl, MailLinks::Refused))
+        m_deps.urlOpener->openUrl(*url);
+    else
+        qDebug() << "[EventDetailScreen] ticket link is no web address";
 }
 
 void EventDetailScreenState::rsvpTap()

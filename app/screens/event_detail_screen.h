@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QVariantList>
 
 #include <chrono>
 #include <functional>
@@ -23,6 +24,7 @@ class ProviderContainer;
 class ProviderSignIn;
 class Router;
 class SnackBarHost;
+class UrlOpener;
 
 // One event's page: the event from its holder, the user's attendance with the event's chat, the
 // attendees and the ride chat, and the join or leave.
@@ -40,8 +42,19 @@ class EventDetailScreenState : public QObject
     Q_PROPERTY(QString dateText READ dateText NOTIFY eventChanged)
     Q_PROPERTY(QString priceText READ priceText NOTIFY eventChanged)
     Q_PROPERTY(bool past READ past NOTIFY eventChanged)
+    // The "LOCATION" card: every event read from the server has one, its name possibly empty.
+    Q_PROPERTY(bool showVenue READ showVenue NOTIFY eventChanged)
+    Q_PROPERTY(QString venueName READ venueName NOTIFY eventChanged)
+    // Road and city; empty without a city.
+    Q_PROPERTY(QString venueLine READ venueLine NOTIFY eventChanged)
+    Q_PROPERTY(QString venueImageUrl READ venueImageUrl NOTIFY eventChanged)
+    // One map per band: "name", and "tappable" when it has a page.
+    Q_PROPERTY(QVariantList bands READ bands NOTIFY eventChanged)
+    Q_PROPERTY(QString description READ description NOTIFY eventChanged)
+    Q_PROPERTY(bool hasTicketLink READ hasTicketLink NOTIFY eventChanged)
     Q_PROPERTY(bool attending READ attending NOTIFY attendanceChanged)
     Q_PROPERTY(int participantCount READ participantCount NOTIFY attendanceChanged)
+    Q_PROPERTY(QString participantsText READ participantsText NOTIFY attendanceChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY attendanceChanged)
     // "Event-Chat öffnen": a known chat, and the user attends or the event is over.
     Q_PROPERTY(bool showEventChat READ showEventChat NOTIFY attendanceChanged)
@@ -62,6 +75,8 @@ public:
         SnackBarHost &snackBars;
         // None counts as no provider account.
         QPointer<ProviderSignIn> providerSignIn;
+        // Opens the ticket link; none: the link opens nothing.
+        QPointer<UrlOpener> urlOpener;
         QString stationWebsiteUrl;
         // None: the plan the wizard starts from.
         PlanSeam askPlan = {};
@@ -82,6 +97,14 @@ public:
     QString dateText() const;
     QString priceText() const;
     bool past() const;
+    bool showVenue() const { return m_event && m_event->locationName; }
+    QString venueName() const;
+    QString venueLine() const;
+    QString venueImageUrl() const;
+    QVariantList bands() const;
+    QString description() const;
+    bool hasTicketLink() const { return m_event && m_event->ticketUrl; }
+    QString participantsText() const;
     bool attending() const { return m_attending; }
     int participantCount() const { return m_participantCount; }
     bool busy() const { return m_busy; }
@@ -99,6 +122,11 @@ public:
     // The RSVP button: leaves at once, or asks for a plan and joins with it.
     Q_INVOKABLE void rsvpTap();
     Q_INVOKABLE void back();
+    // Push the venue's or the band's page; nothing without one.
+    Q_INVOKABLE void openVenue();
+    Q_INVOKABLE void openBand(int index);
+    // "Tickets kaufen": web addresses only, the link is server data.
+    Q_INVOKABLE void buyTickets();
     // Both replace the location with the conversation.
     Q_INVOKABLE void openEventChat();
     Q_INVOKABLE void openRideChat();

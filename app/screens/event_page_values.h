@@ -18,9 +18,16 @@ bool isPast(const Event &event, QDate today);
 QString germanLongDate(const EventDate &date);
 // The start day written out; none without a start.
 std::optional<QString> dateText(const Event &event);
-// "12,50 EUR" for a price above 0; none otherwise.
+// The venue card's second line: the road (when present) and the city joined by ", "; none
+// without a city.
+std::optional<QString> venueLine(const Event &event);
+// "/locations/" and the venue's slug, else its id; none with neither.
+std::optional<QString> venueLocation(const Event &event);
+// "/bands/" and the band's slug, else its id; none with neither.
+std::optional<QString> bandLocation(const EventBand &band);
+// "3 Teilnehmer", or "Bisher keine Zusagen" for none.
+QString participantsText(int count);
+// The price with its currency ("12,50 EUR"; "EUR" when none) when it is above 0; none otherwise.
 std::optional<QString> priceText(const Event &event);
-// The price with two decimals and its currency ("EUR" when none).
-QString priceWithCurrency(double price, const std::optional<QString> &currency);
 
 } // namespace EventPageValues

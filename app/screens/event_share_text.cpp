@@ -47,9 +47,8 @@ QString flyerShareText(const Event &event, const QString &mapsSearchUrl)
     if (const std::optional<QString> time = timeLine(event))
         lines.append(*time);
     if (event.price) {
-        lines.append(*event.price <= 0 ? QStringLiteral("Eintritt: kostenlos")
-                                       : QStringLiteral("Eintritt: ") + EventPageValues::priceWithCurrency(
-                                                                            *event.price, event.currency));
+        const std::optional<QString> price = EventPageValues::priceText(event);
+        lines.append(price ? QStringLiteral("Eintritt: ") + *price : QStringLiteral("Eintritt: kostenlos"));
     }
     if (filled(event.locationName)) {
         QStringList parts;

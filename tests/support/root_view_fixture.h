@@ -15,6 +15,7 @@
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
+#include "test_routes.h"
 
 #include <memory>
 
@@ -35,13 +36,15 @@ public:
     // Loads the root view into `view` (offscreen) and shows it.
     bool show(QQuickView &view);
 
+    QString serverUrl;
     MemoryPreferences preferences;
     AppServer server;
+    ProviderContainer container;
     DesktopAuth auth{&preferences};
     DialogHost dialogs;
     SnackBarHost snackBars;
     Router router{
-        RouteTable::appRoutes(),
+        testAppRoutes(container, server, &preferences, serverUrl),
         auth,
         {.dialogs = dialogs, .snackBars = snackBars, .showProfileSheet = [this](ProfileSheetRequest request) {
              profileSheets.showUserProfileSheet(std::move(request));
@@ -57,6 +60,5 @@ public:
     LocalSession session;
     FakeProviderSignIn providerSignIn;
     OAuthService oauth;
-    ProviderContainer container;
     std::unique_ptr<RootViewState> root;
 };

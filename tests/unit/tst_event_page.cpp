@@ -171,6 +171,9 @@ void TestEventPage::derivedValues_data()
                                                << "" << none << none << true << "";
     QTest::newRow("no dates") << ""
                               << "" << QVariant(-4.0) << none << false << "";
+    QTest::newRow("no group separator")
+        << "2030-06-20"
+        << "" << QVariant(1234.5) << QVariant("EUR") << false << "1234,50 EUR";
 }
 
 void TestEventPage::derivedValues()
