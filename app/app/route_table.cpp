@@ -13,6 +13,7 @@
 #include "platform/preferences.h"
 #include "platform/provider_sign_in.h"
 #include "platform/qr_code_scanner.h"
+#include "platform/share_sheet.h"
 #include "platform/url_opener.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
@@ -276,6 +277,9 @@ RouteDefinition eventDetailRoute(RouteData data)
                      .snackBars = presenters.snackBars,
                      .providerSignIn = registry.lookup<ProviderSignIn>().service,
                      .urlOpener = registry.lookup<UrlOpener>().service,
+                     .network = AppContext::network(),
+                     .shareSheet = registry.lookup<ShareSheet>().service,
+                     .mapsSearchUrl = QString::fromUtf8(BuildSettings::mapsSearchUrl),
                      .stationWebsiteUrl = data.stationWebsiteUrl},
                     inputs.value(QStringLiteral("slug")).toString());
             }};

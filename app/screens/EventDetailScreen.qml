@@ -287,22 +287,23 @@ Rectangle {
                     visible: screen.state.flyerUrl !== ""
                     text: "FLYER"
                 }
-                Rectangle {
+                AbstractButton {
                     objectName: "flyerBox"
                     Layout.fillWidth: true
                     Layout.preferredHeight: width / 0.75
                     visible: screen.state.flyerUrl !== ""
-                    radius: 12
-                    color: flyer.status === Image.Error ? AppTheme.field : "transparent"
-                    border.width: 1
-                    border.color: AppTheme.divider
-                    clip: true
+                    onClicked: screen.state.openFlyer()
 
-                    Image {
+                    background: Rectangle {
+                        radius: 12
+                        color: flyer.status === Image.Error ? AppTheme.field : "transparent"
+                        border.width: 1
+                        border.color: AppTheme.divider
+                    }
+                    padding: 1
+                    contentItem: Image {
                         id: flyer
 
-                        anchors.fill: parent
-                        anchors.margins: 1
                         source: screen.state.flyerUrl
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true

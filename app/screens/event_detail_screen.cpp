@@ -2,6 +2,7 @@
 
 #include "api/app_server.h"
 #include "api/url_encoding.h"
+#include "app/route_page.h"
 #include "app/router.h"
 #include "app/snack_bar_host.h"
 #include "platform/preferences.h"
@@ -11,6 +12,8 @@
 #include "providers/provider_container.h"
 #include "providers/rsvp_notifier.h"
 #include "screens/event_page_values.h"
+#include "screens/event_share_text.h"
+#include "screens/fullscreen_image_screen.h"
 #include "utils/app_locations.h"
 #include "utils/external_link.h"
 #include "utils/json_fields.h"
@@ -45,6 +48,18 @@ QString rsvpFailureText(const RequestResult &result)
     if (error.isUndefined() || error.isNull())
         return QStringLiteral("Fehler beim Speichern (%1)").arg(result.status);
     return error.isString() ? error.toString() : networkErrorText;
+}
+
+// Completes when the flyer view leaves the stack; nothing waits for its result.
+QCoro::Task<> showFlyer(QPointer<Router> router, FullscreenImageScreenState *viewer)
+{
+    QObject::connect(viewer, &FullscreenImageScreenState::closeRequested, router, [router, viewer] {
+        // Another page may lie above the flyer by now: close only the flyer.
+        if (router && router->currentPage() && router->currentPage()->state() == viewer)
+            router->pop();
+    });
+    const QUrl view(QStringLiteral("qrc:/Lumtra/screens/FullscreenImageScreen.qml"));
+    co_await router->pushPage(view, viewer);
 }
 
 } // namespace
@@ -163,6 +178,19 @@ void EventDetailScreenState::buyTickets()
         m_deps.urlOpener->openUrl(*url);
     else
         qDebug() << "[EventDetailScreen] ticket link is no web address";
+}
+
+void EventDetailScreenState::openFlyer()
+{
+    if (!m_event)
+        return;
+    const std::optional<QString> flyer = flyerUrlOf(*m_event);
+    if (!flyer)
+        return;
+    auto *viewer = new FullscreenImageScreenState(
+        {.network = m_deps.network, .snackBars = m_deps.snackBars, .shareSheet = m_deps.shareSheet}, *flyer,
+        EventShareText::flyerShareText(*m_event, m_deps.mapsSearchUrl));
+    showFlyer(&m_deps.router, viewer);
 }
 
 void EventDetailScreenState::rsvpTap()

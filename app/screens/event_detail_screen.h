@@ -19,6 +19,8 @@
 #include <optional>
 
 class AppServer;
+class QNetworkAccessManager;
+class ShareSheet;
 class Preferences;
 class ProviderContainer;
 class ProviderSignIn;
@@ -77,6 +79,11 @@ public:
         QPointer<ProviderSignIn> providerSignIn;
         // Opens the ticket link; none: the link opens nothing.
         QPointer<UrlOpener> urlOpener;
+        // The flyer view's download and sharing; none: sharing fails.
+        QNetworkAccessManager &network;
+        QPointer<ShareSheet> shareSheet;
+        // The share text's map link.
+        QString mapsSearchUrl;
         QString stationWebsiteUrl;
         // None: the plan the wizard starts from.
         PlanSeam askPlan = {};
@@ -127,6 +134,8 @@ public:
     Q_INVOKABLE void openBand(int index);
     // "Tickets kaufen": web addresses only, the link is server data.
     Q_INVOKABLE void buyTickets();
+    // Pushes the flyer view over the whole window.
+    Q_INVOKABLE void openFlyer();
     // Both replace the location with the conversation.
     Q_INVOKABLE void openEventChat();
     Q_INVOKABLE void openRideChat();

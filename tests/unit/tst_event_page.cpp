@@ -1,3 +1,4 @@
+#include "app/app_context.h"
 #include "chat_rest_fixture.h"
 #include "root_view_fixture.h"
 #include "screens/event_detail_screen.h"
@@ -114,6 +115,7 @@ private:
                                                  .router = m_shell->router,
                                                  .snackBars = m_shell->snackBars,
                                                  .providerSignIn = &m_shell->providerSignIn,
+                                                 .network = AppContext::network(),
                                                  .stationWebsiteUrl = siteUrl(),
                                                  .clock = std::move(clock)},
             slug);

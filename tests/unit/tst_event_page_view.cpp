@@ -1,10 +1,13 @@
+#include "app/app_context.h"
 #include "app/route_page.h"
 #include "app_radio.h"
 #include "chat_rest_fixture.h"
+#include "fake_share_sheet.h"
 #include "qml_test_setup.h"
 #include "recording_url_opener.h"
 #include "root_view_fixture.h"
 #include "screens/event_detail_screen.h"
+#include "screens/fullscreen_image_screen.h"
 #include "test_server.h"
 
 #include <QJsonArray>
@@ -81,6 +84,15 @@ void scrollTo(QQuickWindow &window, QQuickItem *item)
     scroller->setProperty("contentY", qBound(0.0, top - 40, qMax(0.0, room)));
 }
 
+// The item's opacity as drawn, its parents' included: pages fade in.
+qreal shownOpacity(QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
 } // namespace
 
 // The event page on screen against the test double: what it shows of an event, the RSVP
@@ -133,6 +145,7 @@ private slots:
     void ticketLinkOpensTheBrowser();
     void failedLoadShowsTheError();
     void routeShowsThePageInTheShell();
+    void flyerOpensOverTheWindow();
 
 private:
     // Shows the page of `slug` and waits until its attendance has loaded.
@@ -146,6 +159,8 @@ private:
                                                  .snackBars = m_shell->snackBars,
                                                  .providerSignIn = &m_shell->providerSignIn,
                                                  .urlOpener = &m_opener,
+                                                 .network = AppContext::network(),
+                                                 .shareSheet = &m_sheet,
                                                  .stationWebsiteUrl =
                                                      m_server.baseUrl() + QStringLiteral("/site"),
                                                  .clock = [] { return now; }},
@@ -162,6 +177,7 @@ private:
     AppRadio m_radio;
     TestServer m_server;
     RecordingUrlOpener m_opener;
+    FakeShareSheet m_sheet;
     std::unique_ptr<RootViewFixture> m_shell;
     std::unique_ptr<EventDetailScreenState> m_page;
     std::unique_ptr<QQuickView> m_view;
@@ -290,6 +306,36 @@ void TestEventPageView::routeShowsThePageInTheShell()
     // The route reads the fixture's preferences, so the attendance loads with the token.
     QTRY_COMPARE(textOf(QStringLiteral("participantsText")), QStringLiteral("1 Teilnehmer"));
     keepShot(*m_view, QStringLiteral("33-event-page-shell"));
+}
+
+// The flyer view lies over the whole window, with the shell's page below; Escape closes it.
+void TestEventPageView::flyerOpensOverTheWindow()
+{
+    m_shell->router.start();
+    m_shell->router.go(QStringLiteral("/events/") + stahlkappe);
+    m_view = std::make_unique<QQuickView>();
+    m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
+    QVERIFY(m_shell->show(*m_view));
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY(!m_shell->root->splashShown());
+    QTRY_VERIFY(item(QStringLiteral("flyerBox")) && item(QStringLiteral("flyerBox"))->isVisible());
+    RoutePage *eventPage = m_shell->router.currentPage();
+
+    QQuickItem *flyer = item(QStringLiteral("flyerBox"));
+    scrollTo(*m_view, flyer);
+    clickItem(*m_view, flyer);
+    QTRY_VERIFY(m_shell->router.currentPage() != eventPage);
+    auto *viewer = qobject_cast<FullscreenImageScreenState *>(m_shell->router.currentPage()->state());
+    QVERIFY(viewer);
+    QCOMPARE(viewer->imageUrl(), m_server.baseUrl() + QStringLiteral("/site/images/flyer-101.png"));
+    QTRY_VERIFY(item(QStringLiteral("FullscreenImageScreen")) &&
+                item(QStringLiteral("FullscreenImageScreen"))->isVisible());
+    QTRY_COMPARE(shownOpacity(item(QStringLiteral("FullscreenImageScreen"))), 1.0);
+    QTRY_COMPARE(item(QStringLiteral("zoomImage"))->property("status").toInt(), 1);
+    keepShot(*m_view, QStringLiteral("33-flyer-view"));
+
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_COMPARE(m_shell->router.currentPage(), eventPage);
 }
 
 QTEST_MAIN(TestEventPageView)
