@@ -287,26 +287,30 @@ Rectangle {
                     visible: screen.state.flyerUrl !== ""
                     text: "FLYER"
                 }
-                AbstractButton {
+                Rectangle {
                     objectName: "flyerBox"
                     Layout.fillWidth: true
                     Layout.preferredHeight: width / 0.75
                     visible: screen.state.flyerUrl !== ""
-                    onClicked: screen.state.openFlyer()
+                    radius: 12
+                    color: flyer.status === Image.Error ? AppTheme.field : "transparent"
+                    border.width: 1
+                    border.color: AppTheme.divider
 
-                    background: Rectangle {
-                        radius: 12
-                        color: flyer.status === Image.Error ? AppTheme.field : "transparent"
-                        border.width: 1
-                        border.color: AppTheme.divider
-                    }
-                    padding: 1
-                    contentItem: Image {
+                    Image {
                         id: flyer
 
+                        anchors.fill: parent
+                        anchors.margins: 1
                         source: screen.state.flyerUrl
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: screen.state.openFlyer()
                     }
                 }
 
