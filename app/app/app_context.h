@@ -4,7 +4,6 @@
 
 #include <QNetworkAccessManager>
 
-class AppServer;
 class ProviderContainer;
 
 // What the exported entry received from the host, for the `instance()` accessors at the wiring
@@ -18,6 +17,4 @@ public:
     static QNetworkAccessManager &network();
     // The app-wide state container that the root view and the route table's pages share.
     static ProviderContainer &providers();
-    // The one road to the app server; defined in app/app/app_wiring.cpp.
-    static const AppServer &server();
 };

@@ -82,11 +82,6 @@ const AppServer &appServer()
 }
 } // namespace
 
-const AppServer &AppContext::server()
-{
-    return appServer();
-}
-
 RadioStationTable builtRadioStations()
 {
     return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
@@ -277,13 +272,17 @@ MapEnvironment &MapEnvironment::instance()
 
 Router &Router::instance()
 {
-    static auto *router =
-        new Router(RouteTable::appRoutes(), DesktopAuth::instance(),
-                   {.dialogs = DialogHost::instance(),
-                    .snackBars = SnackBarHost::instance(),
-                    .showProfileSheet = [](ProfileSheetRequest request) {
-                        ProfileSheetHost::instance().showUserProfileSheet(std::move(request));
-                    }});
+    static auto *router = new Router(
+        RouteTable::appRoutes({.providers = AppContext::providers(),
+                               .server = appServer(),
+                               .preferences = platformService<Preferences>(),
+                               .stationWebsiteUrl = QString::fromUtf8(BuildSettings::stationWebsiteUrl)}),
+        DesktopAuth::instance(),
+        {.dialogs = DialogHost::instance(),
+         .snackBars = SnackBarHost::instance(),
+         .showProfileSheet = [](ProfileSheetRequest request) {
+             ProfileSheetHost::instance().showUserProfileSheet(std::move(request));
+         }});
     return *router;
 }
 

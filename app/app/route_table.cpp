@@ -12,7 +12,10 @@
 #include "platform/image_cropper.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
+#include "platform/provider_sign_in.h"
 #include "platform/qr_code_scanner.h"
+#include "platform/share_sheet.h"
+#include "platform/url_opener.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/locations_provider.h"
@@ -21,6 +24,7 @@
 #include "screens/admin_streamers_screen.h"
 #include "screens/chat_detail_screen.h"
 #include "screens/chat_screen.h"
+#include "screens/event_detail_screen.h"
 #include "screens/friends_screen.h"
 #include "screens/home_screen.h"
 #include "screens/login_screen.h"
@@ -258,6 +262,31 @@ RouteDefinition chatDetailRoute()
             }};
 }
 
+RouteDefinition eventDetailRoute(RouteData data)
+{
+    return {.pattern = QStringLiteral("/events/:slug"),
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("EventDetailScreen.qml")),
+            .inputs = slugInputs,
+            .makeState = [data](const QVariantMap &inputs, Router &router,
+                                const PagePresenters &presenters) -> QObject * {
+                PlatformRegistry &registry = AppContext::registry();
+                return new EventDetailScreenState(
+                    {.providers = data.providers,
+                     .server = data.server,
+                     .preferences = data.preferences,
+                     .router = router,
+                     .snackBars = presenters.snackBars,
+                     .providerSignIn = registry.lookup<ProviderSignIn>().service,
+                     .urlOpener = registry.lookup<UrlOpener>().service,
+                     .network = AppContext::network(),
+                     .shareSheet = registry.lookup<ShareSheet>().service,
+                     .mapsSearchUrl = QString::fromUtf8(BuildSettings::mapsSearchUrl),
+                     .stationWebsiteUrl = data.stationWebsiteUrl},
+                    inputs.value(QStringLiteral("slug")).toString());
+            }};
+}
+
 RouteDefinition friendsRoute()
 {
     return {
@@ -297,22 +326,22 @@ QPointer<RadioNotifier> radioNotifier()
     return radio.ok() ? radio.value() : nullptr;
 }
 
-RouteDefinition homeRoute()
+RouteDefinition homeRoute(RouteData data)
 {
     return {
         .pattern = AppLocations::home,
         .kind = RouteKind::Shell,
         .view = screenView(QStringLiteral("HomeScreen.qml")),
         .inputs = noInputs,
-        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
+        .makeState = [data](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
             PlatformRegistry &registry = AppContext::registry();
-            return new HomeScreenState({.providers = AppContext::providers(),
+            return new HomeScreenState({.providers = data.providers,
                                         .router = router,
                                         .snackBars = presenters.snackBars,
                                         .showProfileSheet = presenters.showProfileSheet,
                                         .chat = &ChatService::instance(),
-                                        .server = AppContext::server(),
-                                        .preferences = registry.lookup<Preferences>().service,
+                                        .server = data.server,
+                                        .preferences = data.preferences,
                                         .geolocation = registry.lookup<Geolocation>().service,
                                         .radio = radioNotifier(),
                                         .stations = builtRadioStations()});
@@ -426,11 +455,11 @@ std::optional<QString> RouteParams::queryValue(const QString &key) const
 
 RouteTable::RouteTable(QList<RouteDefinition> routes) : m_routes(std::move(routes)) {}
 
-RouteTable RouteTable::appRoutes()
+RouteTable RouteTable::appRoutes(RouteData data)
 {
     constexpr auto shell = RouteKind::Shell;
     return RouteTable({
-        homeRoute(),
+        homeRoute(data),
         placeholder(AppLocations::events, shell, QStringLiteral("DesktopEventsCenterScreen"), noInputs,
                     QStringLiteral("Event aus der linken Liste auswählen")),
         placeholder(AppLocations::locations, shell, QStringLiteral("LocationsScreen")),
@@ -439,7 +468,7 @@ RouteTable RouteTable::appRoutes()
         friendsRoute(),
         chatRoute(),
         chatDetailRoute(),
-        placeholder(QStringLiteral("/events/:slug"), shell, QStringLiteral("EventDetailScreen"), slugInputs),
+        eventDetailRoute(data),
         placeholder(QStringLiteral("/bands/:slug"), shell, QStringLiteral("BandDetailScreen"), slugInputs),
         placeholder(QStringLiteral("/locations/:slug"), shell, QStringLiteral("LocationDetailScreen"),
                     slugInputs),

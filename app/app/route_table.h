@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -13,6 +14,9 @@
 #include <functional>
 #include <optional>
 
+class AppServer;
+class Preferences;
+class ProviderContainer;
 class Router;
 
 enum class RouteKind {
@@ -49,6 +53,16 @@ struct RouteDefinition
         makeState;
 };
 
+// What the program's pages read their data through; tests hand in their own.
+struct RouteData
+{
+    ProviderContainer &providers;
+    const AppServer &server;
+    QPointer<Preferences> preferences;
+    // Where flyers and venue pictures live.
+    QString stationWebsiteUrl;
+};
+
 struct RouteMatch
 {
     const RouteDefinition *route = nullptr;
@@ -61,8 +75,8 @@ class RouteTable
 public:
     explicit RouteTable(QList<RouteDefinition> routes);
 
-    // The program's table.
-    static RouteTable appRoutes();
+    // The program's table; its pages read through `data`, which outlives the table.
+    static RouteTable appRoutes(RouteData data);
 
     std::optional<RouteMatch> match(const RouteLocation &location, const std::optional<QString> &extra) const;
     const QList<RouteDefinition> &routes() const { return m_routes; }

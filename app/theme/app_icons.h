@@ -92,6 +92,12 @@ class AppIcons : public QObject
     Q_PROPERTY(QString map READ map CONSTANT)
     Q_PROPERTY(QString deleteIcon READ deleteIcon CONSTANT)
     Q_PROPERTY(QString server READ server CONSTANT)
+    Q_PROPERTY(QString currencyEur READ currencyEur CONSTANT)
+    Q_PROPERTY(QString calendarRemove READ calendarRemove CONSTANT)
+    Q_PROPERTY(QString closeCircle READ closeCircle CONSTANT)
+    Q_PROPERTY(QString car READ car CONSTANT)
+    Q_PROPERTY(QString ticket READ ticket CONSTANT)
+    Q_PROPERTY(QString shareVariant READ shareVariant CONSTANT)
 
 public:
     using QObject::QObject;
@@ -179,6 +185,14 @@ public:
     static QString contentCopy() { return glyph(0xF18F); }
     static QString flashlight() { return glyph(0xF244); }
     static QString timerSand() { return glyph(0xF51F); }
+    static QString currencyEur() { return glyph(0xF1AD); }
+    // An event that is over.
+    static QString calendarRemove() { return glyph(0xF0F4); }
+    // This release has no "cancel" glyph.
+    static QString closeCircle() { return glyph(0xF159); }
+    static QString car() { return glyph(0xF10B); }
+    static QString ticket() { return glyph(0xF516); }
+    static QString shareVariant() { return glyph(0xF497); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

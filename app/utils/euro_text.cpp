@@ -1,9 +1,14 @@
 #include "utils/euro_text.h"
 
+QString amountText(double amount, const QString &currency)
+{
+    return QString::number(amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char(' ') +
+           currency;
+}
+
 QString euroText(double amount)
 {
-    return QString::number(amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) +
-           QStringLiteral(" EUR");
+    return amountText(amount, QStringLiteral("EUR"));
 }
 
 QString ticketPriceText(double pricePerTicket)

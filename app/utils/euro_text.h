@@ -2,7 +2,10 @@
 
 #include <QString>
 
-// An amount in euros with two decimals and a decimal comma: 12.5 gives "12,50 EUR".
+// An amount with two decimals, a decimal comma and its currency: (3, "CHF") gives "3,00 CHF".
+QString amountText(double amount, const QString &currency);
+
+// An amount in euros: 12.5 gives "12,50 EUR".
 QString euroText(double amount);
 
 // The price of one ticket: "12,50 EUR pro Ticket", or "zu verschenken" when it is 0 or less.

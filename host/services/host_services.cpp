@@ -7,6 +7,7 @@
 #include "services/app_version_service.h"
 #include "services/audio_streams_service.h"
 #include "services/clipboard_service.h"
+#include "services/clipboard_share_sheet.h"
 #include "services/connectivity_service.h"
 #include "services/desktop_call_client.h"
 #include "services/desktop_provider_sign_in.h"
@@ -114,6 +115,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_calls = std::make_unique<DesktopCallClient>();
     m_qrScanner = std::make_unique<QrCodeScannerService>();
     m_clipboard = std::make_unique<ClipboardService>();
+    m_shareSheet = std::make_unique<ClipboardShareSheet>();
 
     m_registry.add<Connectivity>(m_connectivity.get());
     m_registry.add<Geolocation>(m_geolocation.get());
@@ -135,6 +137,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_registry.add<CallClient>(m_calls.get());
     m_registry.add<QrCodeScanner>(m_qrScanner.get());
     m_registry.add<Clipboard>(m_clipboard.get());
+    m_registry.add<ShareSheet>(m_shareSheet.get());
 }
 
 HostServices::~HostServices() = default;

@@ -30,6 +30,7 @@ class MprisMediaControls;
 class DesktopCallClient;
 class QrCodeScannerService;
 class ClipboardService;
+class ClipboardShareSheet;
 
 // Creates every platform service of the desktop and registers it. Lives as long as the process.
 class HostServices
@@ -71,4 +72,5 @@ private:
     std::unique_ptr<DesktopCallClient> m_calls;
     std::unique_ptr<QrCodeScannerService> m_qrScanner;
     std::unique_ptr<ClipboardService> m_clipboard;
+    std::unique_ptr<ClipboardShareSheet> m_shareSheet;
 };

@@ -23,7 +23,7 @@ QCoro::Task<> nothingToPurgeHere()
 
 RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing,
                                  OngoingVoiceCallSession *callSession)
-    : server(AppContext::network(), &preferences, serverBaseUrl), travel(server),
+    : serverUrl(serverBaseUrl), server(AppContext::network(), &preferences, serverBaseUrl), travel(server),
       chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.server = server}),
       session({.chat = chat,
                .auth = auth,

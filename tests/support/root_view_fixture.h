@@ -9,13 +9,13 @@
 #include "fake_window_control.h"
 #include "memory_preferences.h"
 #include "providers/provider_container.h"
-#include "quiet_routes.h"
 #include "services/chat/chat_service.h"
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
+#include "test_routes.h"
 
 #include <memory>
 
@@ -36,13 +36,15 @@ public:
     // Loads the root view into `view` (offscreen) and shows it.
     bool show(QQuickView &view);
 
+    QString serverUrl;
     MemoryPreferences preferences;
     AppServer server;
+    ProviderContainer container;
     DesktopAuth auth{&preferences};
     DialogHost dialogs;
     SnackBarHost snackBars;
     Router router{
-        quietAppRoutes(),
+        testAppRoutes(container, server, &preferences, serverUrl),
         auth,
         {.dialogs = dialogs, .snackBars = snackBars, .showProfileSheet = [this](ProfileSheetRequest request) {
              profileSheets.showUserProfileSheet(std::move(request));
@@ -58,6 +60,5 @@ public:
     LocalSession session;
     FakeProviderSignIn providerSignIn;
     OAuthService oauth;
-    ProviderContainer container;
     std::unique_ptr<RootViewState> root;
 };

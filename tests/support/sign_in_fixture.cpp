@@ -33,8 +33,8 @@ QCoro::Task<> recordAvatarStep(SignInFixture *fixture)
 
 } // namespace
 
-SignInFixture::SignInFixture(const QString &serverUrl)
-    : server(AppContext::network(), &preferences, serverUrl),
+SignInFixture::SignInFixture(const QString &baseUrl)
+    : serverUrl(baseUrl), server(AppContext::network(), &preferences, serverUrl),
       chat(&preferences, nullptr, serverUrl, ChatService::Timing{}, {.server = server}),
       session({.chat = chat,
                .auth = auth,

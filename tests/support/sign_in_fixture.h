@@ -5,10 +5,11 @@
 #include "app/router.h"
 #include "app/snack_bar_host.h"
 #include "memory_preferences.h"
-#include "quiet_routes.h"
+#include "providers/provider_container.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
+#include "test_routes.h"
 
 #include <QStringList>
 
@@ -20,19 +21,23 @@
 class SignInFixture
 {
 public:
-    explicit SignInFixture(const QString &serverUrl);
+    explicit SignInFixture(const QString &baseUrl);
     ~SignInFixture();
 
     // A previous member's session: "old-token", "old-user", both drink keys, an avatar URL, two
     // drafts, plus a device id, notification levels and a remembered avatar URL of a member.
     void seedPreviousSession();
 
+    QString serverUrl;
     MemoryPreferences preferences;
     AppServer server;
+    ProviderContainer container;
     DesktopAuth auth{&preferences};
     DialogHost dialogs;
     SnackBarHost snackBars;
-    Router router{quietAppRoutes(), auth, {.dialogs = dialogs, .snackBars = snackBars}};
+    Router router{testAppRoutes(container, server, &preferences, serverUrl),
+                  auth,
+                  {.dialogs = dialogs, .snackBars = snackBars}};
     ChatService chat;
     // Each store step as "<step> token=<stored chat_jwt or ->", in the order asked.
     QStringList steps;

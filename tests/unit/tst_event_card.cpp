@@ -332,14 +332,14 @@ void TestEventCard::countShown()
 
 void TestEventCard::failedCountIsAskedAgain()
 {
-    // The double counts one attendee of event 103.
+    // The double counts two attendees of event 103: Alice and Bernd.
     const QString id = QStringLiteral("103");
     m_server.setNextAnswer({.path = rsvpPath(id), .status = 500, .raw = QStringLiteral(R"({"count": 9})")});
     EventRsvpCounts &counts = *AppContext::providers().read(rsvpCountsProvider).value();
     QCOMPARE(QCoro::waitFor(counts.count(id)), 0);
 
     show({Event{.id = id, .title = QStringLiteral("Pogo")}});
-    QTRY_COMPARE(countOf(0), QStringLiteral("1"));
+    QTRY_COMPARE(countOf(0), QStringLiteral("2"));
     QCOMPARE(m_server.requests(rsvpPath(id)).size(), 2);
 }
 

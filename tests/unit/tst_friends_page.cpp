@@ -4,9 +4,10 @@
 #include "chat_rest_fixture.h"
 #include "fake_clipboard.h"
 #include "fake_qr_code_scanner.h"
-#include "quiet_routes.h"
+#include "providers/provider_container.h"
 #include "screens/friends_screen.h"
 #include "services/session/desktop_auth.h"
+#include "test_routes.h"
 #include "widgets/qr_code_sheet.h"
 
 #include <QAbstractItemModelTester>
@@ -39,8 +40,9 @@ private slots:
         QVERIFY(m_fx.signIn(*m_chat, ChatRestFixture::aliceToken, ChatRestFixture::aliceId));
         m_auth = std::make_unique<DesktopAuth>(&m_fx.preferences);
         m_auth->setLoggedIn(true);
-        m_router = std::make_unique<Router>(quietAppRoutes(), *m_auth,
-                                            PagePresenters{.dialogs = m_dialogs, .snackBars = m_snackBars});
+        m_router = std::make_unique<Router>(
+            testAppRoutes(m_container, *m_fx.appServer, &m_fx.preferences, m_fx.server.baseUrl()), *m_auth,
+            PagePresenters{.dialogs = m_dialogs, .snackBars = m_snackBars});
         m_router->go(QStringLiteral("/friends"));
         m_sheets.clear();
         while (m_snackBars.visible())
@@ -234,6 +236,7 @@ private:
     std::unique_ptr<ChatService> m_chat;
     DialogHost m_dialogs;
     SnackBarHost m_snackBars;
+    ProviderContainer m_container;
     std::unique_ptr<DesktopAuth> m_auth;
     std::unique_ptr<Router> m_router;
     FakeQrCodeScanner m_scanner;

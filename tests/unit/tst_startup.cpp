@@ -13,7 +13,6 @@
 #include "platform/app_version.h"
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
-#include "quiet_routes.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/event_travel_service.h"
@@ -23,6 +22,7 @@
 #include "services/store/database/database_worker.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
+#include "test_routes.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -47,23 +47,23 @@ private:
 struct Start
 {
     MemoryPreferences preferences;
+    // Nothing answers there.
+    QString serverUrl = QStringLiteral("http://127.0.0.1:9");
+    AppServer server{AppContext::network(), &preferences, serverUrl};
+    ProviderContainer container;
     DesktopAuth auth{&preferences};
     DialogHost dialogs;
     SnackBarHost snackBars;
-    Router router{quietAppRoutes(), auth, {.dialogs = dialogs, .snackBars = snackBars}};
+    Router router{testAppRoutes(container, server, &preferences, serverUrl),
+                  auth,
+                  {.dialogs = dialogs, .snackBars = snackBars}};
     FakeWindowControl windowControl;
     FixedVersion version{QStringLiteral("1.4.2")};
-    // Nothing answers there.
-    AppServer server{AppContext::network(), &preferences, QStringLiteral("http://127.0.0.1:9")};
     EventTravelService travel{server};
     NotificationService notifications;
     FakeSoundEffects soundEffects;
     ChatSoundService sounds{{.preferences = &preferences, .sounds = &soundEffects}};
-    ChatService chat{&preferences,
-                     nullptr,
-                     QStringLiteral("http://127.0.0.1:9"),
-                     ChatService::Timing{},
-                     {.server = server}};
+    ChatService chat{&preferences, nullptr, serverUrl, ChatService::Timing{}, {.server = server}};
     ProfileSheetHost profileSheets{{.chat = chat, .router = router, .snackBars = snackBars}};
     QTemporaryDir dataFolder;
     QString queuePath = dataFolder.filePath(QString::fromLatin1(OfflineQueueService::fileName));
@@ -74,7 +74,6 @@ struct Start
     FakeMediaControls mediaControls;
     bool withAudioStreams = true;
     bool withMediaControls = true;
-    ProviderContainer container;
     QQuickView view;
 
     StartupSequence::Dependencies dependencies(bool withWindowControl = true, bool withPreferences = true)

@@ -1,0 +1,28 @@
+#include "test_routes.h"
+
+#include "api/api_client.h"
+#include "platform/preferences.h"
+#include "providers/app_providers.h"
+#include "screens/placeholder_screen.h"
+#include "utils/app_locations.h"
+
+RouteTable testAppRoutes(ProviderContainer &container, const AppServer &server,
+                         QPointer<Preferences> preferences, const QString &serverUrl)
+{
+    container.overrideWith(apiClientProvider,
+                           [&server](ProviderContainer &) { return std::make_unique<ApiClient>(server); });
+    QList<RouteDefinition> routes = RouteTable::appRoutes({.providers = container,
+                                                           .server = server,
+                                                           .preferences = std::move(preferences),
+                                                           .stationWebsiteUrl = serverUrl + QStringLiteral("/site")})
+                                        .routes();
+    for (RouteDefinition &route : routes) {
+        if (route.pattern != AppLocations::home)
+            continue;
+        route.view = QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml"));
+        route.makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
+            return new PlaceholderScreenState({.name = QStringLiteral("HomeScreen")}, router);
+        };
+    }
+    return RouteTable(routes);
+}

@@ -1,0 +1,510 @@
+#include "app/app_context.h"
+#include "chat_rest_fixture.h"
+#include "root_view_fixture.h"
+#include "screens/event_detail_screen.h"
+#include "screens/event_page_values.h"
+#include "screens/event_share_text.h"
+#include "test_server.h"
+
+#include "api/api_client.h"
+#include "providers/app_providers.h"
+#include "providers/rsvp_notifier.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include <time.h>
+
+namespace {
+
+const QString rsvpPath = QStringLiteral("/api/event-rsvp");
+const QString stahlkappe = QStringLiteral("stahlkappe-rotz-und-wasser-2030-06-14");
+const QString stahlkappeTitle = QStringLiteral("Stahlkappe + Rotz & Wasser");
+const QString punkImPark = QStringLiteral("punk-im-park-2030");
+
+std::optional<EventDate> day(const char *text)
+{
+    if (!*text)
+        return std::nullopt;
+    return EventDate::parse(QString::fromLatin1(text));
+}
+
+// The paths of the page's own requests, in the order sent.
+QStringList pagePaths(const QJsonArray &requests)
+{
+    QStringList paths;
+    for (const QJsonValue &request : requests) {
+        const QString path = request[u"path"].toString();
+        if (path.startsWith(rsvpPath + QLatin1Char('/')) || path == rsvpPath)
+            paths.append(request[u"method"].toString() + QLatin1Char(' ') + path);
+    }
+    return paths;
+}
+
+} // namespace
+
+// The event page's state against the test double: what it derives from the event, what it loads
+// once per event and in which order, and the join or leave with its answers.
+class TestEventPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The join's departure is noon in Berlin.
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+    }
+
+    void init()
+    {
+        m_server.reset();
+        m_shell = std::make_unique<RootViewFixture>(m_server.baseUrl());
+        m_shell->signIn(ChatRestFixture::aliceToken);
+        m_shell->preferences.setString(QStringLiteral("chat_user_id"), ChatRestFixture::aliceId);
+        m_shell->container.overrideWith(apiClientProvider, [this](ProviderContainer &) {
+            return std::make_unique<ApiClient>(m_shell->server);
+        });
+        m_shell->router.go(QStringLiteral("/events"));
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        QCoreApplication::sendPostedEvents();
+        m_shell.reset();
+        const QJsonArray failures = m_server.contractFailures();
+        QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+    }
+
+    void derivedValues_data();
+    void derivedValues();
+    void germanDate();
+    void shareText_data();
+    void shareText();
+    void openingLoadsOnceInOrder();
+    void statusOtherThan200StopsTheChain();
+    void withoutTokenNothingIsSent();
+    void rideChatAnswers_data();
+    void rideChatAnswers();
+    void attendeesOfTheWrongKindKeepTheList();
+    void leaveSendsAtOnceWithoutPlan();
+    void joinSendsTheDefaultPlan();
+    void joinUpdatesTheAppWideSet();
+    void rsvpFailures_data();
+    void rsvpFailures();
+    void gateSendsToProviderSignIn_data();
+    void gateSendsToProviderSignIn();
+    void backPopsElseGoesToEvents();
+    void chatButtonLocations();
+
+private:
+    void open(const QString &slug, std::function<QDateTime()> clock = {})
+    {
+        m_page = std::make_unique<EventDetailScreenState>(
+            EventDetailScreenState::Dependencies{.providers = m_shell->container,
+                                                 .server = m_shell->server,
+                                                 .preferences = &m_shell->preferences,
+                                                 .router = m_shell->router,
+                                                 .snackBars = m_shell->snackBars,
+                                                 .providerSignIn = &m_shell->providerSignIn,
+                                                 .network = AppContext::network(),
+                                                 .stationWebsiteUrl = siteUrl(),
+                                                 .clock = std::move(clock)},
+            slug);
+        QTRY_VERIFY(m_page->hasEvent());
+    }
+    void openAndSettle(const QString &slug)
+    {
+        open(slug);
+        QTRY_COMPARE(pagePaths(m_server.requests()).size(), 3);
+        QTRY_VERIFY(!m_server.requests(rsvpPath + QStringLiteral("/%1/ride-chat").arg(idOf(slug))).isEmpty());
+        QCoreApplication::processEvents();
+    }
+    void signInToProvider()
+    {
+        QCoro::waitFor(m_shell->providerSignIn.signIn(ProviderSignIn::Provider::Google));
+    }
+    static QString idOf(const QString &slug)
+    {
+        return slug == stahlkappe ? QStringLiteral("101") : QStringLiteral("102");
+    }
+    QString siteUrl() const { return m_server.baseUrl() + QStringLiteral("/site"); }
+    QJsonObject postedBody() const
+    {
+        const QJsonArray posts = const_cast<TestServer &>(m_server).requests(rsvpPath);
+        return posts.isEmpty() ? QJsonObject() : posts.last()[u"body"].toObject();
+    }
+    QString postedRawBody()
+    {
+        const QJsonArray posts = m_server.requests(rsvpPath);
+        return posts.isEmpty() ? QString() : posts.last()[u"rawBody"].toString();
+    }
+
+    TestServer m_server;
+    std::unique_ptr<RootViewFixture> m_shell;
+    std::unique_ptr<EventDetailScreenState> m_page;
+};
+
+void TestEventPage::derivedValues_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QVariant>("price");
+    QTest::addColumn<QVariant>("currency");
+    QTest::addColumn<bool>("past");
+    QTest::addColumn<QString>("priceRow");
+
+    const QVariant none;
+    QTest::newRow("ended yesterday") << "2030-06-01"
+                                     << "2030-06-09" << QVariant(12.5) << none << true << "12,50 EUR";
+    QTest::newRow("ends today") << "2030-06-01"
+                                << "2030-06-10" << QVariant(3.0) << QVariant("CHF") << false << "3,00 CHF";
+    QTest::newRow("starts today, no end") << "2030-06-10T23:30:00"
+                                          << "" << QVariant(0.0) << none << false << "";
+    QTest::newRow("started yesterday, no end") << "2030-06-09"
+                                               << "" << none << none << true << "";
+    QTest::newRow("no dates") << ""
+                              << "" << QVariant(-4.0) << none << false << "";
+    QTest::newRow("no group separator")
+        << "2030-06-20"
+        << "" << QVariant(1234.5) << QVariant("EUR") << false << "1234,50 EUR";
+}
+
+void TestEventPage::derivedValues()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QVariant, price);
+    QFETCH(QVariant, currency);
+    QFETCH(bool, past);
+    QFETCH(QString, priceRow);
+
+    Event event;
+    event.date = day(start.toLatin1().constData());
+    event.endDate = day(end.toLatin1().constData());
+    if (price.isValid())
+        event.price = price.toDouble();
+    if (currency.isValid())
+        event.currency = currency.toString();
+    QCOMPARE(EventPageValues::isPast(event, QDate(2030, 6, 10)), past);
+    QCOMPARE(EventPageValues::priceText(event).value_or(QString()), priceRow);
+    QCOMPARE(
+        EventPageValues::stationUrl(QStringLiteral("https://station.example/"), QStringLiteral("/f.png")),
+        QStringLiteral("https://station.example//f.png"));
+    QCOMPARE(EventPageValues::stationUrl(QStringLiteral("https://station.example"), std::nullopt),
+             std::nullopt);
+}
+
+void TestEventPage::germanDate()
+{
+    Event event;
+    QCOMPARE(EventPageValues::dateText(event), std::nullopt);
+    event.date = EventDate::parse(u"2025-05-03");
+    QCOMPARE(EventPageValues::dateText(event), QStringLiteral("Samstag, 3. Mai 2025"));
+}
+
+void TestEventPage::shareText_data()
+{
+    QTest::addColumn<Event>("event");
+    QTest::addColumn<QString>("text");
+
+    Event full;
+    full.title = QStringLiteral("Oi!");
+    full.date = EventDate::parse(u"2025-05-03T20:00:00");
+    full.endDate = EventDate::parse(u"2025-05-04T02:00:00");
+    full.startTime = QStringLiteral("20:00");
+    full.endTime = QStringLiteral("02:00");
+    full.price = 12.5;
+    full.locationName = QStringLiteral("Bunker");
+    full.locationRoad = QStringLiteral("");
+    full.locationCity = QStringLiteral("Leipzig");
+    full.locationLat = QStringLiteral("51.34");
+    full.locationLon = QStringLiteral("12.38");
+    full.bands = {EventBand{.id = QStringLiteral("1"), .name = QStringLiteral("Rotz")},
+                  EventBand{.id = QStringLiteral("2"), .name = QStringLiteral("Kappe")}};
+    full.ticketUrl = QStringLiteral("https://tickets.example/oi");
+    QTest::newRow("every line") << full
+                                << "Oi!\nDatum: Samstag, 3. Mai 2025 bis Sonntag, 4. Mai 2025\n"
+                                   "Uhrzeit: 20:00 – 02:00 Uhr\nEintritt: 12,50 EUR\nOrt: Bunker, Leipzig\n"
+                                   "Karte: https://maps.example/?q=51.34,12.38\nBands: Rotz, Kappe\n"
+                                   "Tickets: https://tickets.example/oi";
+
+    Event sameDay;
+    sameDay.title = QStringLiteral("Matinee");
+    sameDay.date = EventDate::parse(u"2025-05-03T11:00:00");
+    sameDay.endDate = EventDate::parse(u"2025-05-03T15:00:00");
+    sameDay.endTime = QStringLiteral("15:00");
+    sameDay.price = 0;
+    sameDay.locationName = QString();
+    sameDay.locationLat = QStringLiteral("51.34");
+    sameDay.ticketUrl = QString();
+    QTest::newRow("same day, free, end only")
+        << sameDay << "Matinee\nDatum: Samstag, 3. Mai 2025\nEnde: 15:00 Uhr\nEintritt: kostenlos";
+
+    Event bare;
+    bare.title = QStringLiteral("Ohne alles");
+    bare.startTime = QStringLiteral("19:00");
+    bare.endDate = EventDate::parse(u"2025-05-04");
+    QTest::newRow("no start, no price") << bare << "Ohne alles\nBeginn: 19:00 Uhr";
+}
+
+void TestEventPage::shareText()
+{
+    QFETCH(Event, event);
+    QFETCH(QString, text);
+    QCOMPARE(EventShareText::flyerShareText(event, QStringLiteral("https://maps.example")), text);
+}
+
+void TestEventPage::openingLoadsOnceInOrder()
+{
+    openAndSettle(stahlkappe);
+    const QJsonArray status = m_server.requests(rsvpPath + QStringLiteral("/101"));
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.first()[u"query"][u"flyerUrl"].toString(),
+             siteUrl() + QStringLiteral("/images/flyer-101.png"));
+    QCOMPARE(status.first()[u"headers"][u"authorization"].toString(),
+             QStringLiteral("Bearer ") + ChatRestFixture::aliceToken);
+    QCOMPARE(pagePaths(m_server.requests()),
+             (QStringList{"GET /api/event-rsvp/101", "GET /api/event-rsvp/101/attendees",
+                          "GET /api/event-rsvp/101/ride-chat"}));
+
+    QVERIFY(m_page->attending());
+    QCOMPARE(m_page->participantCount(), 1);
+    QCOMPARE(m_page->eventChatId(), QStringLiteral("chat-event-101"));
+    QCOMPARE(m_page->rideChatId(), QStringLiteral("chat-ride-101"));
+    QCOMPARE(m_page->rideChatTitle(), QStringLiteral("🚗 Fahrgemeinschaft · Punk im Keller"));
+    QCOMPARE(m_page->myUserId(), ChatRestFixture::aliceId);
+    QCOMPARE(m_page->attendees().size(), 1);
+    QCOMPARE(m_page->attendees().first().displayName, QStringLiteral("Alice"));
+    QCOMPARE(m_page->title(), stahlkappeTitle);
+    QCOMPARE(m_page->priceText(), QStringLiteral("12,50 EUR"));
+
+    // The holder loads again and answers the same event: no second load.
+    QSignalSpy changed(m_page.get(), &EventDetailScreenState::eventChanged);
+    m_shell->container.watch(eventDetailProvider, stahlkappe)->invalidate();
+    QTRY_VERIFY(changed.size() >= 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(pagePaths(m_server.requests()).size(), 3);
+}
+
+void TestEventPage::statusOtherThan200StopsTheChain()
+{
+    m_server.setNextAnswer({.path = rsvpPath + QStringLiteral("/101"), .status = 404, .body = QJsonObject{}});
+    open(stahlkappe);
+    QTRY_COMPARE(m_server.requests(rsvpPath + QStringLiteral("/101")).size(), 1);
+    QVERIFY(!m_page->attending());
+    // A second, answered load runs its whole chain; the first added nothing after its 404.
+    QCoro::waitFor(m_page->loadRsvpStatus(QStringLiteral("101"), stahlkappeTitle, std::nullopt));
+    QCOMPARE(pagePaths(m_server.requests()),
+             (QStringList{"GET /api/event-rsvp/101", "GET /api/event-rsvp/101",
+                          "GET /api/event-rsvp/101/attendees", "GET /api/event-rsvp/101/ride-chat"}));
+}
+
+void TestEventPage::withoutTokenNothingIsSent()
+{
+    m_shell->preferences.remove(QStringLiteral("chat_jwt"));
+    open(stahlkappe);
+    // The load starts after the current frame and, without a token, ends at once.
+    QCoreApplication::processEvents();
+    QCoro::waitFor(m_page->loadRsvpStatus(QStringLiteral("101"), stahlkappeTitle, std::nullopt));
+    QCOMPARE(pagePaths(m_server.requests()), QStringList{});
+}
+
+void TestEventPage::rideChatAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonValue>("body");
+    QTest::addColumn<QVariant>("chatId");
+    QTest::addColumn<QVariant>("title");
+
+    const QVariant none;
+    QTest::newRow("no title") << 200 << QJsonValue(QJsonObject{{"chatId", 77}}) << QVariant("77")
+                              << QVariant(QStringLiteral("🚗 Fahrgemeinschaft · ") + stahlkappeTitle);
+    QTest::newRow("null title") << 200
+                                << QJsonValue(QJsonObject{{"chatId", "r"}, {"chatTitle", QJsonValue::Null}})
+                                << QVariant("r")
+                                << QVariant(QStringLiteral("🚗 Fahrgemeinschaft · ") + stahlkappeTitle);
+    QTest::newRow("title kept") << 200 << QJsonValue(QJsonObject{{"chatId", "r"}, {"chatTitle", " Tour "}})
+                                << QVariant("r") << QVariant(" Tour ");
+    QTest::newRow("null chat id") << 200 << QJsonValue(QJsonObject{{"chatId", QJsonValue::Null}}) << none
+                                  << none;
+    QTest::newRow("not found") << 404 << QJsonValue(QJsonObject{{"chatId", "r"}}) << none << none;
+    QTest::newRow("not an object") << 200 << QJsonValue(QJsonArray{}) << none << none;
+}
+
+void TestEventPage::rideChatAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QJsonValue, body);
+    QFETCH(QVariant, chatId);
+    QFETCH(QVariant, title);
+
+    m_server.setNextAnswer(
+        {.path = rsvpPath + QStringLiteral("/101/ride-chat"), .status = status, .body = body});
+    openAndSettle(stahlkappe);
+    QCOMPARE(m_page->rideChatId().value_or(QString()), chatId.toString());
+    QCOMPARE(m_page->rideChatTitle().value_or(QString()), title.toString());
+    QCOMPARE(m_page->rideChatId().has_value(), chatId.isValid());
+}
+
+void TestEventPage::attendeesOfTheWrongKindKeepTheList()
+{
+    openAndSettle(stahlkappe);
+    QCOMPARE(m_page->attendees().size(), 1);
+    const QString attendeesPath = rsvpPath + QStringLiteral("/101/attendees");
+    m_server.setNextAnswer({.path = attendeesPath, .body = QJsonObject{{"id", "x"}}});
+    QCoro::waitFor(m_page->loadAttendees(QStringLiteral("101")));
+    QCOMPARE(m_page->attendees().size(), 1);
+    m_server.setNextAnswer(
+        {.path = attendeesPath, .body = QJsonArray{QJsonObject{{"car_seats_free", "drei"}}}});
+    QCoro::waitFor(m_page->loadAttendees(QStringLiteral("101")));
+    QCOMPARE(m_page->attendees().size(), 1);
+    m_server.setNextAnswer({.path = attendeesPath, .body = QJsonArray{7, QJsonObject{{"id", 5}}}});
+    QCoro::waitFor(m_page->loadAttendees(QStringLiteral("101")));
+    QCOMPARE(m_page->attendees().size(), 1);
+    QCOMPARE(m_page->attendees().first().id, QStringLiteral("5"));
+
+    m_shell->preferences.remove(QStringLiteral("chat_jwt"));
+    QCoro::waitFor(m_page->loadAttendees(QStringLiteral("101")));
+    QVERIFY(m_page->attendees().isEmpty());
+}
+
+void TestEventPage::leaveSendsAtOnceWithoutPlan()
+{
+    signInToProvider();
+    openAndSettle(stahlkappe);
+    QVERIFY(m_page->attending());
+    QCoro::waitFor(m_page->handleRsvpTap());
+    QCOMPARE(postedRawBody(),
+             QStringLiteral(R"({"eventId":"101","eventTitle":"%1","flyerUrl":"%2/images/flyer-101.png",)"
+                            R"("eventDate":"2030-06-14"})")
+                 .arg(stahlkappeTitle, siteUrl()));
+    QVERIFY(!m_page->attending());
+    QVERIFY(!m_page->busy());
+    QCOMPARE(m_page->participantCount(), 0);
+    // The answer reloads the attendees.
+    QTRY_COMPARE(m_server.requests(rsvpPath + QStringLiteral("/101/attendees")).size(), 2);
+}
+
+void TestEventPage::joinSendsTheDefaultPlan()
+{
+    signInToProvider();
+    openAndSettle(punkImPark);
+    QVERIFY(!m_page->attending());
+    QCoro::waitFor(m_page->handleRsvpTap());
+    QCOMPARE(postedRawBody(),
+             QStringLiteral(R"({"eventId":"102","eventTitle":"Punk im Park","eventDate":"2030-07-04",)"
+                            R"("transportMode":"none","plannedDepartureAt":"2030-07-04T10:00:00.000Z",)"
+                            R"("hostSleepSpots":0,"hostPartyCouchSpots":0})"));
+    QVERIFY(m_page->attending());
+    QCOMPARE(m_page->participantCount(), 1);
+}
+
+void TestEventPage::joinUpdatesTheAppWideSet()
+{
+    signInToProvider();
+    openAndSettle(punkImPark);
+    RsvpNotifier *rsvp = m_shell->container.read(rsvpProvider).value();
+    QVERIFY(!rsvp->isAttending(QStringLiteral("102")));
+    QCoro::waitFor(m_page->handleRsvpTap());
+    QVERIFY(rsvp->isAttending(QStringLiteral("102")));
+    QCoro::waitFor(rsvp->loadAll(ChatRestFixture::aliceToken));
+    QVERIFY(rsvp->isAttending(QStringLiteral("102")));
+    QCOMPARE(rsvp->eventIds(), (QStringList{"101", "103", "102"}));
+}
+
+void TestEventPage::rsvpFailures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonValue>("body");
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("text");
+
+    const QString network = QStringLiteral("Netzwerkfehler – bitte erneut versuchen.");
+    QTest::newRow("server text") << 400 << QJsonValue(QJsonObject{{"error", "Voll"}}) << QString() << "Voll";
+    QTest::newRow("no text") << 400 << QJsonValue(QJsonObject{}) << QString()
+                             << "Fehler beim Speichern (400)";
+    QTest::newRow("error not a text") << 409 << QJsonValue(QJsonObject{{"error", 3}}) << QString() << network;
+    QTest::newRow("HTML") << 500 << QJsonValue() << "<html>kaputt</html>" << network;
+    QTest::newRow("200 without object") << 200 << QJsonValue(QJsonArray{}) << QString() << network;
+}
+
+void TestEventPage::rsvpFailures()
+{
+    QFETCH(int, status);
+    QFETCH(QJsonValue, body);
+    QFETCH(QString, raw);
+    QFETCH(QString, text);
+
+    signInToProvider();
+    openAndSettle(stahlkappe);
+    m_server.setNextAnswer({.method = "POST", .path = rsvpPath, .status = status, .body = body, .raw = raw});
+    QCoro::waitFor(m_page->handleRsvpTap());
+    QCOMPARE(m_shell->snackBars.text(), text);
+    QVERIFY(!m_page->busy());
+    QVERIFY(m_page->attending());
+}
+
+void TestEventPage::gateSendsToProviderSignIn_data()
+{
+    QTest::addColumn<bool>("account");
+    QTest::addColumn<bool>("token");
+    QTest::newRow("no provider account") << false << true;
+    QTest::newRow("no token") << true << false;
+}
+
+void TestEventPage::gateSendsToProviderSignIn()
+{
+    QFETCH(bool, account);
+    QFETCH(bool, token);
+
+    if (account)
+        signInToProvider();
+    openAndSettle(punkImPark);
+    if (!token)
+        m_shell->preferences.remove(QStringLiteral("chat_jwt"));
+    QCoro::waitFor(m_page->handleRsvpTap());
+    QCOMPARE(m_shell->router.location(), QStringLiteral("/oauth-login"));
+    QVERIFY(m_shell->router.canPop());
+    QCOMPARE(m_server.requests(rsvpPath).size(), 0);
+    QVERIFY(!m_page->busy());
+}
+
+void TestEventPage::backPopsElseGoesToEvents()
+{
+    m_shell->router.go(QStringLiteral("/chats"));
+    open(stahlkappe);
+    m_page->back();
+    QCOMPARE(m_shell->router.location(), QStringLiteral("/events"));
+}
+
+void TestEventPage::chatButtonLocations()
+{
+    m_server.setNextAnswer({.path = rsvpPath + QStringLiteral("/101/ride-chat"),
+                            .body = QJsonObject{{"chatId", "ride/7"}, {"chatTitle", "  Bus & Bahn "}}});
+    openAndSettle(stahlkappe);
+    QVERIFY(m_page->showEventChat());
+    QVERIFY(m_page->showRideChat());
+    const QString flyer =
+        QString::fromLatin1(QUrl::toPercentEncoding(siteUrl() + QStringLiteral("/images/flyer-101.png")));
+    QCOMPARE(m_page->eventChatLocation(),
+             QStringLiteral("/chat/chat-event-101?title=Stahlkappe%20%2B%20Rotz%20%26%20Wasser&chatType=event"
+                            "&returnTo=%2Fevents%2Fstahlkappe-rotz-und-wasser-2030-06-14&avatarUrl=") +
+                 flyer);
+    m_page->openRideChat();
+    QCOMPARE(m_shell->router.location(),
+             QStringLiteral("/chat/ride%2F7?title=Bus%20%26%20Bahn&chatType=group"
+                            "&returnTo=%2Fevents%2Fstahlkappe-rotz-und-wasser-2030-06-14"));
+    QVERIFY(!m_shell->router.canPop());
+}
+
+QTEST_MAIN(TestEventPage)
+#include "tst_event_page.moc"

@@ -1,0 +1,342 @@
+#include "app/app_context.h"
+#include "app/route_page.h"
+#include "app_radio.h"
+#include "chat_rest_fixture.h"
+#include "fake_share_sheet.h"
+#include "qml_test_setup.h"
+#include "recording_url_opener.h"
+#include "root_view_fixture.h"
+#include "screens/event_detail_screen.h"
+#include "screens/fullscreen_image_screen.h"
+#include "test_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <memory>
+
+#include <time.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString stahlkappe = QStringLiteral("stahlkappe-rotz-und-wasser-2030-06-14");
+const QString punkImPark = QStringLiteral("punk-im-park-2030");
+const QString winterpogo = QStringLiteral("winterpogo-2024");
+
+// Noon on the double's "today".
+const QDateTime now(QDate(2030, 6, 10), QTime(12, 0), Qt::LocalTime);
+
+// The page as the shell's centre shows it, in the program's dark controls.
+const QByteArray pageView = R"(
+import QtQuick
+import QtQuick.Controls.Material
+import Lumtra
+
+Item {
+    id: root
+
+    required property EventDetailScreenState page
+
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
+    Material.background: AppTheme.surface
+    Material.foreground: AppTheme.onSurface
+
+    EventDetailScreen {
+        anchors.fill: parent
+        state: root.page
+    }
+}
+)";
+
+void collectShown(QQuickItem *parent, const QString &objectName, QList<QQuickItem *> &found)
+{
+    for (QQuickItem *child : parent->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == objectName)
+            found.append(child);
+        collectShown(child, objectName, found);
+    }
+}
+
+// The shown items named `objectName`, top to bottom.
+QList<QQuickItem *> shown(QQuickWindow &window, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    collectShown(window.contentItem(), objectName, found);
+    std::sort(found.begin(), found.end(),
+              [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+    return found;
+}
+
+// Scrolls the page until `item` lies inside the window.
+void scrollTo(QQuickWindow &window, QQuickItem *item)
+{
+    QQuickItem *scroller = findItem(window, QStringLiteral("eventScroller"));
+    const qreal top = item->mapToItem(scroller->property("contentItem").value<QQuickItem *>(), QPointF()).y();
+    const qreal room = scroller->property("contentHeight").toReal() - scroller->height();
+    scroller->setProperty("contentY", qBound(0.0, top - 40, qMax(0.0, room)));
+}
+
+// The item's opacity as drawn, its parents' included: pages fade in.
+qreal shownOpacity(QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+} // namespace
+
+// The event page on screen against the test double: what it shows of an event, the RSVP
+// button's states, the taps that leave the page, the error, and the page in the shell. Any QML
+// warning fails.
+class TestEventPageView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The shell's mini bar reads the app-wide radio.
+        m_radio.install();
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+    }
+
+    void init()
+    {
+        m_server.reset();
+        m_shell = std::make_unique<RootViewFixture>(m_server.baseUrl(),
+                                                    RootViewState::Timing{.splash = 0ms, .splashFade = 0ms});
+        m_shell->signIn(ChatRestFixture::aliceToken);
+        m_shell->preferences.setString(QStringLiteral("chat_user_id"), ChatRestFixture::aliceId);
+        m_opener.opened.clear();
+    }
+
+    void cleanup()
+    {
+        if (m_warnings)
+            QVERIFY2(m_warnings->warnings.isEmpty(), qPrintable(m_warnings->text()));
+        m_view.reset();
+        m_warnings.reset();
+        // The view's items go before the state they show.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_page.reset();
+        QCoreApplication::sendPostedEvents();
+        m_shell.reset();
+        const QJsonArray failures = m_server.contractFailures();
+        QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+    }
+
+    void showsTheEvent();
+    void participantsBox_data();
+    void participantsBox();
+    void tapsOpenTheirLocation_data();
+    void tapsOpenTheirLocation();
+    void ticketLinkOpensTheBrowser();
+    void failedLoadShowsTheError();
+    void routeShowsThePageInTheShell();
+    void flyerOpensOverTheWindow();
+
+private:
+    // Shows the page of `slug` and waits until its attendance has loaded.
+    void show(const QString &slug)
+    {
+        m_page = std::make_unique<EventDetailScreenState>(
+            EventDetailScreenState::Dependencies{.providers = m_shell->container,
+                                                 .server = m_shell->server,
+                                                 .preferences = &m_shell->preferences,
+                                                 .router = m_shell->router,
+                                                 .snackBars = m_shell->snackBars,
+                                                 .providerSignIn = &m_shell->providerSignIn,
+                                                 .urlOpener = &m_opener,
+                                                 .network = AppContext::network(),
+                                                 .shareSheet = &m_sheet,
+                                                 .stationWebsiteUrl =
+                                                     m_server.baseUrl() + QStringLiteral("/site"),
+                                                 .clock = [] { return now; }},
+            slug);
+        m_view = std::make_unique<QQuickView>();
+        m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
+        QVERIFY(showQml(*m_view, pageView, {{QStringLiteral("page"), QVariant::fromValue(m_page.get())}},
+                        {900, 900}));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    QQuickItem *item(const QString &objectName) { return findItem(*m_view, objectName); }
+    QString textOf(const QString &objectName) { return item(objectName)->property("text").toString(); }
+
+    AppRadio m_radio;
+    TestServer m_server;
+    RecordingUrlOpener m_opener;
+    FakeShareSheet m_sheet;
+    std::unique_ptr<RootViewFixture> m_shell;
+    std::unique_ptr<EventDetailScreenState> m_page;
+    std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<QmlWarnings> m_warnings;
+};
+
+void TestEventPageView::showsTheEvent()
+{
+    show(stahlkappe);
+    QTRY_COMPARE(textOf(QStringLiteral("participantsText")), QStringLiteral("1 Teilnehmer"));
+    QTRY_VERIFY(item(QStringLiteral("rideChatButton"))->isVisible());
+
+    QCOMPARE(textOf(QStringLiteral("headerTitle")), QStringLiteral("Stahlkappe + Rotz & Wasser"));
+    QCOMPARE(item(QStringLiteral("eventDateRow"))->property("text").toString(),
+             QStringLiteral("Freitag, 14. Juni 2030"));
+    QCOMPARE(item(QStringLiteral("eventPriceRow"))->property("text").toString(), QStringLiteral("12,50 EUR"));
+    QCOMPARE(textOf(QStringLiteral("rsvpButton")), QStringLiteral("Absagen"));
+    QVERIFY(item(QStringLiteral("eventChatButton"))->isVisible());
+    QCOMPARE(textOf(QStringLiteral("venueName")), QStringLiteral("Kulturbunker Ost"));
+    QVERIFY(item(QStringLiteral("flyerBox"))->isVisible());
+    QStringList bands;
+    for (QQuickItem *row : shown(*m_view, QStringLiteral("bandRow")))
+        bands.append(row->property("modelData").toMap().value(QStringLiteral("name")).toString());
+    QCOMPARE(bands, (QStringList{QStringLiteral("Stahlkappe"), QStringLiteral("Rotz & Wasser")}));
+    QCOMPARE(textOf(QStringLiteral("eventDescription")),
+             QStringLiteral("Doppelkonzert im Bunker – Einlass 19 Uhr."));
+    QVERIFY(!item(QStringLiteral("ticketLinkButton"))->isVisible());
+    keepShot(*m_view, QStringLiteral("33-event-page-top"));
+    scrollTo(*m_view, item(QStringLiteral("eventDescription")));
+    keepShot(*m_view, QStringLiteral("33-event-page-bottom"));
+}
+
+void TestEventPageView::participantsBox_data()
+{
+    QTest::addColumn<QString>("slug");
+    QTest::addColumn<QString>("participants");
+    QTest::addColumn<QString>("rsvp");
+    QTest::addColumn<bool>("rsvpEnabled");
+    QTest::addColumn<bool>("eventChat");
+
+    QTest::newRow("attending") << stahlkappe << "1 Teilnehmer"
+                               << "Absagen" << true << true;
+    QTest::newRow("not attending, nobody yet") << punkImPark << "Bisher keine Zusagen"
+                                               << "Zusagen" << true << false;
+    QTest::newRow("past") << winterpogo << "Bisher keine Zusagen"
+                          << "Vorbei" << false << false;
+}
+
+void TestEventPageView::participantsBox()
+{
+    QFETCH(QString, slug);
+    QFETCH(QString, participants);
+    QFETCH(QString, rsvp);
+    QFETCH(bool, rsvpEnabled);
+    QFETCH(bool, eventChat);
+
+    show(slug);
+    QTRY_COMPARE(textOf(QStringLiteral("participantsText")), participants);
+    QTRY_COMPARE(textOf(QStringLiteral("rsvpButton")), rsvp);
+    QCOMPARE(item(QStringLiteral("rsvpButton"))->isEnabled(), rsvpEnabled);
+    QTRY_COMPARE(item(QStringLiteral("eventChatButton"))->isVisible(), eventChat);
+}
+
+void TestEventPageView::tapsOpenTheirLocation_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("venue") << "venueCard"
+                           << "/locations/kulturbunker-ost";
+    QTest::newRow("first band") << "bandRow"
+                                << "/bands/stahlkappe";
+    QTest::newRow("event chat")
+        << "eventChatButton"
+        << "/chat/chat-event-101?title=Stahlkappe%20%2B%20Rotz%20%26%20Wasser&chatType=event"
+           "&returnTo=%2Fevents%2Fstahlkappe-rotz-und-wasser-2030-06-14&avatarUrl=";
+}
+
+void TestEventPageView::tapsOpenTheirLocation()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, location);
+
+    m_shell->router.go(QStringLiteral("/events"));
+    show(stahlkappe);
+    QTRY_VERIFY(item(QStringLiteral("eventChatButton"))->isVisible());
+    QQuickItem *target = shown(*m_view, objectName).value(0);
+    QVERIFY(target);
+    scrollTo(*m_view, target);
+    clickItem(*m_view, target);
+    QTRY_VERIFY2(m_shell->router.location().startsWith(location), qPrintable(m_shell->router.location()));
+}
+
+void TestEventPageView::ticketLinkOpensTheBrowser()
+{
+    show(punkImPark);
+    QQuickItem *button = item(QStringLiteral("ticketLinkButton"));
+    QTRY_VERIFY(button->isVisible());
+    scrollTo(*m_view, button);
+    clickItem(*m_view, button);
+    QCOMPARE(m_opener.opened, (QList<QUrl>{QUrl(QStringLiteral("https://tickets.example/punk-im-park"))}));
+}
+
+void TestEventPageView::failedLoadShowsTheError()
+{
+    show(QStringLiteral("gibt-es-nicht"));
+    QTRY_VERIFY(item(QStringLiteral("eventError"))->isVisible());
+    QVERIFY(textOf(QStringLiteral("eventError")).startsWith(QStringLiteral("Fehler: ")));
+    QVERIFY(!item(QStringLiteral("headerTitle"))->isVisible());
+}
+
+void TestEventPageView::routeShowsThePageInTheShell()
+{
+    m_shell->router.start();
+    m_shell->router.go(QStringLiteral("/events/") + stahlkappe);
+    RoutePage *page = m_shell->router.currentPage();
+    QVERIFY(qobject_cast<EventDetailScreenState *>(page->state()));
+    QCOMPARE(page->view(), QUrl(QStringLiteral("qrc:/Lumtra/screens/EventDetailScreen.qml")));
+    QVERIFY(!page->topLevel());
+
+    m_view = std::make_unique<QQuickView>();
+    m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
+    QVERIFY(m_shell->show(*m_view));
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY(!m_shell->root->splashShown());
+    // The route reads the fixture's preferences, so the attendance loads with the token.
+    QTRY_COMPARE(textOf(QStringLiteral("participantsText")), QStringLiteral("1 Teilnehmer"));
+    keepShot(*m_view, QStringLiteral("33-event-page-shell"));
+}
+
+// The flyer view lies over the whole window, with the shell's page below; Escape closes it.
+void TestEventPageView::flyerOpensOverTheWindow()
+{
+    m_shell->router.start();
+    m_shell->router.go(QStringLiteral("/events/") + stahlkappe);
+    m_view = std::make_unique<QQuickView>();
+    m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
+    QVERIFY(m_shell->show(*m_view));
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY(!m_shell->root->splashShown());
+    QTRY_VERIFY(item(QStringLiteral("flyerBox")) && item(QStringLiteral("flyerBox"))->isVisible());
+    RoutePage *eventPage = m_shell->router.currentPage();
+
+    QQuickItem *flyer = item(QStringLiteral("flyerBox"));
+    scrollTo(*m_view, flyer);
+    clickItem(*m_view, flyer);
+    QTRY_VERIFY(m_shell->router.currentPage() != eventPage);
+    auto *viewer = qobject_cast<FullscreenImageScreenState *>(m_shell->router.currentPage()->state());
+    QVERIFY(viewer);
+    QCOMPARE(viewer->imageUrl(), m_server.baseUrl() + QStringLiteral("/site/images/flyer-101.png"));
+    QTRY_VERIFY(item(QStringLiteral("FullscreenImageScreen")) &&
+                item(QStringLiteral("FullscreenImageScreen"))->isVisible());
+    QTRY_COMPARE(shownOpacity(item(QStringLiteral("FullscreenImageScreen"))), 1.0);
+    QTRY_COMPARE(item(QStringLiteral("zoomImage"))->property("status").toInt(), 1);
+    keepShot(*m_view, QStringLiteral("33-flyer-view"));
+
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_COMPARE(m_shell->router.currentPage(), eventPage);
+}
+
+QTEST_MAIN(TestEventPageView)
+#include "tst_event_page_view.moc"
