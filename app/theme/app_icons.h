@@ -92,6 +92,13 @@ class AppIcons : public QObject
     Q_PROPERTY(QString map READ map CONSTANT)
     Q_PROPERTY(QString deleteIcon READ deleteIcon CONSTANT)
     Q_PROPERTY(QString server READ server CONSTANT)
+    Q_PROPERTY(QString facebook READ facebook CONSTANT)
+    Q_PROPERTY(QString instagram READ instagram CONSTANT)
+    Q_PROPERTY(QString playlistPlay READ playlistPlay CONSTANT)
+    Q_PROPERTY(QString album READ album CONSTANT)
+    Q_PROPERTY(QString libraryMusic READ libraryMusic CONSTANT)
+    Q_PROPERTY(QString web READ web CONSTANT)
+    Q_PROPERTY(QString directions READ directions CONSTANT)
 
 public:
     using QObject::QObject;
@@ -179,6 +186,13 @@ public:
     static QString contentCopy() { return glyph(0xF18F); }
     static QString flashlight() { return glyph(0xF244); }
     static QString timerSand() { return glyph(0xF51F); }
+    static QString facebook() { return glyph(0xF20C); }
+    static QString instagram() { return glyph(0xF2FE); }
+    static QString playlistPlay() { return glyph(0xF411); }
+    static QString album() { return glyph(0xF025); }
+    static QString libraryMusic() { return glyph(0xF333); }
+    static QString web() { return glyph(0xF59F); }
+    static QString directions() { return glyph(0xF1D0); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
