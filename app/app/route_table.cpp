@@ -12,15 +12,18 @@
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
 #include "platform/qr_code_scanner.h"
+#include "platform/url_opener.h"
 #include "providers/app_providers.h"
 #include "providers/auth_notifier.h"
 #include "providers/locations_provider.h"
 #include "providers/radio_notifier.h"
 #include "screens/admin_radio_webhooks_screen.h"
 #include "screens/admin_streamers_screen.h"
+#include "screens/band_detail_screen.h"
 #include "screens/chat_detail_screen.h"
 #include "screens/chat_screen.h"
 #include "screens/friends_screen.h"
+#include "screens/location_detail_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
 #include "screens/ongoing_voice_call_session.h"
@@ -44,6 +47,7 @@
 #include "services/store/offline_queue_service.h"
 #include "utils/app_locations.h"
 #include "utils/event_loop_timer.h"
+#include "widgets/map_environment.h"
 
 #include "build_settings.h"
 
@@ -390,6 +394,39 @@ RouteDefinition profileSettingsRoute()
         }};
 }
 
+DetailPageState::Dependencies detailPageDependencies(Router &router)
+{
+    return {.router = router,
+            .opener = AppContext::registry().lookup<UrlOpener>().service,
+            .maps = &MapEnvironment::instance(),
+            .network = &AppContext::network()};
+}
+
+RouteDefinition bandDetailRoute()
+{
+    return {.pattern = QStringLiteral("/bands/:slug"),
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("BandDetailScreen.qml")),
+            .inputs = slugInputs,
+            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
+                return new BandDetailScreenState(detailPageDependencies(router), AppContext::providers(),
+                                                 inputs.value(QStringLiteral("slug")).toString());
+            }};
+}
+
+RouteDefinition locationDetailRoute()
+{
+    return {.pattern = QStringLiteral("/locations/:slug"),
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("LocationDetailScreen.qml")),
+            .inputs = slugInputs,
+            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
+                return new LocationDetailScreenState(detailPageDependencies(router), AppContext::providers(),
+                                                     inputs.value(QStringLiteral("slug")).toString(),
+                                                     QString::fromUtf8(BuildSettings::mapsSearchUrl));
+            }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -416,9 +453,8 @@ RouteTable RouteTable::appRoutes()
         chatRoute(),
         chatDetailRoute(),
         placeholder(QStringLiteral("/events/:slug"), shell, QStringLiteral("EventDetailScreen"), slugInputs),
-        placeholder(QStringLiteral("/bands/:slug"), shell, QStringLiteral("BandDetailScreen"), slugInputs),
-        placeholder(QStringLiteral("/locations/:slug"), shell, QStringLiteral("LocationDetailScreen"),
-                    slugInputs),
+        bandDetailRoute(),
+        locationDetailRoute(),
         wunschboxRoute(),
         streamersRoute(),
         profileSettingsRoute(),
