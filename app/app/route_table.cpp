@@ -24,6 +24,7 @@
 #include "screens/chat_screen.h"
 #include "screens/friends_screen.h"
 #include "screens/location_detail_screen.h"
+#include "screens/locations_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
 #include "screens/ongoing_voice_call_session.h"
@@ -427,6 +428,19 @@ RouteDefinition locationDetailRoute()
             }};
 }
 
+RouteDefinition locationsRoute()
+{
+    return {.pattern = AppLocations::locations,
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("LocationsScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [](const QVariantMap &, Router &, const PagePresenters &) -> QObject * {
+                // A web page needs what a map needs: a platform that draws with OpenGL.
+                return new LocationsScreenState(QString::fromUtf8(BuildSettings::webAppUrl),
+                                                MapEnvironment::systemUnavailableReason().isEmpty());
+            }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -446,7 +460,7 @@ RouteTable RouteTable::appRoutes()
         placeholder(AppLocations::home, shell, QStringLiteral("HomeScreen")),
         placeholder(AppLocations::events, shell, QStringLiteral("DesktopEventsCenterScreen"), noInputs,
                     QStringLiteral("Event aus der linken Liste auswählen")),
-        placeholder(AppLocations::locations, shell, QStringLiteral("LocationsScreen")),
+        locationsRoute(),
         placeholder(AppLocations::chats, shell, QStringLiteral("DesktopChatsCenterScreen"), noInputs,
                     QStringLiteral("Chat aus der linken Liste auswählen")),
         friendsRoute(),

@@ -153,6 +153,15 @@ test('seeded image paths on the station web site answer a cacheable picture', as
   assert.equal((await api('GET', '/site/uploads/avatars/notes.txt')).status, 404);
 });
 
+test('the web app page answers with and without a closing slash', async () => {
+  for (const path of ['/web', '/web/']) {
+    const page = await api('GET', path);
+    assert.equal(page.status, 200);
+    assert.equal(page.headers['content-type'], 'text/html; charset=utf-8');
+    assert.match(page.text, /<title>Lumtra Web<\/title>/);
+  }
+});
+
 test('bearer routes refuse a missing, malformed or unknown token', async () => {
   const cases = [
     [{}, 401, 'missing Authorization header'],
