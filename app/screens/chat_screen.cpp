@@ -22,7 +22,9 @@
 #include "services/store/offline_queue_service.h"
 #include "utils/one_shot_timer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,6 +86,11 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
 ChatScreenState::~ChatScreenState()
 {
     close();
+    // The page's view may still be on screen for a moment.
+    for (const QPointer<MessageBubbleState> &bubble : std::as_const(m_bubbles)) {
+        if (bubble)
+            retireBubble(bubble);
+    }
 }
 
 QCoro::Task<> ChatScreenState::runLoad()
@@ -603,7 +610,7 @@ MessageBubbleState *ChatScreenState::makeBubble(int row, QObject *owner)
         return nullptr;
     // The view still holds the earlier one until it took the new one.
     if (const QPointer<MessageBubbleState> earlier = m_bubbles.take(owner))
-        earlier->deleteLater();
+        retireBubble(earlier);
     const QString myUserId = m_myUserId.value_or(QString());
     auto *bubble = new MessageBubbleState({.message = shown.message,
                                            .isMe = !myUserId.isEmpty() && shown.message.senderId == myUserId,
@@ -620,14 +627,23 @@ MessageBubbleState *ChatScreenState::makeBubble(int row, QObject *owner)
                                            .galleryIndex = shown.galleryIndex},
                                           m_deps.bubbles, this);
     m_bubbles.insert(owner, bubble);
-    // Not a child of the view: a child would go while the view's items still read it.
-    connect(owner, &QObject::destroyed, bubble, [this, owner, bubble] {
-        if (m_bubbles.value(owner) == bubble)
-            m_bubbles.remove(owner);
-        bubble->deleteLater();
+    // The view may go after the page.
+    connect(owner, &QObject::destroyed, bubble, [self = QPointer<ChatScreenState>(this), owner, bubble] {
+        if (self && self->m_bubbles.value(owner) == bubble)
+            self->m_bubbles.remove(owner);
+        retireBubble(bubble);
     });
     connect(bubble, &MessageBubbleState::voiceCallRequested, this, &ChatScreenState::openVoiceCall);
     return bubble;
+}
+
+void ChatScreenState::retireBubble(MessageBubbleState *bubble)
+{
+    // A row's items go over several turns of the event loop (each repeater inside defers the
+    // deletion of its own items) and read the bubble until then; deleted at once, it would turn
+    // null under them. Kept by the application meanwhile, so the page may go first.
+    bubble->setParent(QCoreApplication::instance());
+    QTimer::singleShot(bubbleGracePeriod, bubble, &QObject::deleteLater);
 }
 
 std::optional<BubbleCard> ChatScreenState::pinnedCard(const QString &messageId) const

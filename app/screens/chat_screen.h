@@ -175,10 +175,11 @@ public:
     // What the call page opens with.
     CallPageRequest callPageRequest() const;
 
-    // The bubble of list row `row` for `owner` (the row's view), deleted after the owner went;
-    // null for rows that are no bubble. A bubble made earlier for the same owner goes once the
-    // view holds the new one.
+    // The bubble of list row `row` for `owner` (the row's view), deleted a grace period after the
+    // owner went; null for rows that are no bubble. A bubble made earlier for the same owner goes
+    // the same way once the view holds the new one.
     Q_INVOKABLE MessageBubbleState *makeBubble(int row, QObject *owner);
+    static constexpr std::chrono::milliseconds bubbleGracePeriod{1000};
 
     // An answer on the pinned card of `messageId`: true when the server took it. Shows nothing
     // either way; the card leaves the strip when its message changes.
@@ -223,6 +224,7 @@ signals:
     void scrollToNewestRequested();
 
 private:
+    static void retireBubble(MessageBubbleState *bubble);
     void subscribe();
     void onMessage(const ChatMessage &message);
     void onTyping(const TypingEvent &typing);

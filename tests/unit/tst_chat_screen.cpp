@@ -938,7 +938,7 @@ void TestChatScreen::eachBubbleRowGetsItsBubble()
     ChatMessage mine = serverMessage(QStringLiteral("mine"), 899'993, ChatRestFixture::aliceId);
     cacheMessages({photo, photo2, joined, mine});
     QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
-    const std::unique_ptr<ChatScreenState> page =
+    std::unique_ptr<ChatScreenState> page =
         openPage(kalleChat, QStringLiteral("group"), std::nullopt, QStringLiteral("Kneipe"));
     waitLoaded(*page, 2);
     QCOMPARE(page->rows()->rowCount(), 3);
@@ -960,7 +960,8 @@ void TestChatScreen::eachBubbleRowGetsItsBubble()
     QVERIFY(pictures->hasAvatarColumn());
     QCOMPARE(pictures->gridTiles().size(), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!own);
+    QVERIFY(own);
+    QTRY_VERIFY(!own);
     QVERIFY(pictures);
     QCOMPARE(page->makeBubble(3, owner.get()), nullptr);
 
@@ -969,11 +970,18 @@ void TestChatScreen::eachBubbleRowGetsItsBubble()
     QCOMPARE(m_calls.size(), 1);
     QCOMPARE(m_calls.first().chatId, kalleChat);
 
-    // The bubble outlives its view until the view's items are gone.
+    // The bubble outlives its view until the view's items are gone, and the page too.
     owner.reset();
-    QVERIFY(pictures);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!pictures);
+    QVERIFY(pictures);
+    QTRY_VERIFY(!pictures);
+    auto view = std::make_unique<QObject>();
+    QPointer<MessageBubbleState> kept = page->makeBubble(0, view.get());
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(kept);
+    view.reset();
+    QTRY_VERIFY(!kept);
 }
 
 void TestChatScreen::theCallPageOpensWithTheChat_data()
