@@ -3,12 +3,30 @@
 #include "test_server.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 #include <QtWebEngineQuick>
+
+namespace {
+
+// Whether the window shows anything brighter than the dark page: the web page's white text.
+bool pageDrawn(QQuickWindow &window)
+{
+    const QImage picture = window.grabWindow();
+    for (int y = 0; y < picture.height(); y += 2) {
+        for (int x = 0; x < picture.width(); x += 2) {
+            if (qGray(picture.pixel(x, y)) > 128)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 // The venues page with a real web engine: it loads the web app's venues page from the test double.
 class TestWebMapPage : public QObject
@@ -42,8 +60,7 @@ void TestWebMapPage::loadsTheVenuesPage()
     QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("Lumtra Web"), 60000);
     QCOMPARE(web->property("url").toUrl().fragment(), QStringLiteral("/locations"));
     QCOMPARE(m_server.requests(QStringLiteral("/web/")).size(), 1);
-    // The page shows the route it was opened on; give it a frame to draw for the record.
-    QTRY_VERIFY(!web->property("loading").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(pageDrawn(view), 30000);
     keepShot(view, QStringLiteral("venues-web-page"));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
     const QJsonArray failures = m_server.contractFailures();
