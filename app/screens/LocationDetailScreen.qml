@@ -94,14 +94,15 @@ Rectangle {
                         }
                     }
 
-                    ColumnLayout {
+                    // A positioner, not a layout: the wrapped address sets its height.
+                    Column {
                         Layout.alignment: Qt.AlignTop
                         Layout.fillWidth: true
                         spacing: 6
 
                         Text {
                             objectName: "locationName"
-                            Layout.fillWidth: true
+                            width: parent.width
                             text: screen.state.name
                             wrapMode: Text.Wrap
                             color: AppTheme.text
@@ -109,7 +110,7 @@ Rectangle {
                         }
 
                         RowLayout {
-                            Layout.fillWidth: true
+                            width: parent.width
                             visible: screen.state.address !== ""
                             spacing: 6
 
@@ -130,11 +131,12 @@ Rectangle {
                             }
                         }
 
-                        RowLayout {
+                        Row {
                             visible: screen.state.eventCountText !== ""
                             spacing: 6
 
                             MdIcon {
+                                anchors.verticalCenter: parent.verticalCenter
                                 glyph: AppIcons.calendar
                                 iconColor: AppTheme.mutedText
                                 size: 16
