@@ -161,9 +161,10 @@ QCoro::Task<ApiResult<QJsonObject>> ApiClient::getBandDetail(QString slug,
     co_return co_await getObject(QStringLiteral("/bands/") + encodePathSegment(slug), cancellation);
 }
 
-QCoro::Task<ApiResult<QJsonObject>> ApiClient::getLocationDetail(QString slug)
+QCoro::Task<ApiResult<QJsonObject>>
+ApiClient::getLocationDetail(QString slug, std::optional<RequestCancellation> cancellation)
 {
-    co_return co_await getObject(QStringLiteral("/locations/") + encodePathSegment(slug));
+    co_return co_await getObject(QStringLiteral("/locations/") + encodePathSegment(slug), cancellation);
 }
 
 QCoro::Task<ApiResult<NowPlaying>> ApiClient::getNowPlaying(QUrl url, std::chrono::milliseconds limit,

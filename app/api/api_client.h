@@ -47,7 +47,8 @@ public:
                                                  std::optional<RequestCancellation> cancellation = {});
     QCoro::Task<ApiResult<QJsonObject>> getBandDetail(QString slug,
                                                       std::optional<RequestCancellation> cancellation = {});
-    QCoro::Task<ApiResult<QJsonObject>> getLocationDetail(QString slug);
+    QCoro::Task<ApiResult<QJsonObject>>
+    getLocationDetail(QString slug, std::optional<RequestCancellation> cancellation = {});
     // One station's record from its now-playing service; a list answer counts by its first
     // element. The whole call gets `limit`; cancelling `cancellation` aborts it.
     QCoro::Task<ApiResult<NowPlaying>> getNowPlaying(QUrl url,

@@ -22,11 +22,14 @@
 #include "providers/radio_notifier.h"
 #include "screens/admin_radio_webhooks_screen.h"
 #include "screens/admin_streamers_screen.h"
+#include "screens/band_detail_screen.h"
 #include "screens/chat_detail_screen.h"
 #include "screens/chat_screen.h"
 #include "screens/event_detail_screen.h"
 #include "screens/friends_screen.h"
 #include "screens/home_screen.h"
+#include "screens/location_detail_screen.h"
+#include "screens/locations_screen.h"
 #include "screens/login_screen.h"
 #include "screens/oauth_login_screen.h"
 #include "screens/ongoing_voice_call_session.h"
@@ -50,6 +53,7 @@
 #include "services/store/offline_queue_service.h"
 #include "utils/app_locations.h"
 #include "utils/event_loop_timer.h"
+#include "widgets/map_environment.h"
 
 #include "build_settings.h"
 
@@ -443,6 +447,52 @@ RouteDefinition profileSettingsRoute()
         }};
 }
 
+DetailPageState::Dependencies detailPageDependencies(Router &router)
+{
+    return {.router = router,
+            .opener = AppContext::registry().lookup<UrlOpener>().service,
+            .maps = &MapEnvironment::instance(),
+            .network = &AppContext::network()};
+}
+
+RouteDefinition bandDetailRoute()
+{
+    return {.pattern = QStringLiteral("/bands/:slug"),
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("BandDetailScreen.qml")),
+            .inputs = slugInputs,
+            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
+                return new BandDetailScreenState(detailPageDependencies(router), AppContext::providers(),
+                                                 inputs.value(QStringLiteral("slug")).toString());
+            }};
+}
+
+RouteDefinition locationDetailRoute()
+{
+    return {.pattern = QStringLiteral("/locations/:slug"),
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("LocationDetailScreen.qml")),
+            .inputs = slugInputs,
+            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
+                return new LocationDetailScreenState(detailPageDependencies(router), AppContext::providers(),
+                                                     inputs.value(QStringLiteral("slug")).toString(),
+                                                     QString::fromUtf8(BuildSettings::mapsSearchUrl));
+            }};
+}
+
+RouteDefinition locationsRoute()
+{
+    return {.pattern = AppLocations::locations,
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("LocationsScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [](const QVariantMap &, Router &, const PagePresenters &) -> QObject * {
+                // A web page needs what a map needs: a platform that draws with OpenGL.
+                return new LocationsScreenState(QString::fromUtf8(BuildSettings::webAppUrl),
+                                                MapEnvironment::systemUnavailableReason().isEmpty());
+            }};
+}
+
 } // namespace
 
 std::optional<QString> RouteParams::queryValue(const QString &key) const
@@ -462,16 +512,15 @@ RouteTable RouteTable::appRoutes(RouteData data)
         homeRoute(data),
         placeholder(AppLocations::events, shell, QStringLiteral("DesktopEventsCenterScreen"), noInputs,
                     QStringLiteral("Event aus der linken Liste auswählen")),
-        placeholder(AppLocations::locations, shell, QStringLiteral("LocationsScreen")),
+        locationsRoute(),
         placeholder(AppLocations::chats, shell, QStringLiteral("DesktopChatsCenterScreen"), noInputs,
                     QStringLiteral("Chat aus der linken Liste auswählen")),
         friendsRoute(),
         chatRoute(),
         chatDetailRoute(),
         eventDetailRoute(data),
-        placeholder(QStringLiteral("/bands/:slug"), shell, QStringLiteral("BandDetailScreen"), slugInputs),
-        placeholder(QStringLiteral("/locations/:slug"), shell, QStringLiteral("LocationDetailScreen"),
-                    slugInputs),
+        bandDetailRoute(),
+        locationDetailRoute(),
         wunschboxRoute(),
         streamersRoute(),
         profileSettingsRoute(),

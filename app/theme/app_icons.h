@@ -98,6 +98,13 @@ class AppIcons : public QObject
     Q_PROPERTY(QString car READ car CONSTANT)
     Q_PROPERTY(QString ticket READ ticket CONSTANT)
     Q_PROPERTY(QString shareVariant READ shareVariant CONSTANT)
+    Q_PROPERTY(QString facebook READ facebook CONSTANT)
+    Q_PROPERTY(QString instagram READ instagram CONSTANT)
+    Q_PROPERTY(QString playlistPlay READ playlistPlay CONSTANT)
+    Q_PROPERTY(QString album READ album CONSTANT)
+    Q_PROPERTY(QString libraryMusic READ libraryMusic CONSTANT)
+    Q_PROPERTY(QString web READ web CONSTANT)
+    Q_PROPERTY(QString directions READ directions CONSTANT)
 
 public:
     using QObject::QObject;
@@ -193,6 +200,13 @@ public:
     static QString car() { return glyph(0xF10B); }
     static QString ticket() { return glyph(0xF516); }
     static QString shareVariant() { return glyph(0xF497); }
+    static QString facebook() { return glyph(0xF20C); }
+    static QString instagram() { return glyph(0xF2FE); }
+    static QString playlistPlay() { return glyph(0xF411); }
+    static QString album() { return glyph(0xF025); }
+    static QString libraryMusic() { return glyph(0xF333); }
+    static QString web() { return glyph(0xF59F); }
+    static QString directions() { return glyph(0xF1D0); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

@@ -71,6 +71,8 @@ inline constexpr QRgb googleRed = 0xFFEA4335;
 inline constexpr QRgb googleBlue = 0xFF4285F4;
 inline constexpr QRgb googleGreen = 0xFF34A853;
 inline constexpr QRgb googleYellow = 0xFFFBBC05;
+// The band map's marker of a place not played today
+inline constexpr QRgb mapMarkerOther = 0xFF666666;
 // Text style colours
 inline constexpr QRgb headlineLargeColor = 0xFFEEEEEE;
 inline constexpr QRgb headlineMediumColor = 0xFFEEEEEE;
@@ -172,6 +174,7 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor googleBlue READ googleBlue CONSTANT)
     Q_PROPERTY(QColor googleGreen READ googleGreen CONSTANT)
     Q_PROPERTY(QColor googleYellow READ googleYellow CONSTANT)
+    Q_PROPERTY(QColor mapMarkerOther READ mapMarkerOther CONSTANT)
     // Translucent fills
     Q_PROPERTY(QColor primaryTint READ primaryTint CONSTANT)
     Q_PROPERTY(QColor errorTint READ errorTint CONSTANT)
@@ -286,6 +289,7 @@ public:
     static QColor googleBlue() { return QColor::fromRgba(ThemeValues::googleBlue); }
     static QColor googleGreen() { return QColor::fromRgba(ThemeValues::googleGreen); }
     static QColor googleYellow() { return QColor::fromRgba(ThemeValues::googleYellow); }
+    static QColor mapMarkerOther() { return QColor::fromRgba(ThemeValues::mapMarkerOther); }
     static QColor primaryTint();
     static QColor errorTint();
     static QColor cameraScrim();

@@ -39,4 +39,16 @@ bool isWithinCurrentWeek(const std::optional<EventDate> &start, const std::optio
     return dayOf(*start) <= sunday;
 }
 
+bool startsLater(const std::optional<EventDate> &a, const std::optional<EventDate> &b)
+{
+    if (!a || !b)
+        return a.has_value() && !b.has_value();
+    return b->moment() < a->moment();
+}
+
+bool isUpcoming(const std::optional<EventDate> &start, QDate today)
+{
+    return start && dayOf(*start) >= today;
+}
+
 } // namespace EventDays

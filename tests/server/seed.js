@@ -90,6 +90,14 @@ const LOCATIONS = [
     google_maps_url: 'https://maps.google.com/?q=Trinkhalle+S%C3%BCd+Hamburg',
     is_active: true,
   },
+  // Neither coordinates nor a maps link, an entity in its name and nulls elsewhere.
+  {
+    id: 24,
+    name: 'Zur Ratte &amp; Co.',
+    slug: 'zur-ratte',
+    street: 'Kanalweg 1',
+    city: 'Bremen',
+  },
 ];
 
 // Fixed dates so the test seed answers the same on every day.

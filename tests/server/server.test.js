@@ -90,6 +90,25 @@ test('bands keep their JSON types and are filtered by a name search', async () =
   assert.deepEqual(found.map((band) => band.id), [12]);
 });
 
+test('venues keep their JSON types and come with their events', async () => {
+  const venue = async (slug) => (await api('GET', `/api/locations/${slug}`)).json;
+  const bunker = await venue('kulturbunker-ost');
+  assert.deepEqual([bunker.location.lat, bunker.location.lng, bunker.location.is_active], [52.5079, 13.4536, 1]);
+  assert.deepEqual(bunker.events.map((event) => event.id), [101, 103]);
+  const counts = ['event_count', 'events_today', 'events_this_week'];
+  assert.ok(counts.every((key) => Number.isInteger(bunker.location[key])));
+
+  const trinkhalle = (await venue('22')).location;
+  assert.deepEqual([trinkhalle.lat, trinkhalle.lng, trinkhalle.street], [null, null, null]);
+  assert.equal(typeof trinkhalle.google_maps_url, 'string');
+
+  const ratte = await venue('zur-ratte');
+  assert.equal(ratte.location.name, 'Zur Ratte &amp; Co.');
+  assert.deepEqual([ratte.location.lat, ratte.location.google_maps_url, ratte.location.is_active], [null, null, null]);
+  assert.deepEqual(ratte.events, []);
+  assert.equal((await api('GET', '/api/locations/gibt-es-nicht')).status, 404);
+});
+
 test('events are filtered by day range and found by slug or id', async () => {
   const ids = async (query) => (await api('GET', `/api/events?${query}`)).json.events.map((event) => event.id);
   assert.deepEqual(await ids('from=2030-07-05'), [102, 103]);
@@ -132,6 +151,15 @@ test('seeded image paths on the station web site answer a cacheable picture', as
 
   assert.equal((await api('GET', '/site/uploads/chats/kneipe.png')).status, 200);
   assert.equal((await api('GET', '/site/uploads/avatars/notes.txt')).status, 404);
+});
+
+test('the web app page answers with and without a closing slash', async () => {
+  for (const path of ['/web', '/web/']) {
+    const page = await api('GET', path);
+    assert.equal(page.status, 200);
+    assert.equal(page.headers['content-type'], 'text/html; charset=utf-8');
+    assert.match(page.text, /<title>Lumtra Web<\/title>/);
+  }
 });
 
 test('bearer routes refuse a missing, malformed or unknown token', async () => {

@@ -173,6 +173,9 @@ void TestEventsListView::initTestCase()
     AppContext::providers().overrideWith(rsvpCountsProvider, [this](ProviderContainer &) {
         return std::make_unique<EventRsvpCounts>(*m_appServer, nullptr);
     });
+    // So does the band page a tap opens.
+    AppContext::providers().overrideWith(
+        apiClientProvider, [this](ProviderContainer &) { return std::make_unique<ApiClient>(*m_appServer); });
 }
 
 void TestEventsListView::init()

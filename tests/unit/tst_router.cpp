@@ -1,7 +1,10 @@
+#include "api/api_client.h"
+#include "app/app_context.h"
 #include "app/page_pop_handler.h"
 #include "app/route_page.h"
 #include "app_radio.h"
 #include "log_capture.h"
+#include "providers/app_providers.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
 #include "screens/placeholder_screen.h"
@@ -45,7 +48,11 @@ class TestRouter : public QObject
 
 private slots:
     // The shell's mini bar reads the radio.
-    void initTestCase() { m_radio.install(); }
+    void initTestCase()
+    {
+        m_radio.install();
+        AppContext::providers().overrideWithValue(apiClientProvider, m_api);
+    }
     void guard_data();
     void guard();
     void signOutMovesToQrLogin();
@@ -73,6 +80,10 @@ private slots:
 
 private:
     AppRadio m_radio;
+    // Band and venue pages load through the app-wide client: from an address where nothing answers.
+    QNetworkAccessManager m_network;
+    AppServer m_nowhere{m_network, nullptr, QStringLiteral("http://127.0.0.1:9")};
+    ApiClient m_api{m_nowhere};
 };
 
 void TestRouter::guard_data()

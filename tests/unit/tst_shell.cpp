@@ -39,6 +39,8 @@ private slots:
         m_api = std::make_unique<ApiClient>(*m_appServer);
         // Pages opened over the shell show the radio's button, read through the app-wide container.
         installRadio(*m_api, m_radioHandler, &m_radioPreferences, m_server.baseUrl());
+        // So do the band and venue pages.
+        AppContext::providers().overrideWithValue(apiClientProvider, *m_api);
     }
     void init() { m_server.reset(); }
 

@@ -1,0 +1,376 @@
+#include "api/api_client.h"
+#include "app/app_context.h"
+#include "app_radio.h"
+#include "providers/app_providers.h"
+#include "providers/event_rsvp_counts.h"
+#include "providers/rsvp_notifier.h"
+#include "qml_test_setup.h"
+#include "recording_url_opener.h"
+#include "root_view_fixture.h"
+#include "screens/band_detail_screen.h"
+#include "screens/location_detail_screen.h"
+#include "test_server.h"
+#include "widgets/map_environment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QDate today(2030, 6, 10);
+
+void collect(QQuickItem *parent, const QString &objectName, QList<QQuickItem *> &found)
+{
+    for (QQuickItem *child : parent->childItems()) {
+        if (child->objectName() == objectName)
+            found.append(child);
+        collect(child, objectName, found);
+    }
+}
+
+// The visible items named `objectName`, top to bottom, then left to right.
+QList<QQuickItem *> shown(QQuickWindow &window, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    collect(window.contentItem(), objectName, found);
+    found.removeIf([](QQuickItem *item) { return !item->isVisible(); });
+    std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+        const QPointF first = a->mapToScene(QPointF());
+        const QPointF second = b->mapToScene(QPointF());
+        return first.y() != second.y() ? first.y() < second.y() : first.x() < second.x();
+    });
+    return found;
+}
+
+QStringList textsOf(const QList<QQuickItem *> &items)
+{
+    QStringList texts;
+    for (QQuickItem *item : items)
+        texts.append(item->property("text").toString());
+    return texts;
+}
+
+// An event without a flyer: pictures come from the double only.
+QJsonObject eventJson(int id, const QString &slug, int dayOffset)
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("title"), QStringLiteral("Event %1").arg(id)},
+            {QStringLiteral("slug"), slug},
+            {QStringLiteral("start_date"), today.addDays(dayOffset).toString(Qt::ISODate)},
+            {QStringLiteral("location_name"), QStringLiteral("Kulturbunker Ost")},
+            {QStringLiteral("location_lat"), QStringLiteral("52.5079")},
+            {QStringLiteral("location_lon"), QStringLiteral("13.4536")}};
+}
+
+QStringList chipTexts(QQuickWindow &window)
+{
+    QStringList texts;
+    for (QQuickItem *chip : shown(window, QStringLiteral("genreChip")))
+        texts.append(chip->childItems().first()->property("text").toString());
+    return texts;
+}
+
+} // namespace
+
+// The band and venue pages on screen with states that load from the test double: what they show
+// in which order, the error and the taps. Any QML warning fails a test.
+class TestDetailPagesView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void bandPage();
+    void bandLinkOpens();
+    void bandWithoutLinksOrEvents();
+    void errorText();
+    void venuePage_data();
+    void venuePage();
+    void navigationOpensTheMapsSearch();
+    void cardTapOpensTheEvent();
+
+private:
+    // Stahlkappe as the seed has it, with its picture on the double.
+    void answerBand();
+    void answerVenue(const QString &slug, const QJsonObject &venue, const QJsonArray &events);
+    void showBand(const QString &slug);
+    void showVenue(const QString &slug);
+    void show(const QString &file, DetailPageState *state);
+    QQuickItem *item(const QString &objectName) { return findItem(*m_view, objectName); }
+    DetailPageState::Dependencies dependencies();
+
+    // The header's radio button reads the app-wide radio.
+    AppRadio m_radio;
+    TestServer m_server;
+    std::unique_ptr<AppServer> m_appServer;
+    std::unique_ptr<RootViewFixture> m_shell;
+    RecordingUrlOpener m_opener;
+    // Offscreen no map runs: the maps show their notice.
+    MapEnvironment m_maps{{.styleUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/map-style")),
+                           .unavailableReason = [] { return QStringLiteral("no map in this test"); }}};
+    std::unique_ptr<DetailPageState> m_page;
+    std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<QmlWarnings> m_warnings;
+};
+
+void TestDetailPagesView::initTestCase()
+{
+    m_radio.install();
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+    m_appServer = std::make_unique<AppServer>(AppContext::network(), nullptr, m_server.baseUrl());
+    // The event cards' singletons ask the double too.
+    AppContext::providers().overrideWith(rsvpProvider, [this](ProviderContainer &) {
+        return std::make_unique<RsvpNotifier>(*m_appServer, nullptr);
+    });
+    AppContext::providers().overrideWith(rsvpCountsProvider, [this](ProviderContainer &) {
+        return std::make_unique<EventRsvpCounts>(*m_appServer, nullptr);
+    });
+}
+
+void TestDetailPagesView::init()
+{
+    m_server.reset();
+    m_opener.opened.clear();
+    m_shell = std::make_unique<RootViewFixture>(m_server.baseUrl());
+    m_shell->signIn(QStringLiteral("test-token-alice"));
+    m_shell->container.overrideWith(
+        apiClientProvider, [this](ProviderContainer &) { return std::make_unique<ApiClient>(*m_appServer); });
+}
+
+void TestDetailPagesView::cleanup()
+{
+    if (m_warnings)
+        QVERIFY2(m_warnings->warnings.isEmpty(), qPrintable(m_warnings->text()));
+    m_view.reset();
+    m_warnings.reset();
+    // The view's items go before the state they show.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_page.reset();
+    m_shell.reset();
+    const QJsonArray failures = m_server.contractFailures();
+    QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+}
+
+void TestDetailPagesView::show(const QString &file, DetailPageState *state)
+{
+    QTRY_VERIFY(!state->loading());
+    m_view = std::make_unique<QQuickView>();
+    m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
+    QVERIFY(showView(*m_view, file, {{QStringLiteral("state"), QVariant::fromValue(state)}}, {420, 1400}));
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+void TestDetailPagesView::answerBand()
+{
+    const QJsonObject band{{"id", 11},
+                           {"name", "Stahlkappe"},
+                           {"slug", "stahlkappe"},
+                           {"image_url", m_server.baseUrl() + QStringLiteral("/images/band-stahlkappe.png")},
+                           {"description", "Oi! aus dem Ruhrpott &ndash; laut, ehrlich, dreckig."},
+                           {"genres", QJsonArray{"Oi!", "Streetpunk"}},
+                           {"website", "https://stahlkappe.example"},
+                           {"facebook_url", "https://facebook.example/stahlkappe"},
+                           {"instagram_url", "https://instagram.example/stahlkappe"},
+                           {"bandcamp_url", "https://stahlkappe.bandcamp.example"},
+                           {"spotify_url", "https://spotify.example/stahlkappe"},
+                           {"youtube_url", "https://youtube.example/stahlkappe"},
+                           {"discogs_url", "https://discogs.example/stahlkappe"},
+                           {"event_count", 2},
+                           {"location_count", 2}};
+    m_server.setNextAnswer(
+        {.path = QStringLiteral("/api/bands/stahlkappe"),
+         .body = QJsonObject{{"band", band},
+                             {"events", QJsonArray{eventJson(101, "stahlkappe-rotz-und-wasser", 4),
+                                                   eventJson(102, "punk-im-park", 24)}}}});
+}
+
+void TestDetailPagesView::answerVenue(const QString &slug, const QJsonObject &venue, const QJsonArray &events)
+{
+    m_server.setNextAnswer({.path = QStringLiteral("/api/locations/") + slug,
+                            .body = QJsonObject{{"location", venue}, {"events", events}}});
+}
+
+DetailPageState::Dependencies TestDetailPagesView::dependencies()
+{
+    return {.router = m_shell->router,
+            .opener = &m_opener,
+            .today = [] { return today; },
+            .maps = &m_maps,
+            .network = &AppContext::network()};
+}
+
+void TestDetailPagesView::showBand(const QString &slug)
+{
+    auto *state = new BandDetailScreenState(dependencies(), m_shell->container, slug);
+    m_page.reset(state);
+    show(QStringLiteral("screens/BandDetailScreen.qml"), state);
+}
+
+void TestDetailPagesView::showVenue(const QString &slug)
+{
+    auto *state = new LocationDetailScreenState(dependencies(), m_shell->container, slug,
+                                                QStringLiteral("https://maps.example"));
+    m_page.reset(state);
+    show(QStringLiteral("screens/LocationDetailScreen.qml"), state);
+}
+
+void TestDetailPagesView::bandPage()
+{
+    answerBand();
+    showBand(QStringLiteral("stahlkappe"));
+    QCOMPARE(item(QStringLiteral("bandName"))->property("text").toString(), QStringLiteral("Stahlkappe"));
+    QCOMPARE(chipTexts(*m_view), (QStringList{"Oi!", "Streetpunk"}));
+    QCOMPARE(item(QStringLiteral("eventCount"))->property("text").toString(), QStringLiteral("2 Events"));
+    QCOMPARE(item(QStringLiteral("locationCount"))->property("text").toString(),
+             QStringLiteral("2 Locations"));
+    QCOMPARE(textsOf(shown(*m_view, QStringLiteral("bandLink"))),
+             (QStringList{"Facebook", "Instagram", "Spotify", "YouTube", "Bandcamp", "Discogs", "Website"}));
+    QCOMPARE(textsOf(shown(*m_view, QStringLiteral("sectionHeader"))),
+             (QStringList{"INFO", "KOMMENDE EVENTS"}));
+    QCOMPARE(shown(*m_view, QStringLiteral("eventCard")).size(), 2);
+    QVERIFY(!item(QStringLiteral("pageError"))->isVisible());
+    QVERIFY(item(QStringLiteral("bandMap"))->isVisible());
+    QTRY_VERIFY(item(QStringLiteral("mapNotice"))->isVisible());
+    QVERIFY(item(QStringLiteral("mapLegend"))->isVisible());
+    keepShot(*m_view, QStringLiteral("band-page"));
+}
+
+void TestDetailPagesView::bandLinkOpens()
+{
+    answerBand();
+    showBand(QStringLiteral("stahlkappe"));
+    clickItem(*m_view, shown(*m_view, QStringLiteral("bandLink")).at(2));
+    QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://spotify.example/stahlkappe"))});
+}
+
+void TestDetailPagesView::bandWithoutLinksOrEvents()
+{
+    m_server.setNextAnswer(
+        {.path = QStringLiteral("/api/bands/leise"),
+         .body = QJsonObject{{"band", QJsonObject{{"name", "Leise"}, {"website", "file:///etc/passwd"}}}}});
+    showBand(QStringLiteral("leise"));
+    QVERIFY(!item(QStringLiteral("bandLinks"))->isVisible());
+    QVERIFY(shown(*m_view, QStringLiteral("bandLink")).isEmpty());
+    QVERIFY(shown(*m_view, QStringLiteral("sectionHeader")).isEmpty());
+    QVERIFY(shown(*m_view, QStringLiteral("genreChip")).isEmpty());
+    QCOMPARE(item(QStringLiteral("eventCount"))->property("text").toString(), QStringLiteral("0 Events"));
+    QVERIFY(!item(QStringLiteral("locationCount"))->isVisible());
+    QVERIFY(!item(QStringLiteral("bandMap")));
+    QCOMPARE(m_opener.opened, QList<QUrl>());
+}
+
+void TestDetailPagesView::errorText()
+{
+    m_server.setNextAnswer(
+        {.path = QStringLiteral("/api/locations/weg"), .status = 404, .body = QJsonObject()});
+    showVenue(QStringLiteral("weg"));
+    QQuickItem *error = item(QStringLiteral("pageError"));
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->property("text").toString(), QStringLiteral("Fehler: Serverfehler 404"));
+    QVERIFY(!item(QStringLiteral("locationPage"))->isVisible());
+}
+
+void TestDetailPagesView::venuePage_data()
+{
+    QTest::addColumn<QJsonObject>("venue");
+    QTest::addColumn<QJsonArray>("events");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("eventCount");
+    QTest::addColumn<bool>("mapsLink");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QStringList>("headers");
+
+    QTest::newRow("kulturbunker-ost: coordinates and a picture")
+        << QJsonObject{{"name", "Kulturbunker Ost"},
+                       {"image_url", "{base}/images/venue-kulturbunker.png"},
+                       {"description", "Alter Hochbunker mit kleiner Bühne und großem Hof."},
+                       {"street", "Am Bunker 3"},
+                       {"city", "Berlin"},
+                       {"zip", "10245"},
+                       {"lat", 52.5079},
+                       {"lng", 13.4536},
+                       {"event_count", 2},
+                       {"google_maps_url", "https://maps.google.example"}}
+        << QJsonArray{eventJson(101, "stahlkappe-rotz-und-wasser", 4), eventJson(103, "release-show", 102)}
+        << "Am Bunker 3, 10245 Berlin"
+        << "2 Events" << false << true << QStringList{"INFO", "KOMMENDE EVENTS"};
+    QTest::newRow("trinkhalle-sued: maps link, a picture that is none")
+        << QJsonObject{{"name", "Trinkhalle Süd"},
+                       {"image_url", "{base}/images/kein-bild.gif"},
+                       {"city", "Hamburg"},
+                       {"zip", "20457"},
+                       {"google_maps_url", "https://maps.google.example/?q=Trinkhalle"},
+                       {"event_count", 2}}
+        << QJsonArray{eventJson(102, "punk-im-park", 24), eventJson(104, "winterpogo", -2011)}
+        << "20457 Hamburg"
+        << "2 Events" << true << false << QStringList{"KOMMENDE EVENTS", "VERGANGENE EVENTS"};
+    QTest::newRow("zur-ratte: neither, no count")
+        << QJsonObject{{"name", "Zur Ratte &amp; Co."}, {"street", "Kanalweg 1"}, {"city", "Bremen"}}
+        << QJsonArray{} << "Kanalweg 1, Bremen"
+        << "" << false << false << QStringList{};
+}
+
+void TestDetailPagesView::venuePage()
+{
+    QFETCH(QJsonObject, venue);
+    QFETCH(QJsonArray, events);
+    QFETCH(QString, address);
+    QFETCH(QString, eventCount);
+    QFETCH(bool, mapsLink);
+    QFETCH(bool, picture);
+    QFETCH(QStringList, headers);
+    const QString slug = QString::fromUtf8(QTest::currentDataTag()).section(QLatin1Char(':'), 0, 0);
+    const QString image = venue.value(QStringLiteral("image_url")).toString();
+    if (!image.isEmpty())
+        venue.insert(QStringLiteral("image_url"),
+                     QString(image).replace(QStringLiteral("{base}"), m_server.baseUrl()));
+    answerVenue(slug, venue, events);
+    showVenue(slug);
+
+    QCOMPARE(item(QStringLiteral("locationName"))->property("text").toString(),
+             venue.value("name").toString());
+    QCOMPARE(item(QStringLiteral("locationAddress"))->property("text").toString(), address);
+    QCOMPARE(item(QStringLiteral("eventCount"))->isVisible(), !eventCount.isEmpty());
+    QCOMPARE(item(QStringLiteral("eventCount"))->property("text").toString(), eventCount);
+    QCOMPARE(item(QStringLiteral("mapsLink"))->isVisible(), mapsLink);
+    QCOMPARE(item(QStringLiteral("locationMap")) != nullptr, venue.contains(QStringLiteral("lat")));
+    QCOMPARE(textsOf(shown(*m_view, QStringLiteral("sectionHeader"))), headers);
+    QTRY_COMPARE(item(QStringLiteral("locationPicture"))->isVisible(), picture);
+    QTRY_COMPARE(item(QStringLiteral("locationPlaceholder"))->isVisible(), !picture);
+    if (mapsLink) {
+        clickItem(*m_view, item(QStringLiteral("mapsLink")));
+        QCOMPARE(m_opener.opened,
+                 QList<QUrl>{QUrl(QStringLiteral("https://maps.google.example/?q=Trinkhalle"))});
+    }
+    keepShot(*m_view, QStringLiteral("venue-page-") + slug);
+}
+
+void TestDetailPagesView::navigationOpensTheMapsSearch()
+{
+    answerVenue(QStringLiteral("rund"), QJsonObject{{"name", "Rund"}, {"lat", 52}, {"lng", 13}},
+                QJsonArray{});
+    showVenue(QStringLiteral("rund"));
+    QTRY_VERIFY(item(QStringLiteral("mapNotice"))->isVisible());
+    clickItem(*m_view, item(QStringLiteral("navigation")));
+    QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://maps.example/?q=52.0,13.0"))});
+}
+
+void TestDetailPagesView::cardTapOpensTheEvent()
+{
+    answerVenue(QStringLiteral("kulturbunker-ost"), QJsonObject{{"name", "Kulturbunker Ost"}},
+                QJsonArray{eventJson(101, "stahlkappe-rotz-und-wasser", 4)});
+    showVenue(QStringLiteral("kulturbunker-ost"));
+    clickItem(*m_view, shown(*m_view, QStringLiteral("eventCard")).first());
+    QCOMPARE(m_shell->router.location(), QStringLiteral("/events/stahlkappe-rotz-und-wasser"));
+}
+
+QTEST_MAIN(TestDetailPagesView)
+#include "tst_detail_pages_view.moc"
