@@ -23,6 +23,7 @@
 #include "utils/one_shot_timer.h"
 
 #include <QDebug>
+#include <QJSEngine>
 
 #include <algorithm>
 #include <cstdlib>
@@ -594,16 +595,13 @@ int ChatScreenState::listBottomInset() const
     return bottomPanelInset + (m_typingUsers.isEmpty() ? 0 : typingLineInset);
 }
 
-MessageBubbleState *ChatScreenState::makeBubble(int row, QObject *owner)
+MessageBubbleState *ChatScreenState::makeBubble(int row)
 {
-    if (row < 0 || row >= m_rows->rowCount() || !owner)
+    if (row < 0 || row >= m_rows->rowCount())
         return nullptr;
     const ChatScreenRow &shown = m_rows->row(row);
     if (shown.kind != ChatScreenRow::Kind::Bubble)
         return nullptr;
-    // The view still holds the earlier one until it took the new one.
-    if (const QPointer<MessageBubbleState> earlier = m_bubbles.take(owner))
-        earlier->deleteLater();
     const QString myUserId = m_myUserId.value_or(QString());
     auto *bubble = new MessageBubbleState({.message = shown.message,
                                            .isMe = !myUserId.isEmpty() && shown.message.senderId == myUserId,
@@ -618,14 +616,10 @@ MessageBubbleState *ChatScreenState::makeBubble(int row, QObject *owner)
                                            .imageGroup = shown.imageGroup,
                                            .galleryItems = m_galleryItems,
                                            .galleryIndex = shown.galleryIndex},
-                                          m_deps.bubbles, this);
-    m_bubbles.insert(owner, bubble);
-    // Not a child of the view: a child would go while the view's items still read it.
-    connect(owner, &QObject::destroyed, bubble, [this, owner, bubble] {
-        if (m_bubbles.value(owner) == bubble)
-            m_bubbles.remove(owner);
-        bubble->deleteLater();
-    });
+                                          m_deps.bubbles);
+    // Items of a row the list let go still read it until the event loop deletes them, level by
+    // level; only the engine knows when the last one went.
+    QJSEngine::setObjectOwnership(bubble, QJSEngine::JavaScriptOwnership);
     connect(bubble, &MessageBubbleState::voiceCallRequested, this, &ChatScreenState::openVoiceCall);
     return bubble;
 }

@@ -943,37 +943,26 @@ void TestChatScreen::eachBubbleRowGetsItsBubble()
     waitLoaded(*page, 2);
     QCOMPARE(page->rows()->rowCount(), 3);
 
-    auto owner = std::make_unique<QObject>();
-    QPointer<MessageBubbleState> own = page->makeBubble(0, owner.get());
+    // Without a QML engine the caller owns what it was given.
+    const std::unique_ptr<MessageBubbleState> own(page->makeBubble(0));
     QVERIFY(own);
     QCOMPARE(own->message().id, QStringLiteral("mine"));
     QVERIFY(own->isMe());
     QVERIFY(!own->hasAvatarColumn());
-    QCOMPARE(page->makeBubble(1, owner.get()), nullptr);
-    QVERIFY(own);
+    QCOMPARE(page->makeBubble(1), nullptr);
 
-    // A new bubble for the same view replaces the earlier one once events run.
-    QPointer<MessageBubbleState> pictures = page->makeBubble(2, owner.get());
+    const std::unique_ptr<MessageBubbleState> pictures(page->makeBubble(2));
     QVERIFY(pictures);
     QCOMPARE(pictures->message().id, QStringLiteral("photo-2"));
     QVERIFY(!pictures->isMe());
     QVERIFY(pictures->hasAvatarColumn());
     QCOMPARE(pictures->gridTiles().size(), 2);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!own);
-    QVERIFY(pictures);
-    QCOMPARE(page->makeBubble(3, owner.get()), nullptr);
+    QCOMPARE(page->makeBubble(3), nullptr);
 
     // The gallery's call button opens the chat's call page.
     emit pictures->voiceCallRequested();
     QCOMPARE(m_calls.size(), 1);
     QCOMPARE(m_calls.first().chatId, kalleChat);
-
-    // The bubble outlives its view until the view's items are gone.
-    owner.reset();
-    QVERIFY(pictures);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!pictures);
 }
 
 void TestChatScreen::theCallPageOpensWithTheChat_data()

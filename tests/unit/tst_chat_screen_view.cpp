@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -204,6 +205,34 @@ private slots:
         QTRY_VERIFY(olderPageAsked());
         QTRY_VERIFY(!page->loadingMore());
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+        closeView(view, std::move(page));
+    }
+
+    void rowsScrolledAwayLeaveNoBubbleWithoutItsState()
+    {
+        QList<ChatMessage> messages;
+        for (int n = 0; n < 60; ++n)
+            messages.append(cached(QStringLiteral("m%1").arg(n), n));
+        cache(messages);
+        auto page = open();
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, *page));
+        waitLoaded(*page, 2);
+        QTRY_VERIFY(findItem(view, QStringLiteral("row_0")));
+        const QPointer<QObject> newestBubble =
+            findItem(view, QStringLiteral("row_0"))->property("bubble").value<QObject *>();
+        QVERIFY(newestBubble);
+        // To the oldest end: the list lets go of the newest rows and their items go level by level.
+        QMetaObject::invokeMethod(findItem(view, QStringLiteral("messageList")), "positionViewAtEnd");
+        const auto oldestRow = [&view, &page] {
+            return findItem(view, QStringLiteral("row_%1").arg(page->rows()->rowCount() - 1));
+        };
+        QTRY_VERIFY(oldestRow());
+        QTRY_VERIFY((view.engine()->collectGarbage(), !newestBubble));
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+        // The rows still shown keep their bubbles.
+        QVERIFY(oldestRow()->property("bubble").value<QObject *>());
         closeView(view, std::move(page));
     }
 
