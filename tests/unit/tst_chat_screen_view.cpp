@@ -2,6 +2,7 @@
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
 #include "qml_test_setup.h"
+#include "reveal_count.h"
 #include "screens/chat_screen.h"
 #include "services/store/database/database_worker.h"
 #include "socket_double.h"
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -273,7 +273,7 @@ private:
         auto page = std::make_unique<ChatScreenState>(
             ChatScreenState::Inputs{.chatId = chatId, .title = QStringLiteral("Kalle"), .chatType = chatType},
             std::move(deps));
-        m_reveals = std::make_unique<QSignalSpy>(page.get(), &ChatScreenState::revealRequested);
+        m_reveals = std::make_unique<RevealCount>(*page);
         return page;
     }
 
@@ -314,7 +314,7 @@ private:
     std::unique_ptr<SocketDouble> m_sockets;
     std::unique_ptr<ChatScreenFixture> m_services;
     QList<CallPageRequest> m_calls;
-    std::unique_ptr<QSignalSpy> m_reveals;
+    std::unique_ptr<RevealCount> m_reveals;
 };
 
 QTEST_MAIN(TestChatScreenView)
