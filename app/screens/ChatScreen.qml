@@ -182,6 +182,8 @@ Rectangle {
                 required property bool drinkExpanded
                 required property int revision
                 property MessageBubbleState bubble: null
+                // The model's roles arrive before the index: a bubble made then would be row 0's.
+                property bool completed: false
 
                 // A row that is no bubble keeps the last one hidden: its view never sees null.
                 function rebuild() {
@@ -194,8 +196,14 @@ Rectangle {
                 width: ListView.view.width
                 height: row.kind === ChatScreenRowModel.BubbleRow ? bubbles.height
                                                                   : chip.height
-                onRevisionChanged: row.rebuild()
-                Component.onCompleted: row.rebuild()
+                onRevisionChanged: {
+                    if (row.completed)
+                        row.rebuild();
+                }
+                Component.onCompleted: {
+                    row.completed = true;
+                    row.rebuild();
+                }
 
                 Column {
                     id: chip

@@ -8,11 +8,11 @@
 
 // The events list's search text: an event matches when its title, venue, city or one of its
 // bands' names contains the text, a band when its name or one of its genres does; all compared
-// lower-cased. The empty text matches everything.
+// without regard to case. The empty text matches everything.
 class EventsSearch
 {
 public:
-    explicit EventsSearch(const QString &query = {}) : m_query(query.toLower()) {}
+    explicit EventsSearch(const QString &query = {}) : m_query(query) {}
 
     bool isEmpty() const { return m_query.isEmpty(); }
     bool matches(const Event &event) const;
@@ -31,7 +31,8 @@ public:
     }
 
 private:
-    bool found(const QString &text) const { return text.toLower().contains(m_query); }
+    // Compares in place: a lower-cased copy of every field cost most of a keystroke.
+    bool found(const QString &text) const { return text.contains(m_query, Qt::CaseInsensitive); }
 
     QString m_query;
 };

@@ -5,21 +5,17 @@
 #include "platform/platform_registry.h"
 #include "platform/url_opener.h"
 #include "utils/app_paths.h"
+#include "utils/background_file_writer.h"
 
-#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrentRun>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -104,21 +100,8 @@ QCoro::Task<> UpdateDialogState::run()
     }
 
     QPointer<UpdateDialogState> self(this);
-    // The file is written on one background thread, in the order the chunks arrive.
-    QThreadPool disk;
-    disk.setMaxThreadCount(1);
-    auto file = std::make_shared<QFile>(path);
-    // The first failed write, kept on the disk thread: a short file must not pass as complete.
-    auto writeError = std::make_shared<QString>();
-    // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
-    QFuture<QString> opening = QtConcurrent::run(&disk, [file] {
-        QDir().mkpath(QFileInfo(file->fileName()).path());
-        // Unbuffered: what has arrived is on disk, not in a buffer of the file object.
-        return file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-                   ? QString()
-                   : file->errorString();
-    });
-    const QString openError = co_await opening;
+    BackgroundFileWriter writer(path);
+    const QString openError = co_await writer.open();
     if (!self)
         co_return;
     if (!openError.isEmpty()) {
@@ -140,15 +123,12 @@ QCoro::Task<> UpdateDialogState::run()
     // Progress counts the bytes received against the announced size; without a size it stays 0.
     // (The reply's own progress signal is held back for the first moments of a transfer.)
     qint64 received = 0;
-    auto takeData = [this, self, raw, file, writeError, &disk, &stall, &received] {
+    auto takeData = [this, self, raw, &writer, &stall, &received] {
         const QByteArray chunk = raw->readAll();
         if (chunk.isEmpty())
             return;
         stall.start();
-        disk.start([file, writeError, chunk] {
-            if (file->write(chunk) != chunk.size() && writeError->isEmpty())
-                *writeError = file->errorString();
-        });
+        writer.write(chunk);
         received += chunk.size();
         const qint64 total = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (!self || total <= 0)
@@ -163,16 +143,7 @@ QCoro::Task<> UpdateDialogState::run()
     takeData();
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool broken = stalled || raw->error() != QNetworkReply::NoError || status < 200 || status > 299;
-    // Queued after the last chunk, so the file is complete (or gone) once this is done.
-    QFuture<QString> closing = QtConcurrent::run(&disk, [file, writeError, broken] {
-        file->close();
-        if (writeError->isEmpty() && file->error() != QFileDevice::NoError)
-            *writeError = file->errorString();
-        if (broken || !writeError->isEmpty())
-            QFile::remove(file->fileName());
-        return *writeError;
-    });
-    const QString writeFailure = co_await closing;
+    const QString writeFailure = co_await writer.finish(broken);
     if (!self)
         co_return;
     if (stalled) {
@@ -192,8 +163,7 @@ QCoro::Task<> UpdateDialogState::run()
     QCoro::Task<QString> check = verify(path);
     const QString refusal = co_await check;
     if (!refusal.isEmpty()) {
-        QFuture<bool> removal = QtConcurrent::run(&disk, [path] { return QFile::remove(path); });
-        co_await removal;
+        co_await writer.remove();
         qDebug().noquote() << "[UpdateChecker] package refused:" << refusal;
         if (self)
             fail(notStarted(refusal));

@@ -1,11 +1,11 @@
 #include "services/dialog_image_cropper.h"
 
+#include "services/dialog_answer.h"
 #include "services/dialog_engine.h"
 
 #include "services/crop_frame.h"
 #include "services/crop_geometry.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 #include <QImageReader>
 #include <QPainter>
@@ -15,21 +15,6 @@
 #include <QQuickView>
 #include <QScopeGuard>
 #include <QUrl>
-
-namespace {
-
-// Turns the dialog's accepted() and rejected() into one awaitable signal.
-class CropOutcome : public QObject
-{
-    Q_OBJECT
-public slots:
-    void accept() { emit done(true); }
-    void reject() { emit done(false); }
-signals:
-    void done(bool accepted);
-};
-
-} // namespace
 
 DialogImageCropper::DialogImageCropper(QWindow *parentWindow, QObject *parent)
     : ImageCropper(parent), m_parentWindow(parentWindow)
@@ -102,12 +87,7 @@ QCoro::Task<bool> DialogImageCropper::crop(QString imagePath, QString targetPath
             dialog->deleteLater();
     });
 
-    CropOutcome outcome;
-    QObject::connect(dialog, SIGNAL(accepted()), &outcome, SLOT(accept()));
-    QObject::connect(dialog, SIGNAL(rejected()), &outcome, SLOT(reject()));
-    QMetaObject::invokeMethod(dialog, "open");
-
-    const bool accepted = co_await qCoro(&outcome, &CropOutcome::done);
+    const bool accepted = co_await dialogAnswer(dialog);
     if (!self || !accepted)
         co_return false;
     const QPointer<CropFrame> chosen = dialog->findChild<CropFrame *>();
@@ -118,5 +98,3 @@ QCoro::Task<bool> DialogImageCropper::crop(QString imagePath, QString targetPath
         qDebug() << "[ImageCropper] cannot write the cropped picture";
     co_return written;
 }
-
-#include "dialog_image_cropper.moc"

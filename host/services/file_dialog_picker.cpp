@@ -1,8 +1,8 @@
 #include "services/file_dialog_picker.h"
 
+#include "services/dialog_answer.h"
 #include "services/dialog_engine.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -14,17 +14,6 @@ namespace {
 // FileDialog.fileMode of QtQuick.Dialogs.
 constexpr int openFile = 0;
 constexpr int openFiles = 1;
-
-// Turns the dialog's accepted() and rejected() into one awaitable signal.
-class DialogOutcome : public QObject
-{
-    Q_OBJECT
-public slots:
-    void accept() { emit done(true); }
-    void reject() { emit done(false); }
-signals:
-    void done(bool accepted);
-};
 
 QStringList patterns(const QStringList &extensions)
 {
@@ -118,12 +107,7 @@ QCoro::Task<QStringList> FileDialogPicker::pick(Kind kind, bool multiple)
             dialog->deleteLater();
     });
 
-    DialogOutcome outcome;
-    QObject::connect(dialog, SIGNAL(accepted()), &outcome, SLOT(accept()));
-    QObject::connect(dialog, SIGNAL(rejected()), &outcome, SLOT(reject()));
-    QMetaObject::invokeMethod(dialog, "open");
-
-    const bool accepted = co_await qCoro(&outcome, &DialogOutcome::done);
+    const bool accepted = co_await dialogAnswer(dialog);
     if (!self || !m_dialog || !accepted)
         co_return {};
 
@@ -135,5 +119,3 @@ QCoro::Task<QStringList> FileDialogPicker::pick(Kind kind, bool multiple)
     }
     co_return paths;
 }
-
-#include "file_dialog_picker.moc"

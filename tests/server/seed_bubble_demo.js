@@ -46,7 +46,15 @@ function addBubbleDemo(chat, nowMs, baseUrl) {
       mediaHeight: height,
       mediaPreviewBase64: previewOf(n, width, height),
     });
-  const card = (type, fields) => JSON.stringify({ requestId: `req-${type}`, eventId: '201', ...fields });
+  const card = (type, fields) =>
+    JSON.stringify({
+      requestId: `req-${type}`,
+      eventId: '201',
+      eventTitle: 'Tresenabend mit Stahlkappe',
+      locationName: 'Kulturbunker Ost',
+      locationCity: 'Berlin',
+      ...fields,
+    });
 
   chat.chats.push({
     id: DEMO_CHAT,
@@ -81,8 +89,10 @@ function addBubbleDemo(chat, nowMs, baseUrl) {
     message(JULE, 170, 'image', ''),
     // Waits on Alice: pinned above the conversation.
     message(KALLE, 160, 'ride_request_card', card('ride', { status: 'pending', targetUserId: ALICE, requesterName: 'Kalle' })),
-    message(BERND, 150, 'ticket_offer_card', card('offer', { sellerUserId: ALICE, buyerUserId: BERND })),
-    message(JULE, 140, 'ticket_review_card', card('review', { reviewerUserId: ALICE })),
+    message(BERND, 150, 'ticket_offer_card', card('offer', {
+      status: 'offered', sellerUserId: BERND, buyerUserId: ALICE, buyerName: 'Alice', requestedCount: 2, pricePerTicketEur: 12.5, totalPriceEur: 25,
+    })),
+    message(JULE, 140, 'ticket_review_card', card('review', { status: 'pending', reviewerUserId: ALICE })),
     message(KALLE, 130, 'ride_request_card', 'Fahrt? (kein JSON)'),
     message(BERND, 120, 'text', 'weg', { deletedState: 'user_deleted' }),
     message(JULE, 110, 'text', 'weg', { deletedState: 'moderation_removed' }),

@@ -939,7 +939,7 @@ void TestChatScreen::eachBubbleRowGetsItsBubble()
     ChatMessage mine = serverMessage(QStringLiteral("mine"), 899'993, ChatRestFixture::aliceId);
     cacheMessages({photo, photo2, joined, mine});
     QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
-    const std::unique_ptr<ChatScreenState> page =
+    std::unique_ptr<ChatScreenState> page =
         openPage(kalleChat, QStringLiteral("group"), std::nullopt, QStringLiteral("Kneipe"));
     waitLoaded(*page, 2);
     QCOMPARE(page->rows()->rowCount(), 3);
@@ -964,6 +964,13 @@ void TestChatScreen::eachBubbleRowGetsItsBubble()
     emit pictures->voiceCallRequested();
     QCOMPARE(m_calls.size(), 1);
     QCOMPARE(m_calls.first().chatId, kalleChat);
+
+    // The page may go before the views that read its bubbles.
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(pictures->message().id, QStringLiteral("photo-2"));
+    emit pictures->voiceCallRequested();
+    QCOMPARE(m_calls.size(), 1);
 }
 
 void TestChatScreen::theCallPageOpensWithTheChat_data()

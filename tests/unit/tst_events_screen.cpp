@@ -158,6 +158,8 @@ private slots:
         QTest::newRow("band name in line-up")
             << QStringLiteral("kellerass")
             << QStringList{"eventsHeader", "event", "event", "bandsHeader", "band", "end"};
+        QTest::newRow("venue, upper-case umlaut")
+            << QStringLiteral("SÜD") << QStringList{"eventsHeader", "event", "end"};
         QTest::newRow("nothing") << QStringLiteral("zzz") << QStringList{"noEvents", "end"};
         QTest::newRow("untrimmed blank matches none")
             << QStringLiteral("  ") << QStringList{"noEvents", "end"};

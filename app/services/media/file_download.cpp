@@ -1,18 +1,11 @@
 #include "services/media/file_download.h"
 
 #include "api/owned_reply.h"
+#include "utils/background_file_writer.h"
 
-#include <QCoroFuture>
 #include <QCoroNetworkReply>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QThreadPool>
-#include <QtConcurrentRun>
-
-#include <memory>
 
 QString FileDownload::tooLargeText()
 {
@@ -23,18 +16,8 @@ QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &ne
                                                        qint64 maxBytes)
 {
     Result result;
-    // One disk thread writes the chunks in the order they arrive.
-    QThreadPool disk;
-    disk.setMaxThreadCount(1);
-    auto file = std::make_shared<QFile>(path);
-    // The first failed write, kept on the disk thread: a short file must not pass as complete.
-    auto writeError = std::make_shared<QString>();
-    // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
-    QFuture<QString> opening = QtConcurrent::run(&disk, [file] {
-        QDir().mkpath(QFileInfo(file->fileName()).absolutePath());
-        return file->open(QIODevice::WriteOnly | QIODevice::Truncate) ? QString() : file->errorString();
-    });
-    result.error = co_await opening;
+    BackgroundFileWriter writer(path);
+    result.error = co_await writer.open();
     if (!result.ok())
         co_return result;
 
@@ -51,7 +34,7 @@ QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &ne
         if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
             stop();
     });
-    const auto takeData = [raw, file, writeError, &disk, &received, &tooLarge, maxBytes, stop] {
+    const auto takeData = [raw, &writer, &received, &tooLarge, maxBytes, stop] {
         if (tooLarge || !raw->isOpen())
             return;
         const QByteArray chunk = raw->readAll();
@@ -62,10 +45,7 @@ QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &ne
             stop();
             return;
         }
-        disk.start([file, writeError, chunk] {
-            if (file->write(chunk) != chunk.size() && writeError->isEmpty())
-                *writeError = file->errorString();
-        });
+        writer.write(chunk);
     };
     QObject::connect(raw, &QNetworkReply::readyRead, raw, takeData);
 
@@ -73,16 +53,7 @@ QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &ne
     takeData();
     result.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool broken = tooLarge || raw->error() != QNetworkReply::NoError || result.status != 200;
-    // Queued after the last chunk, so the file is complete (or gone) once this is done.
-    QFuture<QString> closing = QtConcurrent::run(&disk, [file, writeError, broken] {
-        file->close();
-        if (writeError->isEmpty() && file->error() != QFileDevice::NoError)
-            *writeError = file->errorString();
-        if (broken || !writeError->isEmpty())
-            QFile::remove(file->fileName());
-        return *writeError;
-    });
-    const QString writeFailure = co_await closing;
+    const QString writeFailure = co_await writer.finish(broken);
     if (tooLarge)
         result.error = tooLargeText();
     else if (raw->error() != QNetworkReply::NoError)
