@@ -219,20 +219,30 @@ private slots:
         QmlWarnings warnings(*view.engine());
         QVERIFY(show(view, *page));
         waitLoaded(*page, 2);
-        QTRY_VERIFY(findItem(view, QStringLiteral("row_0")));
+        // Not the newest row: the list keeps its current item.
+        QTRY_VERIFY(findItem(view, QStringLiteral("row_1")));
         const QPointer<QObject> newestBubble =
-            findItem(view, QStringLiteral("row_0"))->property("bubble").value<QObject *>();
+            findItem(view, QStringLiteral("row_1"))->property("bubble").value<QObject *>();
         QVERIFY(newestBubble);
         // To the oldest end: the list lets go of the newest rows and their items go level by level.
-        QMetaObject::invokeMethod(findItem(view, QStringLiteral("messageList")), "positionViewAtEnd");
-        const auto oldestRow = [&view, &page] {
-            return findItem(view, QStringLiteral("row_%1").arg(page->rows()->rowCount() - 1));
-        };
-        QTRY_VERIFY(oldestRow());
+        QQuickItem *list = findItem(view, QStringLiteral("messageList"));
+        // Scrolled up screen by screen, as a wheel would.
+        for (int step = 0; step < 12 && !list->property("atYBeginning").toBool(); ++step) {
+            list->setProperty("contentY", list->property("contentY").toReal() - 300);
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(!findItem(view, QStringLiteral("row_1")));
         QTRY_VERIFY((view.engine()->collectGarbage(), !newestBubble));
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
         // The rows still shown keep their bubbles.
-        QVERIFY(oldestRow()->property("bubble").value<QObject *>());
+        QList<QQuickItem *> shown;
+        for (int row = 0; row < page->rows()->rowCount(); ++row) {
+            if (QQuickItem *item = findItem(view, QStringLiteral("row_%1").arg(row)))
+                shown.append(item);
+        }
+        QVERIFY(!shown.isEmpty());
+        for (QQuickItem *row : std::as_const(shown))
+            QVERIFY(row->property("bubble").value<QObject *>());
         closeView(view, std::move(page));
     }
 
