@@ -187,7 +187,7 @@ Rectangle {
 
                 // A row that is no bubble keeps the last one hidden: its view never sees null.
                 function rebuild() {
-                    const made = screen.state.makeBubble(row.index, row);
+                    const made = screen.state.makeBubble(row.index);
                     if (made)
                         row.bubble = made;
                 }

@@ -22,9 +22,8 @@
 #include "services/store/offline_queue_service.h"
 #include "utils/one_shot_timer.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QTimer>
+#include <QJSEngine>
 
 #include <algorithm>
 #include <cstdlib>
@@ -86,11 +85,6 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
 ChatScreenState::~ChatScreenState()
 {
     close();
-    // The page's view may still be on screen for a moment.
-    for (const QPointer<MessageBubbleState> &bubble : std::as_const(m_bubbles)) {
-        if (bubble)
-            retireBubble(bubble);
-    }
 }
 
 QCoro::Task<> ChatScreenState::runLoad()
@@ -601,16 +595,13 @@ int ChatScreenState::listBottomInset() const
     return bottomPanelInset + (m_typingUsers.isEmpty() ? 0 : typingLineInset);
 }
 
-MessageBubbleState *ChatScreenState::makeBubble(int row, QObject *owner)
+MessageBubbleState *ChatScreenState::makeBubble(int row)
 {
-    if (row < 0 || row >= m_rows->rowCount() || !owner)
+    if (row < 0 || row >= m_rows->rowCount())
         return nullptr;
     const ChatScreenRow &shown = m_rows->row(row);
     if (shown.kind != ChatScreenRow::Kind::Bubble)
         return nullptr;
-    // The view still holds the earlier one until it took the new one.
-    if (const QPointer<MessageBubbleState> earlier = m_bubbles.take(owner))
-        retireBubble(earlier);
     const QString myUserId = m_myUserId.value_or(QString());
     auto *bubble = new MessageBubbleState({.message = shown.message,
                                            .isMe = !myUserId.isEmpty() && shown.message.senderId == myUserId,
@@ -625,25 +616,12 @@ MessageBubbleState *ChatScreenState::makeBubble(int row, QObject *owner)
                                            .imageGroup = shown.imageGroup,
                                            .galleryItems = m_galleryItems,
                                            .galleryIndex = shown.galleryIndex},
-                                          m_deps.bubbles, this);
-    m_bubbles.insert(owner, bubble);
-    // The view may go after the page.
-    connect(owner, &QObject::destroyed, bubble, [self = QPointer<ChatScreenState>(this), owner, bubble] {
-        if (self && self->m_bubbles.value(owner) == bubble)
-            self->m_bubbles.remove(owner);
-        retireBubble(bubble);
-    });
+                                          m_deps.bubbles);
+    // Items of a row the list let go still read it until the event loop deletes them, level by
+    // level; only the engine knows when the last one went.
+    QJSEngine::setObjectOwnership(bubble, QJSEngine::JavaScriptOwnership);
     connect(bubble, &MessageBubbleState::voiceCallRequested, this, &ChatScreenState::openVoiceCall);
     return bubble;
-}
-
-void ChatScreenState::retireBubble(MessageBubbleState *bubble)
-{
-    // A row's items go over several turns of the event loop (each repeater inside defers the
-    // deletion of its own items) and read the bubble until then; deleted at once, it would turn
-    // null under them. Kept by the application meanwhile, so the page may go first.
-    bubble->setParent(QCoreApplication::instance());
-    QTimer::singleShot(bubbleGracePeriod, bubble, &QObject::deleteLater);
 }
 
 std::optional<BubbleCard> ChatScreenState::pinnedCard(const QString &messageId) const

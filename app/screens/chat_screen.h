@@ -12,7 +12,6 @@
 #include "widgets/message_bubble.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -175,11 +174,9 @@ public:
     // What the call page opens with.
     CallPageRequest callPageRequest() const;
 
-    // The bubble of list row `row` for `owner` (the row's view), deleted a grace period after the
-    // owner went; null for rows that are no bubble. A bubble made earlier for the same owner goes
-    // the same way once the view holds the new one.
-    Q_INVOKABLE MessageBubbleState *makeBubble(int row, QObject *owner);
-    static constexpr std::chrono::milliseconds bubbleGracePeriod{1000};
+    // The bubble of list row `row`, null for rows that are no bubble. Owned by its caller: the QML
+    // engine frees it once no item reads it, so a view that goes after its page never sees null.
+    Q_INVOKABLE MessageBubbleState *makeBubble(int row);
 
     // An answer on the pinned card of `messageId`: true when the server took it. Shows nothing
     // either way; the card leaves the strip when its message changes.
@@ -224,7 +221,6 @@ signals:
     void scrollToNewestRequested();
 
 private:
-    static void retireBubble(MessageBubbleState *bubble);
     void subscribe();
     void onMessage(const ChatMessage &message);
     void onTyping(const TypingEvent &typing);
@@ -286,8 +282,6 @@ private:
     std::optional<qreal> m_distanceToOldest;
     // The pictures and videos of the shown messages, as the bubbles' galleries page through them.
     QList<MediaItem> m_galleryItems;
-    // The newest bubble made for each row view.
-    QHash<QObject *, QPointer<MessageBubbleState>> m_bubbles;
     ChatScreenRowModel *m_rows = nullptr;
     PinnedCardStripModel *m_pinnedCards = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "manual_timer.h"
 #include "platform/session_keys.h"
 #include "record_ids.h"
+#include "reveal_count.h"
 #include "screens/chat_screen.h"
 #include "screens/placeholder_screen.h"
 #include "services/card_action_service.h"
@@ -144,7 +145,7 @@ private:
     std::unique_ptr<ChatPrefetchService> m_prefetch;
     std::unique_ptr<FakeSoundEffects> m_soundEffects;
     std::unique_ptr<ChatSoundService> m_sounds;
-    std::map<const ChatScreenState *, std::unique_ptr<QSignalSpy>> m_reveals;
+    std::map<const ChatScreenState *, std::unique_ptr<RevealCount>> m_reveals;
     // The next page's return location and router.
     std::optional<QString> m_returnTo;
     QPointer<Router> m_router;
@@ -202,7 +203,7 @@ std::unique_ptr<ChatScreenState> TestChatScreen::openPage(const QString &chatId,
                                                                           .chatType = chatType,
                                                                           .returnTo = m_returnTo},
                                                   std::move(deps));
-    m_reveals[page.get()] = std::make_unique<QSignalSpy>(page.get(), &ChatScreenState::revealRequested);
+    m_reveals[page.get()] = std::make_unique<RevealCount>(*page);
     return page;
 }
 
@@ -214,7 +215,7 @@ void TestChatScreen::connectChat()
 
 void TestChatScreen::waitLoaded(ChatScreenState &page, int reveals)
 {
-    QSignalSpy *revealed = m_reveals.at(&page).get();
+    const RevealCount *revealed = m_reveals.at(&page).get();
     // The load runs against the double and the database thread: slow on a busy machine.
     QTRY_COMPARE_WITH_TIMEOUT(revealed->size(), reveals, 20000);
     QVERIFY(!page.loading());
@@ -339,8 +340,8 @@ void TestChatScreen::aSnapshotStaysAndLaterQueuedTextsJoinIt()
     QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("local-after")));
     QVERIFY(!idsOf(page->messages()).contains(QStringLiteral("c-2")));
     QVERIFY(page->pendingLocalIds().contains(QStringLiteral("local-after")));
-    // The snapshot's reveal came before the test could listen.
-    waitLoaded(*page, 1);
+    // The snapshot's reveal, then the server's.
+    waitLoaded(*page, 2);
 }
 
 void TestChatScreen::theFirstOpenFetchesAPageAndTheNextOpenSyncsSinceTheCursor()
@@ -943,45 +944,33 @@ void TestChatScreen::eachBubbleRowGetsItsBubble()
     waitLoaded(*page, 2);
     QCOMPARE(page->rows()->rowCount(), 3);
 
-    auto owner = std::make_unique<QObject>();
-    QPointer<MessageBubbleState> own = page->makeBubble(0, owner.get());
+    // Without a QML engine the caller owns what it was given.
+    const std::unique_ptr<MessageBubbleState> own(page->makeBubble(0));
     QVERIFY(own);
     QCOMPARE(own->message().id, QStringLiteral("mine"));
     QVERIFY(own->isMe());
     QVERIFY(!own->hasAvatarColumn());
-    QCOMPARE(page->makeBubble(1, owner.get()), nullptr);
-    QVERIFY(own);
+    QCOMPARE(page->makeBubble(1), nullptr);
 
-    // A new bubble for the same view replaces the earlier one once events run.
-    QPointer<MessageBubbleState> pictures = page->makeBubble(2, owner.get());
+    const std::unique_ptr<MessageBubbleState> pictures(page->makeBubble(2));
     QVERIFY(pictures);
     QCOMPARE(pictures->message().id, QStringLiteral("photo-2"));
     QVERIFY(!pictures->isMe());
     QVERIFY(pictures->hasAvatarColumn());
     QCOMPARE(pictures->gridTiles().size(), 2);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(own);
-    QTRY_VERIFY(!own);
-    QVERIFY(pictures);
-    QCOMPARE(page->makeBubble(3, owner.get()), nullptr);
+    QCOMPARE(page->makeBubble(3), nullptr);
 
     // The gallery's call button opens the chat's call page.
     emit pictures->voiceCallRequested();
     QCOMPARE(m_calls.size(), 1);
     QCOMPARE(m_calls.first().chatId, kalleChat);
 
-    // The bubble outlives its view until the view's items are gone, and the page too.
-    owner.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(pictures);
-    QTRY_VERIFY(!pictures);
-    auto view = std::make_unique<QObject>();
-    QPointer<MessageBubbleState> kept = page->makeBubble(0, view.get());
+    // The page may go before the views that read its bubbles.
     page.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(kept);
-    view.reset();
-    QTRY_VERIFY(!kept);
+    QCOMPARE(pictures->message().id, QStringLiteral("photo-2"));
+    emit pictures->voiceCallRequested();
+    QCOMPARE(m_calls.size(), 1);
 }
 
 void TestChatScreen::theCallPageOpensWithTheChat_data()

@@ -2,6 +2,7 @@
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
 #include "qml_test_setup.h"
+#include "reveal_count.h"
 #include "screens/chat_screen.h"
 #include "services/store/database/database_worker.h"
 #include "socket_double.h"
@@ -9,9 +10,9 @@
 
 #include <QCoroTask>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -207,6 +208,44 @@ private slots:
         closeView(view, std::move(page));
     }
 
+    void rowsScrolledAwayLeaveNoBubbleWithoutItsState()
+    {
+        QList<ChatMessage> messages;
+        for (int n = 0; n < 60; ++n)
+            messages.append(cached(QStringLiteral("m%1").arg(n), n));
+        cache(messages);
+        auto page = open();
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, *page));
+        waitLoaded(*page, 2);
+        // Not the newest row: the list keeps its current item.
+        QTRY_VERIFY(findItem(view, QStringLiteral("row_1")));
+        const QPointer<QObject> newestBubble =
+            findItem(view, QStringLiteral("row_1"))->property("bubble").value<QObject *>();
+        QVERIFY(newestBubble);
+        // To the oldest end: the list lets go of the newest rows and their items go level by level.
+        QQuickItem *list = findItem(view, QStringLiteral("messageList"));
+        // Scrolled up screen by screen, as a wheel would.
+        for (int step = 0; step < 12 && !list->property("atYBeginning").toBool(); ++step) {
+            list->setProperty("contentY", list->property("contentY").toReal() - 300);
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(!findItem(view, QStringLiteral("row_1")));
+        QTRY_VERIFY((view.engine()->collectGarbage(), !newestBubble));
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+        // The rows still shown keep their bubbles.
+        QList<QQuickItem *> shown;
+        for (int row = 0; row < page->rows()->rowCount(); ++row) {
+            if (QQuickItem *item = findItem(view, QStringLiteral("row_%1").arg(row)))
+                shown.append(item);
+        }
+        QVERIFY(!shown.isEmpty());
+        for (QQuickItem *row : std::as_const(shown))
+            QVERIFY(row->property("bubble").value<QObject *>());
+        closeView(view, std::move(page));
+    }
+
     void theCallButtonOpensTheCallPage()
     {
         auto page = open(QStringLiteral("chat-global"), QStringLiteral("group"));
@@ -244,7 +283,7 @@ private:
         auto page = std::make_unique<ChatScreenState>(
             ChatScreenState::Inputs{.chatId = chatId, .title = QStringLiteral("Kalle"), .chatType = chatType},
             std::move(deps));
-        m_reveals = std::make_unique<QSignalSpy>(page.get(), &ChatScreenState::revealRequested);
+        m_reveals = std::make_unique<RevealCount>(*page);
         return page;
     }
 
@@ -285,7 +324,7 @@ private:
     std::unique_ptr<SocketDouble> m_sockets;
     std::unique_ptr<ChatScreenFixture> m_services;
     QList<CallPageRequest> m_calls;
-    std::unique_ptr<QSignalSpy> m_reveals;
+    std::unique_ptr<RevealCount> m_reveals;
 };
 
 QTEST_MAIN(TestChatScreenView)
