@@ -332,24 +332,24 @@ QPointer<RadioNotifier> radioNotifier()
 
 RouteDefinition homeRoute(RouteData data)
 {
-    return {
-        .pattern = AppLocations::home,
-        .kind = RouteKind::Shell,
-        .view = screenView(QStringLiteral("HomeScreen.qml")),
-        .inputs = noInputs,
-        .makeState = [data](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
-            PlatformRegistry &registry = AppContext::registry();
-            return new HomeScreenState({.providers = data.providers,
-                                        .router = router,
-                                        .snackBars = presenters.snackBars,
-                                        .showProfileSheet = presenters.showProfileSheet,
-                                        .chat = &ChatService::instance(),
-                                        .server = data.server,
-                                        .preferences = data.preferences,
-                                        .geolocation = registry.lookup<Geolocation>().service,
-                                        .radio = radioNotifier(),
-                                        .stations = builtRadioStations()});
-        }};
+    return {.pattern = AppLocations::home,
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("HomeScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [data](const QVariantMap &, Router &router,
+                                const PagePresenters &presenters) -> QObject * {
+                PlatformRegistry &registry = AppContext::registry();
+                return new HomeScreenState({.providers = data.providers,
+                                            .router = router,
+                                            .snackBars = presenters.snackBars,
+                                            .showProfileSheet = presenters.showProfileSheet,
+                                            .chat = &ChatService::instance(),
+                                            .server = data.server,
+                                            .preferences = data.preferences,
+                                            .geolocation = registry.lookup<Geolocation>().service,
+                                            .radio = radioNotifier(),
+                                            .stations = builtRadioStations()});
+            }};
 }
 
 RouteDefinition streamersRoute()

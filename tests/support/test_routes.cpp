@@ -11,11 +11,12 @@ RouteTable testAppRoutes(ProviderContainer &container, const AppServer &server,
 {
     container.overrideWith(apiClientProvider,
                            [&server](ProviderContainer &) { return std::make_unique<ApiClient>(server); });
-    QList<RouteDefinition> routes = RouteTable::appRoutes({.providers = container,
-                                                           .server = server,
-                                                           .preferences = std::move(preferences),
-                                                           .stationWebsiteUrl = serverUrl + QStringLiteral("/site")})
-                                        .routes();
+    QList<RouteDefinition> routes =
+        RouteTable::appRoutes({.providers = container,
+                               .server = server,
+                               .preferences = std::move(preferences),
+                               .stationWebsiteUrl = serverUrl + QStringLiteral("/site")})
+            .routes();
     for (RouteDefinition &route : routes) {
         if (route.pattern != AppLocations::home)
             continue;
