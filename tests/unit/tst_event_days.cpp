@@ -8,13 +8,13 @@ namespace {
 const QDate today(2030, 6, 10);
 
 // "d+3" starts three days after today, "d-1..d+1" runs from yesterday to tomorrow, "-" has no date.
-Event eventOn(const QString &spec)
+Event eventOn(const QString &span)
 {
     Event event;
-    event.id = spec;
-    if (spec == QLatin1String("-"))
+    event.id = span;
+    if (span == QLatin1String("-"))
         return event;
-    const QStringList days = spec.split(QStringLiteral(".."));
+    const QStringList days = span.split(QStringLiteral(".."));
     const auto dateOf = [](const QString &day) {
         return EventDate::parse(today.addDays(day.mid(1).toInt()).toString(Qt::ISODate));
     };
@@ -69,8 +69,8 @@ void TestEventDays::split()
     QFETCH(QStringList, upcoming);
     QFETCH(QStringList, past);
     QList<Event> records;
-    for (const QString &spec : events)
-        records.append(eventOn(spec));
+    for (const QString &span : events)
+        records.append(eventOn(span));
 
     const EventDays::Split<Event> parts = EventDays::split(records, today);
     QCOMPARE(idsOf(parts.upcoming), upcoming);
