@@ -6,6 +6,7 @@
 #include "platform/video_player.h"
 #include "recording_url_opener.h"
 #include "root_view_fixture.h"
+#include "screens/event_detail_screen.h"
 #include "services/card_action_service.h"
 #include "widgets/message_previews.h"
 
@@ -108,6 +109,11 @@ private slots:
         QCOMPARE(m_fixture->snackBars.kind(), SnackBarHost::Kind::Error);
         dependencies.openLocation(QStringLiteral("/events/e1"));
         QCOMPARE(m_fixture->router.location(), QStringLiteral("/events/e1"));
+        // The event page loads from an address where nothing answers; its wait must end before
+        // the fixture goes, or it outlives it.
+        auto *eventPage = qobject_cast<EventDetailScreenState *>(m_fixture->router.currentPage()->state());
+        QVERIFY(eventPage);
+        QTRY_VERIFY(!eventPage->loading());
     }
 
 private:
