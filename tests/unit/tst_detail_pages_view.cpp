@@ -1,4 +1,3 @@
-#include "api/api_client.h"
 #include "app/app_context.h"
 #include "app_radio.h"
 #include "providers/app_providers.h"
@@ -141,8 +140,6 @@ void TestDetailPagesView::init()
     m_opener.opened.clear();
     m_shell = std::make_unique<RootViewFixture>(m_server.baseUrl());
     m_shell->signIn(QStringLiteral("test-token-alice"));
-    m_shell->container.overrideWith(
-        apiClientProvider, [this](ProviderContainer &) { return std::make_unique<ApiClient>(*m_appServer); });
 }
 
 void TestDetailPagesView::cleanup()

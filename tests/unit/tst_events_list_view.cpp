@@ -183,8 +183,6 @@ void TestEventsListView::init()
     m_server.reset();
     m_shell = std::make_unique<RootViewFixture>(m_server.baseUrl());
     m_shell->signIn(QStringLiteral("test-token-alice"));
-    m_shell->container.overrideWith(
-        apiClientProvider, [this](ProviderContainer &) { return std::make_unique<ApiClient>(*m_appServer); });
 }
 
 void TestEventsListView::cleanup()
