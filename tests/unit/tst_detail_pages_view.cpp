@@ -1,8 +1,7 @@
 #include "app/app_context.h"
 #include "app_radio.h"
+#include "app_rsvp.h"
 #include "providers/app_providers.h"
-#include "providers/event_rsvp_counts.h"
-#include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
 #include "recording_url_opener.h"
 #include "root_view_fixture.h"
@@ -126,12 +125,7 @@ void TestDetailPagesView::initTestCase()
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
     m_appServer = std::make_unique<AppServer>(AppContext::network(), nullptr, m_server.baseUrl());
     // The event cards' singletons ask the double too.
-    AppContext::providers().overrideWith(rsvpProvider, [this](ProviderContainer &) {
-        return std::make_unique<RsvpNotifier>(*m_appServer, nullptr);
-    });
-    AppContext::providers().overrideWith(rsvpCountsProvider, [this](ProviderContainer &) {
-        return std::make_unique<EventRsvpCounts>(*m_appServer, nullptr);
-    });
+    installAppRsvp(*m_appServer, nullptr);
 }
 
 void TestDetailPagesView::init()

@@ -1,8 +1,8 @@
 #include "api/api_client.h"
 #include "app/app_context.h"
 #include "app/desktop_shell_state.h"
+#include "app_rsvp.h"
 #include "providers/app_providers.h"
-#include "providers/event_rsvp_counts.h"
 #include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
@@ -167,12 +167,7 @@ void TestEventsListView::initTestCase()
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
     m_appServer = std::make_unique<AppServer>(AppContext::network(), nullptr, m_server.baseUrl());
     // The cards' singletons ask the double too.
-    AppContext::providers().overrideWith(rsvpProvider, [this](ProviderContainer &) {
-        return std::make_unique<RsvpNotifier>(*m_appServer, nullptr);
-    });
-    AppContext::providers().overrideWith(rsvpCountsProvider, [this](ProviderContainer &) {
-        return std::make_unique<EventRsvpCounts>(*m_appServer, nullptr);
-    });
+    installAppRsvp(*m_appServer, nullptr);
     // So does the band page a tap opens.
     AppContext::providers().overrideWith(
         apiClientProvider, [this](ProviderContainer &) { return std::make_unique<ApiClient>(*m_appServer); });
