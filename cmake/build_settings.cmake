@@ -4,6 +4,7 @@ set(LUMTRA_WEB_APP_URL "http://127.0.0.1:8787/web" CACHE STRING "Web app base UR
 set(LUMTRA_STATION_WEBSITE_URL "http://127.0.0.1:8787/site" CACHE STRING "Home station web site base URL")
 set(LUMTRA_CALL_SERVER_URL "ws://127.0.0.1:8787/rtc" CACHE STRING "Call server URL")
 set(LUMTRA_GEOCODER_URL "http://127.0.0.1:8787/geocoder" CACHE STRING "Geocoder base URL")
+set(LUMTRA_GEOCODER_CONTACT_URL "${LUMTRA_STATION_WEBSITE_URL}" CACHE STRING "Contact address named in the geocoder's User-Agent")
 set(LUMTRA_MAPS_SEARCH_URL "http://127.0.0.1:8787/maps" CACHE STRING "Public maps web search URL")
 set(LUMTRA_MAP_STYLE_URL "${LUMTRA_CHAT_SERVER_URL}/api/map-style" CACHE STRING "Style of every map (MapLibre style JSON)")
 set(LUMTRA_SUPER_ADMIN_USER_ID "6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33" CACHE STRING "User id of the super administrator")

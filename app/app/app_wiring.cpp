@@ -39,6 +39,7 @@
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/event_travel_service.h"
+#include "services/geocoder.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/avatar_image_cache.h"
 #include "services/media/media_file_cache_service.h"
@@ -228,6 +229,14 @@ EventTravelService &EventTravelService::instance()
 {
     static EventTravelService service(appServer());
     return service;
+}
+
+Geocoder &Geocoder::instance()
+{
+    static Geocoder geocoder(AppContext::network(),
+                             {.baseUrl = QString::fromUtf8(BuildSettings::geocoderUrl),
+                              .contactUrl = QString::fromUtf8(BuildSettings::geocoderContactUrl)});
+    return geocoder;
 }
 
 MessagePreviews &MessagePreviews::instance()

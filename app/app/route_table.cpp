@@ -39,10 +39,12 @@
 #include "screens/qr_login_screen.h"
 #include "screens/qr_scan_login_screen.h"
 #include "screens/streamers_screen.h"
+#include "screens/travel_plan_wizard.h"
 #include "screens/wunschbox_screen.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
+#include "services/geocoder.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/media_file_cache_service.h"
 #include "services/media/media_upload_service.h"
@@ -266,6 +268,32 @@ RouteDefinition chatDetailRoute()
             }};
 }
 
+QCoro::Task<std::optional<MapPoint>> geocodeFreeText(QString text)
+{
+    const std::optional<QPointF> point = co_await Geocoder::instance().lookup(std::move(text));
+    if (!point)
+        co_return std::nullopt;
+    co_return MapPoint{point->x(), point->y()};
+}
+
+// Opens the travel plan wizard in its sheet.
+EventDetailScreenState::PlanSeam travelPlanSheet(DialogHost &dialogs, SnackBarHost &snackBars)
+{
+    return [&dialogs, &snackBars](std::optional<QDate> startDay, std::optional<EventAttendee> initial,
+                                  bool editing) {
+        auto *wizard =
+            new TravelPlanWizardState({.snackBars = snackBars,
+                                       .geocode = geocodeFreeText,
+                                       .previewTimer = std::make_unique<EventLoopTimer>(),
+                                       .mapStyleUrl = QString::fromUtf8(BuildSettings::mapStyleUrl)},
+                                      {.eventDate = startDay,
+                                       .initial = std::move(initial),
+                                       .editing = editing,
+                                       .today = QDate::currentDate()});
+        return TravelPlanWizardState::ask(dialogs, wizard);
+    };
+}
+
 RouteDefinition eventDetailRoute(RouteData data)
 {
     return {.pattern = QStringLiteral("/events/:slug"),
@@ -286,7 +314,8 @@ RouteDefinition eventDetailRoute(RouteData data)
                      .network = AppContext::network(),
                      .shareSheet = registry.lookup<ShareSheet>().service,
                      .mapsSearchUrl = QString::fromUtf8(BuildSettings::mapsSearchUrl),
-                     .stationWebsiteUrl = data.stationWebsiteUrl},
+                     .stationWebsiteUrl = data.stationWebsiteUrl,
+                     .askPlan = travelPlanSheet(presenters.dialogs, presenters.snackBars)},
                     inputs.value(QStringLiteral("slug")).toString());
             }};
 }

@@ -208,6 +208,21 @@ Rectangle {
                         }
 
                         IconButton {
+                            objectName: "editTransportButton"
+                            visible: screen.state.showEditTransport
+                            text: "Anreise bearbeiten"
+                            glyph: AppIcons.mapMarker
+                            enabled: !screen.state.busy
+                            onClicked: screen.state.editTransportTap()
+                        }
+
+                        EventSleepSection {
+                            Layout.fillWidth: true
+                            lines: screen.state.travelLines
+                            busy: screen.state.busy
+                        }
+
+                        IconButton {
                             objectName: "eventChatButton"
                             visible: screen.state.showEventChat
                             text: "Event-Chat öffnen"
@@ -222,6 +237,11 @@ Rectangle {
                             onClicked: screen.state.openRideChat()
                         }
                     }
+                }
+
+                EventTravelLinesSection {
+                    Layout.fillWidth: true
+                    lines: screen.state.travelLines
                 }
 
                 SectionHeader {

@@ -13,7 +13,9 @@
 #include "providers/rsvp_notifier.h"
 #include "screens/event_page_values.h"
 #include "screens/event_share_text.h"
+#include "screens/event_travel_lines.h"
 #include "screens/fullscreen_image_screen.h"
+#include "screens/travel_lines.h"
 #include "utils/app_locations.h"
 #include "utils/external_link.h"
 #include "utils/json_fields.h"
@@ -70,7 +72,10 @@ EventDetailScreenState::EventDetailScreenState(Dependencies dependencies, QStrin
     if (!m_deps.clock)
         m_deps.clock = &QDateTime::currentDateTime;
     if (!m_deps.askPlan)
-        m_deps.askPlan = [this](std::optional<QDate> startDay) { return defaultPlan(startDay); };
+        m_deps.askPlan = [this](std::optional<QDate> startDay, std::optional<EventAttendee>, bool) {
+            return defaultPlan(startDay);
+        };
+    m_travelLines = new EventTravelLinesState(*this, m_deps.server, m_deps.snackBars);
     m_holder = m_deps.providers.watch(eventDetailProvider, m_slug);
     m_listening = m_holder->listen([this] { eventHolderChanged(); });
     eventHolderChanged();
@@ -288,13 +293,72 @@ QCoro::Task<> EventDetailScreenState::handleRsvpTap()
         co_return;
     }
     QPointer<EventDetailScreenState> self(this);
-    std::optional<QDate> startDay;
-    if (event.date)
-        startDay = event.date->toLocalTime().date();
-    const std::optional<RsvpTransportPayload> plan = co_await m_deps.askPlan(startDay);
+    const std::optional<RsvpTransportPayload> plan = co_await m_deps.askPlan(startDay(), std::nullopt, false);
     if (!self || !plan)
         co_return;
     co_await toggleRsvp(event.id, event.title, flyer, event.date, plan);
+}
+
+std::optional<QDate> EventDetailScreenState::startDay() const
+{
+    if (!m_event || !m_event->date)
+        return std::nullopt;
+    return m_event->date->toLocalTime().date();
+}
+
+std::optional<EventAttendee> EventDetailScreenState::myAttendee() const
+{
+    return TravelLines::find(m_attendees, m_myUserId.value_or(QString()));
+}
+
+void EventDetailScreenState::editTransportTap()
+{
+    editTransport();
+}
+
+QCoro::Task<> EventDetailScreenState::editTransport()
+{
+    if (!m_event || m_busy)
+        co_return;
+    const Event event = *m_event;
+    QPointer<EventDetailScreenState> self(this);
+    const std::optional<RsvpTransportPayload> plan = co_await m_deps.askPlan(startDay(), myAttendee(), true);
+    if (!self || !plan)
+        co_return;
+    co_await updateTransport(event.id, event.title, flyerUrlOf(event), *plan);
+}
+
+QCoro::Task<> EventDetailScreenState::updateTransport(QString eventId, QString eventTitle,
+                                                      std::optional<QString> flyer, RsvpTransportPayload plan)
+{
+    if (!m_deps.server.token())
+        co_return;
+    QPointer<EventDetailScreenState> self(this);
+    m_busy = true;
+    emit attendanceChanged();
+    OrderedJsonMembers body{{QStringLiteral("eventDate"), plan.eventDateYmd()}};
+    body.append(plan.toJson());
+    RequestOptions options{.method = "POST",
+                           .url = m_deps.server.url(eventPath(eventId, QStringLiteral("/update-transport"))),
+                           .jsonText = orderedJsonObject(body),
+                           .deadline = updateTransportTimeout};
+    const RequestResult result = co_await m_deps.server.send(options);
+    if (!self)
+        co_return;
+    if (result.status == 200) {
+        m_deps.snackBars.show(QStringLiteral("Anreise aktualisiert"));
+        co_await loadRsvpStatus(eventId, eventTitle, flyer);
+    } else if (result.answered && result.jsonBody.isObject()) {
+        const QJsonValue error = result.jsonBody[QLatin1StringView("error")];
+        const bool named = !error.isUndefined() && !error.isNull();
+        m_deps.snackBars.show(named ? jsonTextForm(error) : QStringLiteral("Update fehlgeschlagen"), true);
+    } else {
+        m_deps.snackBars.show(QStringLiteral("Netzwerkfehler beim Aktualisieren"), true);
+    }
+    if (self) {
+        m_busy = false;
+        emit attendanceChanged();
+    }
 }
 
 QCoro::Task<> EventDetailScreenState::loadRsvpStatus(QString eventId, QString eventTitle,

@@ -6,6 +6,7 @@
 #include "providers/async_holder.h"
 #include "providers/events_provider.h"
 #include "providers/provider_lease.h"
+#include "screens/event_travel_lines.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -62,11 +63,16 @@ class EventDetailScreenState : public QObject
     Q_PROPERTY(bool showEventChat READ showEventChat NOTIFY attendanceChanged)
     // "Fahrgemeinschaft-Chat öffnen": a known ride chat while the user attends.
     Q_PROPERTY(bool showRideChat READ showRideChat NOTIFY rideChatChanged)
+    // "Anreise bearbeiten": while attending an event that is not over.
+    Q_PROPERTY(bool showEditTransport READ showEditTransport NOTIFY attendanceChanged)
+    // The attendee lines, their actions and the sleeping-place section.
+    Q_PROPERTY(EventTravelLinesState *travelLines READ travelLines CONSTANT)
 
 public:
-    // Asks for the travel plan of a join, given the event's start day; none: the user dismissed it.
-    using PlanSeam =
-        std::function<QCoro::Task<std::optional<RsvpTransportPayload>>(std::optional<QDate> startDay)>;
+    // Asks for a travel plan, given the event's start day and, when editing, the user's attendee
+    // entry; none: the user dismissed it.
+    using PlanSeam = std::function<QCoro::Task<std::optional<RsvpTransportPayload>>(
+        std::optional<QDate> startDay, std::optional<EventAttendee> initial, bool editing)>;
 
     struct Dependencies
     {
@@ -93,12 +99,15 @@ public:
 
     static constexpr std::chrono::milliseconds loadTimeout{8000};
     static constexpr std::chrono::milliseconds rsvpTimeout{10000};
+    static constexpr std::chrono::milliseconds updateTransportTimeout{10000};
 
     EventDetailScreenState(Dependencies dependencies, QString slug, QObject *parent = nullptr);
 
     bool loading() const;
     QString errorText() const;
     bool hasEvent() const { return m_event.has_value(); }
+    const std::optional<Event> &event() const { return m_event; }
+    EventTravelLinesState *travelLines() const { return m_travelLines; }
     QString title() const;
     QString flyerUrl() const;
     QString dateText() const;
@@ -122,6 +131,9 @@ public:
     const QList<EventAttendee> &attendees() const { return m_attendees; }
     bool showEventChat() const;
     bool showRideChat() const { return m_rideChatId && m_attending; }
+    bool showEditTransport() const { return m_attending && !past(); }
+    // The user's own entry among the attendees; none without a user id.
+    std::optional<EventAttendee> myAttendee() const;
     // The conversation locations of the two chat buttons; none without the chat.
     std::optional<QString> eventChatLocation() const;
     std::optional<QString> rideChatLocation() const;
@@ -139,8 +151,13 @@ public:
     // Both replace the location with the conversation.
     Q_INVOKABLE void openEventChat();
     Q_INVOKABLE void openRideChat();
+    // "Anreise bearbeiten": the wizard with the user's plan, then the update.
+    Q_INVOKABLE void editTransportTap();
 
     QCoro::Task<> handleRsvpTap();
+    QCoro::Task<> editTransport();
+    QCoro::Task<> updateTransport(QString eventId, QString eventTitle, std::optional<QString> flyer,
+                                  RsvpTransportPayload plan);
     QCoro::Task<> loadRsvpStatus(QString eventId, QString eventTitle, std::optional<QString> flyer);
     QCoro::Task<> loadAttendees(QString eventId);
     QCoro::Task<> loadRideChat(QString eventId, QString eventTitle);
@@ -159,6 +176,7 @@ private:
     QString eventPath(const QString &eventId, const QString &tail = {}) const;
     QString returnToPart() const;
     QCoro::Task<std::optional<RsvpTransportPayload>> defaultPlan(std::optional<QDate> startDay) const;
+    std::optional<QDate> startDay() const;
     void takeAttendance(const QString &eventId, const QJsonObject &answer);
     void clearRideChat();
     QDate today() const { return m_deps.clock().toLocalTime().date(); }
@@ -178,4 +196,5 @@ private:
     bool m_busy = false;
     std::optional<QString> m_loadedEventId;
     QList<EventAttendee> m_attendees;
+    EventTravelLinesState *m_travelLines = nullptr;
 };

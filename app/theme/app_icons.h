@@ -96,6 +96,12 @@ class AppIcons : public QObject
     Q_PROPERTY(QString calendarRemove READ calendarRemove CONSTANT)
     Q_PROPERTY(QString closeCircle READ closeCircle CONSTANT)
     Q_PROPERTY(QString car READ car CONSTANT)
+    Q_PROPERTY(QString train READ train CONSTANT)
+    Q_PROPERTY(QString hotel READ hotel CONSTANT)
+    Q_PROPERTY(QString seat READ seat CONSTANT)
+    Q_PROPERTY(QString plus READ plus CONSTANT)
+    Q_PROPERTY(QString chevronLeft READ chevronLeft CONSTANT)
+    Q_PROPERTY(QString arrowRight READ arrowRight CONSTANT)
     Q_PROPERTY(QString ticket READ ticket CONSTANT)
     Q_PROPERTY(QString shareVariant READ shareVariant CONSTANT)
     Q_PROPERTY(QString facebook READ facebook CONSTANT)
@@ -198,6 +204,14 @@ public:
     // This release has no "cancel" glyph.
     static QString closeCircle() { return glyph(0xF159); }
     static QString car() { return glyph(0xF10B); }
+    static QString train() { return glyph(0xF52C); }
+    // A bed.
+    static QString hotel() { return glyph(0xF2E3); }
+    // A chair.
+    static QString seat() { return glyph(0xF482); }
+    static QString plus() { return glyph(0xF415); }
+    static QString chevronLeft() { return glyph(0xF141); }
+    static QString arrowRight() { return glyph(0xF054); }
     static QString ticket() { return glyph(0xF516); }
     static QString shareVariant() { return glyph(0xF497); }
     static QString facebook() { return glyph(0xF20C); }

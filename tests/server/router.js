@@ -234,6 +234,8 @@ class Router {
       body: parsed?.ok ? parsed.value : null,
       rawBody,
       status: null,
+      // Milliseconds since the epoch, for tests of request spacing.
+      receivedAt: Date.now(),
     });
     // A client that gives up closes the connection before the answer; the record says so.
     res.on('close', () => {

@@ -77,6 +77,49 @@ function rsvpBodyProblem(body) {
   return null;
 }
 
+const REQUEST_EVENT_KEYS = ['eventTitle', 'eventSlug', 'eventFlyerUrl', 'eventDate', 'locationName', 'locationCity'];
+
+// Why a ride or host request's body breaks the contract: every key present, in the client's order.
+function requestBodyProblem(body, leading) {
+  const expected = [...leading, ...REQUEST_EVENT_KEYS];
+  return Object.keys(body).join() === expected.join() ? null : `the keys go in the order ${expected.join(', ')}`;
+}
+
+// The direct chat of two members, made when they have none.
+function directChatOf(state, a, b) {
+  const chats = chatOf(state).chats;
+  const found = chats.find((chat) => chat.type === 'direct' && chat.members.length === 2 &&
+    chat.members.some((member) => member.id === a) && chat.members.some((member) => member.id === b));
+  if (found) {
+    return found;
+  }
+  const chat = { id: `chat-direct-${a}-${b}`, type: 'direct', members: [{ id: a, role: 'member' }, { id: b, role: 'member' }], unread: {} };
+  chats.push(chat);
+  return chat;
+}
+
+// The request card the server posts into the two members' chat.
+function postRequestCard(state, req, eventId, requestType) {
+  const travel = travelOf(state);
+  travel.requestCount = (travel.requestCount ?? 0) + 1;
+  const requestId = `ride-req-${travel.requestCount}`;
+  const chat = directChatOf(state, req.userId, req.body.targetUserId);
+  const card = {
+    requestId, requestType, status: 'pending', targetUserId: req.body.targetUserId,
+    requesterName: state.userById(req.userId)?.display_name ?? '', eventId,
+    ...Object.fromEntries(REQUEST_EVENT_KEYS.map((key) => [key, req.body[key]])),
+  };
+  chatOf(state).messages.push({
+    id: `msg-${requestId}`, chatId: chat.id, senderId: req.userId, body: JSON.stringify(card), type: 'ride_request_card',
+    createdAt: new Date().toISOString(), replyToId: null, reactions: {}, deletedState: null, editedAt: null,
+  });
+  return { requestId, chatId: chat.id };
+}
+
+function planOf(state, eventId, userId) {
+  return travelOf(state).plans[eventId]?.[userId] ?? null;
+}
+
 function attendanceOf(state, eventId, userId) {
   const attending = Object.entries(travelOf(state).attending);
   const count = attending.filter(([, ids]) => ids.includes(eventId)).length;
@@ -175,6 +218,117 @@ const routes = [
     handle(req, ctx) {
       const ride = travelOf(ctx.state).rideChats[req.params.eventId]?.[req.userId];
       return ride ? { status: 200, body: ride } : { status: 404, body: { error: 'Keine Fahrgemeinschaft' } };
+    },
+  },
+  {
+    // Replaces the plan of an attendee: "eventDate" (the travel day) first, then the plan's keys.
+    method: 'POST',
+    path: '/api/event-rsvp/:eventId/update-transport',
+    auth: 'bearer',
+    body: { required: ['eventDate', 'transportMode', 'plannedDepartureAt', 'hostSleepSpots', 'hostPartyCouchSpots'], optional: PLAN_KEYS },
+    handle(req, ctx) {
+      if (Object.keys(req.body)[0] !== 'eventDate' || !/^\d{4}-\d\d-\d\d$/.test(req.body.eventDate)) {
+        return ctx.reject(400, '"eventDate" (yyyy-MM-dd) comes first');
+      }
+      const problem = rsvpBodyProblem(req.body);
+      if (problem) {
+        return ctx.reject(400, problem);
+      }
+      const { eventId } = req.params;
+      const travel = travelOf(ctx.state);
+      if (!(travel.attending[req.userId] ?? []).includes(eventId)) {
+        return { status: 403, body: { error: 'Du nimmst an diesem Event nicht teil' } };
+      }
+      travel.plans[eventId] ??= {};
+      travel.plans[eventId][req.userId] = storedPlan(req.body);
+      return { status: 200, body: { ok: true } };
+    },
+  },
+  {
+    // A seat: a driver offers one to a seeker, or a seeker asks a driver; the seat is taken at once
+    // (the double does not wait for the card's answer) and the card goes to both members' chat.
+    method: 'POST',
+    path: '/api/event-rsvp/:eventId/ride-request',
+    auth: 'bearer',
+    body: { required: ['targetUserId', ...REQUEST_EVENT_KEYS] },
+    handle(req, ctx) {
+      const problem = requestBodyProblem(req.body, ['targetUserId']);
+      if (problem) {
+        return ctx.reject(400, problem);
+      }
+      const { eventId } = req.params;
+      const mine = planOf(ctx.state, eventId, req.userId);
+      const theirs = planOf(ctx.state, eventId, req.body.targetUserId);
+      const iDrive = mine?.transport_mode === 'car';
+      const driver = iDrive ? mine : theirs;
+      if (!mine || !theirs || (iDrive === (theirs.transport_mode === 'car'))) {
+        return { status: 409, body: { error: 'Keine passende Mitfahrt' } };
+      }
+      if ((driver.car_seats_available ?? 0) < 1) {
+        return { status: 409, body: { error: 'Keine freien Plätze mehr' } };
+      }
+      const driverId = iDrive ? req.userId : req.body.targetUserId;
+      const rider = iDrive ? theirs : mine;
+      driver.car_seats_available -= 1;
+      driver.ride_rider_names = [...(driver.ride_rider_names ?? []), ctx.state.userById(iDrive ? req.body.targetUserId : req.userId)?.display_name ?? ''];
+      rider.ride_driver_user_id = driverId;
+      rider.ride_driver_display_name = ctx.state.userById(driverId)?.display_name ?? '';
+      const card = postRequestCard(ctx.state, req, eventId, iDrive ? 'seat_offer' : 'seat_request');
+      return { status: 200, body: { ok: true, ...card } };
+    },
+  },
+  {
+    // A sleeping place or a couch at a local's; the place is taken at once.
+    method: 'POST',
+    path: '/api/event-rsvp/:eventId/host-request',
+    auth: 'bearer',
+    body: { required: ['targetUserId', 'hostKind', ...REQUEST_EVENT_KEYS] },
+    handle(req, ctx) {
+      const problem = requestBodyProblem(req.body, ['targetUserId', 'hostKind']);
+      if (problem || !['sleep', 'couch'].includes(req.body.hostKind)) {
+        return ctx.reject(400, problem ?? '"hostKind" is "sleep" or "couch"');
+      }
+      const { eventId } = req.params;
+      const guest = planOf(ctx.state, eventId, req.userId);
+      const host = planOf(ctx.state, eventId, req.body.targetUserId);
+      if (!guest || host?.transport_mode !== 'local') {
+        return { status: 409, body: { error: 'Kein passender Gastgeber' } };
+      }
+      const sleep = req.body.hostKind === 'sleep';
+      const [offered, available, names] = sleep
+        ? ['host_sleep_spots', 'host_sleep_spots_available', 'host_sleep_guest_names']
+        : ['host_party_couch_spots', 'host_party_couch_spots_available', 'host_couch_guest_names'];
+      const free = host[available] ?? host[offered] ?? 0;
+      if (free < 1) {
+        return { status: 409, body: { error: 'Keine freien Plätze mehr' } };
+      }
+      host[available] = free - 1;
+      host[names] = [...(host[names] ?? []), ctx.state.userById(req.userId)?.display_name ?? ''];
+      guest.guest_host_kind = req.body.hostKind;
+      guest.guest_host_name = ctx.state.userById(req.body.targetUserId)?.display_name ?? '';
+      const card = postRequestCard(ctx.state, req, eventId, sleep ? 'host_sleep_request' : 'host_couch_request');
+      return { status: 200, body: { ok: true, ...card } };
+    },
+  },
+  {
+    // A driver drops a rider: the seat is free again.
+    method: 'POST',
+    path: '/api/event-rsvp/:eventId/ride-remove',
+    auth: 'bearer',
+    body: { required: ['riderUserId'] },
+    handle(req, ctx) {
+      const { eventId } = req.params;
+      const driver = planOf(ctx.state, eventId, req.userId);
+      const rider = planOf(ctx.state, eventId, req.body.riderUserId);
+      if (!driver || rider?.ride_driver_user_id !== req.userId) {
+        return { status: 404, body: { error: 'Kein Mitfahrer von dir' } };
+      }
+      const name = ctx.state.userById(req.body.riderUserId)?.display_name ?? '';
+      driver.car_seats_available = (driver.car_seats_available ?? 0) + 1;
+      driver.ride_rider_names = (driver.ride_rider_names ?? []).filter((entry) => entry !== name);
+      delete rider.ride_driver_user_id;
+      delete rider.ride_driver_display_name;
+      return { status: 200, body: { ok: true } };
     },
   },
   {

@@ -1,0 +1,108 @@
+#include "app/app_context.h"
+#include "services/geocoder.h"
+#include "test_server.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString searchPath = QStringLiteral("/geocoder/search");
+const QString contactUrl = QStringLiteral("https://station.example");
+
+} // namespace
+
+// The geocoder against the test double: the query it sends, the User-Agent, the spacing of its
+// lookups and the answers that give no point.
+class TestGeocoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
+
+    void init() { m_server.reset(); }
+
+    void cleanup()
+    {
+        QCoreApplication::sendPostedEvents();
+        const QJsonArray failures = m_server.contractFailures();
+        QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+    }
+
+    void findsThePlace()
+    {
+        Geocoder geocoder = makeGeocoder();
+        const std::optional<QPointF> point = QCoro::waitFor(geocoder.lookup(QStringLiteral("Leipzig Hbf")));
+        QVERIFY(point);
+        QCOMPARE(point->x(), 51.3455);
+        QCOMPARE(point->y(), 12.3821);
+    }
+
+    void queryKeepsItsOrderAndEncoding()
+    {
+        Geocoder geocoder = makeGeocoder();
+        QVERIFY(!QCoro::waitFor(geocoder.lookup(QStringLiteral("A+B & Co"))));
+        const QJsonArray requests = m_server.requests(searchPath);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first()[u"rawQuery"].toString(),
+                 QStringLiteral("q=A%2BB%20%26%20Co&format=jsonv2&limit=1&countrycodes=de"));
+        QCOMPARE(requests.first()[u"headers"][u"user-agent"].toString(),
+                 QStringLiteral("lumtra-app/1.0 (+https://station.example)"));
+        QVERIFY(!requests.first()[u"headers"].toObject().contains(u"authorization"));
+    }
+
+    void lookupsKeepTheGap()
+    {
+        Geocoder geocoder = makeGeocoder(300ms);
+        QCoro::Task<std::optional<QPointF>> first = geocoder.lookup(QStringLiteral("Hamburg"));
+        QCoro::Task<std::optional<QPointF>> second = geocoder.lookup(QStringLiteral("Köln"));
+        QVERIFY(QCoro::waitFor(std::move(second)));
+        QVERIFY(QCoro::waitFor(std::move(first)));
+        const QJsonArray requests = m_server.requests(searchPath);
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(0)[u"query"][u"q"].toString(), QStringLiteral("Hamburg"));
+        QVERIFY(requests.at(1)[u"receivedAt"].toDouble() - requests.at(0)[u"receivedAt"].toDouble() >= 300);
+    }
+
+    void answersWithoutAPoint_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<int>("delayMs");
+
+        QTest::newRow("empty list") << QStringLiteral("[]") << 0;
+        QTest::newRow("no lat") << QStringLiteral(R"([{"lon":"12.3"}])") << 0;
+        QTest::newRow("infinite lat") << QStringLiteral(R"([{"lat":"1e999","lon":"12.3"}])") << 0;
+        QTest::newRow("lat beyond the pole") << QStringLiteral(R"([{"lat":"91","lon":"12.3"}])") << 0;
+        QTest::newRow("not a list") << QStringLiteral(R"({"lat":"51","lon":"12"})") << 0;
+        QTest::newRow("late") << QStringLiteral(R"([{"lat":"51","lon":"12"}])") << 600;
+    }
+
+    void answersWithoutAPoint()
+    {
+        QFETCH(QString, raw);
+        QFETCH(int, delayMs);
+
+        Geocoder geocoder = makeGeocoder();
+        m_server.setNextAnswer({.path = searchPath, .raw = raw, .delayMs = delayMs});
+        QVERIFY(!QCoro::waitFor(geocoder.lookup(QStringLiteral("Leipzig"))));
+    }
+
+private:
+    Geocoder makeGeocoder(std::chrono::milliseconds gap = 0ms)
+    {
+        return Geocoder(AppContext::network(), {.baseUrl = m_server.baseUrl() + QStringLiteral("/geocoder"),
+                                                .contactUrl = contactUrl,
+                                                .gap = gap,
+                                                .timeout = 300ms});
+    }
+
+    TestServer m_server;
+};
+
+QTEST_GUILESS_MAIN(TestGeocoder)
+#include "tst_geocoder.moc"
