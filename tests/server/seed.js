@@ -6,6 +6,7 @@
 const { buildSeed, addDays } = require('./seed_build');
 const { CHAT_USERS, chatSeed } = require('./seed_chat');
 const { addBubbleDemo } = require('./seed_bubble_demo');
+const { testEventTravel, demoEventTravel, demoRideChat } = require('./seed_event_travel');
 const { testTicketOffers, demoTicketOffers } = require('./seed_ticket_offers');
 
 const SUPER_ADMIN_USER_ID = '6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33';
@@ -218,6 +219,7 @@ function testSeed() {
   return {
     ...seed,
     chat: chatSeed(Date.parse(`${TEST_TODAY}T18:00:00Z`)),
+    eventTravel: testEventTravel(),
     ticketOffers: testTicketOffers(),
   };
 }
@@ -283,9 +285,13 @@ function demoSeed(now = new Date(), baseUrl = 'http://127.0.0.1:8787') {
     today,
     Math.floor(now.getTime() / 1000),
   );
+  const chat = addBubbleDemo(chatSeed(now.getTime()), now.getTime(), baseUrl);
+  chat.chats.push(demoRideChat());
   return {
     ...seed,
-    chat: addBubbleDemo(chatSeed(now.getTime()), now.getTime(), baseUrl),
+    chat,
+    // Bernd leaves at four in the afternoon of the event's day.
+    eventTravel: demoEventTravel(new Date(`${on(3)}T16:00:00`).toISOString()),
     ticketOffers: demoTicketOffers(),
   };
 }
