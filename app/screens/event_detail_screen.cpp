@@ -71,6 +71,15 @@ EventDetailScreenState::EventDetailScreenState(Dependencies dependencies, QStrin
         m_deps.clock = &QDateTime::currentDateTime;
     if (!m_deps.askPlan)
         m_deps.askPlan = [this](std::optional<QDate> startDay) { return defaultPlan(startDay); };
+    m_ticketOffers = new EventTicketOffersState({.server = m_deps.server,
+                                                 .preferences = m_deps.preferences,
+                                                 .router = m_deps.router,
+                                                 .snackBars = m_deps.snackBars,
+                                                 .dialogs = m_deps.dialogs,
+                                                 .stationWebsiteUrl = m_deps.stationWebsiteUrl,
+                                                 .slug = m_slug,
+                                                 .event = [this] { return m_event; }},
+                                                this);
     m_holder = m_deps.providers.watch(eventDetailProvider, m_slug);
     m_listening = m_holder->listen([this] { eventHolderChanged(); });
     eventHolderChanged();
@@ -314,6 +323,9 @@ QCoro::Task<> EventDetailScreenState::loadRsvpStatus(QString eventId, QString ev
         clearRideChat();
 
     co_await loadAttendees(eventId);
+    if (!self)
+        co_return;
+    co_await m_ticketOffers->load(eventId);
     if (!self || eventTitle.isEmpty())
         co_return;
     co_await loadRideChat(eventId, eventTitle);
@@ -432,6 +444,7 @@ QCoro::Task<> EventDetailScreenState::toggleRsvp(QString eventId, QString eventT
         }
         takeAttendance(eventId, result.jsonBody.toObject());
         loadAttendees(eventId);
+        m_ticketOffers->load(eventId);
     } else {
         snackBars.show(rsvpFailureText(result), true);
     }

@@ -6,6 +6,7 @@
 #include "providers/async_holder.h"
 #include "providers/events_provider.h"
 #include "providers/provider_lease.h"
+#include "screens/event_ticket_offers.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <optional>
 
 class AppServer;
+class DialogHost;
 class QNetworkAccessManager;
 class ShareSheet;
 class Preferences;
@@ -62,6 +64,7 @@ class EventDetailScreenState : public QObject
     Q_PROPERTY(bool showEventChat READ showEventChat NOTIFY attendanceChanged)
     // "Fahrgemeinschaft-Chat öffnen": a known ride chat while the user attends.
     Q_PROPERTY(bool showRideChat READ showRideChat NOTIFY rideChatChanged)
+    Q_PROPERTY(EventTicketOffersState *ticketOffers READ ticketOffers CONSTANT)
 
 public:
     // Asks for the travel plan of a join, given the event's start day; none: the user dismissed it.
@@ -75,6 +78,8 @@ public:
         QPointer<Preferences> preferences;
         Router &router;
         SnackBarHost &snackBars;
+        // The warning before asking a seller for tickets.
+        DialogHost &dialogs;
         // None counts as no provider account.
         QPointer<ProviderSignIn> providerSignIn;
         // Opens the ticket link; none: the link opens nothing.
@@ -125,6 +130,7 @@ public:
     // The conversation locations of the two chat buttons; none without the chat.
     std::optional<QString> eventChatLocation() const;
     std::optional<QString> rideChatLocation() const;
+    EventTicketOffersState *ticketOffers() const { return m_ticketOffers; }
 
     // The RSVP button: leaves at once, or asks for a plan and joins with it.
     Q_INVOKABLE void rsvpTap();
@@ -178,4 +184,5 @@ private:
     bool m_busy = false;
     std::optional<QString> m_loadedEventId;
     QList<EventAttendee> m_attendees;
+    EventTicketOffersState *m_ticketOffers = nullptr;
 };

@@ -21,6 +21,7 @@ class AppIcons : public QObject
     Q_PROPERTY(QString settings READ settings CONSTANT)
     Q_PROPERTY(QString logout READ logout CONSTANT)
     Q_PROPERTY(QString minus READ minus CONSTANT)
+    Q_PROPERTY(QString plus READ plus CONSTANT)
     Q_PROPERTY(QString fullscreen READ fullscreen CONSTANT)
     Q_PROPERTY(QString fullscreenExit READ fullscreenExit CONSTANT)
     Q_PROPERTY(QString close READ close CONSTANT)
@@ -118,6 +119,7 @@ public:
     static QString settings() { return glyph(0xF493); }
     static QString logout() { return glyph(0xF343); }
     static QString minus() { return glyph(0xF374); }
+    static QString plus() { return glyph(0xF415); }
     static QString fullscreen() { return glyph(0xF293); }
     static QString fullscreenExit() { return glyph(0xF294); }
     static QString close() { return glyph(0xF156); }
