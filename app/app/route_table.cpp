@@ -456,29 +456,31 @@ DetailPageState::Dependencies detailPageDependencies(Router &router)
             .network = &AppContext::network()};
 }
 
-RouteDefinition bandDetailRoute()
+RouteDefinition bandDetailRoute(RouteData data)
 {
-    return {.pattern = QStringLiteral("/bands/:slug"),
-            .kind = RouteKind::Shell,
-            .view = screenView(QStringLiteral("BandDetailScreen.qml")),
-            .inputs = slugInputs,
-            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
-                return new BandDetailScreenState(detailPageDependencies(router), AppContext::providers(),
-                                                 inputs.value(QStringLiteral("slug")).toString());
-            }};
+    return {
+        .pattern = QStringLiteral("/bands/:slug"),
+        .kind = RouteKind::Shell,
+        .view = screenView(QStringLiteral("BandDetailScreen.qml")),
+        .inputs = slugInputs,
+        .makeState = [data](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
+            return new BandDetailScreenState(detailPageDependencies(router), data.providers,
+                                             inputs.value(QStringLiteral("slug")).toString());
+        }};
 }
 
-RouteDefinition locationDetailRoute()
+RouteDefinition locationDetailRoute(RouteData data)
 {
-    return {.pattern = QStringLiteral("/locations/:slug"),
-            .kind = RouteKind::Shell,
-            .view = screenView(QStringLiteral("LocationDetailScreen.qml")),
-            .inputs = slugInputs,
-            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
-                return new LocationDetailScreenState(detailPageDependencies(router), AppContext::providers(),
-                                                     inputs.value(QStringLiteral("slug")).toString(),
-                                                     QString::fromUtf8(BuildSettings::mapsSearchUrl));
-            }};
+    return {
+        .pattern = QStringLiteral("/locations/:slug"),
+        .kind = RouteKind::Shell,
+        .view = screenView(QStringLiteral("LocationDetailScreen.qml")),
+        .inputs = slugInputs,
+        .makeState = [data](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
+            return new LocationDetailScreenState(detailPageDependencies(router), data.providers,
+                                                 inputs.value(QStringLiteral("slug")).toString(),
+                                                 QString::fromUtf8(BuildSettings::mapsSearchUrl));
+        }};
 }
 
 RouteDefinition locationsRoute()
@@ -520,8 +522,8 @@ RouteTable RouteTable::appRoutes(RouteData data)
         chatRoute(),
         chatDetailRoute(),
         eventDetailRoute(data),
-        bandDetailRoute(),
-        locationDetailRoute(),
+        bandDetailRoute(data),
+        locationDetailRoute(data),
         wunschboxRoute(),
         streamersRoute(),
         profileSettingsRoute(),

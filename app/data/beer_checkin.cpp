@@ -42,14 +42,5 @@ std::optional<BeerCheckin> BeerCheckin::fromJson(const QJsonObject &json)
 
 QList<BeerCheckin> BeerCheckin::listFromJson(const QJsonArray &array)
 {
-    QList<BeerCheckin> checkins;
-    checkins.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        const std::optional<BeerCheckin> checkin =
-            element.isObject() ? fromJson(element.toObject()) : std::nullopt;
-        if (!checkin)
-            return {};
-        checkins.append(*checkin);
-    }
-    return checkins;
+    return LenientJson::allOrNothing<BeerCheckin>(array);
 }

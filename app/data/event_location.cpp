@@ -32,14 +32,5 @@ std::optional<EventLocation> EventLocation::fromJson(const QJsonObject &json)
 
 QList<EventLocation> EventLocation::listFromJson(const QJsonArray &array)
 {
-    QList<EventLocation> locations;
-    locations.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        const std::optional<EventLocation> location =
-            element.isObject() ? fromJson(element.toObject()) : std::nullopt;
-        if (!location)
-            return {};
-        locations.append(*location);
-    }
-    return locations;
+    return LenientJson::allOrNothing<EventLocation>(array);
 }

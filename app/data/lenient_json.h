@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -14,5 +16,21 @@ double toDouble(const QJsonValue &value);
 qint64 toInt(const QJsonValue &value);
 // Any value but null turned into text; none when missing or null.
 std::optional<QString> toText(const QJsonValue &value);
+
+// Every element read by Record::fromJson; one element that is no object or cannot be read empties
+// the whole list.
+template <typename Record> QList<Record> allOrNothing(const QJsonArray &array)
+{
+    QList<Record> records;
+    records.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        const std::optional<Record> record =
+            element.isObject() ? Record::fromJson(element.toObject()) : std::nullopt;
+        if (!record)
+            return {};
+        records.append(*record);
+    }
+    return records;
+}
 
 } // namespace LenientJson

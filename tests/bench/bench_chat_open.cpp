@@ -1,14 +1,21 @@
 // Measures opening a conversation whose cache holds 10,000 messages: from the page's construction
-// until it shows the newest 50 and is no longer loading. Signed out, so the server's part of the
-// load asks nothing. A frame is 16 ms. Run by hand: bin/bench_chat_open
+// until it shows the newest 50 and is no longer loading, and until the window has painted them.
+// Signed out, so the server's part of the load asks nothing. A frame is 16 ms. Run by hand under
+// a display (Xvfb): QT_QPA_PLATFORM=xcb bin/bench_chat_open
 
+#include "app_radio.h"
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
+#include "qml_test_setup.h"
 #include "screens/chat_screen.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QQuickView>
 #include <QTest>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -44,6 +51,8 @@ class BenchChatOpen : public QObject
 private slots:
     void initTestCase()
     {
+        // The page's header reads the app-wide radio.
+        m_radio.install();
         QVERIFY2(m_rest.start(), qPrintable(m_rest.server.errorText()));
         m_services = std::make_unique<ChatScreenFixture>(m_rest);
         QVERIFY(m_services->init());
@@ -72,10 +81,55 @@ private slots:
         QVERIFY(!loading);
     }
 
+    // Not a QBENCHMARK: closing the view between runs must not count.
+    void firstPaintedFrame()
+    {
+        constexpr int runs = 10;
+        QList<qint64> times;
+        for (int run = 0; run < runs; ++run) {
+            QQuickView view;
+            setUpQml(*view.engine());
+            QElapsedTimer clock;
+            clock.start();
+            auto page = std::make_unique<ChatScreenState>(
+                ChatScreenState::Inputs{.chatId = benchChat, .chatType = QStringLiteral("direct")},
+                m_services->dependencies());
+            QVERIFY(showView(view, QStringLiteral("screens/ChatScreen.qml"),
+                             {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, QSize(600, 720)));
+            // Waits without polling, so the figure has no polling steps in it.
+            QEventLoop ready;
+            const auto quitWhenReady = [&ready, &page] {
+                if (!page->loading() && !page->revealPending())
+                    ready.quit();
+            };
+            connect(page.get(), &ChatScreenState::loadingChanged, &ready, quitWhenReady);
+            connect(page.get(), &ChatScreenState::revealPendingChanged, &ready, quitWhenReady);
+            if (page->loading() || page->revealPending())
+                ready.exec();
+            // The first frame drawn once the rows are in place.
+            QEventLoop painted;
+            connect(&view, &QQuickWindow::frameSwapped, &painted, &QEventLoop::quit);
+            view.update();
+            painted.exec();
+            times.append(clock.elapsed());
+            QCOMPARE(page->rows()->rowCount(), 50);
+            view.setSource(QUrl());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            page.reset();
+            QCoreApplication::sendPostedEvents();
+        }
+        std::sort(times.begin(), times.end());
+        qInfo().noquote() << QStringLiteral("first painted frame with 50 rows (%1): median %2 ms, best %3 ms")
+                                 .arg(QGuiApplication::platformName())
+                                 .arg(times.at(runs / 2))
+                                 .arg(times.first());
+    }
+
 private:
+    AppRadio m_radio;
     ChatRestFixture m_rest;
     std::unique_ptr<ChatScreenFixture> m_services;
 };
 
-QTEST_GUILESS_MAIN(BenchChatOpen)
+QTEST_MAIN(BenchChatOpen)
 #include "bench_chat_open.moc"

@@ -4,23 +4,11 @@
 #include "providers/app_providers.h"
 #include "providers/home_event_counts.h"
 #include "providers/live_drink_data.h"
-#include "screens/placeholder_screen.h"
+#include "test_routes.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-RouteDefinition plainRoute(const QString &pattern)
-{
-    return {.pattern = pattern,
-            .kind = RouteKind::Shell,
-            .isPublic = true,
-            .view = QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")),
-            .inputs = [](const RouteParams &) { return QVariantMap(); },
-            .makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
-                return new PlaceholderScreenState({}, router);
-            }};
-}
 
 template <typename T> QCoro::Task<ApiResult<T>> delivered(T value)
 {
@@ -39,7 +27,7 @@ bool HomeFeedFixture::init()
     auth->setLoggedIn(true);
     QList<RouteDefinition> routes;
     for (const char *pattern : {"/", "/events", "/events/:slug", "/chat/:chatId", "/friends", "/settings"})
-        routes.append(plainRoute(QString::fromLatin1(pattern)));
+        routes.append(stillRoute(QString::fromLatin1(pattern), RouteKind::Shell));
     router = std::make_unique<Router>(RouteTable(routes), *auth,
                                       PagePresenters{.dialogs = dialogs, .snackBars = snackBars});
     router->start();

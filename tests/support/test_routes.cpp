@@ -27,3 +27,15 @@ RouteTable testAppRoutes(ProviderContainer &container, const AppServer &server,
     }
     return RouteTable(routes);
 }
+
+RouteDefinition stillRoute(const QString &pattern, RouteKind kind)
+{
+    return {.pattern = pattern,
+            .kind = kind,
+            .isPublic = true,
+            .view = QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")),
+            .inputs = [](const RouteParams &) { return QVariantMap(); },
+            .makeState = [kind](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
+                return new PlaceholderScreenState({.topLevel = kind == RouteKind::TopLevel}, router);
+            }};
+}

@@ -8,3 +8,7 @@
 // the home feed would fill every shell test's requests with its own.
 RouteTable testAppRoutes(ProviderContainer &container, const AppServer &server,
                          QPointer<Preferences> preferences, const QString &serverUrl);
+
+// A page at `pattern` that shows nothing and asks nothing: for tests that only need somewhere to
+// be or to go back to.
+RouteDefinition stillRoute(const QString &pattern, RouteKind kind);

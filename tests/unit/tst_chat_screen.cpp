@@ -10,7 +10,6 @@
 #include "record_ids.h"
 #include "reveal_count.h"
 #include "screens/chat_screen.h"
-#include "screens/placeholder_screen.h"
 #include "services/card_action_service.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_sound_service.h"
@@ -21,6 +20,7 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "socket_double.h"
+#include "test_routes.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroFuture>
@@ -886,17 +886,7 @@ void TestChatScreen::theHeaderNavigates()
     DesktopAuth auth(&m_fx.preferences);
     DialogHost dialogs;
     SnackBarHost snackBars;
-    const auto placeholder = [](const QString &pattern) {
-        return RouteDefinition{
-            .pattern = pattern,
-            .kind = RouteKind::TopLevel,
-            .isPublic = true,
-            .view = QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")),
-            .inputs = [](const RouteParams &) { return QVariantMap(); },
-            .makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
-                return new PlaceholderScreenState({.topLevel = true}, router);
-            }};
-    };
+    const auto placeholder = [](const QString &pattern) { return stillRoute(pattern, RouteKind::TopLevel); };
     Router router(RouteTable({placeholder(QStringLiteral("/")), placeholder(QStringLiteral("/chats")),
                               placeholder(QStringLiteral("/chat/:chatId")),
                               placeholder(QStringLiteral("/chat/:chatId/detail")),

@@ -1,5 +1,6 @@
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app_rsvp.h"
 #include "memory_preferences.h"
 #include "models/event.h"
 #include "platform/session_keys.h"
@@ -119,12 +120,7 @@ void TestEventCard::initTestCase()
     tzset();
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
     m_appServer = std::make_unique<AppServer>(AppContext::network(), &m_preferences, m_server.baseUrl());
-    AppContext::providers().overrideWith(rsvpProvider, [this](ProviderContainer &) {
-        return std::make_unique<RsvpNotifier>(*m_appServer, &m_preferences);
-    });
-    AppContext::providers().overrideWith(rsvpCountsProvider, [this](ProviderContainer &) {
-        return std::make_unique<EventRsvpCounts>(*m_appServer, &m_preferences);
-    });
+    installAppRsvp(*m_appServer, &m_preferences);
 }
 
 void TestEventCard::init()

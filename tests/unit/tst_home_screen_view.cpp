@@ -1,7 +1,7 @@
 #include "app/app_context.h"
+#include "app_rsvp.h"
 #include "home_feed_fixture.h"
 #include "providers/app_providers.h"
-#include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
 
 #include <QJsonArray>
@@ -75,12 +75,7 @@ private slots:
         QVERIFY2(m_home.start(), qPrintable(m_home.fx.server.errorText()));
         m_tileServer =
             std::make_unique<AppServer>(AppContext::network(), nullptr, m_home.fx.server.baseUrl());
-        AppContext::providers().overrideWith(rsvpProvider, [this](ProviderContainer &) {
-            return std::make_unique<RsvpNotifier>(*m_tileServer, nullptr);
-        });
-        AppContext::providers().overrideWith(rsvpCountsProvider, [this](ProviderContainer &) {
-            return std::make_unique<EventRsvpCounts>(*m_tileServer, nullptr);
-        });
+        installAppRsvp(*m_tileServer, nullptr);
     }
 
     void init() { QVERIFY(m_home.init()); }

@@ -10,12 +10,12 @@
 #include "qml_test_setup.h"
 #include "screens/admin_radio_webhooks_screen.h"
 #include "screens/admin_streamers_screen.h"
-#include "screens/placeholder_screen.h"
 #include "screens/streamers_screen.h"
 #include "screens/user_search_sheet.h"
 #include "screens/wunschbox_screen.h"
 #include "services/radio_audio_handler.h"
 #include "services/session/desktop_auth.h"
+#include "test_routes.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroTask>
@@ -216,17 +216,7 @@ void TestRadioPages::init()
     m_auth = std::make_unique<DesktopAuth>(&m_fixture.preferences);
     m_dialogs = std::make_unique<DialogHost>();
     m_snackBars = std::make_unique<SnackBarHost>();
-    const auto placeholder = [](const QString &pattern) {
-        return RouteDefinition{
-            .pattern = pattern,
-            .kind = RouteKind::TopLevel,
-            .isPublic = true,
-            .view = QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")),
-            .inputs = [](const RouteParams &) { return QVariantMap(); },
-            .makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
-                return new PlaceholderScreenState({.topLevel = true}, router);
-            }};
-    };
+    const auto placeholder = [](const QString &pattern) { return stillRoute(pattern, RouteKind::TopLevel); };
     m_router = std::make_unique<Router>(
         RouteTable({placeholder(QStringLiteral("/")), placeholder(QStringLiteral("/seite"))}), *m_auth,
         PagePresenters{.dialogs = *m_dialogs, .snackBars = *m_snackBars});

@@ -1,12 +1,11 @@
 #include "api/app_server.h"
 #include "app/app_context.h"
+#include "app_rsvp.h"
 #include "memory_preferences.h"
 #include "models/ride_request_card_data.h"
 #include "models/ticket_offer_card_data.h"
 #include "models/ticket_review_card_data.h"
 #include "providers/app_providers.h"
-#include "providers/event_rsvp_counts.h"
-#include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
 #include "services/card_action_service.h"
 #include "test_server.h"
@@ -100,12 +99,7 @@ private slots:
         tzset();
         QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
         m_appServer = std::make_unique<AppServer>(AppContext::network(), &m_preferences, m_server.baseUrl());
-        AppContext::providers().overrideWith(rsvpProvider, [this](ProviderContainer &) {
-            return std::make_unique<RsvpNotifier>(*m_appServer, &m_preferences);
-        });
-        AppContext::providers().overrideWith(rsvpCountsProvider, [this](ProviderContainer &) {
-            return std::make_unique<EventRsvpCounts>(*m_appServer, &m_preferences);
-        });
+        installAppRsvp(*m_appServer, &m_preferences);
         m_cards = std::make_unique<CardActionService>(*m_appServer);
     }
     void init()
