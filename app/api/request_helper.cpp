@@ -165,6 +165,7 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     } else if (timedOut || networkError == QNetworkReply::OperationCanceledError ||
                networkError == QNetworkReply::TimeoutError) {
         result.error = QStringLiteral("Zeitüberschreitung der Anfrage");
+        result.timedOut = true;
     } else if (result.status == 0 || isTransportError(networkError)) {
         result.error = networkErrorText(networkError, reply->errorString());
     } else {

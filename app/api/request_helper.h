@@ -63,6 +63,8 @@ struct RequestResult
     QString error;
     // True when the call was not sent because no session token is stored.
     bool skipped = false;
+    // True when a time limit ended the call.
+    bool timedOut = false;
 
     bool ok() const { return !skipped && error.isEmpty(); }
     // The decoded answer of a success, else the failure's text.

@@ -309,6 +309,7 @@ RouteDefinition eventDetailRoute(RouteData data)
                      .preferences = data.preferences,
                      .router = router,
                      .snackBars = presenters.snackBars,
+                     .dialogs = presenters.dialogs,
                      .providerSignIn = registry.lookup<ProviderSignIn>().service,
                      .urlOpener = registry.lookup<UrlOpener>().service,
                      .network = AppContext::network(),

@@ -197,14 +197,32 @@ Rectangle {
                             }
                         }
 
-                        IconButton {
-                            objectName: "rsvpButton"
-                            text: screen.state.past ? "Vorbei" : screen.state.attending ? "Absagen" : "Zusagen"
-                            glyph: screen.state.past ? AppIcons.calendarRemove : screen.state.attending ? AppIcons.closeCircle : AppIcons.check
-                            filled: !screen.state.past && !screen.state.attending
-                            busy: screen.state.busy
-                            enabled: !screen.state.past && !screen.state.busy
-                            onClicked: screen.state.rsvpTap()
+                        RowLayout {
+                            spacing: 8
+
+                            IconButton {
+                                objectName: "rsvpButton"
+                                Layout.preferredWidth: 1
+                                text: screen.state.past ? "Vorbei" : screen.state.attending ? "Absagen" : "Zusagen"
+                                glyph: screen.state.past ? AppIcons.calendarRemove : screen.state.attending ? AppIcons.closeCircle : AppIcons.check
+                                filled: !screen.state.past && !screen.state.attending
+                                busy: screen.state.busy
+                                enabled: !screen.state.past && !screen.state.busy
+                                onClicked: screen.state.rsvpTap()
+                            }
+                            IconButton {
+                                objectName: "ticketOfferButton"
+                                Layout.preferredWidth: 1
+                                text: screen.state.ticketOffers.ticketButtonText
+                                glyph: AppIcons.ticket
+                                enabled: !screen.state.past
+                                onClicked: screen.state.ticketOffers.editOffer()
+                            }
+                        }
+
+                        TicketOffersSection {
+                            Layout.fillWidth: true
+                            offers: screen.state.ticketOffers
                         }
 
                         IconButton {

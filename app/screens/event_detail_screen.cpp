@@ -76,6 +76,15 @@ EventDetailScreenState::EventDetailScreenState(Dependencies dependencies, QStrin
             return defaultPlan(startDay);
         };
     m_travelLines = new EventTravelLinesState(*this, m_deps.server, m_deps.snackBars);
+    m_ticketOffers = new EventTicketOffersState({.server = m_deps.server,
+                                                 .preferences = m_deps.preferences,
+                                                 .router = m_deps.router,
+                                                 .snackBars = m_deps.snackBars,
+                                                 .dialogs = m_deps.dialogs,
+                                                 .stationWebsiteUrl = m_deps.stationWebsiteUrl,
+                                                 .slug = m_slug,
+                                                 .event = [this] { return m_event; }},
+                                                this);
     m_holder = m_deps.providers.watch(eventDetailProvider, m_slug);
     m_listening = m_holder->listen([this] { eventHolderChanged(); });
     eventHolderChanged();
@@ -378,6 +387,9 @@ QCoro::Task<> EventDetailScreenState::loadRsvpStatus(QString eventId, QString ev
         clearRideChat();
 
     co_await loadAttendees(eventId);
+    if (!self)
+        co_return;
+    co_await m_ticketOffers->load(eventId);
     if (!self || eventTitle.isEmpty())
         co_return;
     co_await loadRideChat(eventId, eventTitle);
@@ -496,6 +508,7 @@ QCoro::Task<> EventDetailScreenState::toggleRsvp(QString eventId, QString eventT
         }
         takeAttendance(eventId, result.jsonBody.toObject());
         loadAttendees(eventId);
+        m_ticketOffers->load(eventId);
     } else {
         snackBars.show(rsvpFailureText(result), true);
     }

@@ -6,6 +6,7 @@
 #include "providers/async_holder.h"
 #include "providers/events_provider.h"
 #include "providers/provider_lease.h"
+#include "screens/event_ticket_offers.h"
 #include "screens/event_travel_lines.h"
 
 #include <QCoroTask>
@@ -20,6 +21,7 @@
 #include <optional>
 
 class AppServer;
+class DialogHost;
 class QNetworkAccessManager;
 class ShareSheet;
 class Preferences;
@@ -67,6 +69,7 @@ class EventDetailScreenState : public QObject
     Q_PROPERTY(bool showEditTransport READ showEditTransport NOTIFY attendanceChanged)
     // The attendee lines, their actions and the sleeping-place section.
     Q_PROPERTY(EventTravelLinesState *travelLines READ travelLines CONSTANT)
+    Q_PROPERTY(EventTicketOffersState *ticketOffers READ ticketOffers CONSTANT)
 
 public:
     // Asks for a travel plan, given the event's start day and, when editing, the user's attendee
@@ -81,6 +84,8 @@ public:
         QPointer<Preferences> preferences;
         Router &router;
         SnackBarHost &snackBars;
+        // The warning before asking a seller for tickets.
+        DialogHost &dialogs;
         // None counts as no provider account.
         QPointer<ProviderSignIn> providerSignIn;
         // Opens the ticket link; none: the link opens nothing.
@@ -137,6 +142,7 @@ public:
     // The conversation locations of the two chat buttons; none without the chat.
     std::optional<QString> eventChatLocation() const;
     std::optional<QString> rideChatLocation() const;
+    EventTicketOffersState *ticketOffers() const { return m_ticketOffers; }
 
     // The RSVP button: leaves at once, or asks for a plan and joins with it.
     Q_INVOKABLE void rsvpTap();
@@ -197,4 +203,5 @@ private:
     std::optional<QString> m_loadedEventId;
     QList<EventAttendee> m_attendees;
     EventTravelLinesState *m_travelLines = nullptr;
+    EventTicketOffersState *m_ticketOffers = nullptr;
 };

@@ -21,6 +21,7 @@ class AppIcons : public QObject
     Q_PROPERTY(QString settings READ settings CONSTANT)
     Q_PROPERTY(QString logout READ logout CONSTANT)
     Q_PROPERTY(QString minus READ minus CONSTANT)
+    Q_PROPERTY(QString plus READ plus CONSTANT)
     Q_PROPERTY(QString fullscreen READ fullscreen CONSTANT)
     Q_PROPERTY(QString fullscreenExit READ fullscreenExit CONSTANT)
     Q_PROPERTY(QString close READ close CONSTANT)
@@ -99,7 +100,6 @@ class AppIcons : public QObject
     Q_PROPERTY(QString train READ train CONSTANT)
     Q_PROPERTY(QString hotel READ hotel CONSTANT)
     Q_PROPERTY(QString seat READ seat CONSTANT)
-    Q_PROPERTY(QString plus READ plus CONSTANT)
     Q_PROPERTY(QString chevronLeft READ chevronLeft CONSTANT)
     Q_PROPERTY(QString arrowRight READ arrowRight CONSTANT)
     Q_PROPERTY(QString ticket READ ticket CONSTANT)
@@ -124,6 +124,7 @@ public:
     static QString settings() { return glyph(0xF493); }
     static QString logout() { return glyph(0xF343); }
     static QString minus() { return glyph(0xF374); }
+    static QString plus() { return glyph(0xF415); }
     static QString fullscreen() { return glyph(0xF293); }
     static QString fullscreenExit() { return glyph(0xF294); }
     static QString close() { return glyph(0xF156); }
@@ -209,7 +210,6 @@ public:
     static QString hotel() { return glyph(0xF2E3); }
     // A chair.
     static QString seat() { return glyph(0xF482); }
-    static QString plus() { return glyph(0xF415); }
     static QString chevronLeft() { return glyph(0xF141); }
     static QString arrowRight() { return glyph(0xF054); }
     static QString ticket() { return glyph(0xF516); }

@@ -3,16 +3,12 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
-namespace {
-
-QString firstCharacter(const QString &word)
+QString initialOf(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     const qsizetype end = finder.toNextBoundary();
-    return word.left(end > 0 ? end : word.size()).toUpper();
+    return text.left(end > 0 ? end : text.size()).toUpper();
 }
-
-} // namespace
 
 QString initialsOf(const QString &name)
 {
@@ -21,6 +17,6 @@ QString initialsOf(const QString &name)
     if (words.isEmpty())
         return {};
     if (words.size() == 1)
-        return firstCharacter(words.first());
-    return firstCharacter(words.first()) + firstCharacter(words.last());
+        return initialOf(words.first());
+    return initialOf(words.first()) + initialOf(words.last());
 }

@@ -107,6 +107,35 @@ function userSummary(state, userId) {
   return { id: userId, display_name: user?.display_name ?? 'Unbekannt', avatar_url: user?.avatar_url ?? null };
 }
 
+// A chat id not yet taken: `prefix`, "-" and a number.
+function newChatId(state, prefix) {
+  const chats = chatOf(state).chats;
+  let n = chats.length + 1;
+  while (chats.some((chat) => chat.id === `${prefix}-${n}`)) {
+    n += 1;
+  }
+  return `${prefix}-${n}`;
+}
+
+// The direct chat of the two users; made when they have none yet.
+function directChat(state, userId, targetUserId) {
+  const chats = chatOf(state).chats;
+  const existing = chats.find(
+    (chat) => chat.type === 'direct' && membership(chat, userId) && membership(chat, targetUserId),
+  );
+  if (existing) {
+    return existing;
+  }
+  const chat = {
+    id: newChatId(state, 'chat-direct'),
+    type: 'direct',
+    members: [{ id: userId, role: 'member' }, { id: targetUserId, role: 'member' }],
+    unread: {},
+  };
+  chats.push(chat);
+  return chat;
+}
+
 const notFound = (what) => ({ status: 404, body: { error: `${what} nicht gefunden` } });
 const forbidden = () => ({ status: 403, body: { error: 'Keine Berechtigung' } });
 const ok = (body = { ok: true }) => ({ status: 200, body });
@@ -128,6 +157,8 @@ function otherUser(req, ctx, selfError) {
 
 module.exports = {
   chatOf,
+  newChatId,
+  directChat,
   findChat,
   membership,
   areFriends,

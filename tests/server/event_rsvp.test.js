@@ -5,7 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { useDouble } = require('./double_process');
-const { TOKENS } = require('./seed');
+const { TOKENS, demoSeed } = require('./seed');
 
 const double = useDouble();
 const { api, control } = double;
@@ -48,4 +48,17 @@ test('attendees carry their plans; a ride chat answers only its member', async (
   assert.deepEqual(ride.json, { chatId: 'chat-ride-101', chatTitle: '🚗 Fahrgemeinschaft · Punk im Keller' });
   assert.equal((await api('GET', '/api/event-rsvp/103/ride-chat', { headers: auth })).status, 404);
   assert.equal((await api('GET', '/api/event-rsvp/101/attendees')).status, 401);
+});
+
+test('the demo\'s ride chat and offers belong to its own events and chats', () => {
+  const seed = demoSeed(new Date('2030-06-10T12:00:00'));
+  const eventIds = new Set(seed.events.map((event) => String(event.id)));
+  const chatIds = new Set(seed.chat.chats.map((chat) => chat.id));
+  for (const [eventId, rides] of Object.entries(seed.eventTravel.rideChats)) {
+    assert.ok(eventIds.has(eventId), eventId);
+    for (const ride of Object.values(rides)) {
+      assert.ok(chatIds.has(ride.chatId), ride.chatId);
+    }
+  }
+  assert.ok(seed.ticketOffers.every((offer) => eventIds.has(offer.event_id)));
 });

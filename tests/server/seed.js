@@ -6,6 +6,8 @@
 const { buildSeed, addDays } = require('./seed_build');
 const { CHAT_USERS, chatSeed } = require('./seed_chat');
 const { addBubbleDemo } = require('./seed_bubble_demo');
+const { testEventTravel, demoEventTravel, demoRideChat } = require('./seed_event_travel');
+const { testTicketOffers, demoTicketOffers } = require('./seed_ticket_offers');
 
 const SUPER_ADMIN_USER_ID = '6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33';
 const TEST_USER_ID = '3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f';
@@ -214,7 +216,12 @@ function testSeed() {
     TEST_TODAY,
     Date.parse(`${TEST_TODAY}T18:00:00Z`) / 1000,
   );
-  return { ...seed, chat: chatSeed(Date.parse(`${TEST_TODAY}T18:00:00Z`)) };
+  return {
+    ...seed,
+    chat: chatSeed(Date.parse(`${TEST_TODAY}T18:00:00Z`)),
+    eventTravel: testEventTravel(),
+    ticketOffers: testTicketOffers(),
+  };
 }
 
 function localDay(date) {
@@ -278,7 +285,15 @@ function demoSeed(now = new Date(), baseUrl = 'http://127.0.0.1:8787') {
     today,
     Math.floor(now.getTime() / 1000),
   );
-  return { ...seed, chat: addBubbleDemo(chatSeed(now.getTime()), now.getTime(), baseUrl) };
+  const chat = addBubbleDemo(chatSeed(now.getTime()), now.getTime(), baseUrl);
+  chat.chats.push(demoRideChat());
+  return {
+    ...seed,
+    chat,
+    // Bernd leaves at four in the afternoon of the event's day.
+    eventTravel: demoEventTravel(new Date(`${on(3)}T16:00:00`).toISOString()),
+    ticketOffers: demoTicketOffers(),
+  };
 }
 
 module.exports = {

@@ -23,6 +23,7 @@
 namespace {
 
 const QString rsvpPath = QStringLiteral("/api/event-rsvp");
+const QString offersPath = QStringLiteral("/api/event-ticket-offers/");
 const QString stahlkappe = QStringLiteral("stahlkappe-rotz-und-wasser-2030-06-14");
 const QString stahlkappeTitle = QStringLiteral("Stahlkappe + Rotz & Wasser");
 const QString punkImPark = QStringLiteral("punk-im-park-2030");
@@ -40,7 +41,7 @@ QStringList pagePaths(const QJsonArray &requests)
     QStringList paths;
     for (const QJsonValue &request : requests) {
         const QString path = request[u"path"].toString();
-        if (path.startsWith(rsvpPath + QLatin1Char('/')) || path == rsvpPath)
+        if (path.startsWith(rsvpPath + QLatin1Char('/')) || path == rsvpPath || path.startsWith(offersPath))
             paths.append(request[u"method"].toString() + QLatin1Char(' ') + path);
     }
     return paths;
@@ -114,6 +115,7 @@ private:
                                                  .preferences = &m_shell->preferences,
                                                  .router = m_shell->router,
                                                  .snackBars = m_shell->snackBars,
+                                                 .dialogs = m_shell->dialogs,
                                                  .providerSignIn = &m_shell->providerSignIn,
                                                  .network = AppContext::network(),
                                                  .stationWebsiteUrl = siteUrl(),
@@ -124,7 +126,7 @@ private:
     void openAndSettle(const QString &slug)
     {
         open(slug);
-        QTRY_COMPARE(pagePaths(m_server.requests()).size(), 3);
+        QTRY_COMPARE(pagePaths(m_server.requests()).size(), 4);
         QTRY_VERIFY(!m_server.requests(rsvpPath + QStringLiteral("/%1/ride-chat").arg(idOf(slug))).isEmpty());
         QCoreApplication::processEvents();
     }
@@ -274,7 +276,7 @@ void TestEventPage::openingLoadsOnceInOrder()
              QStringLiteral("Bearer ") + ChatRestFixture::aliceToken);
     QCOMPARE(pagePaths(m_server.requests()),
              (QStringList{"GET /api/event-rsvp/101", "GET /api/event-rsvp/101/attendees",
-                          "GET /api/event-rsvp/101/ride-chat"}));
+                          "GET /api/event-ticket-offers/101", "GET /api/event-rsvp/101/ride-chat"}));
 
     QVERIFY(m_page->attending());
     QCOMPARE(m_page->participantCount(), 1);
@@ -286,13 +288,14 @@ void TestEventPage::openingLoadsOnceInOrder()
     QCOMPARE(m_page->attendees().first().displayName, QStringLiteral("Alice"));
     QCOMPARE(m_page->title(), stahlkappeTitle);
     QCOMPARE(m_page->priceText(), QStringLiteral("12,50 EUR"));
+    QCOMPARE(m_page->ticketOffers()->offers().size(), 3);
 
     // The holder loads again and answers the same event: no second load.
     QSignalSpy changed(m_page.get(), &EventDetailScreenState::eventChanged);
     m_shell->container.watch(eventDetailProvider, stahlkappe)->invalidate();
     QTRY_VERIFY(changed.size() >= 2);
     QCoreApplication::processEvents();
-    QCOMPARE(pagePaths(m_server.requests()).size(), 3);
+    QCOMPARE(pagePaths(m_server.requests()).size(), 4);
 }
 
 void TestEventPage::statusOtherThan200StopsTheChain()
@@ -305,7 +308,8 @@ void TestEventPage::statusOtherThan200StopsTheChain()
     QCoro::waitFor(m_page->loadRsvpStatus(QStringLiteral("101"), stahlkappeTitle, std::nullopt));
     QCOMPARE(pagePaths(m_server.requests()),
              (QStringList{"GET /api/event-rsvp/101", "GET /api/event-rsvp/101",
-                          "GET /api/event-rsvp/101/attendees", "GET /api/event-rsvp/101/ride-chat"}));
+                          "GET /api/event-rsvp/101/attendees", "GET /api/event-ticket-offers/101",
+                          "GET /api/event-rsvp/101/ride-chat"}));
 }
 
 void TestEventPage::withoutTokenNothingIsSent()
@@ -390,8 +394,9 @@ void TestEventPage::leaveSendsAtOnceWithoutPlan()
     QVERIFY(!m_page->attending());
     QVERIFY(!m_page->busy());
     QCOMPARE(m_page->participantCount(), 0);
-    // The answer reloads the attendees.
+    // The answer reloads the attendees and the offers.
     QTRY_COMPARE(m_server.requests(rsvpPath + QStringLiteral("/101/attendees")).size(), 2);
+    QTRY_COMPARE(m_server.requests(offersPath + QStringLiteral("101")).size(), 2);
 }
 
 void TestEventPage::joinSendsTheDefaultPlan()

@@ -146,6 +146,8 @@ private slots:
     void failedLoadShowsTheError();
     void routeShowsThePageInTheShell();
     void flyerOpensOverTheWindow();
+    void ticketOffersInTheBox();
+    void offerSheetSavesTheOffer();
 
 private:
     // Shows the page of `slug` and waits until its attendance has loaded.
@@ -157,6 +159,7 @@ private:
                                                  .preferences = &m_shell->preferences,
                                                  .router = m_shell->router,
                                                  .snackBars = m_shell->snackBars,
+                                                 .dialogs = m_shell->dialogs,
                                                  .providerSignIn = &m_shell->providerSignIn,
                                                  .urlOpener = &m_opener,
                                                  .network = AppContext::network(),
@@ -172,6 +175,17 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     }
     QQuickItem *item(const QString &objectName) { return findItem(*m_view, objectName); }
+    QObject *sheetOf(const QString &objectName)
+    {
+        return m_view->rootObject()->findChild<QObject *>(objectName);
+    }
+    // Open and done sliding in: taps land where the items stay.
+    bool sheetSettled(const QString &objectName)
+    {
+        QObject *sheet = sheetOf(objectName);
+        return sheet && sheet->property("opened").toBool() &&
+               qFuzzyCompare(sheet->property("extent").toReal(), sheet->property("fitStop").toReal());
+    }
     QString textOf(const QString &objectName) { return item(objectName)->property("text").toString(); }
 
     AppRadio m_radio;
@@ -336,6 +350,63 @@ void TestEventPageView::flyerOpensOverTheWindow()
 
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
     QTRY_COMPARE(m_shell->router.currentPage(), eventPage);
+}
+
+// The ticket button beside the RSVP button, the other members' offers and asking one of them.
+void TestEventPageView::ticketOffersInTheBox()
+{
+    show(stahlkappe);
+    QTRY_COMPARE(shown(*m_view, QStringLiteral("otherOfferRow")).size(), 2);
+    QCOMPARE(textOf(QStringLiteral("ticketOfferButton")), QStringLiteral("Ticket anbieten"));
+    QVERIFY(item(QStringLiteral("ticketOfferButton"))->isEnabled());
+    QVERIFY(!item(QStringLiteral("ownOfferLine"))->isVisible());
+    const QList<QQuickItem *> details = shown(*m_view, QStringLiteral("offerDetailLine"));
+    QCOMPARE(details.first()->property("text").toString(),
+             QStringLiteral("2 Tickets • Vor Ort • 12,50 EUR pro Ticket"));
+    QCOMPARE(details.last()->property("text").toString(),
+             QStringLiteral("1 Ticket • Postversand • 10,00 EUR pro Ticket"));
+    keepShot(*m_view, QStringLiteral("33-ticket-offers"));
+
+    QQuickItem *ask = shown(*m_view, QStringLiteral("requestTicketsButton")).first();
+    clickItem(*m_view, ask);
+    QTRY_VERIFY(sheetSettled(QStringLiteral("ticketCountSheet")));
+    QCOMPARE(shown(*m_view, QStringLiteral("countChoice")).size(), 2);
+    clickItem(*m_view, shown(*m_view, QStringLiteral("countChoice")).last());
+    QTRY_VERIFY(m_shell->dialogs.open());
+    QCOMPARE(m_shell->dialogs.confirmLabel(), QStringLiteral("Trotzdem 2 Tickets anfragen"));
+    m_shell->dialogs.answer(m_shell->dialogs.currentId(), false);
+    QTRY_VERIFY(shown(*m_view, QStringLiteral("countChoice")).isEmpty());
+}
+
+// The sheet opens from the ticket button, takes a price typed with a comma and saves; the own
+// offer then shows in the box.
+void TestEventPageView::offerSheetSavesTheOffer()
+{
+    show(stahlkappe);
+    QTRY_COMPARE(shown(*m_view, QStringLiteral("otherOfferRow")).size(), 2);
+    clickItem(*m_view, item(QStringLiteral("ticketOfferButton")));
+    QTRY_VERIFY(sheetSettled(QStringLiteral("ticketOfferSheet")));
+    QCOMPARE(item(QStringLiteral("priceField"))->property("text").toString(), QStringLiteral("0,00"));
+    QVERIFY(!item(QStringLiteral("countMinus"))->isEnabled());
+    clickItem(*m_view, item(QStringLiteral("countPlus")));
+    QTRY_COMPARE(textOf(QStringLiteral("countText")), QStringLiteral("2"));
+
+    QQuickItem *price = item(QStringLiteral("priceField"));
+    price->forceActiveFocus();
+    QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
+    for (const char key : QByteArray("9,5"))
+        QTest::keyClick(m_view.get(), key);
+    QTRY_COMPARE(price->property("text").toString(), QStringLiteral("9,5"));
+    keepShot(*m_view, QStringLiteral("33-ticket-offer-sheet"));
+
+    clickItem(*m_view, item(QStringLiteral("saveOfferButton")));
+    QTRY_VERIFY(item(QStringLiteral("ownOfferLine"))->isVisible());
+    QCOMPARE(textOf(QStringLiteral("ownOfferLine")),
+             QStringLiteral("Angebot: 2 von 2 verfügbar • Vor Ort • 9,50 EUR pro Ticket"));
+    QCOMPARE(textOf(QStringLiteral("ticketOfferButton")), QStringLiteral("Ticket bearbeiten"));
+    QTRY_VERIFY(!sheetOf(QStringLiteral("ticketOfferSheet"))->property("visible").toBool());
+    QTRY_COMPARE(m_server.requests(QStringLiteral("/api/event-ticket-offers/101")).size(), 3);
+    QVERIFY(item(QStringLiteral("markSoldButton"))->isEnabled());
 }
 
 QTEST_MAIN(TestEventPageView)

@@ -171,6 +171,7 @@ private:
                 .preferences = &m_shell->preferences,
                 .router = m_shell->router,
                 .snackBars = m_shell->snackBars,
+                .dialogs = m_shell->dialogs,
                 .providerSignIn = &m_shell->providerSignIn,
                 .network = AppContext::network(),
                 .stationWebsiteUrl = m_server.baseUrl() + QStringLiteral("/site"),

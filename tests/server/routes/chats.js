@@ -11,6 +11,8 @@
 
 const {
   chatOf,
+  directChat,
+  newChatId,
   findChat,
   membership,
   messageJson,
@@ -63,15 +65,6 @@ function timeQuery(ctx, name, text) {
   }
   const value = toMicros(text);
   return value === null ? { error: ctx.reject(400, `"${name}" is not an ISO-8601 time: ${text}`) } : { value };
-}
-
-function newChatId(ctx, prefix) {
-  const chats = chatOf(ctx.state).chats;
-  let n = chats.length + 1;
-  while (chats.some((chat) => chat.id === `${prefix}-${n}`)) {
-    n += 1;
-  }
-  return `${prefix}-${n}`;
 }
 
 const routes = [
@@ -219,21 +212,7 @@ const routes = [
       if (answer) {
         return answer;
       }
-      const chats = chatOf(ctx.state).chats;
-      const existing = chats.find(
-        (chat) => chat.type === 'direct' && membership(chat, req.userId) && membership(chat, targetUserId),
-      );
-      if (existing) {
-        return ok({ chatId: existing.id });
-      }
-      const chat = {
-        id: newChatId(ctx, 'chat-direct'),
-        type: 'direct',
-        members: [{ id: req.userId, role: 'member' }, { id: targetUserId, role: 'member' }],
-        unread: {},
-      };
-      chats.push(chat);
-      return ok({ chatId: chat.id });
+      return ok({ chatId: directChat(ctx.state, req.userId, targetUserId).id });
     },
   },
   {
@@ -254,7 +233,7 @@ const routes = [
         return notFound('Benutzer');
       }
       const chat = {
-        id: newChatId(ctx, 'chat-group'),
+        id: newChatId(ctx.state, 'chat-group'),
         type: 'group',
         name: name.trim(),
         avatar_url: null,

@@ -1,12 +1,8 @@
 'use strict';
 
-// Attendance, travel plans and planned departures of the members. The records
-// live next to the seed and start anew with every reset: Alice attends events
-// 101 and 103 and shares a ride chat for 101; Bernd attends 103 by car; nobody
-// has a departure waiting.
+// Attendance, travel plans and planned departures of the members, as the seed
+// lays them out (seed_event_travel.js); they start anew with every reset.
 
-const { TEST_USER_ID } = require('../seed');
-const { BERND } = require('../seed_chat');
 const { chatOf } = require('../chat_data');
 
 const ACTIONS = new Set(['confirm', 'cancel', 'snooze']);
@@ -19,22 +15,6 @@ const PLAN_KEYS = [
 ];
 
 function travelOf(state) {
-  state.data.eventTravel ??= {
-    attending: { [TEST_USER_ID]: ['101', '103'], [BERND]: ['103'] },
-    // Plans by event id, then user id, as the attendee list answers them.
-    plans: {
-      103: {
-        [BERND]: {
-          transport_mode: 'car', car_seats_free: 3, car_seats_available: 2,
-          pickup_station_name: 'Leipzig Hbf', pickup_station_lat: 51.3455, pickup_station_lng: 12.3821,
-          planned_departure_at: '2030-06-01T10:00:00.000Z',
-        },
-      },
-    },
-    rideChats: { 101: { [TEST_USER_ID]: { chatId: 'chat-ride-101', chatTitle: '🚗 Fahrgemeinschaft · Punk im Keller' } } },
-    pending: {},
-    answers: [],
-  };
   return state.data.eventTravel;
 }
 
