@@ -194,8 +194,8 @@ private slots:
         if (destroyed)
             page.reset();
         m_camera->releaseOpens();
-        QCOMPARE(m_camera->events,
-                 (QStringList{QStringLiteral("open:front"), QStringLiteral("close:front")}));
+        QTRY_COMPARE(m_camera->events,
+                     (QStringList{QStringLiteral("open:front"), QStringLiteral("close:front")}));
         if (page)
             QVERIFY(!page->cameraOpen());
     }
