@@ -55,7 +55,6 @@ Rectangle {
 
         width: 48
         height: 48
-        enabled: !page.state.capturing
         background: Rectangle {
             radius: width / 2
             color: AppTheme.cameraButtonFill
@@ -74,6 +73,7 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.topMargin: 10
         glyph: AppIcons.close
+        enabled: !page.state.capturing
         onClicked: page.state.close()
     }
 
@@ -84,6 +84,7 @@ Rectangle {
         anchors.rightMargin: 12
         anchors.topMargin: 10
         glyph: AppIcons.cameraSwitch
+        enabled: !page.state.capturing
         onClicked: page.state.switchCamera()
     }
 
