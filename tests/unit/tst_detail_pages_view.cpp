@@ -1,13 +1,11 @@
 #include "app/app_context.h"
 #include "app_radio.h"
-#include "app_rsvp.h"
+#include "page_view_fixture.h"
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
 #include "recording_url_opener.h"
-#include "root_view_fixture.h"
 #include "screens/band_detail_screen.h"
 #include "screens/location_detail_screen.h"
-#include "test_server.h"
 #include "widgets/map_environment.h"
 
 #include <QJsonArray>
@@ -102,81 +100,63 @@ private:
     void showBand(const QString &slug);
     void showVenue(const QString &slug);
     void show(const QString &file, DetailPageState *state);
-    QQuickItem *item(const QString &objectName) { return findItem(*m_view, objectName); }
+    QQuickItem *item(const QString &objectName) { return findItem(*m_fx.view, objectName); }
     DetailPageState::Dependencies dependencies();
 
     // The header's radio button reads the app-wide radio.
     AppRadio m_radio;
-    TestServer m_server;
-    std::unique_ptr<AppServer> m_appServer;
-    std::unique_ptr<RootViewFixture> m_shell;
+    PageViewFixture m_fx;
     RecordingUrlOpener m_opener;
     // Offscreen no map runs: the maps show their notice.
     MapEnvironment m_maps{{.styleUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/map-style")),
                            .unavailableReason = [] { return QStringLiteral("no map in this test"); }}};
     std::unique_ptr<DetailPageState> m_page;
-    std::unique_ptr<QQuickView> m_view;
-    std::unique_ptr<QmlWarnings> m_warnings;
 };
 
 void TestDetailPagesView::initTestCase()
 {
     m_radio.install();
-    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
-    m_appServer = std::make_unique<AppServer>(AppContext::network(), nullptr, m_server.baseUrl());
-    // The event cards' singletons ask the double too.
-    installAppRsvp(*m_appServer, nullptr);
+    QString error;
+    QVERIFY2(m_fx.start(&error), qPrintable(error));
 }
 
 void TestDetailPagesView::init()
 {
-    m_server.reset();
     m_opener.opened.clear();
-    m_shell = std::make_unique<RootViewFixture>(m_server.baseUrl());
-    m_shell->signIn(QStringLiteral("test-token-alice"));
+    m_fx.signIn();
 }
 
 void TestDetailPagesView::cleanup()
 {
-    if (m_warnings)
-        QVERIFY2(m_warnings->warnings.isEmpty(), qPrintable(m_warnings->text()));
-    m_view.reset();
-    m_warnings.reset();
-    // The view's items go before the state they show.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_page.reset();
-    m_shell.reset();
-    const QJsonArray failures = m_server.contractFailures();
-    QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+    const QString problems = m_fx.finish([this] { m_page.reset(); });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 void TestDetailPagesView::show(const QString &file, DetailPageState *state)
 {
     QTRY_VERIFY(!state->loading());
-    m_view = std::make_unique<QQuickView>();
-    m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
-    QVERIFY(showView(*m_view, file, {{QStringLiteral("state"), QVariant::fromValue(state)}}, {420, 1400}));
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(m_fx.show(file, {{QStringLiteral("state"), QVariant::fromValue(state)}}, {420, 1400}));
 }
 
 void TestDetailPagesView::answerBand()
 {
-    const QJsonObject band{{"id", 11},
-                           {"name", "Stahlkappe"},
-                           {"slug", "stahlkappe"},
-                           {"image_url", m_server.baseUrl() + QStringLiteral("/images/band-stahlkappe.png")},
-                           {"description", "Oi! aus dem Ruhrpott &ndash; laut, ehrlich, dreckig."},
-                           {"genres", QJsonArray{"Oi!", "Streetpunk"}},
-                           {"website", "https://stahlkappe.example"},
-                           {"facebook_url", "https://facebook.example/stahlkappe"},
-                           {"instagram_url", "https://instagram.example/stahlkappe"},
-                           {"bandcamp_url", "https://stahlkappe.bandcamp.example"},
-                           {"spotify_url", "https://spotify.example/stahlkappe"},
-                           {"youtube_url", "https://youtube.example/stahlkappe"},
-                           {"discogs_url", "https://discogs.example/stahlkappe"},
-                           {"event_count", 2},
-                           {"location_count", 2}};
-    m_server.setNextAnswer(
+    const QJsonObject band{
+        {"id", 11},
+        {"name", "Stahlkappe"},
+        {"slug", "stahlkappe"},
+        {"image_url", m_fx.server.baseUrl() + QStringLiteral("/images/band-stahlkappe.png")},
+        {"description", "Oi! aus dem Ruhrpott &ndash; laut, ehrlich, dreckig."},
+        {"genres", QJsonArray{"Oi!", "Streetpunk"}},
+        {"website", "https://stahlkappe.example"},
+        {"facebook_url", "https://facebook.example/stahlkappe"},
+        {"instagram_url", "https://instagram.example/stahlkappe"},
+        {"bandcamp_url", "https://stahlkappe.bandcamp.example"},
+        {"spotify_url", "https://spotify.example/stahlkappe"},
+        {"youtube_url", "https://youtube.example/stahlkappe"},
+        {"discogs_url", "https://discogs.example/stahlkappe"},
+        {"event_count", 2},
+        {"location_count", 2}};
+    m_fx.server.setNextAnswer(
         {.path = QStringLiteral("/api/bands/stahlkappe"),
          .body = QJsonObject{{"band", band},
                              {"events", QJsonArray{eventJson(101, "stahlkappe-rotz-und-wasser", 4),
@@ -185,13 +165,13 @@ void TestDetailPagesView::answerBand()
 
 void TestDetailPagesView::answerVenue(const QString &slug, const QJsonObject &venue, const QJsonArray &events)
 {
-    m_server.setNextAnswer({.path = QStringLiteral("/api/locations/") + slug,
-                            .body = QJsonObject{{"location", venue}, {"events", events}}});
+    m_fx.server.setNextAnswer({.path = QStringLiteral("/api/locations/") + slug,
+                               .body = QJsonObject{{"location", venue}, {"events", events}}});
 }
 
 DetailPageState::Dependencies TestDetailPagesView::dependencies()
 {
-    return {.router = m_shell->router,
+    return {.router = m_fx.shell->router,
             .opener = &m_opener,
             .today = [] { return today; },
             .maps = &m_maps,
@@ -200,14 +180,14 @@ DetailPageState::Dependencies TestDetailPagesView::dependencies()
 
 void TestDetailPagesView::showBand(const QString &slug)
 {
-    auto *state = new BandDetailScreenState(dependencies(), m_shell->container, slug);
+    auto *state = new BandDetailScreenState(dependencies(), m_fx.shell->container, slug);
     m_page.reset(state);
     show(QStringLiteral("screens/BandDetailScreen.qml"), state);
 }
 
 void TestDetailPagesView::showVenue(const QString &slug)
 {
-    auto *state = new LocationDetailScreenState(dependencies(), m_shell->container, slug,
+    auto *state = new LocationDetailScreenState(dependencies(), m_fx.shell->container, slug,
                                                 QStringLiteral("https://maps.example"));
     m_page.reset(state);
     show(QStringLiteral("screens/LocationDetailScreen.qml"), state);
@@ -218,40 +198,40 @@ void TestDetailPagesView::bandPage()
     answerBand();
     showBand(QStringLiteral("stahlkappe"));
     QCOMPARE(item(QStringLiteral("bandName"))->property("text").toString(), QStringLiteral("Stahlkappe"));
-    QCOMPARE(chipTexts(*m_view), (QStringList{"Oi!", "Streetpunk"}));
+    QCOMPARE(chipTexts(*m_fx.view), (QStringList{"Oi!", "Streetpunk"}));
     QCOMPARE(item(QStringLiteral("eventCount"))->property("text").toString(), QStringLiteral("2 Events"));
     QCOMPARE(item(QStringLiteral("locationCount"))->property("text").toString(),
              QStringLiteral("2 Locations"));
-    QCOMPARE(textsOf(shown(*m_view, QStringLiteral("bandLink"))),
+    QCOMPARE(textsOf(shown(*m_fx.view, QStringLiteral("bandLink"))),
              (QStringList{"Facebook", "Instagram", "Spotify", "YouTube", "Bandcamp", "Discogs", "Website"}));
-    QCOMPARE(textsOf(shown(*m_view, QStringLiteral("sectionHeader"))),
+    QCOMPARE(textsOf(shown(*m_fx.view, QStringLiteral("sectionHeader"))),
              (QStringList{"INFO", "KOMMENDE EVENTS"}));
-    QCOMPARE(shown(*m_view, QStringLiteral("eventCard")).size(), 2);
+    QCOMPARE(shown(*m_fx.view, QStringLiteral("eventCard")).size(), 2);
     QVERIFY(!item(QStringLiteral("pageError"))->isVisible());
     QVERIFY(item(QStringLiteral("bandMap"))->isVisible());
     QTRY_VERIFY(item(QStringLiteral("mapNotice"))->isVisible());
     QVERIFY(item(QStringLiteral("mapLegend"))->isVisible());
-    keepShot(*m_view, QStringLiteral("band-page"));
+    keepShot(*m_fx.view, QStringLiteral("band-page"));
 }
 
 void TestDetailPagesView::bandLinkOpens()
 {
     answerBand();
     showBand(QStringLiteral("stahlkappe"));
-    clickItem(*m_view, shown(*m_view, QStringLiteral("bandLink")).at(2));
+    clickItem(*m_fx.view, shown(*m_fx.view, QStringLiteral("bandLink")).at(2));
     QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://spotify.example/stahlkappe"))});
 }
 
 void TestDetailPagesView::bandWithoutLinksOrEvents()
 {
-    m_server.setNextAnswer(
+    m_fx.server.setNextAnswer(
         {.path = QStringLiteral("/api/bands/leise"),
          .body = QJsonObject{{"band", QJsonObject{{"name", "Leise"}, {"website", "file:///etc/passwd"}}}}});
     showBand(QStringLiteral("leise"));
     QVERIFY(!item(QStringLiteral("bandLinks"))->isVisible());
-    QVERIFY(shown(*m_view, QStringLiteral("bandLink")).isEmpty());
-    QVERIFY(shown(*m_view, QStringLiteral("sectionHeader")).isEmpty());
-    QVERIFY(shown(*m_view, QStringLiteral("genreChip")).isEmpty());
+    QVERIFY(shown(*m_fx.view, QStringLiteral("bandLink")).isEmpty());
+    QVERIFY(shown(*m_fx.view, QStringLiteral("sectionHeader")).isEmpty());
+    QVERIFY(shown(*m_fx.view, QStringLiteral("genreChip")).isEmpty());
     QCOMPARE(item(QStringLiteral("eventCount"))->property("text").toString(), QStringLiteral("0 Events"));
     QVERIFY(!item(QStringLiteral("locationCount"))->isVisible());
     QVERIFY(!item(QStringLiteral("bandMap")));
@@ -260,7 +240,7 @@ void TestDetailPagesView::bandWithoutLinksOrEvents()
 
 void TestDetailPagesView::errorText()
 {
-    m_server.setNextAnswer(
+    m_fx.server.setNextAnswer(
         {.path = QStringLiteral("/api/locations/weg"), .status = 404, .body = QJsonObject()});
     showVenue(QStringLiteral("weg"));
     QQuickItem *error = item(QStringLiteral("pageError"));
@@ -322,7 +302,7 @@ void TestDetailPagesView::venuePage()
     const QString image = venue.value(QStringLiteral("image_url")).toString();
     if (!image.isEmpty())
         venue.insert(QStringLiteral("image_url"),
-                     QString(image).replace(QStringLiteral("{base}"), m_server.baseUrl()));
+                     QString(image).replace(QStringLiteral("{base}"), m_fx.server.baseUrl()));
     answerVenue(slug, venue, events);
     showVenue(slug);
 
@@ -333,15 +313,15 @@ void TestDetailPagesView::venuePage()
     QCOMPARE(item(QStringLiteral("eventCount"))->property("text").toString(), eventCount);
     QCOMPARE(item(QStringLiteral("mapsLink"))->isVisible(), mapsLink);
     QCOMPARE(item(QStringLiteral("locationMap")) != nullptr, venue.contains(QStringLiteral("lat")));
-    QCOMPARE(textsOf(shown(*m_view, QStringLiteral("sectionHeader"))), headers);
+    QCOMPARE(textsOf(shown(*m_fx.view, QStringLiteral("sectionHeader"))), headers);
     QTRY_COMPARE(item(QStringLiteral("locationPicture"))->isVisible(), picture);
     QTRY_COMPARE(item(QStringLiteral("locationPlaceholder"))->isVisible(), !picture);
     if (mapsLink) {
-        clickItem(*m_view, item(QStringLiteral("mapsLink")));
+        clickItem(*m_fx.view, item(QStringLiteral("mapsLink")));
         QCOMPARE(m_opener.opened,
                  QList<QUrl>{QUrl(QStringLiteral("https://maps.google.example/?q=Trinkhalle"))});
     }
-    keepShot(*m_view, QStringLiteral("venue-page-") + slug);
+    keepShot(*m_fx.view, QStringLiteral("venue-page-") + slug);
 }
 
 void TestDetailPagesView::navigationOpensTheMapsSearch()
@@ -350,7 +330,7 @@ void TestDetailPagesView::navigationOpensTheMapsSearch()
                 QJsonArray{});
     showVenue(QStringLiteral("rund"));
     QTRY_VERIFY(item(QStringLiteral("mapNotice"))->isVisible());
-    clickItem(*m_view, item(QStringLiteral("navigation")));
+    clickItem(*m_fx.view, item(QStringLiteral("navigation")));
     QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://maps.example/?q=52.0,13.0"))});
 }
 
@@ -359,8 +339,8 @@ void TestDetailPagesView::cardTapOpensTheEvent()
     answerVenue(QStringLiteral("kulturbunker-ost"), QJsonObject{{"name", "Kulturbunker Ost"}},
                 QJsonArray{eventJson(101, "stahlkappe-rotz-und-wasser", 4)});
     showVenue(QStringLiteral("kulturbunker-ost"));
-    clickItem(*m_view, shown(*m_view, QStringLiteral("eventCard")).first());
-    QCOMPARE(m_shell->router.location(), QStringLiteral("/events/stahlkappe-rotz-und-wasser"));
+    clickItem(*m_fx.view, shown(*m_fx.view, QStringLiteral("eventCard")).first());
+    QCOMPARE(m_fx.shell->router.location(), QStringLiteral("/events/stahlkappe-rotz-und-wasser"));
 }
 
 QTEST_MAIN(TestDetailPagesView)

@@ -1,14 +1,12 @@
 #include "api/api_client.h"
 #include "app/app_context.h"
 #include "app/desktop_shell_state.h"
-#include "app_rsvp.h"
+#include "page_view_fixture.h"
 #include "providers/app_providers.h"
 #include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
-#include "root_view_fixture.h"
 #include "screens/events_screen.h"
 #include "screens/events_split_screen.h"
-#include "test_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -148,75 +146,57 @@ private:
     void answerBands();
     // Shows the list at `size`, with past events on or off, and waits until it has loaded.
     void start(bool showPast, QSize size = {360, 640});
-    QQuickItem *item(const QString &objectName) { return findItem(*m_view, objectName); }
+    QQuickItem *item(const QString &objectName) { return findItem(*m_fx.view, objectName); }
     QQuickItem *list() { return item(QStringLiteral("eventRows")); }
     // What the list shows from top to bottom: section titles, event titles, band names, notes.
     QStringList visibleTexts();
     QQuickItem *eventCardTitled(const QString &title);
 
-    TestServer m_server;
-    std::unique_ptr<AppServer> m_appServer;
-    std::unique_ptr<RootViewFixture> m_shell;
+    PageViewFixture m_fx;
     std::unique_ptr<EventsScreenState> m_page;
-    std::unique_ptr<QQuickView> m_view;
-    std::unique_ptr<QmlWarnings> m_warnings;
 };
 
 void TestEventsListView::initTestCase()
 {
-    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
-    m_appServer = std::make_unique<AppServer>(AppContext::network(), nullptr, m_server.baseUrl());
-    // The cards' singletons ask the double too.
-    installAppRsvp(*m_appServer, nullptr);
-    // So does the band page a tap opens.
-    AppContext::providers().overrideWith(
-        apiClientProvider, [this](ProviderContainer &) { return std::make_unique<ApiClient>(*m_appServer); });
+    QString error;
+    QVERIFY2(m_fx.start(&error), qPrintable(error));
+    // The band page a tap opens asks the double too.
+    AppContext::providers().overrideWith(apiClientProvider, [this](ProviderContainer &) {
+        return std::make_unique<ApiClient>(*m_fx.appServer);
+    });
 }
 
 void TestEventsListView::init()
 {
-    m_server.reset();
-    m_shell = std::make_unique<RootViewFixture>(m_server.baseUrl());
-    m_shell->signIn(QStringLiteral("test-token-alice"));
+    m_fx.signIn();
 }
 
 void TestEventsListView::cleanup()
 {
-    if (m_warnings)
-        QVERIFY2(m_warnings->warnings.isEmpty(), qPrintable(m_warnings->text()));
-    m_view.reset();
-    m_warnings.reset();
-    // The view's items go before the state they show.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_page.reset();
-    m_shell.reset();
-    const QJsonArray failures = m_server.contractFailures();
-    QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+    const QString problems = m_fx.finish([this] { m_page.reset(); });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 void TestEventsListView::answerUpcoming(const QJsonArray &events)
 {
-    m_server.setNextAnswer({.path = eventsPath, .body = QJsonObject{{QStringLiteral("events"), events}}});
+    m_fx.server.setNextAnswer({.path = eventsPath, .body = QJsonObject{{QStringLiteral("events"), events}}});
 }
 
 void TestEventsListView::answerBands()
 {
-    m_server.setNextAnswer({.path = bandsPath, .body = QJsonObject{{QStringLiteral("bands"), bands()}}});
+    m_fx.server.setNextAnswer({.path = bandsPath, .body = QJsonObject{{QStringLiteral("bands"), bands()}}});
 }
 
 void TestEventsListView::start(bool showPast, QSize size)
 {
-    m_shell->preferences.setBool(QStringLiteral("show_past_events"), showPast);
+    m_fx.shell->preferences.setBool(QStringLiteral("show_past_events"), showPast);
     m_page = std::make_unique<EventsScreenState>(EventsScreenState::Dependencies{
-        .providers = m_shell->container,
-        .router = m_shell->router,
-        .preferences = &m_shell->preferences,
+        .providers = m_fx.shell->container,
+        .router = m_fx.shell->router,
+        .preferences = &m_fx.shell->preferences,
         .clock = [] { return now; },
     });
-    m_view = std::make_unique<QQuickView>();
-    m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
-    QVERIFY(showQml(*m_view, panelView, {{QStringLiteral("page"), QVariant::fromValue(m_page.get())}}, size));
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(m_fx.show(panelView, {{QStringLiteral("page"), QVariant::fromValue(m_page.get())}}, size));
     QTRY_VERIFY(!m_page->loading());
 }
 
@@ -272,21 +252,21 @@ void TestEventsListView::sections()
     QFETCH(QString, query);
     QFETCH(QStringList, texts);
     if (eventsFail)
-        m_server.setNextAnswer({.path = eventsPath, .status = 500, .raw = QStringLiteral("{}")});
+        m_fx.server.setNextAnswer({.path = eventsPath, .status = 500, .raw = QStringLiteral("{}")});
     else
         answerUpcoming();
     if (bandsFail)
-        m_server.setNextAnswer({.path = bandsPath, .status = 500, .raw = QStringLiteral("{}")});
+        m_fx.server.setNextAnswer({.path = bandsPath, .status = 500, .raw = QStringLiteral("{}")});
     else
         answerBands();
     start(false, {360, 1600});
 
     if (!query.isEmpty()) {
         QQuickItem *input = item(QStringLiteral("searchInput"));
-        clickItem(*m_view, input);
+        clickItem(*m_fx.view, input);
         QTRY_VERIFY(input->hasActiveFocus());
         for (const QChar character : query)
-            QTest::keyClick(m_view.get(), character.toLatin1());
+            QTest::keyClick(m_fx.view.get(), character.toLatin1());
         QCOMPARE(m_page->query(), query);
         QVERIFY(item(QStringLiteral("clearSearch"))->isVisible());
     }
@@ -296,8 +276,8 @@ void TestEventsListView::sections()
 
 void TestEventsListView::retryLoadsBothAgain()
 {
-    m_server.setNextAnswer({.path = eventsPath, .status = 500, .raw = QStringLiteral("{}")});
-    m_server.setNextAnswer({.path = bandsPath, .status = 500, .raw = QStringLiteral("{}")});
+    m_fx.server.setNextAnswer({.path = eventsPath, .status = 500, .raw = QStringLiteral("{}")});
+    m_fx.server.setNextAnswer({.path = bandsPath, .status = 500, .raw = QStringLiteral("{}")});
     start(false);
     QQuickItem *error = item(QStringLiteral("eventsError"));
     QVERIFY(error->isVisible());
@@ -310,9 +290,9 @@ void TestEventsListView::retryLoadsBothAgain()
 
     answerUpcoming();
     answerBands();
-    clickItem(*m_view, item(QStringLiteral("eventsRetry")));
-    QTRY_COMPARE(m_server.requests(eventsPath).size(), 2);
-    QTRY_COMPARE(m_server.requests(bandsPath).size(), 2);
+    clickItem(*m_fx.view, item(QStringLiteral("eventsRetry")));
+    QTRY_COMPARE(m_fx.server.requests(eventsPath).size(), 2);
+    QTRY_COMPARE(m_fx.server.requests(bandsPath).size(), 2);
     QTRY_VERIFY(list()->isVisible());
     QVERIFY(!error->isVisible());
     QCOMPARE(visibleTexts().first(), QStringLiteral("EVENTS"));
@@ -337,8 +317,8 @@ void TestEventsListView::tapsOpenTheLocation()
     start(false, {360, 1600});
     const QList<QQuickItem *> cards = shown(list(), cardName);
     QVERIFY(cards.size() > position);
-    clickItem(*m_view, cards.at(position));
-    QTRY_COMPARE(m_shell->router.location(), location);
+    clickItem(*m_fx.view, cards.at(position));
+    QTRY_COMPARE(m_fx.shell->router.location(), location);
 }
 
 void TestEventsListView::rowsInViewKeepTheirPlaceWhenPastEventsArrive()
@@ -347,32 +327,33 @@ void TestEventsListView::rowsInViewKeepTheirPlaceWhenPastEventsArrive()
     answerBands();
     start(true, {360, 420});
     // Late enough that the drag below has ended when the window answers.
-    m_server.setNextAnswer({.path = eventsPath,
-                            .body = QJsonObject{{QStringLiteral("events"),
-                                                 QJsonArray{pastEvent(901, QStringLiteral("2030-05-20")),
-                                                            pastEvent(902, QStringLiteral("2030-05-30"))}}},
-                            .delayMs = 1000});
+    m_fx.server.setNextAnswer(
+        {.path = eventsPath,
+         .body = QJsonObject{{QStringLiteral("events"),
+                              QJsonArray{pastEvent(901, QStringLiteral("2030-05-20")),
+                                         pastEvent(902, QStringLiteral("2030-05-30"))}}},
+         .delayMs = 1000});
     // Opening asks for nothing older.
-    QCOMPARE(m_server.requests(eventsPath).size(), 1);
+    QCOMPARE(m_fx.server.requests(eventsPath).size(), 1);
     QCOMPARE(visibleTexts().first(), QStringLiteral("↑ Scrollen für vergangene Events"));
 
     // A short drag near the top starts the load. Without momentum, so the list rests where the
     // drag left it.
     list()->setProperty("maximumFlickVelocity", 0);
     QPoint at(180, 300);
-    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, at);
+    QTest::mousePress(m_fx.view.get(), Qt::LeftButton, {}, at);
     for (int step = 0; step < 8; ++step) {
         at.ry() -= 5;
-        QTest::mouseMove(m_view.get(), at);
+        QTest::mouseMove(m_fx.view.get(), at);
     }
-    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(m_fx.view.get(), Qt::LeftButton, {}, at);
     QVERIFY(m_page->loadingPast());
     QTRY_VERIFY(!list()->property("moving").toBool());
     QQuickItem *anchor = eventCardTitled(QStringLiteral("Punk im Park"));
     QVERIFY(anchor);
     const double before = anchor->mapToScene(QPointF()).y();
     QTRY_VERIFY(!m_page->loadingPast());
-    QCOMPARE(m_server.requests(eventsPath).at(1)[u"rawQuery"].toString(),
+    QCOMPARE(m_fx.server.requests(eventsPath).at(1)[u"rawQuery"].toString(),
              QStringLiteral("from=2030-05-10&to=2030-06-09"));
 
     QTRY_VERIFY2(
@@ -391,7 +372,7 @@ void TestEventsListView::rowsInViewKeepTheirPlaceWhenPastEventsArrive()
     collect(eventCardTitled(QStringLiteral("Altes Event 901")), QStringLiteral("attendingCorner"), corners);
     QCOMPARE(corners.size(), 1);
     QTRY_VERIFY(corners.first()->isVisible());
-    keepPicture(*m_view, QStringLiteral("30-events-list"));
+    keepPicture(*m_fx.view, QStringLiteral("30-events-list"));
 }
 
 void TestEventsListView::shortListPagesWithoutAScroll()
@@ -399,59 +380,60 @@ void TestEventsListView::shortListPagesWithoutAScroll()
     // No upcoming events, then one in the first past window.
     answerUpcoming({});
     answerBands();
-    m_server.setNextAnswer({.path = eventsPath,
-                            .body = QJsonObject{{QStringLiteral("events"),
-                                                 QJsonArray{pastEvent(901, QStringLiteral("2030-05-20"))}}}});
+    m_fx.server.setNextAnswer(
+        {.path = eventsPath,
+         .body = QJsonObject{
+             {QStringLiteral("events"), QJsonArray{pastEvent(901, QStringLiteral("2030-05-20"))}}}});
     start(true, {360, 2400});
-    QTRY_VERIFY(m_server.requests(eventsPath).size() >= 2);
-    QCOMPARE(m_server.requests(eventsPath).at(1)[u"rawQuery"].toString(),
+    QTRY_VERIFY(m_fx.server.requests(eventsPath).size() >= 2);
+    QCOMPARE(m_fx.server.requests(eventsPath).at(1)[u"rawQuery"].toString(),
              QStringLiteral("from=2030-05-10&to=2030-06-09"));
     QTRY_COMPARE(visibleTexts().mid(0, 2), (QStringList{"VERGANGENE EVENTS", "Altes Event 901"}));
 }
 
 void TestEventsListView::shellHoldsTheListInEventsMode()
 {
-    m_shell->router.start();
-    m_shell->router.go(QStringLiteral("/chats"));
+    m_fx.shell->router.start();
+    m_fx.shell->router.go(QStringLiteral("/chats"));
     int made = 0;
     auto makeEventsList = [this, &made](DesktopShellState &owner, QObject *parent) {
         ++made;
         auto *split = new EventsSplitContext(owner);
-        auto *list = new EventsScreenState({.providers = m_shell->container,
-                                            .router = m_shell->router,
-                                            .preferences = &m_shell->preferences,
+        auto *list = new EventsScreenState({.providers = m_fx.shell->container,
+                                            .router = m_fx.shell->router,
+                                            .preferences = &m_fx.shell->preferences,
                                             .split = split,
                                             .clock = [] { return now; }},
                                            parent);
         split->setParent(list);
         return list;
     };
-    DesktopShellState shell({.router = m_shell->router,
-                             .dialogs = m_shell->dialogs,
-                             .snackBars = *m_shell->root->snackBars(),
-                             .auth = m_shell->auth,
-                             .preferences = &m_shell->preferences,
-                             .container = m_shell->container,
-                             .chat = m_shell->chat,
-                             .oauth = m_shell->oauth,
+    DesktopShellState shell({.router = m_fx.shell->router,
+                             .dialogs = m_fx.shell->dialogs,
+                             .snackBars = *m_fx.shell->root->snackBars(),
+                             .auth = m_fx.shell->auth,
+                             .preferences = &m_fx.shell->preferences,
+                             .container = m_fx.shell->container,
+                             .chat = m_fx.shell->chat,
+                             .oauth = m_fx.shell->oauth,
                              .makeEventsList = makeEventsList});
     QVERIFY(!shell.eventsList());
 
     answerUpcoming();
     answerBands();
-    m_shell->router.go(QStringLiteral("/events"));
+    m_fx.shell->router.go(QStringLiteral("/events"));
     QPointer<EventsScreenState> list = shell.eventsList();
     QVERIFY(list);
     QTRY_VERIFY(!list->loading());
     // A tap selects through the shell, and the open event keeps the same list.
     list->openRow(list->rows()->rowOfKey(QStringLiteral("event:102")));
-    QCOMPARE(m_shell->router.location(), QStringLiteral("/events/punk-im-park-2030"));
+    QCOMPARE(m_fx.shell->router.location(), QStringLiteral("/events/punk-im-park-2030"));
     QCOMPARE(shell.eventsList(), list.data());
-    m_shell->router.go(QStringLiteral("/bands/stahlkappe"));
+    m_fx.shell->router.go(QStringLiteral("/bands/stahlkappe"));
     QCOMPARE(shell.eventsList(), list.data());
     QCOMPARE(made, 1);
 
-    m_shell->router.go(QStringLiteral("/chats"));
+    m_fx.shell->router.go(QStringLiteral("/chats"));
     QVERIFY(!shell.eventsList());
     QTRY_VERIFY(!list);
 }
