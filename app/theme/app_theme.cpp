@@ -17,6 +17,26 @@ QColor AppTheme::cameraScrim()
     return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.7f);
 }
 
+QColor AppTheme::cameraButtonFill()
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.54f);
+}
+
+QColor AppTheme::cameraShade()
+{
+    return QColor::fromRgba(qRgba(0, 0, 0, 0xA6));
+}
+
+QColor AppTheme::onCameraMuted()
+{
+    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.7f);
+}
+
+QColor AppTheme::shutterBusy()
+{
+    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.38f);
+}
+
 QColor AppTheme::scannerDim()
 {
     return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.6f);

@@ -179,6 +179,10 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor primaryTint READ primaryTint CONSTANT)
     Q_PROPERTY(QColor errorTint READ errorTint CONSTANT)
     Q_PROPERTY(QColor cameraScrim READ cameraScrim CONSTANT)
+    Q_PROPERTY(QColor cameraButtonFill READ cameraButtonFill CONSTANT)
+    Q_PROPERTY(QColor cameraShade READ cameraShade CONSTANT)
+    Q_PROPERTY(QColor onCameraMuted READ onCameraMuted CONSTANT)
+    Q_PROPERTY(QColor shutterBusy READ shutterBusy CONSTANT)
     Q_PROPERTY(QColor playerScrim READ playerScrim CONSTANT)
     Q_PROPERTY(QColor selectedReactionFill READ selectedReactionFill CONSTANT)
     Q_PROPERTY(QColor uploadVeil READ uploadVeil CONSTANT)
@@ -293,6 +297,14 @@ public:
     static QColor primaryTint();
     static QColor errorTint();
     static QColor cameraScrim();
+    // The photo camera's round buttons: black at 54 %.
+    static QColor cameraButtonFill();
+    // Behind the shutter, fading upwards: black at 65 %.
+    static QColor cameraShade();
+    // The camera's note and the shutter's ring: white at 70 %.
+    static QColor onCameraMuted();
+    // The shutter's disc while a photo is taken: white at 38 %.
+    static QColor shutterBusy();
     // Around the scanner's window: black at 60 %.
     static QColor scannerDim();
     // Over the blurred window behind the full radio player: the call page's black at 94 %.

@@ -5,7 +5,9 @@
 #include "services/app_folders_service.h"
 #include "services/app_links_service.h"
 #include "services/app_version_service.h"
+#include "services/audio_recorder_service.h"
 #include "services/audio_streams_service.h"
+#include "services/camera_service.h"
 #include "services/clipboard_service.h"
 #include "services/clipboard_share_sheet.h"
 #include "services/connectivity_service.h"
@@ -103,6 +105,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_picker = std::make_unique<FileDialogPicker>(window);
     m_cropper = std::make_unique<DialogImageCropper>(window);
     m_transcoder = std::make_unique<FfmpegTranscoder>(FfmpegTranscoder::findProgram());
+    m_audioRecorder = std::make_unique<AudioRecorderService>(m_transcoder.get());
     m_providerSignIn = std::make_unique<DesktopProviderSignIn>(DesktopProviderSignIn::Dependencies{
         .settings = providerSignInSettings(),
         .preferences = m_preferences.get(),
@@ -114,6 +117,7 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_mediaControls = std::make_unique<MprisMediaControls>();
     m_calls = std::make_unique<DesktopCallClient>();
     m_qrScanner = std::make_unique<QrCodeScannerService>();
+    m_camera = std::make_unique<CameraService>();
     m_clipboard = std::make_unique<ClipboardService>();
     m_shareSheet = std::make_unique<ClipboardShareSheet>();
 
@@ -130,12 +134,14 @@ HostServices::HostServices(QQuickWindow *window, std::optional<QString> startLin
     m_registry.add<MediaPicker>(m_picker.get());
     m_registry.add<ImageCropper>(m_cropper.get());
     m_registry.add<Transcoder>(m_transcoder.get());
+    m_registry.add<AudioRecorder>(m_audioRecorder.get());
     m_registry.add<ProviderSignIn>(m_providerSignIn.get());
     m_registry.add<AppLinks>(m_appLinks.get());
     m_registry.add<AudioStreams>(m_audioStreams.get());
     m_registry.add<MediaControls>(m_mediaControls.get());
     m_registry.add<CallClient>(m_calls.get());
     m_registry.add<QrCodeScanner>(m_qrScanner.get());
+    m_registry.add<Camera>(m_camera.get());
     m_registry.add<Clipboard>(m_clipboard.get());
     m_registry.add<ShareSheet>(m_shareSheet.get());
 }

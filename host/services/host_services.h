@@ -24,11 +24,13 @@ class VideoPlayerService;
 class FileDialogPicker;
 class DialogImageCropper;
 class FfmpegTranscoder;
+class AudioRecorderService;
 class AppLinksService;
 class AudioStreamsService;
 class MprisMediaControls;
 class DesktopCallClient;
 class QrCodeScannerService;
+class CameraService;
 class ClipboardService;
 class ClipboardShareSheet;
 
@@ -65,12 +67,15 @@ private:
     std::unique_ptr<FileDialogPicker> m_picker;
     std::unique_ptr<DialogImageCropper> m_cropper;
     std::unique_ptr<FfmpegTranscoder> m_transcoder;
+    // Encodes with the transcoder: declared after it, so it ends before it.
+    std::unique_ptr<AudioRecorderService> m_audioRecorder;
     std::unique_ptr<DesktopProviderSignIn> m_providerSignIn;
     std::unique_ptr<AppLinksService> m_appLinks;
     std::unique_ptr<AudioStreamsService> m_audioStreams;
     std::unique_ptr<MprisMediaControls> m_mediaControls;
     std::unique_ptr<DesktopCallClient> m_calls;
     std::unique_ptr<QrCodeScannerService> m_qrScanner;
+    std::unique_ptr<CameraService> m_camera;
     std::unique_ptr<ClipboardService> m_clipboard;
     std::unique_ptr<ClipboardShareSheet> m_shareSheet;
 };
