@@ -366,6 +366,8 @@ private slots:
         m_wizard->close();
         m_holdLookups = false;
         emit releaseLookups();
+        // The held lookup resumes through the event queue: let its late answer arrive.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!m_wizard->hasPreview());
         QVERIFY(!m_wizard->result());
         m_wizard->setStartText(QStringLiteral("Berlin"));
