@@ -372,11 +372,14 @@ RouteDefinition homeRoute(RouteData data)
                 return new HomeScreenState({.providers = data.providers,
                                             .router = router,
                                             .snackBars = presenters.snackBars,
+                                            .dialogs = presenters.dialogs,
                                             .showProfileSheet = presenters.showProfileSheet,
                                             .chat = &ChatService::instance(),
                                             .server = data.server,
                                             .preferences = data.preferences,
                                             .geolocation = registry.lookup<Geolocation>().service,
+                                            .scanner = registry.lookup<QrCodeScanner>().service,
+                                            .clipboard = registry.lookup<Clipboard>().service,
                                             .radio = radioNotifier(),
                                             .stations = builtRadioStations()});
             }};

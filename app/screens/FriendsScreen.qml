@@ -364,52 +364,8 @@ Rectangle {
         onClosed: screen.state.qrSheetClosed()
     }
 
-    PageDialog {
-        objectName: "addFriendDialog"
-        wanted: screen.state.addFriendOpen
-        title: "Freund hinzufügen?"
-        onClosed: screen.state.answerAddFriend(false)
-
-        contentItem: Column {
-            spacing: 8
-
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "🍺"
-                font.pixelSize: 40
-            }
-
-            Label {
-                objectName: "addFriendName"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: screen.state.addFriendName
-                color: AppTheme.amber
-                font: AppTheme.titleLarge
-            }
-
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Als Freund hinzufügen?"
-                color: AppTheme.text
-                font: AppTheme.bodyMedium
-            }
-        }
-
-        footer: DialogButtonBox {
-            Button {
-                objectName: "addFriendCancel"
-                flat: true
-                text: "Abbrechen"
-                onClicked: screen.state.answerAddFriend(false)
-            }
-
-            Button {
-                objectName: "addFriendConfirm"
-                highlighted: true
-                text: "Hinzufügen"
-                onClicked: screen.state.answerAddFriend(true)
-            }
-        }
+    AddFriendDialog {
+        question: screen.state.addFriend
     }
 
     Popup {

@@ -6,8 +6,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Lumtra
 
-// The home feed: one scrolling column of sections under a floating wordmark and the contacts
-// and profile actions.
+// The home feed: one scrolling column of sections under a floating wordmark and the contacts,
+// QR and profile actions.
 Rectangle {
     id: screen
 
@@ -314,6 +314,16 @@ Rectangle {
         }
 
         ToolButton {
+            objectName: "qrAction"
+            text: AppIcons.qrcodeScan
+            font.family: AppIcons.family
+            font.pixelSize: 24
+            ToolTip.visible: hovered
+            ToolTip.text: "QR-Code / Freunde"
+            onClicked: screen.state.qr.openSheet()
+        }
+
+        ToolButton {
             objectName: "profileAction"
             ToolTip.visible: hovered
             ToolTip.text: "Profil"
@@ -335,5 +345,18 @@ Rectangle {
                 }
             }
         }
+    }
+
+    QrCodeSheet {
+        state: screen.state.qr.sheet
+        onClosed: screen.state.qr.sheetClosed()
+    }
+
+    GatheringItemDialog {
+        choice: screen.state.qr.itemChoice
+    }
+
+    AddFriendDialog {
+        question: screen.state.qr.addFriend
     }
 }

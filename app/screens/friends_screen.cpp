@@ -1,16 +1,14 @@
 #include "screens/friends_screen.h"
 
-#include "app/route_page.h"
 #include "app/router.h"
 #include "app/snack_bar_host.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
+#include "screens/qr_scan.h"
 #include "services/chat/chat_service.h"
 #include "utils/app_locations.h"
 #include "widgets/qr_code_sheet.h"
-#include "widgets/qr_scanner.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 
 namespace {
@@ -50,12 +48,6 @@ FriendsScreenState::FriendsScreenState(Dependencies dependencies, QObject *paren
         loadFriends();
     else
         m_loading = false;
-}
-
-FriendsScreenState::~FriendsScreenState()
-{
-    // An open add-friend dialog ends unanswered.
-    answerAddFriend(false);
 }
 
 QString FriendsScreenState::ownName() const
@@ -170,29 +162,17 @@ QCoro::Task<> FriendsScreenState::acceptRequest(QString id)
 QCoro::Task<> FriendsScreenState::scan()
 {
     QPointer<FriendsScreenState> self(this);
-    QPointer<Router> router(&m_deps.router);
-    SnackBarHost *snackBars = &m_deps.snackBars;
-    auto *scanner =
-        new QrScannerState(QrScannerPurpose::friends(),
-                           {.scanner = m_deps.scanner, .showError = [snackBars](const QString &text) {
-                                snackBars->show(text, SnackBarHost::Kind::Error);
-                            }});
-    connect(scanner, &QrScannerState::closeRequested, router, [router, scanner](const QVariant &result) {
-        // Another page may lie above the scanner by now: close only the scanner.
-        if (router && router->currentPage() && router->currentPage()->state() == scanner)
-            router->pop(result);
-    });
-    const QUrl view(QStringLiteral("qrc:/Lumtra/widgets/QrScannerPage.qml"));
-    const QVariant result = co_await m_deps.router.pushPage(view, scanner);
-    if (!self || result.isNull())
+    QrScannerPurpose purpose = QrScannerPurpose::friends();
+    const std::optional<QString> id =
+        co_await scanQrCode(m_deps.router, m_deps.snackBars, m_deps.scanner, std::move(purpose));
+    if (!self || !id)
         co_return;
-    const QString id = result.toString();
     // Exactly the own id; the same id in other letters counts as someone else's.
-    if (id == m_myUserId) {
+    if (*id == m_myUserId) {
         m_deps.snackBars.show(QStringLiteral("Das ist dein eigener QR-Code 😄"));
         co_return;
     }
-    co_await addFriend(id);
+    co_await addFriend(*id);
 }
 
 QCoro::Task<> FriendsScreenState::addFriend(QString id)
@@ -204,10 +184,7 @@ QCoro::Task<> FriendsScreenState::addFriend(QString id)
         co_return;
     if (profile && !profile->displayName.isEmpty())
         name = profile->displayName;
-    m_addFriendName = name;
-    m_addFriendOpen = true;
-    emit addFriendChanged();
-    const bool add = co_await qCoro(this, &FriendsScreenState::addFriendAnswered);
+    const bool add = co_await m_addFriend.ask(name);
     if (!self || !add)
         co_return;
     const bool sent = co_await m_deps.chat.sendFriendRequest(id);
@@ -219,15 +196,6 @@ QCoro::Task<> FriendsScreenState::addFriend(QString id)
     }
     m_deps.snackBars.show(QStringLiteral("📩 Anfrage gesendet!"));
     loadFriends();
-}
-
-void FriendsScreenState::answerAddFriend(bool add)
-{
-    if (!m_addFriendOpen)
-        return;
-    m_addFriendOpen = false;
-    emit addFriendChanged();
-    emit addFriendAnswered(add);
 }
 
 void FriendsScreenState::back()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/friend_list_model.h"
+#include "widgets/add_friend_dialog.h"
 #include "widgets/profile_sheet_request.h"
 #include "widgets/qr_code_sheet.h"
 
@@ -39,8 +40,7 @@ class FriendsScreenState : public QObject
     Q_PROPERTY(bool showEmptyState READ showEmptyState NOTIFY changed)
     // The open QR sheet; none while closed.
     Q_PROPERTY(QrCodeSheetState *qrSheet READ qrSheet NOTIFY qrSheetChanged)
-    Q_PROPERTY(bool addFriendOpen READ addFriendOpen NOTIFY addFriendChanged)
-    Q_PROPERTY(QString addFriendName READ addFriendName NOTIFY addFriendChanged)
+    Q_PROPERTY(AddFriendDialogState *addFriend READ addFriend CONSTANT)
 
 public:
     // Which list a card belongs to.
@@ -61,7 +61,6 @@ public:
     };
 
     explicit FriendsScreenState(Dependencies dependencies, QObject *parent = nullptr);
-    ~FriendsScreenState() override;
 
     bool loading() const { return m_loading; }
     bool showSpinner() const { return m_loading && !m_myUserId; }
@@ -72,8 +71,7 @@ public:
     FriendListModel *pendingOut() { return &m_pendingOut; }
     bool showEmptyState() const { return m_friends.count() == 0 && m_pendingIn.count() == 0; }
     QrCodeSheetState *qrSheet() const;
-    bool addFriendOpen() const { return m_addFriendOpen; }
-    QString addFriendName() const { return m_addFriendName; }
+    AddFriendDialogState *addFriend() { return &m_addFriend; }
 
     // Pull-down and F5: loads the lists again when the user has an id.
     Q_INVOKABLE void reload();
@@ -86,15 +84,11 @@ public:
     Q_INVOKABLE void openProfile(FriendsScreenState::Section section, int row);
     // "Annehmen" on a received request.
     Q_INVOKABLE void accept(int row);
-    // The add-friend dialog's answer; closing it otherwise answers no.
-    Q_INVOKABLE void answerAddFriend(bool add);
     Q_INVOKABLE void back();
 
 signals:
     void changed();
     void qrSheetChanged();
-    void addFriendChanged();
-    void addFriendAnswered(bool add);
 
 private:
     QCoro::Task<> loadFriends();
@@ -113,6 +107,6 @@ private:
     // Counts list loads: only the latest one's answer is taken.
     quint64 m_loads = 0;
     QPointer<QrCodeSheetState> m_qrSheet;
-    bool m_addFriendOpen = false;
-    QString m_addFriendName;
+    // Closing the page with the dialog open answers it no.
+    AddFriendDialogState m_addFriend;
 };

@@ -54,7 +54,18 @@ QString preference(const QPointer<Preferences> &preferences, QLatin1StringView k
 HomeScreenState::HomeScreenState(Dependencies deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps)),
       m_drinkers([chat = m_deps.chat] { return fetchRecentDrinkers(chat); },
-                 [this] { return now().toSecsSinceEpoch(); })
+                 [this] { return now().toSecsSinceEpoch(); }),
+      m_qr({.server = m_deps.server,
+            .preferences = m_deps.preferences,
+            .router = m_deps.router,
+            .dialogs = m_deps.dialogs,
+            .snackBars = m_deps.snackBars,
+            .scanner = m_deps.scanner,
+            .clipboard = m_deps.clipboard,
+            .gatheringJoined = [this] {
+                if (m_gatheringsHolder)
+                    m_gatheringsHolder->invalidate();
+            }})
 {
     if (!m_deps.clock)
         m_deps.clock = &QDateTime::currentDateTime;

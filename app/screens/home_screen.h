@@ -11,6 +11,7 @@
 #include "providers/provider_lease.h"
 #include "providers/streamer_catalog.h"
 #include "providers/user_position.h"
+#include "screens/home_qr_flows.h"
 #include "screens/home_recent_drinkers.h"
 #include "screens/home_row_model.h"
 #include "widgets/profile_sheet_request.h"
@@ -28,9 +29,12 @@
 
 class AppServer;
 class ChatService;
+class Clipboard;
+class DialogHost;
 class Geolocation;
 class Preferences;
 class ProviderContainer;
+class QrCodeScanner;
 class RadioNotifier;
 class RequestCardState;
 class Router;
@@ -59,6 +63,8 @@ class HomeScreenState : public QObject
     // The column's width; the tile width of the grids follows it.
     Q_PROPERTY(double sectionWidth READ sectionWidth WRITE setSectionWidth NOTIFY sectionWidthChanged)
     Q_PROPERTY(double tileWidth READ tileWidth NOTIFY sectionWidthChanged)
+    // The QR action's sheet, scanner and flows.
+    Q_PROPERTY(HomeQrFlows *qr READ qr CONSTANT)
 
 public:
     struct Dependencies
@@ -66,11 +72,14 @@ public:
         ProviderContainer &providers;
         Router &router;
         SnackBarHost &snackBars;
+        DialogHost &dialogs;
         ProfileSheetOpener showProfileSheet;
         QPointer<ChatService> chat;
         const AppServer &server;
         QPointer<Preferences> preferences;
         QPointer<Geolocation> geolocation;
+        QPointer<QrCodeScanner> scanner;
+        QPointer<Clipboard> clipboard;
         // None: the chips tune nothing.
         QPointer<RadioNotifier> radio;
         RadioStationTable stations;
@@ -95,6 +104,7 @@ public:
     double sectionWidth() const { return m_sectionWidth; }
     void setSectionWidth(double width);
     double tileWidth() const;
+    HomeQrFlows *qr() { return &m_qr; }
 
     Q_INVOKABLE void openFriends();
     Q_INVOKABLE void openProfile();
@@ -162,4 +172,6 @@ private:
     HomeRowModel m_eventColumns;
     HomeRowModel m_activeDrinkers;
     HomeRowModel m_recentDrinkers;
+    // Last: its flows end before the holders they refresh go.
+    HomeQrFlows m_qr;
 };

@@ -8,6 +8,7 @@
 #include "services/session/qr_login_api.h"
 #include "utils/app_locations.h"
 #include "utils/in_app_location.h"
+#include "utils/qr_code_prefixes.h"
 
 #include <QDebug>
 
@@ -29,7 +30,7 @@ QrLoginScreenState::~QrLoginScreenState() = default;
 
 QString QrLoginScreenState::qrText() const
 {
-    return m_code ? QString::fromLatin1(qrPrefix) + *m_code : QString();
+    return m_code ? QrCodePrefixes::login + *m_code : QString();
 }
 
 QString QrLoginScreenState::subtitle() const

@@ -33,8 +33,6 @@ class QrLoginScreenState : public QObject
     Q_PROPERTY(QrExpiryBarState *expiryBar READ expiryBar NOTIFY changed)
 
 public:
-    static constexpr const char *qrPrefix = "lumtra-login:";
-
     struct Timing
     {
         std::chrono::milliseconds pollInterval{2000};

@@ -4,10 +4,18 @@
 #include "app/router.h"
 #include "platform/platform_registry.h"
 #include "platform/qr_code_scanner.h"
-#include "screens/qr_login_screen.h"
 #include "services/session/qr_login_api.h"
+#include "utils/qr_code_prefixes.h"
 
 #include <QDebug>
+
+ConfirmDialog QrScanLoginScreenState::signInQuestion()
+{
+    return {.title = QStringLiteral("Desktop-Anmeldung"),
+            .text = QStringLiteral("Diesen Computer in deinem Konto anmelden?"),
+            .cancelLabel = QStringLiteral("Abbrechen"),
+            .confirmLabel = QStringLiteral("Anmelden")};
+}
 
 QrScanLoginScreenState::QrScanLoginScreenState(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
@@ -48,7 +56,7 @@ void QrScanLoginScreenState::onDetect(const QStringList &texts)
 {
     if (m_processing || texts.isEmpty())
         return;
-    const QString prefix = QString::fromLatin1(QrLoginScreenState::qrPrefix);
+    const QString prefix(QrCodePrefixes::login);
     const QString &text = texts.first();
     if (!text.startsWith(prefix))
         return;
@@ -64,10 +72,7 @@ void QrScanLoginScreenState::onDetect(const QStringList &texts)
 QCoro::Task<> QrScanLoginScreenState::confirm(QString code)
 {
     QPointer<QrScanLoginScreenState> self(this);
-    ConfirmDialog dialog{.title = QStringLiteral("Desktop-Anmeldung"),
-                         .text = QStringLiteral("Diesen Computer in deinem Konto anmelden?"),
-                         .cancelLabel = QStringLiteral("Abbrechen"),
-                         .confirmLabel = QStringLiteral("Anmelden")};
+    ConfirmDialog dialog = signInQuestion();
     const bool confirmed = co_await m_deps.dialogs.confirm(std::move(dialog));
     if (!self)
         co_return;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+struct ConfirmDialog;
 class DialogHost;
 class QrCodeScanner;
 class QrLoginApi;
@@ -32,6 +33,10 @@ public:
         // Missing: the page shows no picture and reports nothing.
         QPointer<QrCodeScanner> scanner;
     };
+
+    // The question before a scanned desktop sign-in code is confirmed: it grants access to the
+    // account, so it is always asked.
+    static ConfirmDialog signInQuestion();
 
     explicit QrScanLoginScreenState(Dependencies dependencies, QObject *parent = nullptr);
     ~QrScanLoginScreenState() override;

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Lumtra
 
 // The white sheet with the user's own QR code for a friend to scan, its copy button and a
@@ -9,7 +8,6 @@ BottomSheet {
     id: sheet
 
     property QrCodeSheetState state: null
-    property string scanLabel: "QR-Code scannen"
 
     objectName: "qrCodeSheet"
     wanted: sheet.state !== null
@@ -27,7 +25,7 @@ BottomSheet {
             width: parent.width - 48
             horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
-            text: sheet.state ? sheet.state.displayName : ""
+            text: sheet.state ? sheet.state.nameText : ""
             color: AppTheme.qrForeground
             font.pixelSize: 22
             font.bold: true
@@ -40,6 +38,17 @@ BottomSheet {
             text: "Zeige diesen QR-Code deinem Freund zum Scannen"
             color: AppTheme.mutedText
             font: AppTheme.bodySmall
+        }
+
+        Label {
+            objectName: "qrSheetMissingId"
+            width: parent.width - 48
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            visible: !!sheet.state && !sheet.state.hasId
+            text: sheet.state ? sheet.state.missingIdText : ""
+            color: AppTheme.mutedText
+            font: AppTheme.bodyMedium
         }
 
         Item {
@@ -111,10 +120,42 @@ BottomSheet {
             objectName: "qrSheetScan"
             width: parent.width - 48
             height: 44
-            text: sheet.scanLabel
-            Material.background: AppTheme.primary
-            Material.foreground: AppTheme.onPrimary
+            text: sheet.state ? sheet.state.scanLabel : ""
             onClicked: sheet.state.scan()
+            background: Rectangle {
+                radius: 8
+                color: AppTheme.primary
+            }
+            contentItem: Item {
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
+
+                    MdIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: AppIcons.qrcodeScan
+                        iconColor: AppTheme.onPrimary
+                        size: 18
+                    }
+
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: sheet.state ? sheet.state.scanLabel : ""
+                        color: AppTheme.onPrimary
+                        font.bold: true
+                    }
+                }
+            }
+        }
+
+        Label {
+            objectName: "qrSheetFooter"
+            width: parent.width - 48
+            horizontalAlignment: Text.AlignHCenter
+            visible: text !== ""
+            text: sheet.state ? sheet.state.footer : ""
+            color: AppTheme.mutedText
+            font: AppTheme.bodySmall
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "widgets/qr_scanner.h"
 
 #include "platform/qr_code_scanner.h"
+#include "utils/qr_code_prefixes.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -22,8 +23,8 @@ QrScannerPurpose QrScannerPurpose::home()
     return {.title = QStringLiteral("QR scannen"),
             .hint = QStringLiteral("Richte die Kamera auf einen Freundes-, Gathering- oder Desktop-QR-Code"),
             .accepts = [](const QString &text) {
-                return text.startsWith(QLatin1StringView("lumtra-login:")) ||
-                       text.startsWith(QLatin1StringView("lumtra-gathering:")) || isUuid(text);
+                return text.startsWith(QrCodePrefixes::login) || text.startsWith(QrCodePrefixes::gathering) ||
+                       isUuid(text);
             }};
 }
 

@@ -31,9 +31,10 @@ test('gatherings need a token and carry the server record', async () => {
   assert.equal(session.participantCount, session.participants.length);
 });
 
-test('a drink client gives its user id, or 404', async () => {
+test('a drink client gives its user id and name, or 404', async () => {
   const kalle = await api('GET', '/api/beer-clients/6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33');
   assert.equal(kalle.json.user_id, '6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33');
+  assert.equal(kalle.json.display_name, 'Kalle');
   assert.equal((await api('GET', '/api/beer-clients/client-guest-7')).status, 404);
 });
 

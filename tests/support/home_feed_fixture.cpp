@@ -26,7 +26,8 @@ bool HomeFeedFixture::init()
     auth = std::make_unique<DesktopAuth>(&fx.preferences);
     auth->setLoggedIn(true);
     QList<RouteDefinition> routes;
-    for (const char *pattern : {"/", "/events", "/events/:slug", "/chat/:chatId", "/friends", "/settings"})
+    for (const char *pattern :
+         {"/", "/events", "/events/:slug", "/chat/:chatId", "/friends", "/settings", "/locations"})
         routes.append(stillRoute(QString::fromLatin1(pattern), RouteKind::Shell));
     router = std::make_unique<Router>(RouteTable(routes), *auth,
                                       PagePresenters{.dialogs = dialogs, .snackBars = snackBars});
@@ -70,11 +71,14 @@ HomeScreenState &HomeFeedFixture::open(QDateTime now, std::chrono::milliseconds 
         .providers = *providers,
         .router = *router,
         .snackBars = snackBars,
+        .dialogs = dialogs,
         .showProfileSheet = [this](ProfileSheetRequest request) { sheets.append(std::move(request)); },
         .chat = chat.get(),
         .server = *fx.appServer,
         .preferences = &fx.preferences,
         .geolocation = &geolocation,
+        .scanner = &scanner,
+        .clipboard = &clipboard,
         .radio = radio,
         .stations = stations,
         .tickInterval = tick,

@@ -4,7 +4,9 @@
 #include "app/router.h"
 #include "app/snack_bar_host.h"
 #include "chat_rest_fixture.h"
+#include "fake_clipboard.h"
 #include "fake_geolocation.h"
+#include "fake_qr_code_scanner.h"
 #include "providers/event_rsvp_counts.h"
 #include "providers/provider_container.h"
 #include "providers/radio_notifier.h"
@@ -44,6 +46,8 @@ public:
     std::unique_ptr<EventRsvpCounts> counts;
     std::unique_ptr<ProviderContainer> providers;
     FakeGeolocation geolocation;
+    FakeQrCodeScanner scanner;
+    FakeClipboard clipboard;
     QList<ProfileSheetRequest> sheets;
     // What the stations play and who streams, as the holders deliver them; nothing by default.
     NowPlayingByStation playing;

@@ -159,24 +159,39 @@ private slots:
         m_scanner.see({code});
         if (dialogName.isEmpty()) {
             QTRY_COMPARE(m_snackBars.text(), snackBar);
-            QVERIFY(!page.addFriendOpen());
+            QVERIFY(!page.addFriend()->open());
             return;
         }
-        QTRY_VERIFY(page.addFriendOpen());
-        QCOMPARE(page.addFriendName(), dialogName);
-        page.answerAddFriend(true);
+        QTRY_VERIFY(page.addFriend()->open());
+        QCOMPARE(page.addFriend()->name(), dialogName);
+        page.addFriend()->answer(true);
         QTRY_COMPARE(m_snackBars.text(), snackBar);
     }
 
-    void declinedDialogSendsNothing()
+    // Declined, or the page closes while the dialog waits (the question then ends with no, and
+    // the waiting flow finishes instead of leaking): nothing is sent, nothing shown.
+    void addFriendEndsWithoutSending_data()
     {
+        QTest::addColumn<bool>("closePage");
+        QTest::newRow("declined") << false;
+        QTest::newRow("page closed") << true;
+    }
+
+    void addFriendEndsWithoutSending()
+    {
+        QFETCH(bool, closePage);
         FriendsScreenState &page = open();
         QTRY_VERIFY(!page.loading());
         page.openQrSheet();
         page.qrSheet()->scan();
         m_scanner.see({ChatRestFixture::berndId});
-        QTRY_VERIFY(page.addFriendOpen());
-        page.answerAddFriend(false);
+        QTRY_VERIFY(page.addFriend()->open());
+        if (closePage)
+            m_page.reset();
+        else
+            page.addFriend()->answer(false);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qWait(50);
         for (const QJsonValue &request : m_fx.apiRequests())
             QVERIFY(request[QStringLiteral("path")].toString() != QLatin1StringView("/api/friends/request"));

@@ -3,12 +3,17 @@
 #include "home_feed_fixture.h"
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
+#include "widgets/qr_code_item.h"
+#include "widgets/qr_scanner.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <memory>
 
@@ -60,10 +65,33 @@ QStringList shownTexts(QQuickWindow &window)
     return texts;
 }
 
+// A 1280 × 720 camera picture: `code` in the middle of a light grey wall.
+QVideoFrame cameraFrame(const QString &code)
+{
+    QImage picture(1280, 720, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 200, 200));
+    QrCodeItem item;
+    item.setText(code);
+    item.setSize(QSizeF(300, 300));
+    QPainter painter(&picture);
+    painter.fillRect(QRect(470, 190, 340, 340), Qt::white);
+    painter.translate(490, 210);
+    item.paint(&painter);
+    painter.end();
+    QVideoFrame frame(QVideoFrameFormat(picture.size(), QVideoFrameFormat::Format_BGRA8888));
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        for (int y = 0; y < picture.height(); ++y)
+            std::copy_n(picture.constScanLine(y), picture.width() * 4,
+                        frame.bits(0) + y * frame.bytesPerLine(0));
+        frame.unmap();
+    }
+    return frame;
+}
+
 } // namespace
 
-// The home feed on screen against the test double: the filled sections, the empty hints and
-// the friend badge. Any QML warning fails.
+// The home feed on screen against the test double: the filled sections, the empty hints, the
+// friend badge and the QR action's sheet, item choice and scanner. Any QML warning fails.
 class TestHomeScreenView : public QObject
 {
     Q_OBJECT
@@ -86,6 +114,7 @@ private slots:
             QVERIFY2(m_warnings->warnings.isEmpty(), qPrintable(m_warnings->text()));
         m_view.reset();
         m_warnings.reset();
+        m_scannerPage.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_home.cleanup();
     }
@@ -119,6 +148,100 @@ private slots:
         QVERIFY(!texts.contains(QStringLiteral("+0")));
     }
 
+    // The QR action opens the sheet of the drink client id; without an id it says what to do
+    // and still offers the scanner.
+    void qrActionOpensTheSheet_data()
+    {
+        QTest::addColumn<bool>("withId");
+        QTest::newRow("with id") << true;
+        QTest::newRow("without id") << false;
+    }
+
+    void qrActionOpensTheSheet()
+    {
+        QFETCH(bool, withId);
+        m_home.fx.preferences.setString(QStringLiteral("beer_display_name"), QStringLiteral("Alice"));
+        if (withId)
+            m_home.fx.preferences.setString(QStringLiteral("beer_client_id"), ChatRestFixture::aliceId);
+        QVERIFY(showWithoutEvents());
+        QQuickItem *action = findItem(*m_view, QStringLiteral("qrAction"));
+        QVERIFY(action);
+        clickItem(*m_view, action);
+        QQuickItem *scan = nullptr;
+        QTRY_VERIFY((scan = findItem(*m_view, QStringLiteral("qrSheetScan"))) && scan->isVisible());
+        QVERIFY(QTest::qWaitFor([this] { return sheetSettled(); }));
+        QCOMPARE(findItem(*m_view, QStringLiteral("qrSheetName"))->property("text").toString(),
+                 QStringLiteral("Alice"));
+        QVERIFY(findItem(*m_view, QStringLiteral("qrSheetFooter"))->isVisible());
+        QCOMPARE(findItem(*m_view, QStringLiteral("qrSheetMissingId"))->isVisible(), !withId);
+        QCOMPARE(findItem(*m_view, QStringLiteral("qrSheetCopy"))->isVisible(), withId);
+        if (withId) {
+            QCOMPARE(findItem(*m_view, QStringLiteral("qrSheetCode"))->property("text").toString(),
+                     ChatRestFixture::aliceId);
+            QCOMPARE(findItem(*m_view, QStringLiteral("qrSheetCopyLabel"))->property("text").toString(),
+                     QStringLiteral("3b8e5f0a-7c21-4d…"));
+            keepShot(*m_view, QStringLiteral("31-home-qr-sheet"));
+        }
+        clickItem(*m_view, scan);
+        QTRY_VERIFY(!m_home.page->qr()->sheet());
+        QVERIFY(m_home.scanner.running);
+        m_home.router->pop();
+    }
+
+    // Chips toggle in the dialog; "Beitreten" sends them in the order chosen.
+    void itemChoiceDialog()
+    {
+        QVERIFY(showWithoutEvents());
+        QCoro::Task<> join = m_home.page->qr()->handleScannedQr(QStringLiteral("lumtra-gathering:g-77"));
+        const QObject *dialog =
+            m_view->rootObject()->findChild<QObject *>(QStringLiteral("gatheringItemDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        for (const char *key : {"bier", "kiste_bier", "flasche_pfeffi", "kirsch", "korn", "grill",
+                                "musiklautsprecher", "hunde", "ratten"}) {
+            QQuickItem *chip = findItem(*m_view, QStringLiteral("gatheringItem_") + QLatin1StringView(key));
+            QVERIFY2(chip && chip->isVisible(), key);
+        }
+        QQuickItem *grill = findItem(*m_view, QStringLiteral("gatheringItem_grill"));
+        QCOMPARE(grill->property("label").toString(), QStringLiteral("🔥 Grill"));
+        clickItem(*m_view, grill);
+        clickItem(*m_view, findItem(*m_view, QStringLiteral("gatheringItem_ratten")));
+        QTRY_VERIFY(findItem(*m_view, QStringLiteral("gatheringItem_grill"))->property("selected").toBool());
+        keepShot(*m_view, QStringLiteral("31-home-item-choice"));
+        clickItem(*m_view, findItem(*m_view, QStringLiteral("gatheringItemsJoin")));
+        QCoro::waitFor(std::move(join));
+        const QJsonArray joins = m_home.fx.server.requests(QStringLiteral("/api/gatherings/g-77/join"));
+        QCOMPARE(joins.size(), 1);
+        QCOMPARE(joins[0][QStringLiteral("body")].toObject(),
+                 (QJsonObject{{QStringLiteral("inventory"),
+                               QJsonArray{QStringLiteral("grill"), QStringLiteral("ratten")}}}));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
+    // The home scanner page, its camera fed a picture of a code (shown where the platform
+    // renders video, as under Xvfb): the home title and hint, the picture in the page's sink.
+    void homeScannerShowsThePicture()
+    {
+        m_scannerPage = std::make_unique<QrScannerState>(
+            QrScannerPurpose::home(), QrScannerState::Dependencies{.scanner = &m_home.scanner});
+        m_view = std::make_unique<QQuickView>();
+        setUpQml(*m_view->engine());
+        m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
+        QVERIFY(showView(*m_view, QStringLiteral("widgets/QrScannerPage.qml"),
+                         {{QStringLiteral("state"), QVariant::fromValue(m_scannerPage.get())}},
+                         QSize(480, 800)));
+        auto *sink = qobject_cast<QVideoSink *>(m_home.scanner.previewSink.data());
+        QVERIFY(sink);
+        sink->setVideoFrame(cameraFrame(QStringLiteral("lumtra-gathering:g-77")));
+        QCOMPARE(sink->videoSize(), QSize(1280, 720));
+        const QStringList texts = shownTexts(*m_view);
+        QVERIFY(texts.contains(QStringLiteral("QR scannen")));
+        QVERIFY(texts.contains(
+            QStringLiteral("Richte die Kamera auf einen Freundes-, Gathering- oder Desktop-QR-Code")));
+        QTest::qWait(100);
+        keepShot(*m_view, QStringLiteral("31-home-scanner"));
+    }
+
 private:
     bool show(QDateTime now)
     {
@@ -130,8 +253,25 @@ private:
                        QSize(1000, 1400));
     }
 
+    // The feed without event cards, whose flyers point at no server here.
+    bool showWithoutEvents()
+    {
+        m_home.fx.server.setNextAnswer({.path = QStringLiteral("/api/events"),
+                                        .body = QJsonObject{{QStringLiteral("events"), QJsonArray()}}});
+        return show(doubleNow);
+    }
+
+    bool sheetSettled() const
+    {
+        const QObject *sheet = m_view->rootObject()->findChild<QObject *>(QStringLiteral("qrCodeSheet"));
+        // Open and no longer sliding in.
+        return sheet && sheet->property("extent").toDouble() > 0 &&
+               qFuzzyCompare(sheet->property("extent").toDouble(), sheet->property("startStop").toDouble());
+    }
+
     HomeFeedFixture m_home;
     std::unique_ptr<AppServer> m_tileServer;
+    std::unique_ptr<QrScannerState> m_scannerPage;
     std::unique_ptr<QQuickView> m_view;
     std::unique_ptr<QmlWarnings> m_warnings;
 };

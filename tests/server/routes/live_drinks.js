@@ -1,7 +1,7 @@
 'use strict';
 
 // The live drink data of the home feed: current check-ins, venues with an event today,
-// drinking gatherings, and the lookup of a member's chat user id from a drink client id.
+// drinking gatherings, and the lookup of a member's chat user id and name from a drink client id.
 
 const { chatOf, notFound, ok } = require('../chat_data');
 
@@ -56,7 +56,7 @@ const routes = [
     },
   },
   {
-    // A drink client's account; 404 for a client without one.
+    // A drink client's account and its name; 404 for a client without one.
     method: 'GET',
     path: '/api/beer-clients/:clientId',
     auth: 'none',
@@ -66,7 +66,8 @@ const routes = [
       if (!userId) {
         return notFound('Trinker');
       }
-      return ok({ client_id: req.params.clientId, user_id: userId });
+      const displayName = ctx.state.userById(userId)?.display_name ?? null;
+      return ok({ client_id: req.params.clientId, user_id: userId, display_name: displayName });
     },
   },
 ];
