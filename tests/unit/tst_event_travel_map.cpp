@@ -1,16 +1,11 @@
-#include "api/api_client.h"
 #include "app/app_context.h"
-#include "chat_rest_fixture.h"
-#include "providers/app_providers.h"
-#include "root_view_fixture.h"
+#include "event_page_fixture.h"
 #include "screens/event_detail_screen.h"
 #include "services/geocoder.h"
-#include "test_server.h"
 #include "widgets/map_environment.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -60,32 +55,27 @@ class TestEventTravelMap : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_fx.start(&error), qPrintable(error));
+    }
 
     void init()
     {
-        m_server.reset();
-        m_shell = std::make_unique<RootViewFixture>(m_server.baseUrl());
-        m_shell->signIn(ChatRestFixture::aliceToken);
-        m_shell->preferences.setString(QStringLiteral("chat_user_id"), ChatRestFixture::aliceId);
-        m_shell->container.overrideWith(apiClientProvider, [this](ProviderContainer &) {
-            return std::make_unique<ApiClient>(m_shell->server);
-        });
+        m_fx.signIn();
         m_geocoder = std::make_unique<Geocoder>(
             AppContext::network(),
-            Geocoder::Settings{.baseUrl = m_server.baseUrl() + QStringLiteral("/geocoder"),
+            Geocoder::Settings{.baseUrl = m_fx.server.baseUrl() + QStringLiteral("/geocoder"),
                                .contactUrl = QStringLiteral("https://station.example"),
                                .gap = 0ms});
     }
 
     void cleanup()
     {
-        m_page.reset();
-        QCoreApplication::sendPostedEvents();
+        const QString refused = m_fx.finish();
         m_geocoder.reset();
-        m_shell.reset();
-        const QJsonArray failures = m_server.contractFailures();
-        QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
     }
 
     void storedPointsAndFoundTexts();
@@ -98,39 +88,28 @@ private:
     // Opens the release show with `attendees` as the double's list and waits for the points.
     void open(const QJsonArray &attendees)
     {
-        m_server.setNextAnswer({.path = attendeesPath, .body = attendees});
+        m_fx.server.setNextAnswer({.path = attendeesPath, .body = attendees});
         Geocoder *geocoder = m_geocoder.get();
-        m_page = std::make_unique<EventDetailScreenState>(
-            EventDetailScreenState::Dependencies{
-                .providers = m_shell->container,
-                .server = m_shell->server,
-                .preferences = &m_shell->preferences,
-                .router = m_shell->router,
-                .snackBars = m_shell->snackBars,
-                .dialogs = m_shell->dialogs,
-                .providerSignIn = &m_shell->providerSignIn,
-                .network = AppContext::network(),
-                .stationWebsiteUrl = m_server.baseUrl() + QStringLiteral("/site"),
-                .geocode = [geocoder](QString text) { return lookUp(geocoder, std::move(text)); },
-                .maps = &m_maps},
-            releaseShow);
+        EventDetailScreenState::Dependencies deps = m_fx.dependencies();
+        deps.geocode = [geocoder](QString text) { return lookUp(geocoder, std::move(text)); };
+        deps.maps = &m_maps;
+        m_page = &m_fx.open(releaseShow, std::move(deps));
         QSignalSpy resolved(m_page->travelMap(), &EventTravelMapState::pointsResolved);
         QVERIFY(resolved.wait(5000));
     }
     QStringList lookedUp()
     {
         QStringList texts;
-        for (const QJsonValue &request : m_server.requests(searchPath))
+        for (const QJsonValue &request : m_fx.server.requests(searchPath))
             texts.append(request[u"query"][u"q"].toString());
         return texts;
     }
 
-    TestServer m_server;
+    EventPageFixture m_fx;
     MapEnvironment m_maps{{.styleUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/map-style")),
                            .unavailableReason = [] { return QStringLiteral("no map in this test"); }}};
-    std::unique_ptr<RootViewFixture> m_shell;
     std::unique_ptr<Geocoder> m_geocoder;
-    std::unique_ptr<EventDetailScreenState> m_page;
+    EventDetailScreenState *m_page = nullptr;
 };
 
 void TestEventTravelMap::storedPointsAndFoundTexts()
@@ -174,7 +153,7 @@ void TestEventTravelMap::foundTextsAreLookedUpOncePerPage()
     QCOMPARE(lookedUp(), (QStringList{QStringLiteral("Hamburg"), QStringLiteral("Atlantis")}));
 
     // The list loads again: the place found is known, the one not found is tried once more.
-    m_server.setNextAnswer({.path = attendeesPath, .body = attendees});
+    m_fx.server.setNextAnswer({.path = attendeesPath, .body = attendees});
     QSignalSpy resolved(m_page->travelMap(), &EventTravelMapState::pointsResolved);
     m_page->loadAttendees(QStringLiteral("103"));
     QVERIFY(resolved.wait(5000));
@@ -188,22 +167,23 @@ void TestEventTravelMap::newestRunCounts()
 {
     open({});
     // The first run waits for a slow answer; the second one needs no lookup and ends first.
-    m_server.setNextAnswer(
+    m_fx.server.setNextAnswer(
         {.path = searchPath,
          .body = QJsonArray{QJsonObject{{QStringLiteral("lat"), QStringLiteral("53.5503")},
                                         {QStringLiteral("lon"), QStringLiteral("10.0007")}}},
          .delayMs = 400});
-    m_server.setNextAnswer({.path = attendeesPath,
-                            .body = QJsonArray{traveller(QStringLiteral("old"), QStringLiteral("need_ride"),
-                                                         pickup(QStringLiteral("Hamburg")))}});
+    m_fx.server.setNextAnswer(
+        {.path = attendeesPath,
+         .body = QJsonArray{traveller(QStringLiteral("old"), QStringLiteral("need_ride"),
+                                      pickup(QStringLiteral("Hamburg")))}});
     QSignalSpy resolved(m_page->travelMap(), &EventTravelMapState::pointsResolved);
     QCoro::waitFor(m_page->loadAttendees(QStringLiteral("103")));
-    QTRY_COMPARE(m_server.requests(searchPath).size(), 1);
+    QTRY_COMPARE(m_fx.server.requests(searchPath).size(), 1);
 
     QJsonObject stored = pickup(QStringLiteral("Köln"));
     stored.insert(QStringLiteral("pickup_station_lat"), 50.9384);
     stored.insert(QStringLiteral("pickup_station_lng"), 6.9599);
-    m_server.setNextAnswer(
+    m_fx.server.setNextAnswer(
         {.path = attendeesPath,
          .body = QJsonArray{traveller(QStringLiteral("new"), QStringLiteral("car"), stored)}});
     QCoro::waitFor(m_page->loadAttendees(QStringLiteral("103")));
@@ -243,7 +223,7 @@ void TestEventTravelMap::mapOnlyWithAUsableVenue()
                             {QStringLiteral("location_name"), QStringLiteral("Kulturbunker Ost")},
                             {QStringLiteral("location_lat"), latitude},
                             {QStringLiteral("location_lon"), QStringLiteral("13.4")}};
-    m_server.setNextAnswer({.path = QStringLiteral("/api/events/") + releaseShow, .body = event});
+    m_fx.server.setNextAnswer({.path = QStringLiteral("/api/events/") + releaseShow, .body = event});
     open({traveller(QStringLiteral("t"), QStringLiteral("train"),
                     {{QStringLiteral("train_station_name"), QStringLiteral("Leipzig Hbf")}})});
     QCOMPARE(m_page->travelMap()->showSection(), section);
