@@ -285,7 +285,8 @@ EventDetailScreenState::PlanSeam travelPlanSheet(DialogHost &dialogs, SnackBarHo
             new TravelPlanWizardState({.snackBars = snackBars,
                                        .geocode = geocodeFreeText,
                                        .previewTimer = std::make_unique<EventLoopTimer>(),
-                                       .mapStyleUrl = QString::fromUtf8(BuildSettings::mapStyleUrl)},
+                                       .mapStyleUrl = QString::fromUtf8(BuildSettings::mapStyleUrl),
+                                       .maps = &MapEnvironment::instance()},
                                       {.eventDate = startDay,
                                        .initial = std::move(initial),
                                        .editing = editing,
@@ -316,7 +317,9 @@ RouteDefinition eventDetailRoute(RouteData data)
                      .shareSheet = registry.lookup<ShareSheet>().service,
                      .mapsSearchUrl = QString::fromUtf8(BuildSettings::mapsSearchUrl),
                      .stationWebsiteUrl = data.stationWebsiteUrl,
-                     .askPlan = travelPlanSheet(presenters.dialogs, presenters.snackBars)},
+                     .askPlan = travelPlanSheet(presenters.dialogs, presenters.snackBars),
+                     .geocode = geocodeFreeText,
+                     .maps = &MapEnvironment::instance()},
                     inputs.value(QStringLiteral("slug")).toString());
             }};
 }

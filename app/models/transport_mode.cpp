@@ -6,25 +6,27 @@ const QList<TransportMode> &TransportMode::all()
 {
     static const QList<TransportMode> modes{
         {QStringLiteral("none"), QStringLiteral("Keine Angabe"), QStringLiteral("Treffpunkt (optional)"),
-         AppIcons::mapMarker(), false, QStringLiteral("•")},
+         AppIcons::mapMarker(), false, QStringLiteral("•"), QStringLiteral("•")},
         {QStringLiteral("car"), QStringLiteral("Mit meinem Auto"), QStringLiteral("Startpunkt mit dem Auto"),
-         AppIcons::car(), true, QStringLiteral("🚗")},
+         AppIcons::car(), true, QStringLiteral("🚗"), QStringLiteral("🚗")},
         {QStringLiteral("train"), QStringLiteral("Mit dem Zug"),
-         QStringLiteral("Startpunkt (z. B. Leipzig Hbf)"), AppIcons::train(), true, QStringLiteral("🚆")},
+         QStringLiteral("Startpunkt (z. B. Leipzig Hbf)"), AppIcons::train(), true, QStringLiteral("🚆"),
+         QStringLiteral("🚆")},
         {QStringLiteral("ride_with"), QStringLiteral("Ich werde mitgenommen"),
-         QStringLiteral("Treffpunkt (optional)"), AppIcons::mapMarker(), false, QStringLiteral("🚗")},
+         QStringLiteral("Treffpunkt (optional)"), AppIcons::mapMarker(), false, QStringLiteral("🚗"),
+         QStringLiteral("👋")},
         {QStringLiteral("need_ride"), QStringLiteral("Ich suche eine Mitfahrgelegenheit"),
          QStringLiteral("Abholort als Freitext"), AppIcons::mapMarker(), true,
          // With the joiner: one glyph, not a hand and a sign.
-         QStringLiteral("🙋\u200d♂️")},
+         QStringLiteral("🙋\u200d♂️"), QStringLiteral("🙋")},
         {QStringLiteral("need_sleep"), QStringLiteral("Ich suche einen Pennplatz"),
          QStringLiteral("Ort für Pennplatz-Anfragen (optional)"), AppIcons::hotel(), false,
-         QStringLiteral("🛏️")},
+         QStringLiteral("🛏️"), QStringLiteral("🛏️")},
         {QStringLiteral("need_couch"), QStringLiteral("Ich suche eine Saufcouch"),
          QStringLiteral("Ort für Saufcouch-Anfragen (optional)"), AppIcons::seat(), false,
-         QStringLiteral("🛋️")},
+         QStringLiteral("🛋️"), QStringLiteral("🛋️")},
         {QStringLiteral("local"), QStringLiteral("Ich wohne vor Ort"), QStringLiteral("Wohnort (optional)"),
-         AppIcons::home(), false, QStringLiteral("🏠")},
+         AppIcons::home(), false, QStringLiteral("🏠"), QStringLiteral("🏠")},
     };
     return modes;
 }
@@ -48,4 +50,10 @@ QString TransportMode::listEmojiOf(const std::optional<QString> &mode)
 {
     const TransportMode *row = mode ? find(*mode) : nullptr;
     return row ? row->listEmoji : QStringLiteral("➡️");
+}
+
+QString TransportMode::mapEmojiOf(const std::optional<QString> &mode)
+{
+    const TransportMode *row = mode ? find(*mode) : nullptr;
+    return row ? row->mapEmoji : QStringLiteral("📍");
 }

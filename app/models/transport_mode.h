@@ -16,6 +16,8 @@ struct TransportMode
     bool startRequired = false;
     // Before the name in the attendee list.
     QString listEmoji;
+    // On the attendee's marker on the travel map.
+    QString mapEmoji;
 
     // Every mode, in the order the wizard offers them.
     static const QList<TransportMode> &all();
@@ -25,4 +27,6 @@ struct TransportMode
     static bool requiresStart(const QString &mode);
     // The list emoji; "➡️" for a value outside the table or none.
     static QString listEmojiOf(const std::optional<QString> &mode);
+    // The map emoji; "📍" for a value outside the table or none.
+    static QString mapEmojiOf(const std::optional<QString> &mode);
 };

@@ -7,8 +7,8 @@ import QtQuick.Layouts
 import Lumtra
 
 // One event: a spinner while it loads, the error, or the header with the event's date and
-// price, the participants box with the RSVP and chat buttons, venue, flyer, bands, description
-// and the ticket link.
+// price, the participants box with the RSVP and chat buttons, the travel lines and map, venue,
+// flyer, bands, description and the ticket link.
 Rectangle {
     id: screen
 
@@ -135,6 +135,8 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // A drag on the travel map moves the map, not the page.
+            interactive: !screen.state.eventMapInteracting
             contentHeight: content.implicitHeight + 48
 
             ScrollBar.vertical: ScrollBar {}
@@ -260,6 +262,22 @@ Rectangle {
                 EventTravelLinesSection {
                     Layout.fillWidth: true
                     lines: screen.state.travelLines
+                }
+
+                SectionHeader {
+                    objectName: "travelMapHeader"
+                    visible: screen.state.travelMap.showSection
+                    text: "ANREISE KARTE"
+                }
+                // Only with a venue point: a one-item repeater, as a loader cannot build it here.
+                Repeater {
+                    model: screen.state.travelMap.showSection && screen.state.travelMap.map ? 1 : 0
+
+                    EventTravelMap {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: implicitHeight
+                        bridge: screen.state.travelMap.map
+                    }
                 }
 
                 SectionHeader {

@@ -187,6 +187,30 @@ BottomSheet {
                 border.width: 1
                 border.color: AppTheme.divider
 
+                // Only with a point: a one-item repeater, as a loader cannot build it here.
+                Repeater {
+                    model: sheet.state.previewMap ? 1 : 0
+
+                    Item {
+                        objectName: "previewMap"
+                        anchors.fill: parent
+                        anchors.margins: 1
+
+                        MapView {
+                            anchors.fill: parent
+                            bridge: sheet.state.previewMap
+                        }
+
+                        // Over the map's centre; a Text lets every pointer event through.
+                        MdIcon {
+                            anchors.centerIn: parent
+                            glyph: AppIcons.mapMarker
+                            size: 34
+                            iconColor: AppTheme.primary
+                        }
+                    }
+                }
+
                 Text {
                     anchors.centerIn: parent
                     visible: !sheet.state.hasPreview

@@ -11,8 +11,7 @@ namespace {
 
 bool usable(const BandLocationPoint &point)
 {
-    return std::isfinite(point.lat) && std::isfinite(point.lng) && std::abs(point.lat) <= 90 &&
-           std::abs(point.lng) <= 180;
+    return isValidMapPoint({point.lat, point.lng});
 }
 
 } // namespace

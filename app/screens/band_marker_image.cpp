@@ -2,8 +2,8 @@
 
 #include "theme/app_theme.h"
 #include "utils/image_blur.h"
+#include "utils/png_bytes.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 namespace {
@@ -69,11 +69,7 @@ QImage draw(bool current)
 
 QByteArray png(bool current)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    draw(current).save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(draw(current));
 }
 
 } // namespace BandMarkerImage

@@ -85,6 +85,9 @@ EventDetailScreenState::EventDetailScreenState(Dependencies dependencies, QStrin
                                                  .slug = m_slug,
                                                  .event = [this] { return m_event; }},
                                                 this);
+    m_travelMap = new EventTravelMapState(
+        *this,
+        {.geocode = m_deps.geocode, .maps = m_deps.maps, .http = RequestHelper(m_deps.network, nullptr)});
     m_holder = m_deps.providers.watch(eventDetailProvider, m_slug);
     m_listening = m_holder->listen([this] { eventHolderChanged(); });
     eventHolderChanged();
@@ -436,6 +439,15 @@ QCoro::Task<> EventDetailScreenState::loadAttendees(QString eventId)
     }
     m_attendees = std::move(attendees);
     emit attendeesChanged();
+    m_travelMap->resolveAttendeeMapPoints();
+}
+
+void EventDetailScreenState::setEventMapInteracting(bool interacting)
+{
+    if (interacting == m_eventMapInteracting)
+        return;
+    m_eventMapInteracting = interacting;
+    emit eventMapInteractingChanged();
 }
 
 QCoro::Task<> EventDetailScreenState::loadRideChat(QString eventId, QString eventTitle)

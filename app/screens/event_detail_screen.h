@@ -8,6 +8,7 @@
 #include "providers/provider_lease.h"
 #include "screens/event_ticket_offers.h"
 #include "screens/event_travel_lines.h"
+#include "screens/event_travel_map.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -23,6 +24,7 @@
 class AppServer;
 class DialogHost;
 class QNetworkAccessManager;
+class MapEnvironment;
 class ShareSheet;
 class Preferences;
 class ProviderContainer;
@@ -70,6 +72,9 @@ class EventDetailScreenState : public QObject
     // The attendee lines, their actions and the sleeping-place section.
     Q_PROPERTY(EventTravelLinesState *travelLines READ travelLines CONSTANT)
     Q_PROPERTY(EventTicketOffersState *ticketOffers READ ticketOffers CONSTANT)
+    Q_PROPERTY(EventTravelMapState *travelMap READ travelMap CONSTANT)
+    // A pointer is down on the travel map: the page does not scroll meanwhile.
+    Q_PROPERTY(bool eventMapInteracting READ eventMapInteracting NOTIFY eventMapInteractingChanged)
 
 public:
     // Asks for a travel plan, given the event's start day and, when editing, the user's attendee
@@ -100,6 +105,10 @@ public:
         PlanSeam askPlan = {};
         // "Now", for past events and the default travel day; none: the system's clock.
         std::function<QDateTime()> clock = {};
+        // Places the attendees' start texts; none: only stored points are shown.
+        GeocodeFreeText geocode = {};
+        // None: the travel map is not made.
+        MapEnvironment *maps = nullptr;
     };
 
     static constexpr std::chrono::milliseconds loadTimeout{8000};
@@ -143,6 +152,9 @@ public:
     std::optional<QString> eventChatLocation() const;
     std::optional<QString> rideChatLocation() const;
     EventTicketOffersState *ticketOffers() const { return m_ticketOffers; }
+    EventTravelMapState *travelMap() const { return m_travelMap; }
+    bool eventMapInteracting() const { return m_eventMapInteracting; }
+    void setEventMapInteracting(bool interacting);
 
     // The RSVP button: leaves at once, or asks for a plan and joins with it.
     Q_INVOKABLE void rsvpTap();
@@ -175,6 +187,7 @@ signals:
     void attendanceChanged();
     void attendeesChanged();
     void rideChatChanged();
+    void eventMapInteractingChanged();
 
 private:
     void eventHolderChanged();
@@ -204,4 +217,6 @@ private:
     QList<EventAttendee> m_attendees;
     EventTravelLinesState *m_travelLines = nullptr;
     EventTicketOffersState *m_ticketOffers = nullptr;
+    EventTravelMapState *m_travelMap = nullptr;
+    bool m_eventMapInteracting = false;
 };

@@ -4,6 +4,8 @@
 #include "app/snack_bar_host.h"
 #include "models/transport_mode.h"
 #include "utils/one_shot_timer.h"
+#include "widgets/map_environment.h"
+#include "widgets/map_settings.h"
 
 #include <QCoroSignal>
 #include <QLocale>
@@ -20,12 +22,6 @@ const QString localMode = QStringLiteral("local");
 int clamped(std::optional<qint64> value, int maximum)
 {
     return int(std::clamp<qint64>(value.value_or(1), 1, maximum));
-}
-
-bool validPoint(const QPointF &point)
-{
-    return std::isfinite(point.x()) && std::isfinite(point.y()) && std::abs(point.x()) <= 90 &&
-           std::abs(point.y()) <= 180;
 }
 
 } // namespace
@@ -45,7 +41,7 @@ TravelPlanWizardState::TravelPlanWizardState(Dependencies dependencies, Opening 
         m_hostPartyCouchSpots = clamped(initial->hostPartyCouchSpots, maxPlaces);
         m_startText = initial->startPointText().value_or(QString()).trimmed();
         const std::optional<QPointF> point = initial->startPoint();
-        if (point && validPoint(*point))
+        if (point && isValidMapPoint({point->x(), point->y()}))
             m_preview = MapPoint{point->x(), point->y()};
         m_previewText = m_startText;
     }
@@ -57,9 +53,28 @@ TravelPlanWizardState::TravelPlanWizardState(Dependencies dependencies, Opening 
         m_travelDay = opening.eventDate.value_or(opening.today);
     }
     connect(m_deps.previewTimer.get(), &OneShotTimer::timeout, this, [this] { updatePreview(); });
+    connect(this, &TravelPlanWizardState::previewChanged, this, &TravelPlanWizardState::showPreviewOnMap);
+    showPreviewOnMap();
 }
 
 TravelPlanWizardState::~TravelPlanWizardState() = default;
+
+void TravelPlanWizardState::showPreviewOnMap()
+{
+    if (!m_preview || !m_deps.maps)
+        return;
+    if (m_previewCamera) {
+        m_previewCamera->setPoint(*m_preview);
+        return;
+    }
+    m_previewMap = std::make_unique<MapBridge>(
+        *m_deps.maps, MapBridge::Options{.styleUrl = m_deps.maps->styleUrl(),
+                                         .camera = StartPointPreviewMap::cameraOn(*m_preview),
+                                         .settings = MapSettings::preview()});
+    m_previewCamera = std::make_unique<StartPointPreviewMap>(*m_previewMap, *m_preview);
+    // The view learns of the map with the point that made it.
+    emit previewChanged();
+}
 
 QCoro::Task<std::optional<RsvpTransportPayload>> TravelPlanWizardState::ask(DialogHost &dialogs,
                                                                             TravelPlanWizardState *wizard)

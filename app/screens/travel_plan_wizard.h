@@ -2,6 +2,9 @@
 
 #include "models/event_attendee.h"
 #include "models/rsvp_transport_payload.h"
+#include "screens/geocode_free_text.h"
+#include "screens/start_point_preview_map.h"
+#include "widgets/map_bridge.h"
 #include "widgets/map_geometry.h"
 
 #include <QCoroTask>
@@ -16,6 +19,7 @@
 #include <optional>
 
 class DialogHost;
+class MapEnvironment;
 class OneShotTimer;
 class SnackBarHost;
 
@@ -52,14 +56,14 @@ class TravelPlanWizardState : public QObject
     Q_PROPERTY(double previewLatitude READ previewLatitude NOTIFY previewChanged)
     Q_PROPERTY(double previewLongitude READ previewLongitude NOTIFY previewChanged)
     Q_PROPERTY(QString mapStyleUrl READ mapStyleUrl CONSTANT)
+    // The preview map on `previewLatitude`/`previewLongitude`; null without a preview or maps.
+    Q_PROPERTY(MapBridge *previewMap READ previewMap NOTIFY previewChanged)
     // The travel day, "Samstag, 03.05.2025".
     Q_PROPERTY(QString travelDayText READ travelDayText NOTIFY choicesChanged)
     Q_PROPERTY(QString mainButtonText READ mainButtonText NOTIFY choicesChanged)
     Q_PROPERTY(bool lastStep READ lastStep NOTIFY choicesChanged)
 
 public:
-    using Geocode = std::function<QCoro::Task<std::optional<MapPoint>>(QString text)>;
-
     static constexpr std::chrono::milliseconds previewDelay{350};
     static constexpr int maxSeats = 9;
     static constexpr int maxPlaces = 20;
@@ -67,11 +71,13 @@ public:
     struct Dependencies
     {
         SnackBarHost &snackBars;
-        Geocode geocode;
+        GeocodeFreeText geocode;
         // The pause in typing before the preview follows.
         std::unique_ptr<OneShotTimer> previewTimer;
         // The preview map's style.
         QString mapStyleUrl;
+        // None: the preview shows no map.
+        MapEnvironment *maps = nullptr;
     };
 
     struct Opening
@@ -123,6 +129,8 @@ public:
     double previewLatitude() const { return m_preview ? m_preview->latitude : 0; }
     double previewLongitude() const { return m_preview ? m_preview->longitude : 0; }
     QString mapStyleUrl() const { return m_deps.mapStyleUrl; }
+    MapBridge *previewMap() const { return m_preview ? m_previewMap.get() : nullptr; }
+    StartPointPreviewMap *previewCamera() const { return m_previewCamera.get(); }
     QDate travelDay() const { return m_travelDay; }
     QString travelDayText() const;
     QString mainButtonText() const;
@@ -176,6 +184,8 @@ private:
     QCoro::Task<> updatePreview();
     QCoro::Task<> save();
     RsvpTransportPayload plan() const;
+    // One map for the sheet's life, made for the first point and moved to each later one.
+    void showPreviewOnMap();
 
     Dependencies m_deps;
     bool m_editing = false;
@@ -200,4 +210,7 @@ private:
     bool m_advancing = false;
     bool m_closed = false;
     std::optional<RsvpTransportPayload> m_result;
+    std::unique_ptr<MapBridge> m_previewMap;
+    // Goes before the map it moves.
+    std::unique_ptr<StartPointPreviewMap> m_previewCamera;
 };

@@ -2,6 +2,7 @@
 
 #include "api/request_helper.h"
 #include "theme/app_theme.h"
+#include "utils/png_bytes.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -71,11 +72,7 @@ std::optional<QImage> drawWithPicture(const QByteArray &bytes)
 
 QByteArray png(const QImage &image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 QCoro::Task<QByteArray> load(RequestHelper http, std::optional<QString> address)

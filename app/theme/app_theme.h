@@ -73,6 +73,8 @@ inline constexpr QRgb googleGreen = 0xFF34A853;
 inline constexpr QRgb googleYellow = 0xFFFBBC05;
 // The band map's marker of a place not played today
 inline constexpr QRgb mapMarkerOther = 0xFF666666;
+// The travel map's disc behind a member's initial
+inline constexpr QRgb mapMarkerInitial = 0xFF2B2B2B;
 // Text style colours
 inline constexpr QRgb headlineLargeColor = 0xFFEEEEEE;
 inline constexpr QRgb headlineMediumColor = 0xFFEEEEEE;
@@ -294,6 +296,7 @@ public:
     static QColor googleGreen() { return QColor::fromRgba(ThemeValues::googleGreen); }
     static QColor googleYellow() { return QColor::fromRgba(ThemeValues::googleYellow); }
     static QColor mapMarkerOther() { return QColor::fromRgba(ThemeValues::mapMarkerOther); }
+    static QColor mapMarkerInitial() { return QColor::fromRgba(ThemeValues::mapMarkerInitial); }
     static QColor primaryTint();
     static QColor errorTint();
     static QColor cameraScrim();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // A place on the map, in degrees.
 struct MapPoint
 {
@@ -8,6 +10,13 @@ struct MapPoint
 
     friend bool operator==(const MapPoint &, const MapPoint &) = default;
 };
+
+// Finite, the latitude within ±90 and the longitude within ±180: a point a map can show.
+inline bool isValidMapPoint(MapPoint point)
+{
+    return std::isfinite(point.latitude) && std::isfinite(point.longitude) &&
+           std::abs(point.latitude) <= 90 && std::abs(point.longitude) <= 180;
+}
 
 // Where the map looks from: the point in the middle, the zoom level, the tilt away from straight
 // down and the bearing from north, both in degrees.

@@ -291,7 +291,7 @@ function demoSeed(now = new Date(), baseUrl = 'http://127.0.0.1:8787') {
     ...seed,
     chat,
     // Bernd leaves at four in the afternoon of the event's day.
-    eventTravel: demoEventTravel(new Date(`${on(3)}T16:00:00`).toISOString()),
+    eventTravel: demoEventTravel(new Date(`${on(3)}T16:00:00`).toISOString(), new Date(`${on(8)}T12:00:00`).toISOString()),
     ticketOffers: demoTicketOffers(),
   };
 }

@@ -9,6 +9,7 @@
 #include "screens/event_detail_screen.h"
 #include "screens/fullscreen_image_screen.h"
 #include "test_server.h"
+#include "widgets/map_environment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -148,6 +149,7 @@ private slots:
     void flyerOpensOverTheWindow();
     void ticketOffersInTheBox();
     void offerSheetSavesTheOffer();
+    void travelMapHoldsThePageWhileTouched();
 
 private:
     // Shows the page of `slug` and waits until its attendance has loaded.
@@ -158,6 +160,7 @@ private:
         deps.urlOpener = &m_opener;
         deps.shareSheet = &m_sheet;
         deps.clock = [] { return now; };
+        deps.maps = &m_maps;
         m_page = std::make_unique<EventDetailScreenState>(std::move(deps), slug);
         m_view = std::make_unique<QQuickView>();
         m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
@@ -183,6 +186,9 @@ private:
     TestServer m_server;
     RecordingUrlOpener m_opener;
     FakeShareSheet m_sheet;
+    // Offscreen no map runs: the travel map shows its notice.
+    MapEnvironment m_maps{{.styleUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/map-style")),
+                           .unavailableReason = [] { return QStringLiteral("no map in this test"); }}};
     std::unique_ptr<RootViewFixture> m_shell;
     std::unique_ptr<EventDetailScreenState> m_page;
     std::unique_ptr<QQuickView> m_view;
@@ -398,6 +404,38 @@ void TestEventPageView::offerSheetSavesTheOffer()
     QTRY_VERIFY(!sheetOf(QStringLiteral("ticketOfferSheet"))->property("visible").toBool());
     QTRY_COMPARE(m_server.requests(QStringLiteral("/api/event-ticket-offers/101")).size(), 3);
     QVERIFY(item(QStringLiteral("markSoldButton"))->isEnabled());
+}
+
+void TestEventPageView::travelMapHoldsThePageWhileTouched()
+{
+    show(stahlkappe);
+    QTRY_VERIFY(item(QStringLiteral("travelMap")));
+    QQuickItem *travelMap = item(QStringLiteral("travelMap"));
+    QCOMPARE(travelMap->height(), 280.0);
+    QCOMPARE(textOf(QStringLiteral("travelMapHeader")), QStringLiteral("ANREISE KARTE"));
+    QQuickItem *notice = travelMap->findChild<QQuickItem *>(QStringLiteral("mapNotice"));
+    QVERIFY(notice && notice->isVisible());
+
+    QQuickItem *scroller = item(QStringLiteral("eventScroller"));
+    const auto drag = [this] {
+        const QPoint from(450, 700);
+        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 12; ++step) {
+            QTest::mouseMove(m_view.get(), from - QPoint(0, step * 25), 10);
+        }
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, from - QPoint(0, 300), 10);
+    };
+    // The map page reports a pointer down on the map: the page stays where it is.
+    MapBridge *bridge = m_page->travelMap()->map();
+    bridge->reportPointer(true);
+    QVERIFY(m_page->eventMapInteracting());
+    drag();
+    QCOMPARE(scroller->property("contentY").toReal(), 0.0);
+
+    bridge->reportPointer(false);
+    QVERIFY(!m_page->eventMapInteracting());
+    drag();
+    QTRY_VERIFY(scroller->property("contentY").toReal() > 0);
 }
 
 QTEST_MAIN(TestEventPageView)

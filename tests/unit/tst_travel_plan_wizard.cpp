@@ -1,10 +1,14 @@
 #include "app/snack_bar_host.h"
 #include "manual_timer.h"
+#include "map_page_stub.h"
 #include "screens/travel_plan_wizard.h"
 #include "utils/ordered_json.h"
+#include "widgets/map_bridge.h"
+#include "widgets/map_environment.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -374,6 +378,46 @@ private slots:
         QVERIFY(!m_timer->isActive());
     }
 
+    // One map for the sheet: made for the first point, moved to the next one, never remade.
+    void previewMapFollowsThePoint()
+    {
+        MapEnvironment maps({.styleUrl = QUrl(QStringLiteral("http://double/api/map-style")),
+                             .unavailableReason = [] { return QString(); }});
+        m_maps = &maps;
+        open();
+        QCOMPARE(m_wizard->previewMap(), nullptr);
+        m_wizard->setStartText(QStringLiteral("Leipzig"));
+        m_timer->advance(350ms);
+        MapBridge *map = m_wizard->previewMap();
+        QVERIFY(map);
+        MapPageStub page(*map);
+        page.open();
+        const QJsonObject create = page.commands.first()[u"args"].toObject();
+        const QJsonObject options = create[u"options"].toObject();
+        QCOMPARE(options[u"center"].toArray(), (QJsonArray{12.38, 51.34}));
+        QCOMPARE(options[u"zoom"].toDouble(), 12.0);
+        QCOMPARE(options[u"pitch"].toDouble(), 0.0);
+        QVERIFY(!create.contains(u"compass"));
+
+        m_wizard->setStartText(QStringLiteral("Berlin"));
+        m_timer->advance(350ms);
+        QCOMPARE(m_wizard->previewMap(), map);
+        const QJsonObject move = page.commands.constLast();
+        QCOMPARE(move[u"op"].toString(), QStringLiteral("easeTo"));
+        QCOMPARE(move[u"args"][u"center"].toArray(), (QJsonArray{13.40, 52.52}));
+        QCOMPARE(move[u"args"][u"zoom"].toDouble(), 12.0);
+
+        // No point, no map; the next point shows the same map again.
+        m_wizard->setStartText(QStringLiteral("B"));
+        m_timer->advance(350ms);
+        QCOMPARE(m_wizard->previewMap(), nullptr);
+        m_wizard->setStartText(QStringLiteral("Leipzig"));
+        m_timer->advance(350ms);
+        QCOMPARE(m_wizard->previewMap(), map);
+        m_wizard.reset();
+        m_maps = nullptr;
+    }
+
 signals:
     void releaseLookups();
 
@@ -383,7 +427,8 @@ private:
         return {.snackBars = m_snackBars,
                 .geocode = [this](QString text) { return lookup(std::move(text)); },
                 .previewTimer = std::move(timer),
-                .mapStyleUrl = QStringLiteral("http://double/api/map-style")};
+                .mapStyleUrl = QStringLiteral("http://double/api/map-style"),
+                .maps = m_maps};
     }
 
     QCoro::Task<std::optional<MapPoint>> lookup(QString text)
@@ -423,6 +468,7 @@ private:
     std::unique_ptr<TravelPlanWizardState> m_wizard;
     QStringList m_lookups;
     bool m_holdLookups = false;
+    MapEnvironment *m_maps = nullptr;
 };
 
 QTEST_GUILESS_MAIN(TestTravelPlanWizard)

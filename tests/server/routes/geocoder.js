@@ -14,6 +14,7 @@ const PLACES = [
   { name: 'Berlin', lat: '52.5170', lon: '13.3889' },
   { name: 'Hamburg', lat: '53.5503', lon: '10.0007' },
   { name: 'Köln', lat: '50.9384', lon: '6.9599' },
+  { name: 'Halle (Saale)', lat: '51.4825', lon: '11.9697' },
 ];
 
 const routes = [
