@@ -35,11 +35,17 @@ std::optional<QByteArray> readRecording(const QString &path)
     return file.readAll();
 }
 
-// Deletes a recording's file and frees its name in the work folder.
-void releaseFile(const QPointer<MediaUploadService> &uploads, const QString &path)
+// Deletes a recording's file and frees its name in the work folder; the recorder may have
+// finished it elsewhere than where it was reserved.
+void releaseFile(const QPointer<MediaUploadService> &uploads, const QString &reserved,
+                 const QString &recorded = {})
 {
-    if (uploads && !path.isEmpty())
-        uploads->workFolder().release(path);
+    if (!uploads)
+        return;
+    if (!reserved.isEmpty())
+        uploads->workFolder().release(reserved);
+    if (!recorded.isEmpty() && recorded != reserved)
+        uploads->workFolder().release(recorded);
 }
 
 } // namespace
@@ -395,19 +401,15 @@ QCoro::Task<> ChatAttachmentsState::startRecordingTask()
 
 QCoro::Task<> ChatAttachmentsState::stopRecordingTask()
 {
-    if (!m_recording || m_recorderTurn || !m_recorder)
+    if (!canEndRecording())
         co_return;
     QPointer<ChatAttachmentsState> self(this);
     QPointer<MediaUploadService> uploads = m_deps.services.uploads;
-    endLevelReports();
-    const QString reserved = std::exchange(m_recordingPath, QString());
-    m_recorderTurn = true;
+    const QString reserved = beginEndingRecording();
     const std::optional<QString> path = co_await m_recorder->stop();
     const QString recorded = path.value_or(QString());
     if (!self || !open() || recorded.isEmpty()) {
-        releaseFile(uploads, reserved);
-        if (recorded != reserved)
-            releaseFile(uploads, recorded);
+        releaseFile(uploads, reserved, recorded);
         if (self) {
             m_recorderTurn = false;
             if (open())
@@ -426,9 +428,7 @@ QCoro::Task<> ChatAttachmentsState::stopRecordingTask()
     if (bytes && uploads)
         upload = co_await uploads->uploadRawVoice(*bytes);
     // Once its upload has ended, either way, the recording goes.
-    releaseFile(uploads, reserved);
-    if (recorded != reserved)
-        releaseFile(uploads, recorded);
+    releaseFile(uploads, reserved, recorded);
     if (!self || !open())
         co_return;
     if (!upload.ok()) {
@@ -450,13 +450,11 @@ QCoro::Task<> ChatAttachmentsState::stopRecordingTask()
 
 QCoro::Task<> ChatAttachmentsState::cancelRecordingTask()
 {
-    if (!m_recording || m_recorderTurn || !m_recorder)
+    if (!canEndRecording())
         co_return;
     QPointer<ChatAttachmentsState> self(this);
     QPointer<MediaUploadService> uploads = m_deps.services.uploads;
-    endLevelReports();
-    const QString reserved = std::exchange(m_recordingPath, QString());
-    m_recorderTurn = true;
+    const QString reserved = beginEndingRecording();
     co_await m_recorder->cancel();
     releaseFile(uploads, reserved);
     if (!self)
@@ -464,6 +462,18 @@ QCoro::Task<> ChatAttachmentsState::cancelRecordingTask()
     m_recorderTurn = false;
     if (open())
         resetRecordingState();
+}
+
+bool ChatAttachmentsState::canEndRecording() const
+{
+    return m_recording && !m_recorderTurn && m_recorder;
+}
+
+QString ChatAttachmentsState::beginEndingRecording()
+{
+    endLevelReports();
+    m_recorderTurn = true;
+    return std::exchange(m_recordingPath, QString());
 }
 
 void ChatAttachmentsState::endLevelReports()

@@ -145,6 +145,10 @@ private:
     // Announces the upload; false when no connection took it.
     bool announce(const QString &localId, const UploadResult &result, const QString &type,
                   const std::optional<QString> &body);
+    // A recording runs and the recorder is free to end it.
+    bool canEndRecording() const;
+    // Stops the level reports and takes the recorder's turn; the running recording's path.
+    QString beginEndingRecording();
     void endLevelReports();
     void resetRecordingState();
 
