@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(cells.size(), 4);
         // Square cells, 6 apart, across the tray less its insets.
         QCOMPARE(cells.at(0)->width(), cells.at(0)->height());
-        QCOMPARE(cells.at(1)->x() - cells.at(0)->x(), cells.at(0)->width() + 6);
+        QTRY_COMPARE(cells.at(1)->x() - cells.at(0)->x(), cells.at(0)->width() + 6);
         const QList<QQuickItem *> more = visibleItems(tray, QStringLiteral("trayMore"));
         QCOMPARE(more.size(), 1);
         QCOMPARE(more.first()->parentItem(), cells.at(3));
