@@ -71,22 +71,27 @@ QCoro::Task<> ChatCameraCaptureScreenState::initCamera()
         cameras = QList<CameraDescription>();
     if (!self || !open())
         co_return;
-    m_initializing = false;
-    if (!cameras) {
-        m_error = startFailedText;
-    } else if (cameras->isEmpty()) {
-        m_error = noCameraText;
-    } else {
+    if (cameras && !cameras->isEmpty()) {
         m_cameras = *cameras;
-        m_initializing = true;
-        emit changed();
-        const bool started = co_await startController(m_cameraIndex);
-        if (!self || !open())
-            co_return;
-        m_initializing = false;
-        if (!started)
-            m_error = startFailedText;
+        co_await showCamera(m_cameraIndex, startFailedText);
+        co_return;
     }
+    m_initializing = false;
+    m_error = cameras ? noCameraText : startFailedText;
+    emit changed();
+}
+
+QCoro::Task<> ChatCameraCaptureScreenState::showCamera(int index, QString failureText)
+{
+    QPointer<ChatCameraCaptureScreenState> self(this);
+    m_initializing = true;
+    emit changed();
+    const bool started = co_await startController(index);
+    if (!self || !open())
+        co_return;
+    m_initializing = false;
+    if (!started)
+        m_error = failureText;
     emit changed();
 }
 
@@ -123,22 +128,8 @@ void ChatCameraCaptureScreenState::switchCamera()
 {
     if (m_cameras.size() < 2 || m_capturing)
         return;
-    switchCameraTask();
-}
-
-QCoro::Task<> ChatCameraCaptureScreenState::switchCameraTask()
-{
-    QPointer<ChatCameraCaptureScreenState> self(this);
-    m_initializing = true;
     m_cameraIndex = (m_cameraIndex + 1) % int(m_cameras.size());
-    emit changed();
-    const bool started = co_await startController(m_cameraIndex);
-    if (!self || !open())
-        co_return;
-    m_initializing = false;
-    if (!started)
-        m_error = switchFailedText;
-    emit changed();
+    showCamera(m_cameraIndex, switchFailedText);
 }
 
 void ChatCameraCaptureScreenState::capture()

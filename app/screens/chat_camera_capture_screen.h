@@ -71,9 +71,10 @@ signals:
 
 private:
     QCoro::Task<> initCamera();
+    // Starts camera `index` with the page waiting; `failureText` is the error when it does not.
+    QCoro::Task<> showCamera(int index, QString failureText);
     // Closes the open camera and opens camera `index`; false when it does not start.
     QCoro::Task<bool> startController(int index);
-    QCoro::Task<> switchCameraTask();
     QCoro::Task<> captureTask();
     bool open() const { return !m_closed; }
 

@@ -130,6 +130,8 @@ QCoro::Task<> ChatScreenState::runLoad()
     }
 
     co_await deps.cache.init();
+    if (!chat)
+        co_return;
     const ApiResult<QList<ChatMessage>> cachedRead = co_await deps.cache.getMessages(chatId);
     if (!chat)
         co_return;
@@ -462,10 +464,13 @@ QCoro::Task<> ChatScreenState::loadMore()
     const QPointer<ChatScreenState> self(this);
     const Dependencies deps = m_deps;
     const quint64 epoch = m_sessionEpoch;
+    const QPointer<ChatService> chat(&deps.chat);
     const QCoro::Task<QList<ChatMessage>> fetching =
         deps.chat.fetchMessages(m_inputs.chatId, m_messages.last().createdAt.toIsoString(), pageSize);
     const QList<ChatMessage> page = sortedNewestFirst(co_await fetching);
-    if (!page.isEmpty() && deps.chat.sessionEpoch() == epoch)
+    if (!chat)
+        co_return;
+    if (!page.isEmpty() && chat->sessionEpoch() == epoch)
         deps.cache.upsertMessages(page);
     if (!self || self->m_closed)
         co_return;

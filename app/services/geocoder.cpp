@@ -48,20 +48,18 @@ QCoro::Task<std::optional<QPointF>> Geocoder::lookup(QString text)
         co_await qCoro(this, &Geocoder::turnEnded);
     if (!self)
         co_return std::nullopt;
-    if (m_lastStart) {
-        const auto since = std::chrono::steady_clock::now() - *m_lastStart;
-        if (since < m_settings.gap) {
-            co_await QCoro::sleepFor(
-                std::chrono::duration_cast<std::chrono::milliseconds>(m_settings.gap - since) +
-                std::chrono::milliseconds(1));
-            if (!self)
-                co_return std::nullopt;
-        }
+    // Coarse timers may fire a little early: wait until the gap has really passed.
+    while (m_lastAnswer && std::chrono::steady_clock::now() - *m_lastAnswer < m_settings.gap) {
+        const auto left = m_settings.gap - (std::chrono::steady_clock::now() - *m_lastAnswer);
+        co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(left) +
+                                 std::chrono::milliseconds(1));
+        if (!self)
+            co_return std::nullopt;
     }
-    m_lastStart = std::chrono::steady_clock::now();
     const std::optional<QPointF> point = co_await request(text);
     if (!self)
         co_return point;
+    m_lastAnswer = std::chrono::steady_clock::now();
     ++m_served;
     emit turnEnded();
     co_return point;

@@ -11,7 +11,9 @@
 class QNetworkAccessManager;
 
 // Places a free text on the map through the public geocoder. Its users may ask once a second and
-// it blocks programs that ask faster, so lookups go one at a time, a gap apart, for every caller.
+// it blocks programs that ask faster, so lookups go one at a time, for every caller, each a gap
+// after the previous answer: counting from the answer keeps the gap the service sees even when the
+// first request waited for its connection.
 class Geocoder : public QObject
 {
     Q_OBJECT
@@ -44,5 +46,5 @@ private:
     // Tickets in call order: a lookup runs when its ticket is served.
     quint64 m_issued = 0;
     quint64 m_served = 0;
-    std::optional<std::chrono::steady_clock::time_point> m_lastStart;
+    std::optional<std::chrono::steady_clock::time_point> m_lastAnswer;
 };

@@ -11,6 +11,8 @@ QCoro::Task<std::optional<QString>> FakeCameraController::takePicture(QString pa
 {
     if (m_camera)
         m_camera->events.append(QStringLiteral("picture:") + m_id);
+    if (m_camera && m_camera->holdPictures)
+        co_await qCoro(m_camera.get(), &FakeCamera::picturesReleased);
     if (!m_camera || m_camera->picturesFail)
         co_return std::nullopt;
     QFile file(path);

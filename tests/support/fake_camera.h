@@ -38,12 +38,15 @@ public:
 
     // Ends the opens held by `holdOpens`.
     void releaseOpens() { emit opensReleased(); }
+    // Ends the stills held by `holdPictures`.
+    void releasePictures() { emit picturesReleased(); }
 
     QList<CameraDescription> list;
     bool listFails = false;
     // Cameras whose open fails.
     QStringList failingIds;
     bool holdOpens = false;
+    bool holdPictures = false;
     bool picturesFail = false;
     QStringList events;
     // Every controller opened, closed or not.
@@ -51,4 +54,5 @@ public:
 
 signals:
     void opensReleased();
+    void picturesReleased();
 };

@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(page->cameraIndex(), 0);
         QVERIFY(page->error().isEmpty());
         page->capture();
-        QVERIFY(closing.wait());
+        QTRY_COMPARE(closing.count(), 1);
         const QString path = closing.first().first().toString();
         QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_folder->path()).absoluteFilePath());
         QFile photo(path);
@@ -153,14 +153,18 @@ private slots:
     {
         m_camera->list = {front};
         m_camera->picturesFail = true;
+        m_camera->holdPictures = true;
         auto page = makePage();
         QSignalSpy closing(page.get(), &ChatCameraCaptureScreenState::closeRequested);
         QTRY_VERIFY(page->cameraOpen());
         page->capture();
+        QTRY_VERIFY(m_camera->events.contains(QStringLiteral("picture:front")));
         QVERIFY(page->capturing());
         // The buttons wait while the picture is taken.
         page->close();
         page->switchCamera();
+        m_camera->holdPictures = false;
+        m_camera->releasePictures();
         QTRY_VERIFY(!page->capturing());
         QCOMPARE(m_notes, QStringList{QStringLiteral("Fotoaufnahme fehlgeschlagen")});
         QCOMPARE(closing.count(), 0);
@@ -169,7 +173,7 @@ private slots:
 
         m_camera->picturesFail = false;
         page->capture();
-        QVERIFY(closing.wait());
+        QTRY_COMPARE(closing.count(), 1);
         QCOMPARE(filesInWorkFolder().size(), 1);
     }
 

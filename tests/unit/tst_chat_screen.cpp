@@ -104,6 +104,7 @@ private slots:
     void anOlderPageAddsNoDuplicate();
     void aLiveMessageDuringTheFirstPageStays();
     void aSignOutDuringTheFetchLeavesNoRowOrCursor();
+    void aLoadThatOutlivesItsServicesStopsThere();
     void closingClearsOnlyItsOwnActiveChat();
     void theRowsFollowLoadLiveMessagesPagingAndDeletion();
     void theHeaderNamesTheChatAndItsDetails_data();
@@ -661,6 +662,20 @@ void TestChatScreen::aSignOutDuringTheFetchLeavesNoRowOrCursor()
     waitLoaded(*page);
     QCOMPARE(cachedRows(), (QHash<QString, QStringList>()));
     QCOMPARE(cursor(), std::optional<QString>());
+}
+
+void TestChatScreen::aLoadThatOutlivesItsServicesStopsThere()
+{
+    connectChat();
+    std::unique_ptr<ChatScreenState> page = openPage();
+    // Page and services end while the cache is still opening.
+    page.reset();
+    m_prefetch.reset();
+    m_services.reset();
+    DatabaseWorker::instance().waitForIdle();
+    QCoreApplication::sendPostedEvents();
+    QTest::qWait(50);
+    QVERIFY(messageRequests().isEmpty());
 }
 
 void TestChatScreen::closingClearsOnlyItsOwnActiveChat()

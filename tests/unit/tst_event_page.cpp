@@ -1,24 +1,18 @@
-#include "app/app_context.h"
 #include "chat_rest_fixture.h"
-#include "root_view_fixture.h"
+#include "event_page_fixture.h"
 #include "screens/event_detail_screen.h"
 #include "screens/event_page_values.h"
 #include "screens/event_share_text.h"
-#include "test_server.h"
 
-#include "api/api_client.h"
 #include "providers/app_providers.h"
 #include "providers/rsvp_notifier.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
-
-#include <time.h>
 
 namespace {
 
@@ -58,31 +52,16 @@ class TestEventPage : public QObject
 private slots:
     void initTestCase()
     {
-        // The join's departure is noon in Berlin.
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        QString error;
+        QVERIFY2(m_fx.start(&error), qPrintable(error));
     }
 
-    void init()
-    {
-        m_server.reset();
-        m_shell = std::make_unique<RootViewFixture>(m_server.baseUrl());
-        m_shell->signIn(ChatRestFixture::aliceToken);
-        m_shell->preferences.setString(QStringLiteral("chat_user_id"), ChatRestFixture::aliceId);
-        m_shell->container.overrideWith(apiClientProvider, [this](ProviderContainer &) {
-            return std::make_unique<ApiClient>(m_shell->server);
-        });
-        m_shell->router.go(QStringLiteral("/events"));
-    }
+    void init() { m_fx.signIn(); }
 
     void cleanup()
     {
-        m_page.reset();
-        QCoreApplication::sendPostedEvents();
-        m_shell.reset();
-        const QJsonArray failures = m_server.contractFailures();
-        QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+        const QString problems = m_fx.finish();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void derivedValues_data();
@@ -109,50 +88,39 @@ private slots:
 private:
     void open(const QString &slug, std::function<QDateTime()> clock = {})
     {
-        m_page = std::make_unique<EventDetailScreenState>(
-            EventDetailScreenState::Dependencies{.providers = m_shell->container,
-                                                 .server = m_shell->server,
-                                                 .preferences = &m_shell->preferences,
-                                                 .router = m_shell->router,
-                                                 .snackBars = m_shell->snackBars,
-                                                 .dialogs = m_shell->dialogs,
-                                                 .providerSignIn = &m_shell->providerSignIn,
-                                                 .network = AppContext::network(),
-                                                 .stationWebsiteUrl = siteUrl(),
-                                                 .clock = std::move(clock)},
-            slug);
-        QTRY_VERIFY(m_page->hasEvent());
+        EventDetailScreenState::Dependencies deps = m_fx.dependencies();
+        deps.clock = std::move(clock);
+        m_fx.open(slug, std::move(deps));
+        QTRY_VERIFY(m_fx.page->hasEvent());
     }
     void openAndSettle(const QString &slug)
     {
         open(slug);
-        QTRY_COMPARE(pagePaths(m_server.requests()).size(), 4);
-        QTRY_VERIFY(!m_server.requests(rsvpPath + QStringLiteral("/%1/ride-chat").arg(idOf(slug))).isEmpty());
+        QTRY_COMPARE(pagePaths(m_fx.server.requests()).size(), 4);
+        QTRY_VERIFY(
+            !m_fx.server.requests(rsvpPath + QStringLiteral("/%1/ride-chat").arg(idOf(slug))).isEmpty());
         QCoreApplication::processEvents();
     }
     void signInToProvider()
     {
-        QCoro::waitFor(m_shell->providerSignIn.signIn(ProviderSignIn::Provider::Google));
+        QCoro::waitFor(m_fx.shell->providerSignIn.signIn(ProviderSignIn::Provider::Google));
     }
     static QString idOf(const QString &slug)
     {
         return slug == stahlkappe ? QStringLiteral("101") : QStringLiteral("102");
     }
-    QString siteUrl() const { return m_server.baseUrl() + QStringLiteral("/site"); }
     QJsonObject postedBody() const
     {
-        const QJsonArray posts = const_cast<TestServer &>(m_server).requests(rsvpPath);
+        const QJsonArray posts = const_cast<TestServer &>(m_fx.server).requests(rsvpPath);
         return posts.isEmpty() ? QJsonObject() : posts.last()[u"body"].toObject();
     }
     QString postedRawBody()
     {
-        const QJsonArray posts = m_server.requests(rsvpPath);
+        const QJsonArray posts = m_fx.server.requests(rsvpPath);
         return posts.isEmpty() ? QString() : posts.last()[u"rawBody"].toString();
     }
 
-    TestServer m_server;
-    std::unique_ptr<RootViewFixture> m_shell;
-    std::unique_ptr<EventDetailScreenState> m_page;
+    EventPageFixture m_fx;
 };
 
 void TestEventPage::derivedValues_data()
@@ -268,45 +236,46 @@ void TestEventPage::shareText()
 void TestEventPage::openingLoadsOnceInOrder()
 {
     openAndSettle(stahlkappe);
-    const QJsonArray status = m_server.requests(rsvpPath + QStringLiteral("/101"));
+    const QJsonArray status = m_fx.server.requests(rsvpPath + QStringLiteral("/101"));
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.first()[u"query"][u"flyerUrl"].toString(),
-             siteUrl() + QStringLiteral("/images/flyer-101.png"));
+             m_fx.siteUrl() + QStringLiteral("/images/flyer-101.png"));
     QCOMPARE(status.first()[u"headers"][u"authorization"].toString(),
              QStringLiteral("Bearer ") + ChatRestFixture::aliceToken);
-    QCOMPARE(pagePaths(m_server.requests()),
+    QCOMPARE(pagePaths(m_fx.server.requests()),
              (QStringList{"GET /api/event-rsvp/101", "GET /api/event-rsvp/101/attendees",
                           "GET /api/event-ticket-offers/101", "GET /api/event-rsvp/101/ride-chat"}));
 
-    QVERIFY(m_page->attending());
-    QCOMPARE(m_page->participantCount(), 1);
-    QCOMPARE(m_page->eventChatId(), QStringLiteral("chat-event-101"));
-    QCOMPARE(m_page->rideChatId(), QStringLiteral("chat-ride-101"));
-    QCOMPARE(m_page->rideChatTitle(), QStringLiteral("🚗 Fahrgemeinschaft · Punk im Keller"));
-    QCOMPARE(m_page->myUserId(), ChatRestFixture::aliceId);
-    QCOMPARE(m_page->attendees().size(), 1);
-    QCOMPARE(m_page->attendees().first().displayName, QStringLiteral("Alice"));
-    QCOMPARE(m_page->title(), stahlkappeTitle);
-    QCOMPARE(m_page->priceText(), QStringLiteral("12,50 EUR"));
-    QCOMPARE(m_page->ticketOffers()->offers().size(), 3);
+    QVERIFY(m_fx.page->attending());
+    QCOMPARE(m_fx.page->participantCount(), 1);
+    QCOMPARE(m_fx.page->eventChatId(), QStringLiteral("chat-event-101"));
+    QCOMPARE(m_fx.page->rideChatId(), QStringLiteral("chat-ride-101"));
+    QCOMPARE(m_fx.page->rideChatTitle(), QStringLiteral("🚗 Fahrgemeinschaft · Punk im Keller"));
+    QCOMPARE(m_fx.page->myUserId(), ChatRestFixture::aliceId);
+    QCOMPARE(m_fx.page->attendees().size(), 1);
+    QCOMPARE(m_fx.page->attendees().first().displayName, QStringLiteral("Alice"));
+    QCOMPARE(m_fx.page->title(), stahlkappeTitle);
+    QCOMPARE(m_fx.page->priceText(), QStringLiteral("12,50 EUR"));
+    QCOMPARE(m_fx.page->ticketOffers()->offers().size(), 3);
 
     // The holder loads again and answers the same event: no second load.
-    QSignalSpy changed(m_page.get(), &EventDetailScreenState::eventChanged);
-    m_shell->container.watch(eventDetailProvider, stahlkappe)->invalidate();
+    QSignalSpy changed(m_fx.page.get(), &EventDetailScreenState::eventChanged);
+    m_fx.shell->container.watch(eventDetailProvider, stahlkappe)->invalidate();
     QTRY_VERIFY(changed.size() >= 2);
     QCoreApplication::processEvents();
-    QCOMPARE(pagePaths(m_server.requests()).size(), 4);
+    QCOMPARE(pagePaths(m_fx.server.requests()).size(), 4);
 }
 
 void TestEventPage::statusOtherThan200StopsTheChain()
 {
-    m_server.setNextAnswer({.path = rsvpPath + QStringLiteral("/101"), .status = 404, .body = QJsonObject{}});
+    m_fx.server.setNextAnswer(
+        {.path = rsvpPath + QStringLiteral("/101"), .status = 404, .body = QJsonObject{}});
     open(stahlkappe);
-    QTRY_COMPARE(m_server.requests(rsvpPath + QStringLiteral("/101")).size(), 1);
-    QVERIFY(!m_page->attending());
+    QTRY_COMPARE(m_fx.server.requests(rsvpPath + QStringLiteral("/101")).size(), 1);
+    QVERIFY(!m_fx.page->attending());
     // A second, answered load runs its whole chain; the first added nothing after its 404.
-    QCoro::waitFor(m_page->loadRsvpStatus(QStringLiteral("101"), stahlkappeTitle, std::nullopt));
-    QCOMPARE(pagePaths(m_server.requests()),
+    QCoro::waitFor(m_fx.page->loadRsvpStatus(QStringLiteral("101"), stahlkappeTitle, std::nullopt));
+    QCOMPARE(pagePaths(m_fx.server.requests()),
              (QStringList{"GET /api/event-rsvp/101", "GET /api/event-rsvp/101",
                           "GET /api/event-rsvp/101/attendees", "GET /api/event-ticket-offers/101",
                           "GET /api/event-rsvp/101/ride-chat"}));
@@ -314,12 +283,12 @@ void TestEventPage::statusOtherThan200StopsTheChain()
 
 void TestEventPage::withoutTokenNothingIsSent()
 {
-    m_shell->preferences.remove(QStringLiteral("chat_jwt"));
+    m_fx.shell->preferences.remove(QStringLiteral("chat_jwt"));
     open(stahlkappe);
     // The load starts after the current frame and, without a token, ends at once.
     QCoreApplication::processEvents();
-    QCoro::waitFor(m_page->loadRsvpStatus(QStringLiteral("101"), stahlkappeTitle, std::nullopt));
-    QCOMPARE(pagePaths(m_server.requests()), QStringList{});
+    QCoro::waitFor(m_fx.page->loadRsvpStatus(QStringLiteral("101"), stahlkappeTitle, std::nullopt));
+    QCOMPARE(pagePaths(m_fx.server.requests()), QStringList{});
 }
 
 void TestEventPage::rideChatAnswers_data()
@@ -351,75 +320,75 @@ void TestEventPage::rideChatAnswers()
     QFETCH(QVariant, chatId);
     QFETCH(QVariant, title);
 
-    m_server.setNextAnswer(
+    m_fx.server.setNextAnswer(
         {.path = rsvpPath + QStringLiteral("/101/ride-chat"), .status = status, .body = body});
     openAndSettle(stahlkappe);
-    QCOMPARE(m_page->rideChatId().value_or(QString()), chatId.toString());
-    QCOMPARE(m_page->rideChatTitle().value_or(QString()), title.toString());
-    QCOMPARE(m_page->rideChatId().has_value(), chatId.isValid());
+    QCOMPARE(m_fx.page->rideChatId().value_or(QString()), chatId.toString());
+    QCOMPARE(m_fx.page->rideChatTitle().value_or(QString()), title.toString());
+    QCOMPARE(m_fx.page->rideChatId().has_value(), chatId.isValid());
 }
 
 void TestEventPage::attendeesOfTheWrongKindKeepTheList()
 {
     openAndSettle(stahlkappe);
-    QCOMPARE(m_page->attendees().size(), 1);
+    QCOMPARE(m_fx.page->attendees().size(), 1);
     const QString attendeesPath = rsvpPath + QStringLiteral("/101/attendees");
-    m_server.setNextAnswer({.path = attendeesPath, .body = QJsonObject{{"id", "x"}}});
-    QCoro::waitFor(m_page->loadAttendees(QStringLiteral("101")));
-    QCOMPARE(m_page->attendees().size(), 1);
-    m_server.setNextAnswer(
+    m_fx.server.setNextAnswer({.path = attendeesPath, .body = QJsonObject{{"id", "x"}}});
+    QCoro::waitFor(m_fx.page->loadAttendees(QStringLiteral("101")));
+    QCOMPARE(m_fx.page->attendees().size(), 1);
+    m_fx.server.setNextAnswer(
         {.path = attendeesPath, .body = QJsonArray{QJsonObject{{"car_seats_free", "drei"}}}});
-    QCoro::waitFor(m_page->loadAttendees(QStringLiteral("101")));
-    QCOMPARE(m_page->attendees().size(), 1);
-    m_server.setNextAnswer({.path = attendeesPath, .body = QJsonArray{7, QJsonObject{{"id", 5}}}});
-    QCoro::waitFor(m_page->loadAttendees(QStringLiteral("101")));
-    QCOMPARE(m_page->attendees().size(), 1);
-    QCOMPARE(m_page->attendees().first().id, QStringLiteral("5"));
+    QCoro::waitFor(m_fx.page->loadAttendees(QStringLiteral("101")));
+    QCOMPARE(m_fx.page->attendees().size(), 1);
+    m_fx.server.setNextAnswer({.path = attendeesPath, .body = QJsonArray{7, QJsonObject{{"id", 5}}}});
+    QCoro::waitFor(m_fx.page->loadAttendees(QStringLiteral("101")));
+    QCOMPARE(m_fx.page->attendees().size(), 1);
+    QCOMPARE(m_fx.page->attendees().first().id, QStringLiteral("5"));
 
-    m_shell->preferences.remove(QStringLiteral("chat_jwt"));
-    QCoro::waitFor(m_page->loadAttendees(QStringLiteral("101")));
-    QVERIFY(m_page->attendees().isEmpty());
+    m_fx.shell->preferences.remove(QStringLiteral("chat_jwt"));
+    QCoro::waitFor(m_fx.page->loadAttendees(QStringLiteral("101")));
+    QVERIFY(m_fx.page->attendees().isEmpty());
 }
 
 void TestEventPage::leaveSendsAtOnceWithoutPlan()
 {
     signInToProvider();
     openAndSettle(stahlkappe);
-    QVERIFY(m_page->attending());
-    QCoro::waitFor(m_page->handleRsvpTap());
+    QVERIFY(m_fx.page->attending());
+    QCoro::waitFor(m_fx.page->handleRsvpTap());
     QCOMPARE(postedRawBody(),
              QStringLiteral(R"({"eventId":"101","eventTitle":"%1","flyerUrl":"%2/images/flyer-101.png",)"
                             R"("eventDate":"2030-06-14"})")
-                 .arg(stahlkappeTitle, siteUrl()));
-    QVERIFY(!m_page->attending());
-    QVERIFY(!m_page->busy());
-    QCOMPARE(m_page->participantCount(), 0);
+                 .arg(stahlkappeTitle, m_fx.siteUrl()));
+    QVERIFY(!m_fx.page->attending());
+    QVERIFY(!m_fx.page->busy());
+    QCOMPARE(m_fx.page->participantCount(), 0);
     // The answer reloads the attendees and the offers.
-    QTRY_COMPARE(m_server.requests(rsvpPath + QStringLiteral("/101/attendees")).size(), 2);
-    QTRY_COMPARE(m_server.requests(offersPath + QStringLiteral("101")).size(), 2);
+    QTRY_COMPARE(m_fx.server.requests(rsvpPath + QStringLiteral("/101/attendees")).size(), 2);
+    QTRY_COMPARE(m_fx.server.requests(offersPath + QStringLiteral("101")).size(), 2);
 }
 
 void TestEventPage::joinSendsTheDefaultPlan()
 {
     signInToProvider();
     openAndSettle(punkImPark);
-    QVERIFY(!m_page->attending());
-    QCoro::waitFor(m_page->handleRsvpTap());
+    QVERIFY(!m_fx.page->attending());
+    QCoro::waitFor(m_fx.page->handleRsvpTap());
     QCOMPARE(postedRawBody(),
              QStringLiteral(R"({"eventId":"102","eventTitle":"Punk im Park","eventDate":"2030-07-04",)"
                             R"("transportMode":"none","plannedDepartureAt":"2030-07-04T10:00:00.000Z",)"
                             R"("hostSleepSpots":0,"hostPartyCouchSpots":0})"));
-    QVERIFY(m_page->attending());
-    QCOMPARE(m_page->participantCount(), 1);
+    QVERIFY(m_fx.page->attending());
+    QCOMPARE(m_fx.page->participantCount(), 1);
 }
 
 void TestEventPage::joinUpdatesTheAppWideSet()
 {
     signInToProvider();
     openAndSettle(punkImPark);
-    RsvpNotifier *rsvp = m_shell->container.read(rsvpProvider).value();
+    RsvpNotifier *rsvp = m_fx.shell->container.read(rsvpProvider).value();
     QVERIFY(!rsvp->isAttending(QStringLiteral("102")));
-    QCoro::waitFor(m_page->handleRsvpTap());
+    QCoro::waitFor(m_fx.page->handleRsvpTap());
     QVERIFY(rsvp->isAttending(QStringLiteral("102")));
     QCoro::waitFor(rsvp->loadAll(ChatRestFixture::aliceToken));
     QVERIFY(rsvp->isAttending(QStringLiteral("102")));
@@ -451,11 +420,12 @@ void TestEventPage::rsvpFailures()
 
     signInToProvider();
     openAndSettle(stahlkappe);
-    m_server.setNextAnswer({.method = "POST", .path = rsvpPath, .status = status, .body = body, .raw = raw});
-    QCoro::waitFor(m_page->handleRsvpTap());
-    QCOMPARE(m_shell->snackBars.text(), text);
-    QVERIFY(!m_page->busy());
-    QVERIFY(m_page->attending());
+    m_fx.server.setNextAnswer(
+        {.method = "POST", .path = rsvpPath, .status = status, .body = body, .raw = raw});
+    QCoro::waitFor(m_fx.page->handleRsvpTap());
+    QCOMPARE(m_fx.shell->snackBars.text(), text);
+    QVERIFY(!m_fx.page->busy());
+    QVERIFY(m_fx.page->attending());
 }
 
 void TestEventPage::gateSendsToProviderSignIn_data()
@@ -475,40 +445,40 @@ void TestEventPage::gateSendsToProviderSignIn()
         signInToProvider();
     openAndSettle(punkImPark);
     if (!token)
-        m_shell->preferences.remove(QStringLiteral("chat_jwt"));
-    QCoro::waitFor(m_page->handleRsvpTap());
-    QCOMPARE(m_shell->router.location(), QStringLiteral("/oauth-login"));
-    QVERIFY(m_shell->router.canPop());
-    QCOMPARE(m_server.requests(rsvpPath).size(), 0);
-    QVERIFY(!m_page->busy());
+        m_fx.shell->preferences.remove(QStringLiteral("chat_jwt"));
+    QCoro::waitFor(m_fx.page->handleRsvpTap());
+    QCOMPARE(m_fx.shell->router.location(), QStringLiteral("/oauth-login"));
+    QVERIFY(m_fx.shell->router.canPop());
+    QCOMPARE(m_fx.server.requests(rsvpPath).size(), 0);
+    QVERIFY(!m_fx.page->busy());
 }
 
 void TestEventPage::backPopsElseGoesToEvents()
 {
-    m_shell->router.go(QStringLiteral("/chats"));
+    m_fx.shell->router.go(QStringLiteral("/chats"));
     open(stahlkappe);
-    m_page->back();
-    QCOMPARE(m_shell->router.location(), QStringLiteral("/events"));
+    m_fx.page->back();
+    QCOMPARE(m_fx.shell->router.location(), QStringLiteral("/events"));
 }
 
 void TestEventPage::chatButtonLocations()
 {
-    m_server.setNextAnswer({.path = rsvpPath + QStringLiteral("/101/ride-chat"),
-                            .body = QJsonObject{{"chatId", "ride/7"}, {"chatTitle", "  Bus & Bahn "}}});
+    m_fx.server.setNextAnswer({.path = rsvpPath + QStringLiteral("/101/ride-chat"),
+                               .body = QJsonObject{{"chatId", "ride/7"}, {"chatTitle", "  Bus & Bahn "}}});
     openAndSettle(stahlkappe);
-    QVERIFY(m_page->showEventChat());
-    QVERIFY(m_page->showRideChat());
-    const QString flyer =
-        QString::fromLatin1(QUrl::toPercentEncoding(siteUrl() + QStringLiteral("/images/flyer-101.png")));
-    QCOMPARE(m_page->eventChatLocation(),
+    QVERIFY(m_fx.page->showEventChat());
+    QVERIFY(m_fx.page->showRideChat());
+    const QString flyer = QString::fromLatin1(
+        QUrl::toPercentEncoding(m_fx.siteUrl() + QStringLiteral("/images/flyer-101.png")));
+    QCOMPARE(m_fx.page->eventChatLocation(),
              QStringLiteral("/chat/chat-event-101?title=Stahlkappe%20%2B%20Rotz%20%26%20Wasser&chatType=event"
                             "&returnTo=%2Fevents%2Fstahlkappe-rotz-und-wasser-2030-06-14&avatarUrl=") +
                  flyer);
-    m_page->openRideChat();
-    QCOMPARE(m_shell->router.location(),
+    m_fx.page->openRideChat();
+    QCOMPARE(m_fx.shell->router.location(),
              QStringLiteral("/chat/ride%2F7?title=Bus%20%26%20Bahn&chatType=group"
                             "&returnTo=%2Fevents%2Fstahlkappe-rotz-und-wasser-2030-06-14"));
-    QVERIFY(!m_shell->router.canPop());
+    QVERIFY(!m_fx.shell->router.canPop());
 }
 
 QTEST_MAIN(TestEventPage)

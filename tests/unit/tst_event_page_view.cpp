@@ -1,7 +1,7 @@
-#include "app/app_context.h"
 #include "app/route_page.h"
 #include "app_radio.h"
 #include "chat_rest_fixture.h"
+#include "event_page_fixture.h"
 #include "fake_share_sheet.h"
 #include "qml_test_setup.h"
 #include "recording_url_opener.h"
@@ -153,21 +153,12 @@ private:
     // Shows the page of `slug` and waits until its attendance has loaded.
     void show(const QString &slug)
     {
-        m_page = std::make_unique<EventDetailScreenState>(
-            EventDetailScreenState::Dependencies{.providers = m_shell->container,
-                                                 .server = m_shell->server,
-                                                 .preferences = &m_shell->preferences,
-                                                 .router = m_shell->router,
-                                                 .snackBars = m_shell->snackBars,
-                                                 .dialogs = m_shell->dialogs,
-                                                 .providerSignIn = &m_shell->providerSignIn,
-                                                 .urlOpener = &m_opener,
-                                                 .network = AppContext::network(),
-                                                 .shareSheet = &m_sheet,
-                                                 .stationWebsiteUrl =
-                                                     m_server.baseUrl() + QStringLiteral("/site"),
-                                                 .clock = [] { return now; }},
-            slug);
+        EventDetailScreenState::Dependencies deps =
+            eventPageDependencies(*m_shell, m_server.baseUrl() + QStringLiteral("/site"));
+        deps.urlOpener = &m_opener;
+        deps.shareSheet = &m_sheet;
+        deps.clock = [] { return now; };
+        m_page = std::make_unique<EventDetailScreenState>(std::move(deps), slug);
         m_view = std::make_unique<QQuickView>();
         m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
         QVERIFY(showQml(*m_view, pageView, {{QStringLiteral("page"), QVariant::fromValue(m_page.get())}},

@@ -1,20 +1,12 @@
-#include "app/app_context.h"
 #include "chat_rest_fixture.h"
-#include "root_view_fixture.h"
+#include "event_page_fixture.h"
 #include "screens/event_detail_screen.h"
-#include "test_server.h"
-
-#include "api/api_client.h"
-#include "providers/app_providers.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 
 #include <memory>
-
-#include <time.h>
 
 namespace {
 
@@ -39,36 +31,22 @@ class TestTravelRequests : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        QString error;
+        QVERIFY2(m_fx.start(&error), qPrintable(error));
     }
 
-    void init()
-    {
-        m_server.reset();
-        m_shell = std::make_unique<RootViewFixture>(m_server.baseUrl());
-        m_shell->signIn(ChatRestFixture::aliceToken);
-        m_shell->preferences.setString(QStringLiteral("chat_user_id"), ChatRestFixture::aliceId);
-        m_shell->container.overrideWith(apiClientProvider, [this](ProviderContainer &) {
-            return std::make_unique<ApiClient>(m_shell->server);
-        });
-        m_shell->router.go(QStringLiteral("/events"));
-    }
+    void init() { m_fx.signIn(); }
 
     void cleanup()
     {
-        m_page.reset();
-        QCoreApplication::sendPostedEvents();
-        m_shell.reset();
-        const QJsonArray failures = m_server.contractFailures();
-        QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+        const QString problems = m_fx.finish();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void seekerAsksTheDriver()
     {
         openAs(QStringLiteral("need_ride"));
-        EventTravelLinesState *lines = m_page->travelLines();
+        EventTravelLinesState *lines = m_fx.page->travelLines();
         const QVariantList rows = lines->lines();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(1).toMap().value(QStringLiteral("title")).toString(), QStringLiteral("🚗 Bernd"));
@@ -78,9 +56,9 @@ private slots:
                  QStringLiteral("Bei Bernd mitfahren"));
         lines->chooseSheetRow(0);
         QVERIFY(lines->sheetRows().isEmpty());
-        QTRY_COMPARE(m_shell->snackBars.text(), QStringLiteral("Anfrage im Mitfahr-Chat gesendet"));
+        QTRY_COMPARE(m_fx.shell->snackBars.text(), QStringLiteral("Anfrage im Mitfahr-Chat gesendet"));
 
-        const QJsonArray posts = m_server.requests(eventPath + QStringLiteral("/ride-request"));
+        const QJsonArray posts = m_fx.server.requests(eventPath + QStringLiteral("/ride-request"));
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.first()[u"rawBody"].toString(),
                  QStringLiteral(R"({"targetUserId":"%1","eventTitle":"Kellerasseln Release-Show",)"
@@ -108,25 +86,27 @@ private slots:
                                                {"display_name", "Bernd"},
                                                {"transport_mode", "ride_with"},
                                                {"ride_driver_user_id", ChatRestFixture::aliceId}}};
-        m_server.setNextAnswer({.path = eventPath + QStringLiteral("/attendees"), .body = attendees});
-        QCoro::waitFor(m_page->loadAttendees(QStringLiteral("103")));
-        EventTravelLinesState *lines = m_page->travelLines();
+        m_fx.server.setNextAnswer({.path = eventPath + QStringLiteral("/attendees"), .body = attendees});
+        QCoro::waitFor(m_fx.page->loadAttendees(QStringLiteral("103")));
+        EventTravelLinesState *lines = m_fx.page->travelLines();
         QCOMPARE(lines->lines().size(), 1);
         lines->tapLine(0);
         QCOMPARE(lines->sheetRows().size(), 1);
         QCOMPARE(lines->sheetRows().first().toMap().value(QStringLiteral("label")).toString(),
                  QStringLiteral("Bernd absagen"));
 
-        const qsizetype rideChatLoads = m_server.requests(eventPath + QStringLiteral("/ride-chat")).size();
-        m_server.setNextAnswer({.method = "POST",
-                                .path = eventPath + QStringLiteral("/ride-remove"),
-                                .body = QJsonObject{{"ok", true}}});
+        const qsizetype rideChatLoads = m_fx.server.requests(eventPath + QStringLiteral("/ride-chat")).size();
+        m_fx.server.setNextAnswer({.method = "POST",
+                                   .path = eventPath + QStringLiteral("/ride-remove"),
+                                   .body = QJsonObject{{"ok", true}}});
         lines->chooseSheetRow(0);
-        QTRY_COMPARE(m_shell->snackBars.text(),
+        QTRY_COMPARE(m_fx.shell->snackBars.text(),
                      QStringLiteral("Bernd wurde aus der Fahrgemeinschaft entfernt"));
-        QCOMPARE(m_server.requests(eventPath + QStringLiteral("/ride-remove")).first()[u"rawBody"].toString(),
-                 QStringLiteral(R"({"riderUserId":"%1"})").arg(ChatRestFixture::berndId));
-        QTRY_COMPARE(m_server.requests(eventPath + QStringLiteral("/ride-chat")).size(), rideChatLoads + 1);
+        QCOMPARE(
+            m_fx.server.requests(eventPath + QStringLiteral("/ride-remove")).first()[u"rawBody"].toString(),
+            QStringLiteral(R"({"riderUserId":"%1"})").arg(ChatRestFixture::berndId));
+        QTRY_COMPARE(m_fx.server.requests(eventPath + QStringLiteral("/ride-chat")).size(),
+                     rideChatLoads + 1);
         QCOMPARE(lines->lines().size(), 2);
     }
 
@@ -166,62 +146,47 @@ private slots:
         QFETCH(QString, text);
 
         openAs(QStringLiteral("need_couch"));
-        m_server.setNextAnswer(
+        m_fx.server.setNextAnswer(
             {.method = "POST", .path = eventPath + tail, .status = status, .body = body, .raw = raw});
-        EventTravelLinesState *lines = m_page->travelLines();
+        EventTravelLinesState *lines = m_fx.page->travelLines();
         if (tail == QLatin1StringView("/ride-request"))
             QCoro::waitFor(lines->requestRide(ChatRestFixture::berndId));
         else if (tail == QLatin1StringView("/host-request"))
             QCoro::waitFor(lines->requestHost(ChatRestFixture::berndId, QStringLiteral("couch")));
         else
             QCoro::waitFor(lines->removeRider(ChatRestFixture::berndId, QStringLiteral("Bernd")));
-        QCOMPARE(m_shell->snackBars.text(), text);
+        QCOMPARE(m_fx.shell->snackBars.text(), text);
     }
 
     void sleepSection()
     {
         openAs(QStringLiteral("need_sleep"));
-        EventTravelLinesState *lines = m_page->travelLines();
+        EventTravelLinesState *lines = m_fx.page->travelLines();
         QVERIFY(lines->showSleepSection());
         QVERIFY(lines->hostNote().isEmpty());
         QVERIFY(lines->hosts().isEmpty());
         QVERIFY(lines->showNoHosts());
 
         openAs(QStringLiteral("car"));
-        QVERIFY(!m_page->travelLines()->showSleepSection());
+        QVERIFY(!m_fx.page->travelLines()->showSleepSection());
     }
 
 private:
     // Alice travels to event 103 with `mode`; Bernd drives there with two free seats.
     void openAs(const QString &mode)
     {
-        m_page.reset();
-        QCoreApplication::sendPostedEvents();
-        m_page = std::make_unique<EventDetailScreenState>(
-            EventDetailScreenState::Dependencies{.providers = m_shell->container,
-                                                 .server = m_shell->server,
-                                                 .preferences = &m_shell->preferences,
-                                                 .router = m_shell->router,
-                                                 .snackBars = m_shell->snackBars,
-                                                 .dialogs = m_shell->dialogs,
-                                                 .providerSignIn = &m_shell->providerSignIn,
-                                                 .network = AppContext::network(),
-                                                 .stationWebsiteUrl =
-                                                     m_server.baseUrl() + QStringLiteral("/site")},
-            kellerasseln);
-        QTRY_VERIFY(m_page->myAttendee().has_value());
-        QTRY_VERIFY(!m_server.requests(eventPath + QStringLiteral("/ride-chat")).isEmpty());
-        QCoro::waitFor(m_page->updateTransport(
+        m_fx.open(kellerasseln);
+        QTRY_VERIFY(m_fx.page->myAttendee().has_value());
+        QTRY_VERIFY(!m_fx.server.requests(eventPath + QStringLiteral("/ride-chat")).isEmpty());
+        QCoro::waitFor(m_fx.page->updateTransport(
             QStringLiteral("103"), QStringLiteral("Kellerasseln Release-Show"), std::nullopt, planOf(mode)));
-        QCOMPARE(m_page->myAttendee()->transportMode, std::optional<QString>(mode));
+        QCOMPARE(m_fx.page->myAttendee()->transportMode, std::optional<QString>(mode));
         // The update's own text goes, so each test sees its own.
-        m_shell->snackBars.dismiss();
+        m_fx.shell->snackBars.dismiss();
         QCoreApplication::processEvents();
     }
 
-    TestServer m_server;
-    std::unique_ptr<RootViewFixture> m_shell;
-    std::unique_ptr<EventDetailScreenState> m_page;
+    EventPageFixture m_fx;
 };
 
 QTEST_MAIN(TestTravelRequests)

@@ -1,20 +1,12 @@
-#include "app/app_context.h"
 #include "chat_rest_fixture.h"
-#include "root_view_fixture.h"
+#include "event_page_fixture.h"
 #include "screens/event_detail_screen.h"
-#include "test_server.h"
-
-#include "api/api_client.h"
-#include "providers/app_providers.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 
 #include <memory>
-
-#include <time.h>
 
 namespace {
 
@@ -42,45 +34,34 @@ class TestTravelUpdate : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        QString error;
+        QVERIFY2(m_fx.start(&error), qPrintable(error));
     }
 
     void init()
     {
-        m_server.reset();
-        m_shell = std::make_unique<RootViewFixture>(m_server.baseUrl());
-        m_shell->signIn(ChatRestFixture::aliceToken);
-        m_shell->preferences.setString(QStringLiteral("chat_user_id"), ChatRestFixture::aliceId);
-        m_shell->container.overrideWith(apiClientProvider, [this](ProviderContainer &) {
-            return std::make_unique<ApiClient>(m_shell->server);
-        });
-        m_shell->router.go(QStringLiteral("/events"));
+        m_fx.signIn();
         m_asked.clear();
     }
 
     void cleanup()
     {
-        m_page.reset();
-        QCoreApplication::sendPostedEvents();
-        m_shell.reset();
-        const QJsonArray failures = m_server.contractFailures();
-        QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+        const QString problems = m_fx.finish();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void editSendsThePlanAndReloads()
     {
         open();
-        QVERIFY(m_page->showEditTransport());
-        QCoro::waitFor(m_page->editTransport());
+        QVERIFY(m_fx.page->showEditTransport());
+        QCoro::waitFor(m_fx.page->editTransport());
 
         QCOMPARE(m_asked.size(), 1);
         QCOMPARE(m_asked.first().startDay, QDate(2030, 9, 20));
         QVERIFY(m_asked.first().editing);
         QCOMPARE(m_asked.first().initialId, ChatRestFixture::aliceId);
 
-        const QJsonArray posts = m_server.requests(updatePath);
+        const QJsonArray posts = m_fx.server.requests(updatePath);
         QCOMPARE(posts.size(), 1);
         QCOMPARE(
             posts.first()[u"rawBody"].toString(),
@@ -90,10 +71,10 @@ private slots:
                            R"("trainStationLng":11.97})"));
         QCOMPARE(posts.first()[u"headers"][u"authorization"].toString(),
                  QStringLiteral("Bearer ") + ChatRestFixture::aliceToken);
-        QCOMPARE(m_shell->snackBars.text(), QStringLiteral("Anreise aktualisiert"));
+        QCOMPARE(m_fx.shell->snackBars.text(), QStringLiteral("Anreise aktualisiert"));
         // The reload brings the new plan.
-        QCOMPARE(m_page->myAttendee()->trainStationName, QStringLiteral("Halle"));
-        QVERIFY(!m_page->busy());
+        QCOMPARE(m_fx.page->myAttendee()->trainStationName, QStringLiteral("Halle"));
+        QVERIFY(!m_fx.page->busy());
     }
 
     void answers_data()
@@ -119,30 +100,30 @@ private slots:
         QFETCH(QString, text);
 
         open();
-        m_server.setNextAnswer(
+        m_fx.server.setNextAnswer(
             {.method = "POST", .path = updatePath, .status = status, .body = body, .raw = raw});
-        QCoro::waitFor(m_page->editTransport());
-        QCOMPARE(m_shell->snackBars.text(), text);
-        QVERIFY(!m_page->busy());
+        QCoro::waitFor(m_fx.page->editTransport());
+        QCOMPARE(m_fx.shell->snackBars.text(), text);
+        QVERIFY(!m_fx.page->busy());
     }
 
     void dismissedWizardSendsNothing()
     {
         m_dismiss = true;
         open();
-        QCoro::waitFor(m_page->editTransport());
+        QCoro::waitFor(m_fx.page->editTransport());
         m_dismiss = false;
         QCOMPARE(m_asked.size(), 1);
-        QVERIFY(m_server.requests(updatePath).isEmpty());
+        QVERIFY(m_fx.server.requests(updatePath).isEmpty());
     }
 
     void myAttendeeNeedsTheUserId()
     {
         open();
-        QVERIFY(m_page->myAttendee());
-        m_shell->preferences.setString(QStringLiteral("chat_user_id"), QStringLiteral("  "));
-        QCoro::waitFor(m_page->loadAttendees(QStringLiteral("103")));
-        QVERIFY(!m_page->myAttendee());
+        QVERIFY(m_fx.page->myAttendee());
+        m_fx.shell->preferences.setString(QStringLiteral("chat_user_id"), QStringLiteral("  "));
+        QCoro::waitFor(m_fx.page->loadAttendees(QStringLiteral("103")));
+        QVERIFY(!m_fx.page->myAttendee());
     }
 
 private:
@@ -164,28 +145,16 @@ private:
 
     void open()
     {
-        m_page = std::make_unique<EventDetailScreenState>(
-            EventDetailScreenState::Dependencies{
-                .providers = m_shell->container,
-                .server = m_shell->server,
-                .preferences = &m_shell->preferences,
-                .router = m_shell->router,
-                .snackBars = m_shell->snackBars,
-                .dialogs = m_shell->dialogs,
-                .providerSignIn = &m_shell->providerSignIn,
-                .network = AppContext::network(),
-                .stationWebsiteUrl = m_server.baseUrl() + QStringLiteral("/site"),
-                .askPlan = [this](std::optional<QDate> startDay, std::optional<EventAttendee> initial,
-                                  bool editing) { return askPlan(startDay, std::move(initial), editing); }},
-            kellerasseln);
-        QTRY_VERIFY(m_page->myAttendee().has_value());
-        QTRY_VERIFY(!m_server.requests(QStringLiteral("/api/event-rsvp/103/ride-chat")).isEmpty());
+        EventDetailScreenState::Dependencies deps = m_fx.dependencies();
+        deps.askPlan = [this](std::optional<QDate> startDay, std::optional<EventAttendee> initial,
+                              bool editing) { return askPlan(startDay, std::move(initial), editing); };
+        m_fx.open(kellerasseln, std::move(deps));
+        QTRY_VERIFY(m_fx.page->myAttendee().has_value());
+        QTRY_VERIFY(!m_fx.server.requests(QStringLiteral("/api/event-rsvp/103/ride-chat")).isEmpty());
         QCoreApplication::processEvents();
     }
 
-    TestServer m_server;
-    std::unique_ptr<RootViewFixture> m_shell;
-    std::unique_ptr<EventDetailScreenState> m_page;
+    EventPageFixture m_fx;
     QList<Asked> m_asked;
     bool m_dismiss = false;
 };
