@@ -5,8 +5,11 @@
 #include "app/bubble_services.h"
 #include "app/built_radio_stations.h"
 #include "app/router.h"
+#include "app/snack_bar_host.h"
 #include "platform/app_links.h"
 #include "platform/app_version.h"
+#include "platform/audio_recorder.h"
+#include "platform/camera.h"
 #include "platform/clipboard.h"
 #include "platform/geolocation.h"
 #include "platform/image_cropper.h"
@@ -23,6 +26,7 @@
 #include "screens/admin_radio_webhooks_screen.h"
 #include "screens/admin_streamers_screen.h"
 #include "screens/band_detail_screen.h"
+#include "screens/chat_camera_capture_screen.h"
 #include "screens/chat_detail_screen.h"
 #include "screens/chat_screen.h"
 #include "screens/event_detail_screen.h"
@@ -210,6 +214,22 @@ RouteDefinition pseudonymRoute()
             }};
 }
 
+ChatAttachmentsState::Services chatAttachmentServices(Router &router, SnackBarHost &snackBars)
+{
+    PlatformRegistry &registry = AppContext::registry();
+    MediaUploadService &uploads = MediaUploadService::instance();
+    QPointer<Camera> camera = registry.lookup<Camera>().service;
+    return {.uploads = &uploads,
+            .recorder = registry.lookup<AudioRecorder>().service,
+            .snackBars = &snackBars,
+            .capturePhoto = [router = QPointer<Router>(&router), camera, &uploads, &snackBars] {
+                return ChatCameraCaptureScreenState::takePhoto(
+                    router, {.camera = camera,
+                             .workFolder = uploads.workFolder(),
+                             .showNote = [&snackBars](const QString &text) { snackBars.show(text); }});
+            }};
+}
+
 RouteDefinition chatRoute()
 {
     return {.pattern = QStringLiteral("/chat/:chatId"),
@@ -238,7 +258,8 @@ RouteDefinition chatRoute()
                      .cards = cards,
                      .bubbles = bubbleDependencies(std::move(bubbles)),
                      .openCallPage = OngoingVoiceCallSession::instance().opener(),
-                     .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); }});
+                     .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); },
+                     .attachments = chatAttachmentServices(router, presenters.snackBars)});
             }};
 }
 

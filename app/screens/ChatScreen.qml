@@ -518,7 +518,23 @@ Rectangle {
                     font.pixelSize: 12
                 }
             }
+
+            // Attachments: the photo tray and, while a voice message is recorded, the recorder
+            // row in place of the composer row below.
+            ChatPhotoTray {
+                width: panel.width
+                attachments: screen.state.attachments
+            }
+
+            ChatRecorderRow {
+                width: panel.width
+                attachments: screen.state.attachments
+            }
         }
+    }
+
+    ChatAttachmentSheet {
+        attachments: screen.state.attachments
     }
 
     // After the list laid out its rows: at the newest message, then shown.

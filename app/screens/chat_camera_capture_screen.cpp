@@ -1,5 +1,7 @@
 #include "screens/chat_camera_capture_screen.h"
 
+#include "app/route_page.h"
+#include "app/router.h"
 #include "services/media/media_work_folder.h"
 
 #include <QDebug>
@@ -23,6 +25,25 @@ ChatCameraCaptureScreenState::ChatCameraCaptureScreenState(Dependencies dependen
     : QObject(parent), m_deps(std::move(dependencies))
 {
     initCamera();
+}
+
+QCoro::Task<std::optional<QString>> ChatCameraCaptureScreenState::takePhoto(QPointer<Router> router,
+                                                                            Dependencies dependencies)
+{
+    if (!router)
+        co_return std::nullopt;
+    auto *page = new ChatCameraCaptureScreenState(std::move(dependencies));
+    connect(page, &ChatCameraCaptureScreenState::closeRequested, router,
+            [router, page](const QVariant &result) {
+                // Another page may lie above the camera by now: close only the camera.
+                if (router && router->currentPage() && router->currentPage()->state() == page)
+                    router->pop(result);
+            });
+    const QUrl view(QStringLiteral("qrc:/Lumtra/screens/ChatCameraCaptureScreen.qml"));
+    const QVariant result = co_await router->pushPage(view, page);
+    if (result.isNull())
+        co_return std::nullopt;
+    co_return result.toString();
 }
 
 ChatCameraCaptureScreenState::~ChatCameraCaptureScreenState()

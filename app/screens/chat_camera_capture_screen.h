@@ -10,8 +10,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MediaWorkFolder;
+class Router;
 
 // The page that takes one photo for the conversation: it opens the first camera at once, switches
 // to the next on request and closes with the photo's path, or without a result. Photos go to the
@@ -43,6 +45,9 @@ public:
 
     explicit ChatCameraCaptureScreenState(Dependencies dependencies, QObject *parent = nullptr);
     ~ChatCameraCaptureScreenState() override;
+
+    // Shows the page above the window until it closes: the photo's path, none without one.
+    static QCoro::Task<std::optional<QString>> takePhoto(QPointer<Router> router, Dependencies dependencies);
 
     int cameraCount() const { return int(m_cameras.size()); }
     int cameraIndex() const { return m_cameraIndex; }

@@ -24,6 +24,7 @@
 
 #include <QDebug>
 #include <QJSEngine>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdlib>
@@ -78,6 +79,12 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
                                &ChatScreenState::messageRemoved})
         connect(this, changed, this, &ChatScreenState::refreshRows);
     connect(this, &ChatScreenState::messagesAppended, this, &ChatScreenState::refreshRows);
+    m_attachments = new ChatAttachmentsState(*this,
+                                             {.chat = m_deps.chat,
+                                              .media = m_deps.media,
+                                              .services = m_deps.attachments,
+                                              .makeTimer = m_deps.makeTimer},
+                                             this);
     m_deps.chat.setActiveChatId(m_inputs.chatId);
     runLoad();
 }
@@ -498,6 +505,7 @@ void ChatScreenState::close()
         disconnect(subscription);
     m_subscriptions.clear();
     m_typingTimers.clear();
+    m_attachments->close();
 }
 
 QString ChatScreenState::typingText() const
@@ -815,6 +823,52 @@ QCoro::Task<> ChatScreenState::primeMediaUrl(QString url)
             self->replaceAt(row, std::move(copy));
         }
     }
+}
+
+ChatMessage ChatScreenState::newOwnMessage(const QString &type, const QString &body) const
+{
+    ChatMessage message;
+    message.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    message.chatId = m_inputs.chatId;
+    message.senderId = m_myUserId.value_or(QString());
+    message.senderName = m_myDisplayName;
+    message.body = body;
+    message.type = type;
+    message.createdAt = m_deps.clock ? m_deps.clock() : UtcTime::now();
+    return message;
+}
+
+void ChatScreenState::showOptimistic(ChatMessage message)
+{
+    if (m_closed)
+        return;
+    m_optimisticIds.insert(message.id);
+    m_messages.prepend(std::move(message));
+    emit messageInserted(0);
+    emit scrollToNewestRequested();
+}
+
+std::optional<ChatMessage> ChatScreenState::shownMessage(const QString &id) const
+{
+    const qsizetype row = indexOfId(id);
+    return row < 0 ? std::nullopt : std::optional<ChatMessage>(m_messages.at(row));
+}
+
+void ChatScreenState::replaceShown(ChatMessage message)
+{
+    const qsizetype row = indexOfId(message.id);
+    if (!m_closed && row >= 0)
+        replaceAt(row, std::move(message));
+}
+
+void ChatScreenState::withdrawOptimistic(const QString &id)
+{
+    if (m_closed)
+        return;
+    forgetLocalId(id);
+    const qsizetype row = indexOfId(id);
+    if (row >= 0)
+        removeAt(row);
 }
 
 qsizetype ChatScreenState::indexOfId(const QString &id) const

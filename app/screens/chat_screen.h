@@ -4,6 +4,7 @@
 #include "models/chat_member.h"
 #include "models/chat_message.h"
 #include "models/voice_participant.h"
+#include "screens/chat_attachments.h"
 #include "screens/chat_screen_row_model.h"
 #include "screens/pinned_card_strip_model.h"
 #include "utils/utc_time.h"
@@ -62,6 +63,8 @@ class ChatScreenState : public QObject
     Q_PROPERTY(QString chatType READ chatType NOTIFY chatChanged)
     Q_PROPERTY(ChatScreenRowModel *rows READ rows CONSTANT)
     Q_PROPERTY(PinnedCardStripModel *pinnedCards READ pinnedCards CONSTANT)
+    // Photos, files and voice messages.
+    Q_PROPERTY(ChatAttachmentsState *attachments READ attachments CONSTANT)
     // The chat's title, "CHAT" without one.
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY chatChanged)
     Q_PROPERTY(bool callActive READ callActive NOTIFY voiceParticipantsChanged)
@@ -108,8 +111,10 @@ public:
         CallPageOpener openCallPage = {};
         // The typing expiries.
         std::function<std::unique_ptr<OneShotTimer>()> makeTimer;
-        // "Now" for an edit without a time; none: the system's clock.
+        // "Now" for an edit without a time and for own messages; none: the system's clock.
         std::function<UtcTime()> clock = {};
+        // Uploads, recorder, snack bars and camera of the attachments; none: they do nothing.
+        ChatAttachmentsState::Services attachments = {};
     };
 
     static constexpr int pageSize = 100;
@@ -139,6 +144,7 @@ public:
     const Inputs &inputs() const { return m_inputs; }
     ChatScreenRowModel *rows() const { return m_rows; }
     PinnedCardStripModel *pinnedCards() const { return m_pinnedCards; }
+    ChatAttachmentsState *attachments() const { return m_attachments; }
     QString typingText() const;
     QString headerTitle() const;
     bool callActive() const { return !m_voiceParticipants.isEmpty(); }
@@ -159,6 +165,18 @@ public:
     const QList<ChatMember> &members() const { return m_members; }
     const QSet<QString> &optimisticIds() const { return m_optimisticIds; }
     const QSet<QString> &pendingLocalIds() const { return m_pendingLocalIds; }
+    // A message of the own account made on this device: a fresh local id (UUID 4) as its id, the
+    // own name and now as its time.
+    ChatMessage newOwnMessage(const QString &type, const QString &body) const;
+    // Shows an own message at once as not yet confirmed, at the newest end of the list.
+    void showOptimistic(ChatMessage message);
+    // The shown message with `id`; none once it has gone.
+    std::optional<ChatMessage> shownMessage(const QString &id) const;
+    // Replaces the shown message with the same id; nothing once it has gone.
+    void replaceShown(ChatMessage message);
+    // Takes an unconfirmed message back off the list.
+    void withdrawOptimistic(const QString &id);
+
     // In the order they started typing.
     const QStringList &typingUsers() const { return m_typingUsers; }
     const QList<VoiceParticipant> &voiceParticipants() const { return m_voiceParticipants; }
@@ -284,4 +302,5 @@ private:
     QList<MediaItem> m_galleryItems;
     ChatScreenRowModel *m_rows = nullptr;
     PinnedCardStripModel *m_pinnedCards = nullptr;
+    ChatAttachmentsState *m_attachments = nullptr;
 };

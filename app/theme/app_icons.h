@@ -112,6 +112,9 @@ class AppIcons : public QObject
     Q_PROPERTY(QString libraryMusic READ libraryMusic CONSTANT)
     Q_PROPERTY(QString web READ web CONSTANT)
     Q_PROPERTY(QString directions READ directions CONSTANT)
+    Q_PROPERTY(QString imageMultiple READ imageMultiple CONSTANT)
+    Q_PROPERTY(QString fileOutline READ fileOutline CONSTANT)
+    Q_PROPERTY(QString libraryPlus READ libraryPlus CONSTANT)
 
 public:
     using QObject::QObject;
@@ -223,6 +226,10 @@ public:
     static QString libraryMusic() { return glyph(0xF333); }
     static QString web() { return glyph(0xF59F); }
     static QString directions() { return glyph(0xF1D0); }
+    static QString imageMultiple() { return glyph(0xF2F9); }
+    static QString fileOutline() { return glyph(0xF224); }
+    // Stacked pictures with a plus: more photos.
+    static QString libraryPlus() { return glyph(0xF334); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

@@ -248,6 +248,8 @@ class Router {
       return;
     }
     entry.status = answer.status ?? 200;
+    // When the answer went out, for tests of calls that must wait for the previous answer.
+    entry.answeredAt = Date.now();
     send(res, answer);
   }
 

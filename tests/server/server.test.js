@@ -225,6 +225,13 @@ test('a queued answer replaces the handler for matching requests only', async ()
   assert.equal(refused.status, 400);
 });
 
+test('a recorded request says when its answer went out', async () => {
+  await control('POST', 'next-answer', { path: '/api/events/101', body: { event: null }, delayMs: 120 });
+  await api('GET', '/api/events/101');
+  const [entry] = await control('GET', 'requests?path=/api/events/101');
+  assert.ok(entry.answeredAt - entry.receivedAt >= 110, 'the delay lies between arrival and answer');
+});
+
 test('a request whose client closes the connection before the answer is recorded as closed', { timeout: 10000 }, async () => {
   await control('POST', 'next-answer', { path: '/api/events/101', body: { event: null }, delayMs: 60000 });
   const request = http.request(new URL('/api/events/101', double.base));
