@@ -1,19 +1,11 @@
 #include "screens/band_location_points.h"
 
+#include "utils/decimal_text.h"
 #include "utils/event_days.h"
 
 #include <QHash>
 
 namespace {
-
-std::optional<double> coordinate(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const double value = text->trimmed().toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
 
 QString placeKey(double lat, double lng)
 {
@@ -27,8 +19,8 @@ QList<BandLocationPoint> bandLocationPoints(const QList<Event> &events, QDate to
     QList<BandLocationPoint> points;
     QHash<QString, qsizetype> indexByKey;
     for (const Event &event : events) {
-        const std::optional<double> lat = coordinate(event.locationLat);
-        const std::optional<double> lng = coordinate(event.locationLon);
+        const std::optional<double> lat = decimalFromText(event.locationLat);
+        const std::optional<double> lng = decimalFromText(event.locationLon);
         if (!lat || !lng)
             continue;
         const bool runsToday = EventDays::isRunningToday(event.date, event.endDate, today);

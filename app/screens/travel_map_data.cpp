@@ -1,20 +1,12 @@
 #include "screens/travel_map_data.h"
 
 #include "models/transport_mode.h"
+#include "utils/decimal_text.h"
 
 #include <QSet>
 #include <QStringList>
 
 namespace {
-
-std::optional<double> decimal(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const double value = text->trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
 
 bool is(const EventAttendee &attendee, const QString &mode)
 {
@@ -46,8 +38,8 @@ namespace TravelMapData {
 
 std::optional<MapPoint> eventLatLng(const Event &event)
 {
-    const std::optional<double> latitude = decimal(event.locationLat);
-    const std::optional<double> longitude = decimal(event.locationLon);
+    const std::optional<double> latitude = decimalFromText(event.locationLat);
+    const std::optional<double> longitude = decimalFromText(event.locationLon);
     if (!latitude || !longitude)
         return std::nullopt;
     const MapPoint point{*latitude, *longitude};
