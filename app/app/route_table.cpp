@@ -238,7 +238,11 @@ RouteDefinition chatRoute()
                      .cards = cards,
                      .bubbles = bubbleDependencies(std::move(bubbles)),
                      .openCallPage = OngoingVoiceCallSession::instance().opener(),
-                     .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); }});
+                     .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); },
+                     .dialogs = &presenters.dialogs,
+                     .snackBars = &presenters.snackBars,
+                     .clipboard = AppContext::registry().lookup<Clipboard>().service,
+                     .showProfileSheet = presenters.showProfileSheet});
             }};
 }
 

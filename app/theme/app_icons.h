@@ -112,6 +112,9 @@ class AppIcons : public QObject
     Q_PROPERTY(QString libraryMusic READ libraryMusic CONSTANT)
     Q_PROPERTY(QString web READ web CONSTANT)
     Q_PROPERTY(QString directions READ directions CONSTANT)
+    Q_PROPERTY(QString send READ send CONSTANT)
+    Q_PROPERTY(QString reply READ reply CONSTANT)
+    Q_PROPERTY(QString forward READ forward CONSTANT)
 
 public:
     using QObject::QObject;
@@ -223,6 +226,9 @@ public:
     static QString libraryMusic() { return glyph(0xF333); }
     static QString web() { return glyph(0xF59F); }
     static QString directions() { return glyph(0xF1D0); }
+    static QString send() { return glyph(0xF48A); }
+    static QString reply() { return glyph(0xF45A); }
+    static QString forward() { return glyph(0xF28D); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
