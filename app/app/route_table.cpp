@@ -259,7 +259,11 @@ RouteDefinition chatRoute()
                      .bubbles = bubbleDependencies(std::move(bubbles)),
                      .openCallPage = OngoingVoiceCallSession::instance().opener(),
                      .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); },
-                     .attachments = chatAttachmentServices(router, presenters.snackBars)});
+                     .attachments = chatAttachmentServices(router, presenters.snackBars),
+                     .dialogs = &presenters.dialogs,
+                     .snackBars = &presenters.snackBars,
+                     .clipboard = AppContext::registry().lookup<Clipboard>().service,
+                     .showProfileSheet = presenters.showProfileSheet});
             }};
 }
 

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import Lumtra
 
@@ -173,6 +174,7 @@ Rectangle {
 
                 required property int index
                 required property int kind
+                required property string messageId
                 required property string body
                 required property bool showDate
                 required property string dayLabel
@@ -199,6 +201,15 @@ Rectangle {
                 onRevisionChanged: {
                     if (row.completed)
                         row.rebuild();
+                }
+
+                Rectangle {
+                    objectName: "selectionTint"
+                    anchors.fill: parent
+                    anchors.leftMargin: -12
+                    anchors.rightMargin: -12
+                    visible: row.messageId !== "" && row.messageId === screen.state.actions.selectedId
+                    color: AppTheme.selectedRowFill
                 }
                 Component.onCompleted: {
                     row.completed = true;
@@ -371,6 +382,7 @@ Rectangle {
 
         ChatTopHeader {
             width: parent.width
+            visible: !screen.state.actions.hasSelection
             showBack: screen.state.showBack
             title: screen.state.headerTitle
             avatarUrl: screen.state.chatAvatarUrl
@@ -384,6 +396,13 @@ Rectangle {
             onCall: screen.state.openVoiceCall()
         }
 
+        ChatSelectionBar {
+            objectName: "selectionBar"
+            width: parent.width
+            visible: screen.state.actions.hasSelection
+            actions: screen.state.actions
+        }
+
         ListView {
             id: strip
 
@@ -391,7 +410,7 @@ Rectangle {
             y: 58
             width: parent.width
             height: 236
-            visible: strip.count > 0
+            visible: strip.count > 0 && !screen.state.actions.hasSelection
             orientation: ListView.Horizontal
             leftMargin: 12
             rightMargin: 12
@@ -423,6 +442,7 @@ Rectangle {
 
         Column {
             objectName: "voiceRail"
+            visible: !screen.state.actions.hasSelection
             anchors.right: parent.right
             anchors.rightMargin: 12
             y: 54 + (strip.count > 0 ? 236 : 0)
@@ -488,8 +508,7 @@ Rectangle {
             }
         }
 
-        // Later rows of the panel (reply and edit previews, photo tray, mentions, composer) go
-        // below the typing line.
+        // The photo tray joins the panel between the typing line and the composer.
         Column {
             id: panel
 
@@ -530,11 +549,34 @@ Rectangle {
                 width: panel.width
                 attachments: screen.state.attachments
             }
+
+            ChatComposer {
+                width: parent.width
+                visible: !screen.state.attachments.recording
+                composer: screen.state.composer
+            }
         }
     }
 
     ChatAttachmentSheet {
         attachments: screen.state.attachments
+    }
+
+    QuickReactionBar {
+        objectName: "quickReactionBar"
+        parent: Overlay.overlay
+        actions: screen.state.actions
+    }
+
+    ReactionUsersSheet {
+        actions: screen.state.actions
+    }
+
+    // The quick bar stays inside the window.
+    Binding {
+        target: screen.state.actions
+        property: "windowWidth"
+        value: screen.Window.width
     }
 
     // After the list laid out its rows: at the newest message, then shown.

@@ -72,6 +72,70 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
                           QString value) { return pinnedCardAction(std::move(messageId), std::move(value)); },
          .open = [this](const QString &messageId) { openPinnedCardEvent(messageId); }},
         this);
+    m_composer = new ChatComposerState({.chatId = m_inputs.chatId,
+                                        .chatType = [this] { return m_chatType; },
+                                        .myUserId = [this] { return m_myUserId; },
+                                        .myDisplayName = [this] { return m_myDisplayName; },
+                                        .members = [this] { return m_members; },
+                                        .showSent =
+                                            [this](ChatMessage message) {
+                                                m_optimisticIds.insert(message.id);
+                                                m_messages.prepend(std::move(message));
+                                                emit messageInserted(0);
+                                                emit scrollToNewestRequested();
+                                            },
+                                        .markQueued =
+                                            [this](QString localId) {
+                                                m_pendingLocalIds.insert(std::move(localId));
+                                                refreshRows();
+                                            },
+                                        .replaceShown =
+                                            [this](ChatMessage message) {
+                                                if (const qsizetype row = indexOfId(message.id); row >= 0)
+                                                    replaceAt(row, std::move(message));
+                                            },
+                                        .deselect = [this] { m_actions->deselect(); }},
+                                       {.chat = m_deps.chat,
+                                        .cache = m_deps.cache,
+                                        .queue = m_deps.queue,
+                                        .sounds = m_deps.sounds,
+                                        .preferences = m_deps.preferences,
+                                        .makeTimer = m_deps.makeTimer,
+                                        .clock = m_deps.clock,
+                                        .showError = m_deps.bubbles.showError},
+                                       this);
+    m_actions = new ChatMessageActionsState(
+        {.chatId = m_inputs.chatId,
+         .viewer =
+             [this] {
+                 return MessageSelectionActions::Viewer{.myUserId = m_myUserId,
+                                                        .chatType = m_chatType,
+                                                        .myRole = m_myRole,
+                                                        .isSuperadmin = m_isSuperadmin};
+             },
+         .setMyUserId =
+             [this](QString id) {
+                 m_myUserId = std::move(id);
+                 emit messagesReset();
+             },
+         .markDeleted =
+             [this](QString id, QString state) {
+                 if (const qsizetype row = indexOfId(id); row >= 0)
+                     replaceAt(row, m_messages.at(row).withDeletedState(state));
+             },
+         .setReply = [this](ChatMessage message) { m_composer->setReply(message); },
+         .startEdit = [this](ChatMessage message) { m_composer->startEdit(message); },
+         .members = [this] { return m_members; },
+         .title = [this] { return m_chatTitle.value_or(m_inputs.title.value_or(QString())); }},
+        {.chat = m_deps.chat,
+         .cache = m_deps.cache,
+         .preferences = m_deps.preferences,
+         .dialogs = m_deps.dialogs,
+         .snackBars = m_deps.snackBars,
+         .clipboard = m_deps.clipboard,
+         .router = m_deps.router,
+         .showProfileSheet = m_deps.showProfileSheet},
+        this);
     connect(this, &ChatScreenState::messagesReset, this, &ChatScreenState::refreshRows);
     connect(this, &ChatScreenState::voiceParticipantsChanged, this, &ChatScreenState::voiceRailChanged);
     connect(this, &ChatScreenState::membersChanged, this, &ChatScreenState::voiceRailChanged);
@@ -117,6 +181,7 @@ QCoro::Task<> ChatScreenState::runLoad()
                           : QString();
     const QString ownId = m_myUserId.value_or(QString());
     const QString ownName = m_myDisplayName;
+    m_actions->loadReactionPrefs();
     if (deps.sounds)
         deps.sounds->preloadErasing();
 
@@ -170,6 +235,7 @@ QCoro::Task<> ChatScreenState::runLoad()
     if (open()) {
         if (isGroupLike(inputType) || (inputType == QLatin1StringView("direct") && inputAvatarBlank))
             self->fetchMembers();
+        self->m_composer->restoreDraft();
         self->subscribe();
         deps.chat.requestVoiceParticipants(chatId);
     }
@@ -504,8 +570,10 @@ void ChatScreenState::close()
     for (const QMetaObject::Connection &subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_subscriptions.clear();
+    m_composer->close();
     m_typingTimers.clear();
     m_attachments->close();
+    m_actions->close();
 }
 
 QString ChatScreenState::typingText() const
@@ -568,7 +636,11 @@ void ChatScreenState::goBack()
 
 void ChatScreenState::desktopBack()
 {
-    if (m_deps.router)
+    if (m_composer->editing())
+        m_composer->cancelEdit();
+    else if (m_actions->hasSelection())
+        m_actions->deselect();
+    else if (m_deps.router)
         m_deps.router->back();
 }
 
@@ -626,6 +698,8 @@ MessageBubbleState *ChatScreenState::makeBubble(int row)
                                            .groupedWithOlder = shown.groupedWithOlder,
                                            .groupedWithNewer = shown.groupedWithNewer,
                                            .isPending = shown.isPending,
+                                           .senderTappable = isGroupLike(m_chatType),
+                                           .mentionsTappable = isGroupLike(m_chatType),
                                            .imageGroup = shown.imageGroup,
                                            .galleryItems = m_galleryItems,
                                            .galleryIndex = shown.galleryIndex},
@@ -634,6 +708,17 @@ MessageBubbleState *ChatScreenState::makeBubble(int row)
     // level; only the engine knows when the last one went.
     QJSEngine::setObjectOwnership(bubble, QJSEngine::JavaScriptOwnership);
     connect(bubble, &MessageBubbleState::voiceCallRequested, this, &ChatScreenState::openVoiceCall);
+    const ChatMessage message = shown.message;
+    connect(bubble, &MessageBubbleState::replyRequested, m_composer,
+            [composer = m_composer, message] { composer->setReply(message); });
+    connect(bubble, &MessageBubbleState::longPressed, m_actions,
+            [actions = m_actions, message](QPointF press) { actions->select(message, press); });
+    connect(bubble, &MessageBubbleState::reactionTapped, m_actions,
+            [actions = m_actions, message] { actions->showReactionUsers(message); });
+    connect(bubble, &MessageBubbleState::senderTapped, m_actions,
+            [actions = m_actions, message] { actions->showMemberSheet(message); });
+    connect(bubble, &MessageBubbleState::mentionTapped, m_actions,
+            &ChatMessageActionsState::showMemberSheetByMention);
     return bubble;
 }
 

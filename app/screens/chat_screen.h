@@ -5,6 +5,8 @@
 #include "models/chat_message.h"
 #include "models/voice_participant.h"
 #include "screens/chat_attachments.h"
+#include "screens/chat_composer.h"
+#include "screens/chat_message_actions.h"
 #include "screens/chat_screen_row_model.h"
 #include "screens/pinned_card_strip_model.h"
 #include "utils/utc_time.h"
@@ -30,6 +32,8 @@
 class CardActionService;
 class ChatPrefetchService;
 class ChatService;
+class Clipboard;
+class DialogHost;
 class ChatSoundService;
 class MediaFileCacheService;
 class MessageCacheService;
@@ -37,6 +41,7 @@ class OfflineQueueService;
 class OneShotTimer;
 class Preferences;
 class Router;
+class SnackBarHost;
 struct MessageDeletedEvent;
 struct MessageEditedEvent;
 struct ReactionEvent;
@@ -65,6 +70,8 @@ class ChatScreenState : public QObject
     Q_PROPERTY(PinnedCardStripModel *pinnedCards READ pinnedCards CONSTANT)
     // Photos, files and voice messages.
     Q_PROPERTY(ChatAttachmentsState *attachments READ attachments CONSTANT)
+    Q_PROPERTY(ChatComposerState *composer READ composer CONSTANT)
+    Q_PROPERTY(ChatMessageActionsState *actions READ actions CONSTANT)
     // The chat's title, "CHAT" without one.
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY chatChanged)
     Q_PROPERTY(bool callActive READ callActive NOTIFY voiceParticipantsChanged)
@@ -115,6 +122,13 @@ public:
         std::function<UtcTime()> clock = {};
         // Uploads, recorder, snack bars and camera of the attachments; none: they do nothing.
         ChatAttachmentsState::Services attachments = {};
+        // The delete confirmation; none: nothing is deleted.
+        DialogHost *dialogs = nullptr;
+        // Notices of the message actions; none: they show nothing.
+        SnackBarHost *snackBars = nullptr;
+        QPointer<Clipboard> clipboard = {};
+        // The member sheet of a sender or a mentioned member; none: it doesn't open.
+        ProfileSheetOpener showProfileSheet = {};
     };
 
     static constexpr int pageSize = 100;
@@ -145,6 +159,8 @@ public:
     ChatScreenRowModel *rows() const { return m_rows; }
     PinnedCardStripModel *pinnedCards() const { return m_pinnedCards; }
     ChatAttachmentsState *attachments() const { return m_attachments; }
+    ChatComposerState *composer() const { return m_composer; }
+    ChatMessageActionsState *actions() const { return m_actions; }
     QString typingText() const;
     QString headerTitle() const;
     bool callActive() const { return !m_voiceParticipants.isEmpty(); }
@@ -183,7 +199,8 @@ public:
 
     // The header's back arrow: the route's return location, else the page below.
     Q_INVOKABLE void goBack();
-    // The desktop's back action (Escape, the mouse's back button): the page below, home when none.
+    // The desktop's back action (Escape, the mouse's back button): ends a running edit, else a
+    // selection, else goes to the page below, home when none.
     Q_INVOKABLE void desktopBack();
     // A tap on the header's title.
     Q_INVOKABLE void openDetails();
@@ -303,4 +320,6 @@ private:
     ChatScreenRowModel *m_rows = nullptr;
     PinnedCardStripModel *m_pinnedCards = nullptr;
     ChatAttachmentsState *m_attachments = nullptr;
+    ChatComposerState *m_composer = nullptr;
+    ChatMessageActionsState *m_actions = nullptr;
 };

@@ -115,6 +115,9 @@ class AppIcons : public QObject
     Q_PROPERTY(QString imageMultiple READ imageMultiple CONSTANT)
     Q_PROPERTY(QString fileOutline READ fileOutline CONSTANT)
     Q_PROPERTY(QString libraryPlus READ libraryPlus CONSTANT)
+    Q_PROPERTY(QString send READ send CONSTANT)
+    Q_PROPERTY(QString reply READ reply CONSTANT)
+    Q_PROPERTY(QString forward READ forward CONSTANT)
 
 public:
     using QObject::QObject;
@@ -230,6 +233,9 @@ public:
     static QString fileOutline() { return glyph(0xF224); }
     // Stacked pictures with a plus: more photos.
     static QString libraryPlus() { return glyph(0xF334); }
+    static QString send() { return glyph(0xF48A); }
+    static QString reply() { return glyph(0xF45A); }
+    static QString forward() { return glyph(0xF28D); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

@@ -111,6 +111,9 @@ inline constexpr QRgb drinkDefault = 0xFFF5A623;
 inline constexpr QRgb homeTileFill = 0xFF161616;
 inline constexpr QRgb liveChipFill = 0xFF1E1E1E;
 inline constexpr QRgb coverFallbackFill = 0xFF2A2A2A;
+// The composer's Markdown: markers and the fill behind inline code.
+inline constexpr QRgb markdownMarker = 0xFF5A5A5A;
+inline constexpr QRgb markdownCodeFill = 0xFF252525;
 } // namespace ThemeValues
 
 // The theme as one QML singleton (`AppTheme.primary`, `AppTheme.bodyMedium`, ...).

@@ -1,6 +1,7 @@
 #include "chat_screen_fixture.h"
 
 #include "services/store/database/database_worker.h"
+#include "services/store/database/sqlite_database.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -46,4 +47,22 @@ bool ChatScreenFixture::connect()
     if (!rest.signIn(*chat, ChatRestFixture::aliceToken, ChatRestFixture::aliceId))
         return false;
     return QTest::qWaitFor([this] { return chat->isConnected(); }, 5000);
+}
+
+QHash<QString, QStringList> ChatScreenFixture::cachedRows(const QString &chatId)
+{
+    DatabaseWorker::instance().waitForIdle();
+    QHash<QString, QStringList> rows;
+    SqliteDatabase raw;
+    if (!raw.open(folder.filePath(QStringLiteral("cache.db"))))
+        return rows;
+    SqliteStatement select = raw.prepare(
+        QStringLiteral("SELECT id, body, deleted_state, edited_at FROM cached_messages WHERE chat_id = ?1"));
+    select.bindText(1, chatId);
+    while (select.next()) {
+        rows.insert(select.text(0),
+                    {select.text(1), select.isNull(2) ? QStringLiteral("<null>") : select.text(2),
+                     select.isNull(3) ? QStringLiteral("<null>") : select.text(3)});
+    }
+    return rows;
 }

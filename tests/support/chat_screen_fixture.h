@@ -7,6 +7,7 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -29,6 +30,9 @@ public:
     ChatScreenState::Dependencies dependencies();
     // Signs Alice in and waits for the socket.
     bool connect();
+    // The cached rows of a chat once the cache wrote what it was given: id to [body, deleted state,
+    // edited at], "<null>" for a missing value.
+    QHash<QString, QStringList> cachedRows(const QString &chatId);
 
     ChatRestFixture &rest;
     QTemporaryDir folder;

@@ -16,7 +16,6 @@
 #include "services/media/media_file_cache_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/store/database/database_worker.h"
-#include "services/store/database/sqlite_database.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "socket_double.h"
@@ -252,20 +251,7 @@ std::optional<QString> TestChatScreen::cursor(const QString &chatId)
 
 QHash<QString, QStringList> TestChatScreen::cachedRows(const QString &chatId)
 {
-    DatabaseWorker::instance().waitForIdle();
-    QHash<QString, QStringList> rows;
-    SqliteDatabase raw;
-    if (!raw.open(m_services->folder.filePath(QStringLiteral("cache.db"))))
-        return rows;
-    SqliteStatement select = raw.prepare(
-        QStringLiteral("SELECT id, body, deleted_state, edited_at FROM cached_messages WHERE chat_id = ?1"));
-    select.bindText(1, chatId);
-    while (select.next()) {
-        rows.insert(select.text(0),
-                    {select.text(1), select.isNull(2) ? QStringLiteral("<null>") : select.text(2),
-                     select.isNull(3) ? QStringLiteral("<null>") : select.text(3)});
-    }
-    return rows;
+    return m_services->cachedRows(chatId);
 }
 
 void TestChatScreen::holdMessages(const QJsonArray &answer, int delayMs, const QString &chatId)

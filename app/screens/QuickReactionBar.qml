@@ -1,0 +1,67 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Lumtra
+
+// The six quick reactions of the selected message, over the page where the press was. It stays
+// until the selection ends: a click elsewhere does not close it.
+Rectangle {
+    id: quickBar
+
+    required property ChatMessageActionsState actions
+
+    width: reactionRow.width + 12
+    height: reactionRow.height + 12
+    radius: 28
+    color: AppTheme.surface
+    visible: quickBar.actions.hasSelection
+    x: quickBar.actions.quickBarPosition.x
+    y: quickBar.actions.quickBarPosition.y
+
+    Rectangle {
+        z: -1
+        x: 0
+        y: 4
+        width: parent.width
+        height: parent.height
+        radius: parent.radius
+        color: Qt.rgba(0, 0, 0, 0.45)
+        opacity: 0.6
+    }
+
+    Row {
+        id: reactionRow
+
+        x: 6
+        y: 6
+
+        Repeater {
+            model: quickBar.actions.quickReactions
+
+            delegate: Rectangle {
+                id: reaction
+
+                required property string modelData
+
+                objectName: "quickReaction"
+                width: emoji.implicitWidth + 12
+                height: emoji.implicitHeight + 4
+                radius: 20
+                color: reaction.modelData === quickBar.actions.selectedReaction ? Qt.alpha(AppTheme.primary, 0.2)
+                                                                                 : "transparent"
+
+                Text {
+                    id: emoji
+
+                    anchors.centerIn: parent
+                    text: reaction.modelData
+                    font.pixelSize: 26
+                }
+
+                TapHandler {
+                    onTapped: quickBar.actions.chooseReaction(reaction.modelData)
+                }
+            }
+        }
+    }
+}
