@@ -365,8 +365,10 @@ QCoro::Task<> ChatAttachmentsState::startRecordingTask()
     const QString stem = QStringLiteral("voice_%1").arg(QDateTime::currentMSecsSinceEpoch());
     const QString path = co_await uploads->workFolder().reserve(stem, QStringLiteral("m4a"));
     bool started = false;
-    if (self && !path.isEmpty() && recorder && open())
-        started = co_await recorder->start(RecordingOptions{}, path);
+    if (self && !path.isEmpty() && recorder && open()) {
+        const RecordingOptions options;
+        started = co_await recorder->start(options, path);
+    }
     if (!self || !started || !recorder || !open()) {
         // A recorder that cannot start leaves the composer as it was, without a message.
         releaseFile(uploads, path);
