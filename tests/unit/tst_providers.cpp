@@ -49,7 +49,7 @@ struct Player
 } // namespace
 
 // One answer that a test gives by hand.
-class PendingAnswer : public QObject
+class ManualAnswer : public QObject
 {
     Q_OBJECT
 signals:
@@ -64,21 +64,21 @@ public:
     {
         return [this](RequestCancellation cancellation) {
             cancellations.append(cancellation);
-            runs.push_back(std::make_unique<PendingAnswer>());
+            runs.push_back(std::make_unique<ManualAnswer>());
             return waitFor(runs.back().get());
         };
     }
     void answer(size_t run, ApiResult<QString> answer) { emit runs.at(run)->answered(answer); }
 
-    std::vector<std::unique_ptr<PendingAnswer>> runs;
+    std::vector<std::unique_ptr<ManualAnswer>> runs;
     QList<RequestCancellation> cancellations;
     // Answers handed back to their holder so far.
     int delivered = 0;
 
 private:
-    QCoro::Task<ApiResult<QString>> waitFor(PendingAnswer *pending)
+    QCoro::Task<ApiResult<QString>> waitFor(ManualAnswer *pending)
     {
-        const ApiResult<QString> answer = co_await qCoro(pending, &PendingAnswer::answered);
+        const ApiResult<QString> answer = co_await qCoro(pending, &ManualAnswer::answered);
         ++delivered;
         co_return answer;
     }
