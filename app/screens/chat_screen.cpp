@@ -72,38 +72,29 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
                           QString value) { return pinnedCardAction(std::move(messageId), std::move(value)); },
          .open = [this](const QString &messageId) { openPinnedCardEvent(messageId); }},
         this);
-    m_composer = new ChatComposerState({.chatId = m_inputs.chatId,
-                                        .chatType = [this] { return m_chatType; },
-                                        .myUserId = [this] { return m_myUserId; },
-                                        .myDisplayName = [this] { return m_myDisplayName; },
-                                        .members = [this] { return m_members; },
-                                        .showSent =
-                                            [this](ChatMessage message) {
-                                                m_optimisticIds.insert(message.id);
-                                                m_messages.prepend(std::move(message));
-                                                emit messageInserted(0);
-                                                emit scrollToNewestRequested();
-                                            },
-                                        .markQueued =
-                                            [this](QString localId) {
-                                                m_pendingLocalIds.insert(std::move(localId));
-                                                refreshRows();
-                                            },
-                                        .replaceShown =
-                                            [this](ChatMessage message) {
-                                                if (const qsizetype row = indexOfId(message.id); row >= 0)
-                                                    replaceAt(row, std::move(message));
-                                            },
-                                        .deselect = [this] { m_actions->deselect(); }},
-                                       {.chat = m_deps.chat,
-                                        .cache = m_deps.cache,
-                                        .queue = m_deps.queue,
-                                        .sounds = m_deps.sounds,
-                                        .preferences = m_deps.preferences,
-                                        .makeTimer = m_deps.makeTimer,
-                                        .clock = m_deps.clock,
-                                        .showError = m_deps.bubbles.showError},
-                                       this);
+    m_composer = new ChatComposerState(
+        {.chatId = m_inputs.chatId,
+         .chatType = [this] { return m_chatType; },
+         .myUserId = [this] { return m_myUserId; },
+         .myDisplayName = [this] { return m_myDisplayName; },
+         .members = [this] { return m_members; },
+         .showSent = [this](ChatMessage message) { showOptimistic(std::move(message)); },
+         .markQueued =
+             [this](QString localId) {
+                 m_pendingLocalIds.insert(std::move(localId));
+                 refreshRows();
+             },
+         .replaceShown = [this](ChatMessage message) { replaceShown(std::move(message)); },
+         .deselect = [this] { m_actions->deselect(); }},
+        {.chat = m_deps.chat,
+         .cache = m_deps.cache,
+         .queue = m_deps.queue,
+         .sounds = m_deps.sounds,
+         .preferences = m_deps.preferences,
+         .makeTimer = m_deps.makeTimer,
+         .clock = m_deps.clock,
+         .showError = m_deps.bubbles.showError},
+        this);
     m_actions = new ChatMessageActionsState(
         {.chatId = m_inputs.chatId,
          .viewer =
