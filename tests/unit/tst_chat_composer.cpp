@@ -426,9 +426,11 @@ void TestChatComposer::draftsAreSavedAfterAPauseAndRestored()
     }
     m_fx.preferences.setString(SessionKeys::draftPrefix + kalleChat, QStringLiteral("weiter so"));
     const std::unique_ptr<ChatScreenState> page = openPage();
+    // When the cache answers before the page is back, the field was replaced before the spy.
+    const bool restoredAtOnce = page->composer()->text() == QStringLiteral("weiter so");
     QSignalSpy replaced(page->composer(), &ChatComposerState::fieldReplaced);
     waitStarted(*page);
-    QCOMPARE(replaced.size(), 1);
+    QCOMPARE(replaced.size(), restoredAtOnce ? 0 : 1);
     QCOMPARE(page->composer()->text(), QStringLiteral("weiter so"));
     QCOMPARE(page->composer()->cursorPosition(), 9);
     // The restore itself saves nothing and sends no typing signal.
