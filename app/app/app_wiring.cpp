@@ -56,6 +56,7 @@
 #include "services/store/offline_queue_service.h"
 #include "utils/app_paths.h"
 #include "utils/event_loop_timer.h"
+#include "widgets/emoji_recents.h"
 #include "widgets/map_environment.h"
 #include "widgets/message_previews.h"
 
@@ -243,6 +244,12 @@ MessagePreviews &MessagePreviews::instance()
 {
     static MessagePreviews previews;
     return previews;
+}
+
+EmojiRecents &EmojiRecents::instance()
+{
+    static EmojiRecents recents;
+    return recents;
 }
 
 CardActionService &CardActionService::instance()

@@ -578,6 +578,10 @@ Rectangle {
         actions: screen.state.actions
     }
 
+    AllReactionsSheet {
+        actions: screen.state.actions
+    }
+
     // The quick bar stays inside the window.
     Binding {
         target: screen.state.actions

@@ -3,8 +3,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Lumtra
 
-// The six quick reactions of the selected message, over the page where the press was. It stays
-// until the selection ends: a click elsewhere does not close it.
+// The six quick reactions of the selected message and a "+" for any other emoji, over the page
+// where the press was. It stays until the selection ends: a click elsewhere does not close it.
 Rectangle {
     id: quickBar
 
@@ -63,6 +63,32 @@ Rectangle {
                 TapHandler {
                     onTapped: quickBar.actions.chooseReaction(reaction.modelData)
                 }
+            }
+        }
+
+        Item {
+            width: 4
+            height: 1
+        }
+
+        // Every other emoji, in a sheet.
+        Rectangle {
+            objectName: "quickReactionMore"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 30
+            height: 30
+            radius: 16
+            color: AppTheme.field
+
+            MdIcon {
+                anchors.centerIn: parent
+                glyph: AppIcons.plus
+                size: 19
+                iconColor: AppTheme.text
+            }
+
+            TapHandler {
+                onTapped: quickBar.actions.showAllReactions()
             }
         }
     }

@@ -191,6 +191,41 @@ void ChatMessageActionsState::chooseReaction(const QString &emoji)
     deselect();
 }
 
+void ChatMessageActionsState::showAllReactions()
+{
+    if (!m_selected)
+        return;
+    const ChatMessage message = *m_selected;
+    deselect();
+    showAllReactionsSheet(message);
+}
+
+void ChatMessageActionsState::showAllReactionsSheet(const ChatMessage &message)
+{
+    if (m_closed)
+        return;
+    m_allReactionsMessageId = message.id;
+    emit allReactionsChanged();
+}
+
+void ChatMessageActionsState::chooseFromAllReactions(const QString &emoji)
+{
+    if (!m_allReactionsMessageId || emoji.isEmpty())
+        return;
+    const QString messageId = *m_allReactionsMessageId;
+    closeAllReactions();
+    m_deps.chat.sendReaction(messageId, emoji);
+    recordReactionUsage(emoji);
+}
+
+void ChatMessageActionsState::closeAllReactions()
+{
+    if (!m_allReactionsMessageId)
+        return;
+    m_allReactionsMessageId.reset();
+    emit allReactionsChanged();
+}
+
 QCoro::Task<> ChatMessageActionsState::confirmDelete(ChatMessage message)
 {
     if (!m_deps.dialogs)
@@ -367,6 +402,7 @@ void ChatMessageActionsState::close()
 {
     deselect();
     closeReactionUsers();
+    closeAllReactions();
     m_closed = true;
 }
 

@@ -52,6 +52,8 @@ class ChatMessageActionsState : public QObject
     Q_PROPERTY(QString reactionUsersTitle READ reactionUsersTitle NOTIFY reactionUsersChanged)
     // Per emoji a {heading: "🔥  (2)"} row, then a {name, avatarUrl} row per user.
     Q_PROPERTY(QVariantList reactionUserRows READ reactionUserRows NOTIFY reactionUsersChanged)
+    // The sheet that offers every emoji as a reaction.
+    Q_PROPERTY(bool allReactionsOpen READ allReactionsOpen NOTIFY allReactionsChanged)
 
 public:
     using Action = MessageSelectionActions::Action;
@@ -106,6 +108,7 @@ public:
     bool reactionUsersLoading() const { return m_reactionUsersLoading; }
     QString reactionUsersTitle() const;
     QVariantList reactionUserRows() const { return m_reactionUserRows; }
+    bool allReactionsOpen() const { return m_allReactionsMessageId.has_value(); }
 
     // A long press at `press` (window coordinates): a deleted message can't be selected.
     void select(const ChatMessage &message, QPointF press);
@@ -114,8 +117,14 @@ public:
     void setWindowWidth(qreal width);
     // A button of the selection bar.
     Q_INVOKABLE void runAction(int action);
-    // A reaction of the quick bar, or of the picker.
+    // A reaction of the quick bar.
     Q_INVOKABLE void chooseReaction(const QString &emoji);
+    // The quick bar's "+": the selection ends and every emoji is offered for its message.
+    Q_INVOKABLE void showAllReactions();
+    void showAllReactionsSheet(const ChatMessage &message);
+    // An emoji of that sheet: the sheet closes and the message gets the reaction.
+    Q_INVOKABLE void chooseFromAllReactions(const QString &emoji);
+    Q_INVOKABLE void closeAllReactions();
     // A tap on a reaction chip of `message`: who reacted.
     void showReactionUsers(const ChatMessage &message);
     Q_INVOKABLE void closeReactionUsers();
@@ -139,6 +148,7 @@ signals:
     void selectionChanged();
     void quickReactionsChanged();
     void reactionUsersChanged();
+    void allReactionsChanged();
 
 private:
     QCoro::Task<> loadReactionUsers(QString messageId);
@@ -157,5 +167,7 @@ private:
     QVariantList m_reactionUserRows;
     // Drops the answer for a sheet that was closed or replaced.
     int m_reactionUsersGeneration = 0;
+    // The message the sheet of every emoji is open for.
+    std::optional<QString> m_allReactionsMessageId;
     bool m_closed = false;
 };

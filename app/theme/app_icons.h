@@ -236,6 +236,16 @@ public:
     static QString send() { return glyph(0xF48A); }
     static QString reply() { return glyph(0xF45A); }
     static QString forward() { return glyph(0xF28D); }
+    // The emoji picker's categories (its views take them from the picker's state).
+    static QString emoticon() { return glyph(0xF1F2); }
+    static QString humanGreeting() { return glyph(0xF64A); }
+    static QString paw() { return glyph(0xF3E9); }
+    static QString food() { return glyph(0xF25A); }
+    static QString airplane() { return glyph(0xF01D); }
+    static QString soccer() { return glyph(0xF4B8); }
+    static QString lightbulb() { return glyph(0xF335); }
+    static QString pound() { return glyph(0xF423); }
+    static QString flag() { return glyph(0xF23B); }
 
 private:
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

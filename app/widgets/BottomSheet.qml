@@ -18,6 +18,9 @@ Popup {
     property real startStop: sheet.stops.length > 0 ? sheet.stops[0] : sheet.fitStop
     property color sheetColor: AppTheme.surface
     property real cornerRadius: 16
+    property real handleWidth: 40
+    property color handleColor: AppTheme.mutedText
+    property real handleRadius: 2
     default property alias content: body.data
 
     // The sheet's height as a fraction of the window's.
@@ -119,10 +122,10 @@ Popup {
 
             Rectangle {
                 anchors.centerIn: parent
-                width: 40
+                width: sheet.handleWidth
                 height: 4
-                radius: 2
-                color: AppTheme.mutedText
+                radius: sheet.handleRadius
+                color: sheet.handleColor
             }
 
             DragHandler {
