@@ -4,6 +4,7 @@
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 
+#include <QCoroFuture>
 #include <QJsonObject>
 
 #include <cmath>
@@ -46,15 +47,27 @@ QCoro::Task<int> EventRsvpCounts::count(QString eventId)
 {
     if (const auto kept = m_counts.constFind(eventId); kept != m_counts.constEnd())
         co_return kept->toInt();
-    QPointer<EventRsvpCounts> self(this);
-    const std::optional<int> fetched = co_await fetch(eventId);
-    if (!fetched)
-        co_return 0;
-    if (self) {
-        m_counts.insert(eventId, *fetched);
-        emit countsChanged();
+    if (const std::shared_ptr<Fetch> running = m_fetches.value(eventId)) {
+        // Finished also when the asking run is dropped unanswered: the promise cancels then.
+        const QFuture<void> settled = running->done.future();
+        co_await settled;
+        co_return running->count.value_or(0);
     }
-    co_return *fetched;
+    QPointer<EventRsvpCounts> self(this);
+    const auto running = std::make_shared<Fetch>();
+    running->done.start();
+    m_fetches.insert(eventId, running);
+    const std::optional<int> fetched = co_await fetch(eventId);
+    running->count = fetched;
+    if (self) {
+        m_fetches.remove(eventId);
+        if (fetched) {
+            m_counts.insert(eventId, *fetched);
+            emit countsChanged();
+        }
+    }
+    running->done.finish();
+    co_return fetched.value_or(0);
 }
 
 QCoro::Task<std::optional<int>> EventRsvpCounts::fetch(QString eventId) const

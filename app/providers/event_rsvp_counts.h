@@ -4,17 +4,20 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QQmlEngine>
 #include <QVariantMap>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class AppServer;
 class Preferences;
 
 // The attendee counts of events, as the server delivered them, shared by every event tile for the
-// whole run. A count that could not be fetched is not kept, so the next tile asks again. Views
+// whole run. A count that could not be fetched is not kept, so the next tile asks again; while
+// one is asked for, everyone else waits for that answer instead of asking again. Views
 // reach the program's one as the singleton `EventRsvpCounts`.
 class EventRsvpCounts : public QObject
 {
@@ -43,9 +46,17 @@ signals:
     void countsChanged();
 
 private:
+    // One request under way; its waiters read `count` once `done` has finished.
+    struct Fetch
+    {
+        QPromise<void> done;
+        std::optional<int> count;
+    };
+
     QCoro::Task<std::optional<int>> fetch(QString eventId) const;
 
     const AppServer &m_server;
     QPointer<Preferences> m_preferences;
     QVariantMap m_counts;
+    QHash<QString, std::shared_ptr<Fetch>> m_fetches;
 };
