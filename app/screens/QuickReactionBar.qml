@@ -55,6 +55,7 @@ Rectangle {
 
                     anchors.centerIn: parent
                     text: reaction.modelData
+                    font.family: "Noto Color Emoji"
                     font.pixelSize: 26
                 }
 
