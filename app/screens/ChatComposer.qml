@@ -6,11 +6,13 @@ import Lumtra
 
 // The writing end of a conversation: the reply or edit preview, the mention chips and the row
 // with the field and its buttons. The field tells the composer only what the user changed; what
-// the composer changes itself comes back through `fieldReplaced`.
+// the composer changes itself comes back through `fieldReplaced`. The camera, attach and
+// microphone buttons and the upload spinner belong to the attachments.
 Column {
     id: view
 
     required property ChatComposerState composer
+    required property ChatAttachmentsState attachments
 
     spacing: 4
 
@@ -251,92 +253,173 @@ Column {
         objectName: "composerRow"
         x: 8
         width: view.width - 16
-        spacing: 4
 
-        ScrollView {
-            id: fieldScroll
-
-            // The camera, attach and microphone buttons and the upload spinner join this row.
-            width: parent.width - sendButton.width - parent.spacing
-            height: Math.min(field.implicitHeight, 140)
+        Item {
+            width: parent.width - attachButton.width - endGap.width - endSlot.width
+            height: fieldScroll.height
             anchors.verticalCenter: parent.verticalCenter
 
-            TextArea {
-                id: field
+            ScrollView {
+                id: fieldScroll
 
-                // Set while the field takes the composer's own change: that is no user edit.
-                property bool takingComposerText: false
+                width: parent.width
+                height: Math.min(field.implicitHeight, 140)
 
-                function takeComposerText() {
-                    field.takingComposerText = true;
-                    field.text = view.composer.text;
-                    field.cursorPosition = view.composer.cursorPosition;
-                    field.takingComposerText = false;
-                }
+                TextArea {
+                    id: field
 
-                function reportSelection() {
-                    if (!field.takingComposerText)
-                        view.composer.selectionMoved(field.selectionStart, field.selectionEnd, field.cursorPosition);
-                }
+                    // Set while the field takes the composer's own change: that is no user edit.
+                    property bool takingComposerText: false
 
-                objectName: "composerField"
-                placeholderText: "Nachricht…"
-                placeholderTextColor: AppTheme.hintText
-                wrapMode: TextEdit.Wrap
-                color: AppTheme.text
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 15
-                leftPadding: 14
-                rightPadding: 14
-                topPadding: 12
-                bottomPadding: 12
-                background: Rectangle {
-                    radius: 20
-                    color: AppTheme.surface
-                }
-                onTextChanged: {
-                    if (!field.takingComposerText)
-                        view.composer.userEdited(field.text, field.selectionStart, field.selectionEnd,
-                                                 field.cursorPosition);
-                }
-                onCursorPositionChanged: field.reportSelection()
-                onSelectionStartChanged: field.reportSelection()
-                onSelectionEndChanged: field.reportSelection()
-                Keys.onPressed: event => {
-                    event.accepted = view.composer.keyPressed(event.key, event.modifiers, event.isAutoRepeat,
-                                                              field.preeditText !== "");
-                }
-                Component.onCompleted: {
-                    view.composer.attachDocument(field.textDocument);
-                    field.takeComposerText();
-                }
+                    function takeComposerText() {
+                        field.takingComposerText = true;
+                        field.text = view.composer.text;
+                        field.cursorPosition = view.composer.cursorPosition;
+                        field.takingComposerText = false;
+                    }
 
-                Connections {
-                    target: view.composer
+                    function reportSelection() {
+                        if (!field.takingComposerText)
+                            view.composer.selectionMoved(field.selectionStart, field.selectionEnd, field.cursorPosition);
+                    }
 
-                    function onFieldReplaced() {
+                    objectName: "composerField"
+                    placeholderText: "Nachricht…"
+                    placeholderTextColor: AppTheme.hintText
+                    wrapMode: TextEdit.Wrap
+                    color: AppTheme.text
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                    leftPadding: 14
+                    rightPadding: cameraButton.visible ? cameraButton.width + 4 : 14
+                    topPadding: 12
+                    bottomPadding: 12
+                    background: Rectangle {
+                        radius: 20
+                        color: AppTheme.surface
+                    }
+                    onTextChanged: {
+                        if (!field.takingComposerText)
+                            view.composer.userEdited(field.text, field.selectionStart, field.selectionEnd,
+                                                     field.cursorPosition);
+                    }
+                    onCursorPositionChanged: field.reportSelection()
+                    onSelectionStartChanged: field.reportSelection()
+                    onSelectionEndChanged: field.reportSelection()
+                    Keys.onPressed: event => {
+                        event.accepted = view.composer.keyPressed(event.key, event.modifiers, event.isAutoRepeat,
+                                                                  field.preeditText !== "");
+                    }
+                    Component.onCompleted: {
+                        view.composer.attachDocument(field.textDocument);
                         field.takeComposerText();
                     }
+
+                    Connections {
+                        target: view.composer
+
+                        function onFieldReplaced() {
+                            field.takeComposerText();
+                        }
+                    }
+                }
+            }
+
+            // Inside the field, at its end, while there is no text.
+            AbstractButton {
+                id: cameraButton
+
+                objectName: "cameraButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40
+                height: 40
+                visible: view.composer.blank
+                enabled: !view.attachments.busy
+                hoverEnabled: true
+                ToolTip.visible: cameraButton.hovered
+                ToolTip.text: "Kamera"
+                onClicked: view.attachments.addCameraPhotoInline()
+                opacity: cameraButton.enabled ? 1 : 0.38
+                contentItem: MdIcon {
+                    glyph: AppIcons.camera
+                    outlineOnly: true
+                    iconColor: AppTheme.mutedText
                 }
             }
         }
 
-        RoundButton {
-            id: sendButton
+        AbstractButton {
+            id: attachButton
 
-            objectName: "sendButton"
+            objectName: "attachButton"
             anchors.verticalCenter: parent.verticalCenter
             width: 48
             height: 48
-            visible: view.composer.canSend
-            Material.background: AppTheme.primary
-            onClicked: view.composer.sendMessage()
+            enabled: !view.attachments.busy
+            hoverEnabled: true
+            ToolTip.visible: attachButton.hovered
+            ToolTip.text: "Datei senden"
+            onClicked: view.attachments.showAttachmentPicker()
+            opacity: attachButton.enabled ? 1 : 0.38
+            contentItem: MdIcon {
+                glyph: AppIcons.paperclip
+                iconColor: AppTheme.mutedText
+            }
+        }
 
-            MdIcon {
-                anchors.centerIn: parent
-                glyph: AppIcons.send
-                iconColor: AppTheme.onPrimary
-                size: 20
+        Item {
+            id: endGap
+
+            width: 4
+            height: 1
+        }
+
+        // The spinner while an upload runs, else send or record.
+        Item {
+            id: endSlot
+
+            anchors.verticalCenter: parent.verticalCenter
+            width: 48
+            height: 48
+
+            BusyIndicator {
+                objectName: "uploadBusy"
+                anchors.fill: parent
+                visible: view.attachments.busy
+                running: visible
+                Material.accent: AppTheme.primary
+            }
+
+            RoundButton {
+                objectName: "sendButton"
+                anchors.fill: parent
+                visible: !view.attachments.busy && view.composer.canSend
+                Material.background: AppTheme.primary
+                onClicked: view.composer.sendMessage()
+
+                MdIcon {
+                    anchors.centerIn: parent
+                    glyph: AppIcons.send
+                    iconColor: AppTheme.onPrimary
+                    size: 20
+                }
+            }
+
+            RoundButton {
+                objectName: "microphoneButton"
+                anchors.fill: parent
+                visible: !view.attachments.busy && !view.composer.canSend
+                Material.background: AppTheme.primary
+                onClicked: view.attachments.startRecording()
+
+                MdIcon {
+                    anchors.centerIn: parent
+                    glyph: AppIcons.microphone
+                    iconColor: AppTheme.onPrimary
+                    size: 20
+                }
             }
         }
     }

@@ -15,7 +15,11 @@ Rectangle {
 
     objectName: "ChatScreen"
     color: AppTheme.pageBackground
+    // The page takes the keys as it opens, so Escape reaches it before anything inside has the
+    // focus; the field passes Escape on.
+    focus: true
     Keys.onEscapePressed: screen.state.desktopBack()
+    Component.onCompleted: screen.forceActiveFocus()
 
     TapHandler {
         acceptedButtons: Qt.BackButton
@@ -554,6 +558,7 @@ Rectangle {
                 width: parent.width
                 visible: !screen.state.attachments.recording
                 composer: screen.state.composer
+                attachments: screen.state.attachments
             }
         }
     }
@@ -562,9 +567,10 @@ Rectangle {
         attachments: screen.state.attachments
     }
 
+    // The bar itself has no window to find the overlay by until it has a parent: the page's.
     QuickReactionBar {
         objectName: "quickReactionBar"
-        parent: Overlay.overlay
+        parent: screen.Overlay.overlay
         actions: screen.state.actions
     }
 

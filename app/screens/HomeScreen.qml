@@ -54,12 +54,15 @@ Rectangle {
     Flickable {
         id: flick
 
+        objectName: "homeFeed"
         anchors.fill: parent
         contentWidth: width
         // Always a little taller than the view: the page scrolls also when it is short.
         contentHeight: Math.max(column.y + column.implicitHeight + 24, height + 1)
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            id: feedScrollBar
+        }
 
         ColumnLayout {
             id: column
@@ -265,6 +268,27 @@ Rectangle {
                 visible: !screen.state.recentDrinkersLoading && screen.state.recentDrinkers.count === 0
                 text: "Keine Trinker in den letzten 24h"
             }
+        }
+    }
+
+    // The band the wordmark and the actions float on: what scrolls under them is hidden and
+    // takes no taps; once scrolled, a line marks its edge.
+    Rectangle {
+        objectName: "homeFrame"
+        width: parent.width - feedScrollBar.width
+        height: 68
+        color: screen.color
+
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            visible: flick.contentY > 0
+            color: AppTheme.divider
         }
     }
 

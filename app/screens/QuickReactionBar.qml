@@ -55,6 +55,7 @@ Rectangle {
 
                     anchors.centerIn: parent
                     text: reaction.modelData
+                    // In colour: other fonts draw some of them as outlines.
                     font.family: "Noto Color Emoji"
                     font.pixelSize: 26
                 }

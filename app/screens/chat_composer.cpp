@@ -32,9 +32,15 @@ ChatComposerState::ChatComposerState(Conversation conversation, Dependencies dep
       m_draftTimer(m_deps.makeTimer ? m_deps.makeTimer() : std::make_unique<EventLoopTimer>())
 {
     connect(m_draftTimer.get(), &OneShotTimer::timeout, this, &ChatComposerState::saveDraft);
+    connect(this, &ChatComposerState::textChanged, this, &ChatComposerState::canSendChanged);
 }
 
 ChatComposerState::~ChatComposerState() = default;
+
+bool ChatComposerState::canSend() const
+{
+    return !blank() || (m_conversation.photosWaiting && m_conversation.photosWaiting());
+}
 
 QString ChatComposerState::replySenderName() const
 {
@@ -149,6 +155,15 @@ void ChatComposerState::stopTyping()
     m_deps.chat.sendTypingStop(m_conversation.chatId);
     if (m_deps.sounds)
         m_deps.sounds->stopTypingLoop();
+}
+
+void ChatComposerState::photoSendStarted()
+{
+    if (m_closed)
+        return;
+    replaceField(QString(), 0);
+    clearDraft();
+    clearReply();
 }
 
 void ChatComposerState::replaceField(const QString &text, int caret)
@@ -328,6 +343,12 @@ void ChatComposerState::sendMessage()
     if (m_closed)
         return;
     const QString text = m_text.trimmed();
+    if (m_conversation.photosWaiting && m_conversation.photosWaiting()) {
+        // The text is the first photo's caption, in reply and edit mode too.
+        if (m_conversation.sendPhotos)
+            m_conversation.sendPhotos(text);
+        return;
+    }
     if (text.isEmpty())
         return;
     stopTyping();

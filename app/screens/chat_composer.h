@@ -34,8 +34,10 @@ class ChatComposerState : public QObject
     QML_UNCREATABLE("Owned by the conversation page")
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(int cursorPosition READ cursorPosition NOTIFY textChanged)
-    // The send button instead of the microphone: the text, trimmed, is not empty.
-    Q_PROPERTY(bool canSend READ canSend NOTIFY textChanged)
+    // The text, trimmed, is empty: the camera button shows inside the field.
+    Q_PROPERTY(bool blank READ blank NOTIFY textChanged)
+    // The send button instead of the microphone: text to send or photos in the tray.
+    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
     Q_PROPERTY(bool replying READ replying NOTIFY replyChanged)
     Q_PROPERTY(QString replySenderName READ replySenderName NOTIFY replyChanged)
     Q_PROPERTY(QString replySenderAvatarUrl READ replySenderAvatarUrl NOTIFY replyChanged)
@@ -64,6 +66,10 @@ public:
         std::function<void(ChatMessage)> replaceShown;
         // Ends a message selection.
         std::function<void()> deselect;
+        // Photos wait in the tray: the send button sends them.
+        std::function<bool()> photosWaiting;
+        // Sends the tray's photos, the caption with the first.
+        std::function<void(QString)> sendPhotos;
     };
 
     struct Dependencies
@@ -89,7 +95,8 @@ public:
 
     const QString &text() const { return m_text; }
     int cursorPosition() const { return m_cursor; }
-    bool canSend() const { return !m_text.trimmed().isEmpty(); }
+    bool blank() const { return m_text.trimmed().isEmpty(); }
+    bool canSend() const;
     const std::optional<ChatMessage> &replyTo() const { return m_replyTo; }
     bool replying() const { return m_replyTo.has_value(); }
     QString replySenderName() const;
@@ -126,6 +133,8 @@ public:
     void setReply(const ChatMessage &message);
     void startEdit(const ChatMessage &message);
     void stopTyping();
+    // A photo send began: its caption left the field, and photos answer nobody.
+    void photoSendStarted();
 
     // The page's start: the chat's draft into the field, the caret at its end; from then on every
     // change is saved after a pause.
@@ -135,6 +144,8 @@ public:
 
 signals:
     void textChanged();
+    // The text's blankness or the tray changed.
+    void canSendChanged();
     // The program changed the text or caret: the field takes `text` and `cursorPosition`.
     void fieldReplaced();
     void replyChanged();

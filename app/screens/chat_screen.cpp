@@ -85,7 +85,9 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
                  refreshRows();
              },
          .replaceShown = [this](ChatMessage message) { replaceShown(std::move(message)); },
-         .deselect = [this] { m_actions->deselect(); }},
+         .deselect = [this] { m_actions->deselect(); },
+         .photosWaiting = [this] { return !m_attachments->pendingAttachments().isEmpty(); },
+         .sendPhotos = [this](QString caption) { m_attachments->sendPendingImages(std::move(caption)); }},
         {.chat = m_deps.chat,
          .cache = m_deps.cache,
          .queue = m_deps.queue,
@@ -140,6 +142,10 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
                                               .services = m_deps.attachments,
                                               .makeTimer = m_deps.makeTimer},
                                              this);
+    connect(m_attachments, &ChatAttachmentsState::trayChanged, m_composer,
+            &ChatComposerState::canSendChanged);
+    connect(m_attachments, &ChatAttachmentsState::photoSendStarted, m_composer,
+            &ChatComposerState::photoSendStarted);
     m_deps.chat.setActiveChatId(m_inputs.chatId);
     runLoad();
 }

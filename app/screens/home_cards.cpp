@@ -4,15 +4,6 @@
 
 #include <QDateTime>
 
-namespace {
-
-QString ringColor(const QString &drink)
-{
-    return HomeFormat::drinkColor(drink).name();
-}
-
-} // namespace
-
 namespace HomeCards {
 
 QVariantMap gatheringRow(const Gathering &gathering, const Position &position,
@@ -39,16 +30,24 @@ QVariantMap gatheringRow(const Gathering &gathering, const Position &position,
             {QStringLiteral("badges"), badges}};
 }
 
-QVariantMap drinkerTileRow(const BeerCheckin &checkin, const Position &position,
-                           const QList<EventLocation> &venues, qint64 nowSeconds)
+QVariantMap DrinkerTile::toMap() const
 {
-    return {{QStringLiteral("clientId"), checkin.clientId},
-            {QStringLiteral("name"), checkin.displayName.value_or(QString())},
-            {QStringLiteral("emoji"), DrinkCatalog::emoji(checkin.drink, checkin.drinkSubtype)},
-            {QStringLiteral("fill"), HomeFormat::fillLevel(checkin, nowSeconds)},
-            {QStringLiteral("color"), ringColor(checkin.drink)},
-            {QStringLiteral("line"), HomeFormat::checkinLine(checkin, venues)},
-            {QStringLiteral("distance"), HomeFormat::checkinDistance(checkin, position).value_or(QString())}};
+    return {{QStringLiteral("clientId"), clientId},  {QStringLiteral("name"), name},
+            {QStringLiteral("emoji"), emoji},        {QStringLiteral("fill"), fill},
+            {QStringLiteral("color"), color.name()}, {QStringLiteral("line"), line},
+            {QStringLiteral("distance"), distance}};
+}
+
+DrinkerTile drinkerTile(const BeerCheckin &checkin, const Position &position,
+                        const QList<EventLocation> &venues, qint64 nowSeconds)
+{
+    return {.clientId = checkin.clientId,
+            .name = checkin.displayName.value_or(QString()),
+            .emoji = DrinkCatalog::emoji(checkin.drink, checkin.drinkSubtype),
+            .fill = HomeFormat::fillLevel(checkin, nowSeconds),
+            .color = HomeFormat::drinkColor(checkin.drink),
+            .line = HomeFormat::checkinLine(checkin, venues),
+            .distance = HomeFormat::checkinDistance(checkin, position).value_or(QString())};
 }
 
 QVariantMap liveChipRow(const LiveStation &live, const Position &position, const QList<EventLocation> &venues,
@@ -76,10 +75,9 @@ QVariantMap liveChipRow(const LiveStation &live, const Position &position, const
                      live.streamer ? live.streamer->linkedAvatarUrl.value_or(QString()) : QString()},
                     {QStringLiteral("avatarName"), linkedName.isEmpty() ? streamerName : linkedName},
                     {QStringLiteral("hasDrinker"), live.linkedDrinker.has_value()}};
-    if (live.linkedDrinker) {
-        const QVariantMap tile = drinkerTileRow(*live.linkedDrinker, position, venues, nowSeconds);
-        row.insert(QStringLiteral("drinker"), tile);
-    }
+    if (live.linkedDrinker)
+        row.insert(QStringLiteral("drinker"),
+                   drinkerTile(*live.linkedDrinker, position, venues, nowSeconds).toMap());
     return row;
 }
 
@@ -95,7 +93,8 @@ QVariantMap drinkerBadgeRow(const RecentDrinker24h &drinker)
             {QStringLiteral("active"), drinker.isActive}};
 }
 
-QList<QVariantMap> eventColumnRows(const QList<Event> &sortedEvents, QDate today, double base)
+QList<QVariantMap> eventColumnRows(const QList<HomeFormat::DatedEvent> &sortedEvents, QDate today,
+                                   double base)
 {
     const QList<double> widths = HomeFormat::eventColumnWidths(sortedEvents, base);
     QList<QVariantMap> columns;
@@ -104,10 +103,10 @@ QList<QVariantMap> eventColumnRows(const QList<Event> &sortedEvents, QDate today
         const qsizetype first = column * HomeFormat::eventsPerColumn;
         for (qsizetype index = first;
              index < std::min(first + HomeFormat::eventsPerColumn, sortedEvents.size()); ++index) {
-            const Event &event = sortedEvents.at(index);
-            events.append(QVariantMap{{QStringLiteral("event"), QVariant::fromValue(event)},
-                                      {QStringLiteral("tag"), HomeFormat::eventTag(event, today)},
-                                      {QStringLiteral("target"), event.slug.value_or(event.id)}});
+            const HomeFormat::DatedEvent &dated = sortedEvents.at(index);
+            events.append(QVariantMap{{QStringLiteral("event"), QVariant::fromValue(dated.event)},
+                                      {QStringLiteral("tag"), HomeFormat::eventTag(dated.days, today)},
+                                      {QStringLiteral("target"), dated.event.slug.value_or(dated.event.id)}});
         }
         columns.append({{QStringLiteral("width"), widths.at(column)}, {QStringLiteral("events"), events}});
     }

@@ -10,14 +10,15 @@
 #include "models/streamer_info.h"
 #include "screens/home_format.h"
 
+#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QVariantMap>
 
 #include <optional>
 
-// What each card of the home feed shows, as the row maps of its section's model. The texts come
-// from `HomeFormat`; these functions only pick and name them for the views.
+// What each card of the home feed shows, as the rows of its section's model. The texts come from
+// `HomeFormat`; these functions only pick and name them for the views.
 namespace HomeCards {
 
 inline constexpr qsizetype maxParticipantBadges = 20;
@@ -25,9 +26,23 @@ inline constexpr qsizetype maxParticipantBadges = 20;
 // One gathering: emoji, title, details, distance, count and the first 20 participants' badges.
 QVariantMap gatheringRow(const Gathering &gathering, const Position &position,
                          const QList<EventLocation> &venues);
-// One active drinker: ring, emoji, name, label line and distance.
-QVariantMap drinkerTileRow(const BeerCheckin &checkin, const Position &position,
-                           const QList<EventLocation> &venues, qint64 nowSeconds);
+// One active drinker: ring, emoji, name, label line and distance. A record, not a map: the
+// feed has hundreds of these and compares them all at each refresh.
+struct DrinkerTile
+{
+    QString clientId;
+    QString name;
+    QString emoji;
+    double fill = 0;
+    QColor color;
+    QString line;
+    QString distance;
+
+    bool operator==(const DrinkerTile &) const = default;
+    QVariantMap toMap() const;
+};
+DrinkerTile drinkerTile(const BeerCheckin &checkin, const Position &position,
+                        const QList<EventLocation> &venues, qint64 nowSeconds);
 
 struct LiveStation
 {
@@ -42,6 +57,7 @@ QVariantMap liveChipRow(const LiveStation &live, const Position &position, const
 // One drinker of the last 24 hours with the emojis of the drinks.
 QVariantMap drinkerBadgeRow(const RecentDrinker24h &drinker);
 // The events grid: one row per column of three, with its width and its events with their tags.
-QList<QVariantMap> eventColumnRows(const QList<Event> &sortedEvents, QDate today, double base);
+QList<QVariantMap> eventColumnRows(const QList<HomeFormat::DatedEvent> &sortedEvents, QDate today,
+                                   double base);
 
 } // namespace HomeCards

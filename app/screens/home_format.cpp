@@ -2,7 +2,6 @@
 
 #include "data/drink_catalog.h"
 #include "theme/app_theme.h"
-#include "utils/event_days.h"
 #include "utils/geo_distance.h"
 
 #include <QHash>
@@ -39,22 +38,21 @@ bool hasPosition(double lat, double lng)
     return !(lat == 0 && lng == 0);
 }
 
-// The venue nearest to the point (the first on a tie) with its distance.
+// The venue nearest to the point (the first on a tie) with its distance, when one may lie within
+// the venue radius. Venues surely beyond it are skipped unmeasured: only a venue within the
+// radius is ever named, and it is the nearest of all whenever there is one.
 std::optional<std::pair<QString, double>> nearestVenue(double latitude, double longitude,
                                                        const QList<EventLocation> &venues)
 {
     std::optional<std::pair<QString, double>> nearest;
     for (const EventLocation &venue : venues) {
+        if (!GeoDistance::mayBeWithin(latitude, longitude, venue.latitude, venue.longitude, venueRadius))
+            continue;
         const double distance = GeoDistance::metres(latitude, longitude, venue.latitude, venue.longitude);
         if (!nearest || distance < nearest->second)
             nearest = std::pair(venue.name, distance);
     }
     return nearest;
-}
-
-QDate startDay(const Event &event)
-{
-    return event.date ? event.date->toLocalTime().date() : QDate();
 }
 
 int bandCharacters(const Event &event)
@@ -284,18 +282,20 @@ EventsFilter eventsFilter(QDate today)
                         .to = today.addDays(365).toString(format)};
 }
 
-QList<Event> upcomingEvents(const QList<Event> &events, QDate today)
+QList<DatedEvent> upcomingEvents(const QList<Event> &events, QDate today)
 {
-    QList<Event> upcoming;
-    std::copy_if(events.begin(), events.end(), std::back_inserter(upcoming), [&](const Event &event) {
-        return event.date && EventDays::endDay(event.date, event.endDate, today) >= today;
-    });
+    QList<DatedEvent> upcoming;
+    for (const Event &event : events) {
+        const std::optional<EventDays::Span> days = EventDays::span(event.date, event.endDate);
+        if (days && days->last >= today)
+            upcoming.append({event, *days});
+    }
     return upcoming;
 }
 
-QList<Event> sortedEvents(QList<Event> events, const QHash<QString, int> &counts)
+QList<DatedEvent> sortedEvents(QList<DatedEvent> events, const QHash<QString, int> &counts)
 {
-    // Each day once: a local day costs a time-zone lookup.
+    // Sorted by key and index: an event is too large to move about while sorting.
     struct Keyed
     {
         QDate day;
@@ -305,26 +305,26 @@ QList<Event> sortedEvents(QList<Event> events, const QHash<QString, int> &counts
     std::vector<Keyed> keys;
     keys.reserve(size_t(events.size()));
     for (qsizetype index = 0; index < events.size(); ++index)
-        keys.push_back({startDay(events.at(index)), counts.value(events.at(index).id), index});
+        keys.push_back({events.at(index).days.first, counts.value(events.at(index).event.id), index});
     std::stable_sort(keys.begin(), keys.end(), [&](const Keyed &a, const Keyed &b) {
         if (a.day != b.day)
             return a.day < b.day;
         if (a.count != b.count)
             return a.count > b.count;
-        return events.at(a.index).title < events.at(b.index).title;
+        return events.at(a.index).event.title < events.at(b.index).event.title;
     });
-    QList<Event> sorted;
+    QList<DatedEvent> sorted;
     sorted.reserve(events.size());
     for (const Keyed &key : keys)
         sorted.append(std::move(events[key.index]));
     return sorted;
 }
 
-QString eventTag(const Event &event, QDate today)
+QString eventTag(const EventDays::Span &days, QDate today)
 {
-    if (EventDays::isRunningToday(event.date, event.endDate, today))
+    if (EventDays::isRunningToday(days, today))
         return QStringLiteral("Today");
-    if (EventDays::isWithinCurrentWeek(event.date, event.endDate, today))
+    if (EventDays::isWithinCurrentWeek(days, today))
         return QStringLiteral("This week");
     return {};
 }
@@ -334,14 +334,15 @@ double eventBaseWidth(double sectionWidth)
     return std::min(0.7 * sectionWidth, 340.0);
 }
 
-QList<double> eventColumnWidths(const QList<Event> &events, double base)
+QList<double> eventColumnWidths(const QList<DatedEvent> &events, double base)
 {
     constexpr double maxWidth = 560;
     QList<double> widths;
     for (qsizetype first = 0; first < events.size(); first += eventsPerColumn) {
         double width = base;
         for (qsizetype index = first; index < std::min(events.size(), first + eventsPerColumn); ++index) {
-            const int extra = std::clamp(int(std::ceil(bandCharacters(events[index]) / 54.0)) - 3, 0, 5);
+            const int extra =
+                std::clamp(int(std::ceil(bandCharacters(events[index].event) / 54.0)) - 3, 0, 5);
             width = std::max(width, std::min(base + 40.0 * extra, maxWidth));
         }
         widths.append(width);

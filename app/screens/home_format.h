@@ -7,6 +7,7 @@
 #include "models/streamer_info.h"
 #include "platform/geolocation.h"
 #include "providers/events_provider.h"
+#include "utils/event_days.h"
 
 #include <QColor>
 #include <QDate>
@@ -73,17 +74,24 @@ std::optional<BeerCheckin> linkedDrinker(const std::optional<StreamerInfo> &stre
                                          const QString &streamerName,
                                          const QList<BeerCheckin> &activeCheckins);
 
+// An event of the feed with its local days, taken once per rebuild.
+struct DatedEvent
+{
+    Event event;
+    EventDays::Span days;
+};
+
 // A week back to a year ahead of `today`.
 EventsFilter eventsFilter(QDate today);
 // Events with a start that have not ended before `today`.
-QList<Event> upcomingEvents(const QList<Event> &events, QDate today);
+QList<DatedEvent> upcomingEvents(const QList<Event> &events, QDate today);
 // By start day, then attendees (most first, unknown 0), then title.
-QList<Event> sortedEvents(QList<Event> events, const QHash<QString, int> &counts);
+QList<DatedEvent> sortedEvents(QList<DatedEvent> events, const QHash<QString, int> &counts);
 // "Today", "This week" or the empty text.
-QString eventTag(const Event &event, QDate today);
+QString eventTag(const EventDays::Span &days, QDate today);
 // The tile width before band names widen it: 70 % of the section, at most 340.
 double eventBaseWidth(double sectionWidth);
 // One width per column of three events, in order.
-QList<double> eventColumnWidths(const QList<Event> &events, double base);
+QList<double> eventColumnWidths(const QList<DatedEvent> &events, double base);
 
 } // namespace HomeFormat

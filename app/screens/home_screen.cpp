@@ -322,8 +322,9 @@ void HomeScreenState::watchEvents()
         return;
     const auto eventsChanged = [this] {
         QStringList ids;
-        for (const Event &event : HomeFormat::upcomingEvents(shown(*m_events), now().toLocalTime().date()))
-            ids.append(event.id);
+        for (const HomeFormat::DatedEvent &dated :
+             HomeFormat::upcomingEvents(shown(*m_events), now().toLocalTime().date()))
+            ids.append(dated.event.id);
         watchCounts(ids);
         rebuild();
     };
@@ -379,16 +380,16 @@ void HomeScreenState::rebuild()
         gatheringRows.append(HomeCards::gatheringRow(gathering, position, venues));
     m_gatherings.setRows(gatheringRows);
 
-    const QList<Event> upcoming =
-        HomeFormat::upcomingEvents(m_events ? shown(*m_events) : QList<Event>(), today);
-    const QList<Event> sorted =
-        HomeFormat::sortedEvents(upcoming, m_counts ? shown(*m_counts) : EventCounts());
+    const QList<HomeFormat::DatedEvent> sorted = HomeFormat::sortedEvents(
+        HomeFormat::upcomingEvents(m_events ? shown(*m_events) : QList<Event>(), today),
+        m_counts ? shown(*m_counts) : EventCounts());
     m_eventColumns.setRows(HomeCards::eventColumnRows(sorted, today, tileWidth()));
 
-    QList<QVariantMap> tiles;
+    QList<HomeCards::DrinkerTile> tiles;
+    tiles.reserve(m_activeCheckins.size());
     for (const BeerCheckin &checkin : std::as_const(m_activeCheckins))
-        tiles.append(HomeCards::drinkerTileRow(checkin, position, venues, nowSeconds));
-    m_activeDrinkers.setRows(tiles);
+        tiles.append(HomeCards::drinkerTile(checkin, position, venues, nowSeconds));
+    m_activeDrinkers.setRows(std::move(tiles));
 }
 
 void HomeScreenState::rebuildRides()

@@ -11,6 +11,7 @@
 #include "providers/provider_lease.h"
 #include "providers/streamer_catalog.h"
 #include "providers/user_position.h"
+#include "screens/home_cards.h"
 #include "screens/home_qr_flows.h"
 #include "screens/home_recent_drinkers.h"
 #include "screens/home_row_model.h"
@@ -92,11 +93,11 @@ public:
     ~HomeScreenState() override;
 
     QVariantList rideCards() const;
-    HomeRowModel *liveChips() { return &m_liveChips; }
-    HomeRowModel *gatherings() { return &m_gatherings; }
-    HomeRowModel *eventColumns() { return &m_eventColumns; }
-    HomeRowModel *activeDrinkers() { return &m_activeDrinkers; }
-    HomeRowModel *recentDrinkers() { return &m_recentDrinkers; }
+    HomeRows<QVariantMap> *liveChips() { return &m_liveChips; }
+    HomeRows<QVariantMap> *gatherings() { return &m_gatherings; }
+    HomeRows<QVariantMap> *eventColumns() { return &m_eventColumns; }
+    HomeRows<HomeCards::DrinkerTile> *activeDrinkers() { return &m_activeDrinkers; }
+    HomeRows<QVariantMap> *recentDrinkers() { return &m_recentDrinkers; }
     bool recentDrinkersLoading() const;
     int pendingFriendRequests() const;
     QString selfName() const { return m_selfName; }
@@ -167,11 +168,11 @@ private:
     QStringList m_rideKeys;
     QList<Gathering> m_shownGatherings;
     QList<BeerCheckin> m_activeCheckins;
-    HomeRowModel m_liveChips;
-    HomeRowModel m_gatherings;
-    HomeRowModel m_eventColumns;
-    HomeRowModel m_activeDrinkers;
-    HomeRowModel m_recentDrinkers;
+    HomeRows<QVariantMap> m_liveChips;
+    HomeRows<QVariantMap> m_gatherings;
+    HomeRows<QVariantMap> m_eventColumns;
+    HomeRows<HomeCards::DrinkerTile> m_activeDrinkers;
+    HomeRows<QVariantMap> m_recentDrinkers;
     // Last: its flows end before the holders they refresh go.
     HomeQrFlows m_qr;
 };

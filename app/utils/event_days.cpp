@@ -7,36 +7,35 @@ QDate dayOf(const EventDate &date)
     return date.toLocalTime().date();
 }
 
-QDate lastDay(const EventDate &start, const std::optional<EventDate> &end)
-{
-    return end ? dayOf(*end) : dayOf(start);
-}
-
 } // namespace
 
 namespace EventDays {
 
-QDate endDay(const std::optional<EventDate> &start, const std::optional<EventDate> &end, QDate today)
+std::optional<Span> span(const std::optional<EventDate> &start, const std::optional<EventDate> &end)
 {
-    if (end)
-        return dayOf(*end);
-    return start ? dayOf(*start) : today;
+    if (!start)
+        return std::nullopt;
+    const QDate first = dayOf(*start);
+    return Span{.first = first, .last = end ? dayOf(*end) : first};
+}
+
+bool isRunningToday(const Span &days, QDate today)
+{
+    return days.first <= today && today <= days.last;
+}
+
+bool isWithinCurrentWeek(const Span &days, QDate today)
+{
+    if (days.last < today)
+        return false;
+    const QDate sunday = today.addDays(7 - today.dayOfWeek());
+    return days.first <= sunday;
 }
 
 bool isRunningToday(const std::optional<EventDate> &start, const std::optional<EventDate> &end, QDate today)
 {
-    if (!start)
-        return false;
-    return dayOf(*start) <= today && today <= lastDay(*start, end);
-}
-
-bool isWithinCurrentWeek(const std::optional<EventDate> &start, const std::optional<EventDate> &end,
-                         QDate today)
-{
-    if (!start || lastDay(*start, end) < today)
-        return false;
-    const QDate sunday = today.addDays(7 - today.dayOfWeek());
-    return dayOf(*start) <= sunday;
+    const std::optional<Span> days = span(start, end);
+    return days && isRunningToday(*days, today);
 }
 
 bool startsLater(const std::optional<EventDate> &a, const std::optional<EventDate> &b)

@@ -11,13 +11,25 @@
 // Day tests on an event's start and end, in local calendar days.
 namespace EventDays {
 
-// The day of `end`, else of `start`, else `today`.
-QDate endDay(const std::optional<EventDate> &start, const std::optional<EventDate> &end, QDate today);
+// The local days an event runs. Each day costs a time-zone lookup: a list takes its days once
+// and tests those.
+struct Span
+{
+    QDate first;
+    // The end's day, else the start's.
+    QDate last;
+
+    bool operator==(const Span &) const = default;
+};
+
+// None without a start.
+std::optional<Span> span(const std::optional<EventDate> &start, const std::optional<EventDate> &end);
+
+bool isRunningToday(const Span &days, QDate today);
+// False once ended; true when it starts by this Sunday.
+bool isWithinCurrentWeek(const Span &days, QDate today);
 // False without a start; the end defaults to the start day.
 bool isRunningToday(const std::optional<EventDate> &start, const std::optional<EventDate> &end, QDate today);
-// False without a start or once ended; true when it starts by this Sunday.
-bool isWithinCurrentWeek(const std::optional<EventDate> &start, const std::optional<EventDate> &end,
-                         QDate today);
 
 // Newest first by start; undated ones after all dated ones, in their given order.
 bool startsLater(const std::optional<EventDate> &a, const std::optional<EventDate> &b);

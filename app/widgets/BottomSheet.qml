@@ -65,6 +65,19 @@ Popup {
         sheet.extent = nearest;
     }
 
+    // A popup takes its style from the window, not from the view that declares it, and the content
+    // declared in a sheet asks the sheet itself (its object parent), so the style is set here.
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
+    Material.background: sheet.sheetColor
+    Material.foreground: AppTheme.onSurface
+    // The dark style's backdrop is a light veil; the window behind keeps the light style's dark one.
+    Overlay.modal: Rectangle {
+        Material.theme: Material.Light
+        color: Material.backgroundDimColor
+    }
+
     parent: Overlay.overlay
     modal: true
     dim: true
@@ -139,13 +152,6 @@ Popup {
             id: scroller
 
             objectName: "sheetContent"
-            // A popup's content takes its style from the window, not from the view that declares
-            // the sheet; the window's backdrop dim stays as it is.
-            Material.theme: Material.Dark
-            Material.accent: AppTheme.primary
-            Material.primary: AppTheme.primary
-            Material.background: sheet.sheetColor
-            Material.foreground: AppTheme.onSurface
             anchors.top: handleArea.bottom
             anchors.bottom: parent.bottom
             width: parent.width

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Lumtra
 
 // The white sheet with the user's own QR code for a friend to scan, its copy button and a
@@ -12,6 +13,8 @@ BottomSheet {
     objectName: "qrCodeSheet"
     wanted: sheet.state !== null
     sheetColor: AppTheme.qrCardBackground
+    // A white sheet: its buttons press and ripple as on a light surface.
+    Material.theme: Material.Light
 
     Column {
         width: parent ? parent.width : 0

@@ -46,11 +46,21 @@ QByteArray ProgramRun::memoryMap() const
 
 std::optional<QPoint> ProgramRun::find(const QString &objectName) const
 {
+    return askProbe("find " + objectName.toUtf8());
+}
+
+std::optional<QPoint> ProgramRun::findText(const QString &text) const
+{
+    return askProbe("text " + text.toUtf8());
+}
+
+std::optional<QPoint> ProgramRun::askProbe(const QByteArray &request) const
+{
     QLocalSocket probe;
     probe.connectToServer(m_probeSocket);
     if (!probe.waitForConnected(2000))
         return std::nullopt;
-    probe.write("find " + objectName.toUtf8() + '\n');
+    probe.write(request + '\n');
     while (!probe.canReadLine()) {
         if (!probe.waitForReadyRead(2000))
             return std::nullopt;

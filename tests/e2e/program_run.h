@@ -28,8 +28,12 @@ public:
     const QString &log() const { return m_log; }
     // The screen position of the middle of the view's item `objectName` while it is shown.
     std::optional<QPoint> find(const QString &objectName) const;
+    // The same for the first item that shows exactly `text`.
+    std::optional<QPoint> findText(const QString &text) const;
 
 private:
+    std::optional<QPoint> askProbe(const QByteArray &request) const;
+
     QString m_probeSocket;
     QProcess m_process;
     QString m_log;

@@ -8,6 +8,7 @@
 #include "services/store/offline_queue_service.h"
 #include "test_server.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -209,13 +210,32 @@ void TestE2eSignIn::signInRestartSignOut()
     QVERIFY(home.fileText(QStringLiteral("preferences.json")).contains("chat_user_id"));
 
     {
-        // Restarted: signed in at once, the socket back with the same session.
+        // Restarted: signed in at once, the socket back with the same session, and home at "/"
+        // with its sections filled from the double; its seed's events lie too far ahead, so one
+        // of them comes dated today.
+        m_server.setNextAnswer(
+            {.path = QStringLiteral("/api/events"),
+             .body =
+                 QJsonObject{{"events", QJsonArray{QJsonObject{
+                                            {"id", 101},
+                                            {"title", "Heimspiel im Bunker"},
+                                            {"slug", "heimspiel-im-bunker"},
+                                            {"start_date", QDate::currentDate().toString(Qt::ISODate)}}}}},
+             .times = 100});
         ProgramRun run(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("second")));
         QVERIFY(run.started());
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[Router] desktop path=/ loggedIn=true")),
                                  longWait);
         QTRY_VERIFY_WITH_TIMEOUT(socketWith(token), longWait);
         QCOMPARE(codeRequests(), 1);
+        // The station on air, the gathering, the event, the active drinkers, those of the last 24 hours.
+        for (const char *text : {"ON AIR", "DJ TESTPOGO", "WO GEHT'S HIN?", "Tresen-Session",
+                                 "Heimspiel im Bunker", "AKTIVE TRINKER", "TRINKER (24H)"})
+            QTRY_VERIFY2_WITH_TIMEOUT(run.findText(QString::fromUtf8(text)), text, longWait);
+        for (const char *name : {"beerDrinkerRow", "drinkerBadge"})
+            QTRY_VERIFY2_WITH_TIMEOUT(run.find(QString::fromUtf8(name)), name, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.find(QStringLiteral("splash")), longWait);
+        keepShot(QStringLiteral("home"));
 
         // Sign-out through the rail's button and the dialog's "Abmelden".
         clickItem(run, QStringLiteral("logoutButton"));

@@ -4,7 +4,7 @@
 // Alice attends 101 and 103 and shares a ride chat for 101; Bernd attends 103 by car. The demo
 // seed: Alice and Bernd attend "Oi! gegen Rechts" (203), Bernd drives, and both share its ride
 // chat; at "Kellerasseln & Freunde" (204, in Berlin) Bernd drives from Leipzig and picks up Kalle
-// and Jule on the way, and Alice lives there and offers places. The start places of 204 are
+// in Halle and Jule in Wittenberg on the way, and Alice lives there and offers places. The start places of 204 are
 // names only: the gazetteer puts them on the travel map. Nobody has a departure waiting.
 
 const { ALICE, BERND, KALLE, JULE } = require('./seed_chat');
@@ -58,7 +58,7 @@ function demoEventTravel(departure, tourDeparture) {
           planned_departure_at: tourDeparture,
         },
         [KALLE]: riderOfBernd('Halle (Saale)'),
-        [JULE]: riderOfBernd('Leipzig'),
+        [JULE]: riderOfBernd('Lutherstadt Wittenberg'),
         [ALICE]: {
           transport_mode: 'local', host_sleep_spots: 2, host_party_couch_spots: 1,
           host_sleep_spots_available: 2, host_party_couch_spots_available: 1,

@@ -24,11 +24,19 @@ test('the demo\'s event in Berlin has a car with riders from places the gazettee
 
     const agent = { 'user-agent': 'lumtra-app/1.0 (+http://127.0.0.1:8787/site)' };
     const travellers = [byName.Bernd, byName.Kalle, byName.Jule];
+    const points = [];
     for (const traveller of travellers) {
       assert.equal(traveller.pickup_station_lat, undefined);
       const q = encodeURIComponent(traveller.pickup_station_name);
       const found = await call(demo.base, 'GET', `/geocoder/search?q=${q}&format=jsonv2&limit=1&countrycodes=de`, { headers: agent });
       assert.equal(found.json.length, 1, traveller.pickup_station_name);
+      points.push(found.json[0]);
+    }
+    // Each start gets its own marker: no two lie within a few kilometres (0.1°) of each other.
+    for (const [i, a] of points.entries()) {
+      for (const b of points.slice(i + 1)) {
+        assert.ok(Math.hypot(a.lat - b.lat, a.lon - b.lon) > 0.1, `${a.display_name} and ${b.display_name}`);
+      }
     }
     const event = (await call(demo.base, 'GET', '/api/events?from=2000-01-01&to=2100-01-01')).json.events
       .find((entry) => String(entry.id) === '204');

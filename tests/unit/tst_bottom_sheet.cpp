@@ -8,9 +8,11 @@
 
 namespace {
 
-// A member sheet (stops 0.30, 0.45 at the start, 0.85) over a page, with the snack bar host.
+// A member sheet (stops 0.30, 0.45 at the start, 0.85) over a page, with the snack bar host; its
+// content is declared in the sheet, as every sheet of the program does.
 const QByteArray sheetView = R"(
 import QtQuick
+import QtQuick.Controls
 import Lumtra
 
 Item {
@@ -36,10 +38,21 @@ Item {
             root.open = false;
         }
 
-        Rectangle {
+        Column {
             width: parent.width
-            height: 80
-            color: AppTheme.field
+
+            RadioDelegate {
+                objectName: "choice"
+                width: parent.width
+                text: "Mit dem Zug"
+                checked: true
+            }
+
+            TextField {
+                objectName: "field"
+                width: parent.width
+                text: "Leipzig"
+            }
         }
     }
 
@@ -123,6 +136,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->property("visible").toBool(), animationTimeout);
         QCOMPARE(view.rootObject()->property("closes").toInt(), 1);
         QCOMPARE(view.rootObject()->property("open").toBool(), false);
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+    }
+
+    // The sheet's controls are dark whatever style the window has; the page behind stays dimmed.
+    void controlsInTheSheetAreDark()
+    {
+        SnackBarHost snackBars;
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, snackBars));
+        QVERIFY(open(view));
+
+        QQuickItem *choice = findItem(view, QStringLiteral("choice"));
+        QQuickItem *field = findItem(view, QStringLiteral("field"));
+        QVERIFY(choice && field);
+        const auto *label = choice->property("contentItem").value<QQuickItem *>();
+        QCOMPARE(label->property("color").value<QColor>(), AppTheme::onSurface());
+        QCOMPARE(field->property("color").value<QColor>(), AppTheme::onSurface());
+        // The checked radio's ring is drawn in the accent colour.
+        const auto *indicator = choice->property("indicator").value<QQuickItem *>();
+        QCOMPARE(indicator->property("border").value<QObject *>()->property("color").value<QColor>(),
+                 AppTheme::primary());
+        // The page behind is dimmed, not veiled in white.
+        QVERIFY(QColor(view.grabWindow().pixel(400, 50)).lightness() < 64);
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
     }
 

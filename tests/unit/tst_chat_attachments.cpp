@@ -4,6 +4,7 @@
 #include "fake_audio_recorder.h"
 #include "fake_media_picker.h"
 #include "fake_transcoder.h"
+#include "platform/session_keys.h"
 #include "screens/chat_attachments.h"
 #include "screens/chat_screen.h"
 #include "services/media/media_file_cache_service.h"
@@ -44,6 +45,8 @@ private slots:
     void cleanup();
 
     void sixTrayPhotosGoUpOneAfterAnotherCaptionFirst();
+    void theSendButtonHandsTrayPhotosOverWithTheFieldAsCaption_data();
+    void theSendButtonHandsTrayPhotosOverWithTheFieldAsCaption();
     void theTrayKeepsEachPathOnceInOrder_data();
     void theTrayKeepsEachPathOnceInOrder();
     void aRefusedPhotoUploadRemovesOnlyItsEntry();
@@ -256,6 +259,65 @@ void TestChatAttachments::sixTrayPhotosGoUpOneAfterAnotherCaptionFirst()
     }
     QCOMPARE(page->shownMessage(shownIds.first())->body, QStringLiteral("Pogo!"));
     QVERIFY(page->shownMessage(shownIds.last())->body.isEmpty());
+}
+
+void TestChatAttachments::theSendButtonHandsTrayPhotosOverWithTheFieldAsCaption_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("replying") << QStringLiteral("reply");
+    QTest::newRow("editing") << QStringLiteral("edit");
+}
+
+void TestChatAttachments::theSendButtonHandsTrayPhotosOverWithTheFieldAsCaption()
+{
+    QFETCH(QString, mode);
+    const QString draftKey = SessionKeys::draftPrefix + kalleChat;
+    connectChat();
+    // The stored draft comes back into the field and becomes the caption.
+    m_fx.preferences.setString(draftKey, QStringLiteral("  Pogo!  "));
+    auto page = openPage();
+    ChatComposerState &composer = *page->composer();
+    ChatAttachmentsState &attachments = *page->attachments();
+    QTRY_COMPARE(composer.text(), QStringLiteral("  Pogo!  "));
+    ChatMessage answered = *page->shownMessage(QStringLiteral("m-k1"));
+    if (mode == u"edit")
+        composer.startEdit(*page->shownMessage(QStringLiteral("m-k2")));
+    composer.setReply(answered);
+    if (mode == u"edit")
+        composer.userEdited(QStringLiteral("Pogo!"), 5, 5, 5);
+
+    QSignalSpy canSend(&composer, &ChatComposerState::canSendChanged);
+    const QStringList photos = writePhotos(2);
+    m_picker->answers = {photos};
+    attachments.showAttachmentPicker();
+    attachments.chooseAttachment(ChatAttachmentsState::images);
+    QTRY_COMPARE(attachments.pendingAttachments(), photos);
+    QVERIFY(!canSend.isEmpty());
+    QVERIFY(composer.canSend());
+    composer.sendMessage();
+
+    // The field's text goes with the first photo only; no text message, no reply.
+    QTRY_COMPARE(mediaSends().size(), 2);
+    QCOMPARE(m_fx.server.requests(uploadPath).size(), 2);
+    QCOMPARE(mediaSends().at(0)[u"body"].toString(), QStringLiteral("Pogo!"));
+    QVERIFY(mediaSends().at(1)[u"body"].toString().isEmpty());
+    for (const QJsonValue &send : mediaSends()) {
+        QCOMPARE(send[u"type"].toString(), QStringLiteral("image"));
+        QVERIFY(!send.toObject().contains(QStringLiteral("replyToId")));
+    }
+    QCOMPARE(composer.text(), QString());
+    QVERIFY(!composer.replying());
+    QCOMPARE(composer.editing(), mode == u"edit");
+    QVERIFY(!composer.canSend());
+    QVERIFY(!m_fx.preferences.getString(draftKey));
+    QTRY_VERIFY(!attachments.busy());
+    QVERIFY(m_fx.server.requests(QStringLiteral("/api/chats/chat-kalle/messages/m-k2")).isEmpty());
+
+    // With the tray empty again the send button is the text's once more.
+    composer.userEdited(QStringLiteral("x"), 1, 1, 1);
+    QVERIFY(composer.canSend());
+    composer.userEdited(QString(), 0, 0, 0);
+    QVERIFY(!composer.canSend());
 }
 
 void TestChatAttachments::theTrayKeepsEachPathOnceInOrder_data()

@@ -129,7 +129,7 @@ private slots:
 
     void modelChangesOnlyWhatChanged()
     {
-        HomeRowModel model;
+        HomeRows<QVariantMap> model;
         QAbstractItemModelTester tester(&model);
         model.setRows(
             {row(QStringLiteral("a"), QStringLiteral("1")), row(QStringLiteral("b"), QStringLiteral("2"))});

@@ -1,5 +1,6 @@
 #include "screens/home_format.h"
 #include "utils/event_days.h"
+#include "utils/geo_distance.h"
 
 #include <QTest>
 
@@ -40,16 +41,31 @@ Geolocation::Position north(double metres)
     return {home.latitude + metres / metresPerDegree, home.longitude};
 }
 
+// The point `metres` from `from` in the direction `bearing` (degrees clockwise from north).
+Geolocation::Position towards(const Geolocation::Position &from, double metres, double bearing)
+{
+    const double radians = M_PI / 180;
+    const double arc = metres / metresPerDegree * radians;
+    const double latitude = from.latitude * radians;
+    const double heading = bearing * radians;
+    const double toLatitude = std::asin(std::sin(latitude) * std::cos(arc) +
+                                        std::cos(latitude) * std::sin(arc) * std::cos(heading));
+    const double toLongitude =
+        from.longitude * radians + std::atan2(std::sin(heading) * std::sin(arc) * std::cos(latitude),
+                                              std::cos(arc) - std::sin(latitude) * std::sin(toLatitude));
+    return {toLatitude / radians, std::remainder(toLongitude / radians, 360.0)};
+}
+
 BeerCheckin checkinAt(const Geolocation::Position &point)
 {
     return BeerCheckin{.clientId = QStringLiteral("c"), .lat = point.latitude, .lng = point.longitude};
 }
 
-QStringList titles(const QList<Event> &events)
+QStringList titles(const QList<HomeFormat::DatedEvent> &events)
 {
     QStringList list;
-    for (const Event &made : events)
-        list.append(made.title);
+    for (const HomeFormat::DatedEvent &made : events)
+        list.append(made.event.title);
     return list;
 }
 
@@ -94,14 +110,15 @@ private slots:
     {
         QFETCH(Event, event);
         QFETCH(QDate, today);
-        QTEST(HomeFormat::eventTag(event, today), "tag");
+        const std::optional<EventDays::Span> days = EventDays::span(event.date, event.endDate);
+        QTEST(days ? HomeFormat::eventTag(*days, today) : QString(), "tag");
         QTEST(!HomeFormat::upcomingEvents({event}, today).isEmpty(), "shown");
     }
 
-    void endDayFallsBackToToday()
+    void noStartNoDays()
     {
-        QCOMPARE(EventDays::endDay(std::nullopt, std::nullopt, monday), monday);
-        QVERIFY(!EventDays::isWithinCurrentWeek(std::nullopt, std::nullopt, monday));
+        QVERIFY(!EventDays::span(std::nullopt, EventDate::parse(QStringLiteral("2030-06-11"))));
+        QVERIFY(!EventDays::isRunningToday(std::nullopt, std::nullopt, monday));
     }
 
     void eventsOrderByDayCountTitle()
@@ -112,7 +129,7 @@ private slots:
                                   makeEvent(QStringLiteral("Early"), QStringLiteral("2030-06-11"))};
         const QHash<QString, int> counts{
             {QStringLiteral("Zeta"), 5}, {QStringLiteral("Beta"), 12}, {QStringLiteral("Alpha"), 5}};
-        QCOMPARE(titles(HomeFormat::sortedEvents(events, counts)),
+        QCOMPARE(titles(HomeFormat::sortedEvents(HomeFormat::upcomingEvents(events, monday), counts)),
                  QStringList({QStringLiteral("Early"), QStringLiteral("Beta"), QStringLiteral("Alpha"),
                               QStringLiteral("Zeta")}));
     }
@@ -147,7 +164,7 @@ private slots:
     {
         QFETCH(QList<Event>, events);
         QFETCH(double, base);
-        QTEST(HomeFormat::eventColumnWidths(events, base), "widths");
+        QTEST(HomeFormat::eventColumnWidths(HomeFormat::upcomingEvents(events, monday), base), "widths");
     }
 
     void baseWidth()
@@ -256,6 +273,39 @@ private slots:
         QCOMPARE(
             HomeFormat::gatheringVenue(Gathering{.lat = north(2000).latitude, .lng = home.longitude}, venues),
             QString());
+    }
+
+    // The venue search skips venues by degrees before it measures: one just inside the reach is
+    // still named, whatever the direction, near a pole or across the date line.
+    void venueJustWithinReach_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+
+        QTest::newRow("equator") << 0.0 << 10.0;
+        QTest::newRow("Ruhr") << 51.5 << 7.5;
+        QTest::newRow("far south") << -60.0 << -70.0;
+        QTest::newRow("near the pole") << 89.997 << 20.0;
+        QTest::newRow("date line") << 65.0 << 179.999;
+    }
+
+    void venueJustWithinReach()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        const Geolocation::Position from{latitude, longitude};
+        for (int bearing = 0; bearing < 360; bearing += 15) {
+            const Geolocation::Position venue = towards(from, 499.5, bearing);
+            const QList<EventLocation> venues{
+                {.name = QStringLiteral("Keller"), .latitude = venue.latitude, .longitude = venue.longitude}};
+            QCOMPARE(HomeFormat::checkinVenue(checkinAt(from), venues), Text(QStringLiteral("Keller")));
+            // Straight along a meridian or a parallel, one 600 m away is skipped (but by a pole,
+            // where a degree of longitude spans next to nothing).
+            const Geolocation::Position beyond = towards(from, 600, bearing);
+            if (bearing % 90 == 0 && std::abs(latitude) < 89)
+                QVERIFY(
+                    !GeoDistance::mayBeWithin(latitude, longitude, beyond.latitude, beyond.longitude, 500));
+        }
     }
 
     void atHomeReadsZuHause()

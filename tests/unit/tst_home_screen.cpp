@@ -124,8 +124,7 @@ private slots:
         QCOMPARE(page.gatherings()->rows().first().value(QStringLiteral("title")),
                  QStringLiteral("Tresen-Session"));
         QTRY_COMPARE(page.activeDrinkers()->rowCount(), 3);
-        QCOMPARE(page.activeDrinkers()->rows().first().value(QStringLiteral("name")),
-                 QStringLiteral("Kalle"));
+        QCOMPARE(page.activeDrinkers()->rows().first().name, QStringLiteral("Kalle"));
         QTRY_COMPARE(page.recentDrinkers()->rowCount(), 2);
         QVERIFY(!page.recentDrinkersLoading());
         QCOMPARE(page.selfName(), QStringLiteral("Ich"));

@@ -3,6 +3,7 @@
 #include "home_feed_fixture.h"
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
+#include "theme/app_theme.h"
 #include "widgets/qr_code_item.h"
 #include "widgets/qr_scanner.h"
 
@@ -132,6 +133,36 @@ private slots:
         keepShot(*m_view, QStringLiteral("34-home-view"));
     }
 
+    // Scrolled, the feed passes under the band of the wordmark and the actions: the band stays
+    // the page's colour between them, and a tap on it reaches no card beneath.
+    void theFrameHidesWhatScrollsUnderIt()
+    {
+        QVERIFY(showWithoutEvents(QSize(1000, 500)));
+        QTRY_COMPARE(m_home.page->rideCards().size(), 2);
+        QQuickItem *feed = findItem(*m_view, QStringLiteral("homeFeed"));
+        QQuickItem *card = findItem(*m_view, QStringLiteral("requestCard"));
+        QVERIFY(feed && card);
+        QTRY_VERIFY(feed->property("contentHeight").toDouble() > 700);
+        // The top of the first ride card, where a tap opens its event, scrolled to under the band.
+        const QPointF cardTop = card->mapToItem(feed->property("contentItem").value<QQuickItem *>(),
+                                                QPointF(card->width() / 2, 20));
+        feed->setProperty("contentY", cardTop.y() - 40);
+        const QImage shot = m_view->grabWindow().convertToFormat(QImage::Format_RGB32);
+        for (int x = 200; x <= 700; x += 4)
+            QCOMPARE(shot.pixelColor(x, 40), AppTheme::pageBackground());
+        const QPoint underTheBand(int(cardTop.x()), 40);
+        QCOMPARE(card->mapToScene(QPointF(card->width() / 2, 20)).toPoint(), underTheBand);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, underTheBand);
+        QTest::qWait(50);
+        QCOMPARE(m_home.router->location(), QStringLiteral("/"));
+        // Scrolled back, the same spot of the card takes the tap.
+        feed->setProperty("contentY", 0);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          card->mapToScene(QPointF(card->width() / 2, 20)).toPoint());
+        QTRY_COMPARE(m_home.router->location(),
+                     QStringLiteral("/events/stahlkappe-rotz-und-wasser-2030-06-14"));
+    }
+
     // Signed out with nobody drinking and no event: every section's hint.
     void anEmptyFeedShowsTheHints()
     {
@@ -243,22 +274,21 @@ private slots:
     }
 
 private:
-    bool show(QDateTime now)
+    bool show(QDateTime now, QSize size = QSize(1000, 1400))
     {
         HomeScreenState &page = m_home.open(now);
         m_view = std::make_unique<QQuickView>();
         setUpQml(*m_view->engine());
         m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
-        return showQml(*m_view, homeView, {{QStringLiteral("page"), QVariant::fromValue(&page)}},
-                       QSize(1000, 1400));
+        return showQml(*m_view, homeView, {{QStringLiteral("page"), QVariant::fromValue(&page)}}, size);
     }
 
     // The feed without event cards, whose flyers point at no server here.
-    bool showWithoutEvents()
+    bool showWithoutEvents(QSize size = QSize(1000, 1400))
     {
         m_home.fx.server.setNextAnswer({.path = QStringLiteral("/api/events"),
                                         .body = QJsonObject{{QStringLiteral("events"), QJsonArray()}}});
-        return show(doubleNow);
+        return show(doubleNow, size);
     }
 
     bool sheetSettled() const

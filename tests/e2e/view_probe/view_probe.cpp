@@ -5,6 +5,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <functional>
+
 namespace {
 
 bool isShown(const QQuickItem *item)
@@ -18,26 +20,29 @@ bool isShown(const QQuickItem *item)
     return true;
 }
 
-const QQuickItem *findShown(const QQuickItem *item, const QString &name)
+// Whether the item is the one asked for: by its object name, or by the text it shows.
+using Wanted = std::function<bool(const QQuickItem *)>;
+
+const QQuickItem *findShown(const QQuickItem *item, const Wanted &wanted)
 {
-    if (item->objectName() == name && isShown(item))
+    if (wanted(item) && isShown(item))
         return item;
     const QList<QQuickItem *> children = item->childItems();
     for (const QQuickItem *child : children) {
-        if (const QQuickItem *found = findShown(child, name))
+        if (const QQuickItem *found = findShown(child, wanted))
             return found;
     }
     return nullptr;
 }
 
-QByteArray locate(const QString &name)
+QByteArray locate(const Wanted &wanted)
 {
     const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
     for (QWindow *window : windows) {
         auto *quick = qobject_cast<QQuickWindow *>(window);
         if (!quick || !quick->isVisible())
             continue;
-        if (const QQuickItem *item = findShown(quick->contentItem(), name)) {
+        if (const QQuickItem *item = findShown(quick->contentItem(), wanted)) {
             const QPointF middle = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2));
             return QByteArray::number(qRound(middle.x())) + ' ' + QByteArray::number(qRound(middle.y()));
         }
@@ -64,10 +69,16 @@ void ViewProbe::answer(QLocalSocket *socket)
 {
     while (socket->canReadLine()) {
         const QByteArray line = socket->readLine().trimmed();
-        const QByteArray request = "find ";
-        const QByteArray reply = line.startsWith(request)
-                                     ? locate(QString::fromUtf8(line.mid(request.size())))
-                                     : "unknown request";
+        const QByteArray byName = "find ";
+        const QByteArray byText = "text ";
+        QByteArray reply = "unknown request";
+        if (line.startsWith(byName)) {
+            const QString name = QString::fromUtf8(line.mid(byName.size()));
+            reply = locate([&](const QQuickItem *item) { return item->objectName() == name; });
+        } else if (line.startsWith(byText)) {
+            const QString text = QString::fromUtf8(line.mid(byText.size()));
+            reply = locate([&](const QQuickItem *item) { return item->property("text").toString() == text; });
+        }
         socket->write(reply + '\n');
     }
 }

@@ -8,7 +8,8 @@
 // the view shows rather than fixed coordinates.
 //
 // One line in, one line out: "find <objectName>" answers "<x> <y>", the screen position of the
-// middle of the first such item that is visible, enabled and not transparent, or "none".
+// middle of the first such item that is visible, enabled and not transparent, or "none";
+// "text <text>" answers the same for the first such item that shows exactly that text.
 class ViewProbe : public QObject
 {
     Q_OBJECT

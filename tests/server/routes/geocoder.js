@@ -15,6 +15,7 @@ const PLACES = [
   { name: 'Hamburg', lat: '53.5503', lon: '10.0007' },
   { name: 'Köln', lat: '50.9384', lon: '6.9599' },
   { name: 'Halle (Saale)', lat: '51.4825', lon: '11.9697' },
+  { name: 'Lutherstadt Wittenberg', lat: '51.8664', lon: '12.6433' },
 ];
 
 const routes = [
