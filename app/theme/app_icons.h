@@ -238,7 +238,6 @@ public:
     static QString forward() { return glyph(0xF28D); }
     // The emoji picker's categories (its views take them from the picker's state).
     static QString emoticon() { return glyph(0xF1F2); }
-    static QString humanGreeting() { return glyph(0xF64A); }
     static QString paw() { return glyph(0xF3E9); }
     static QString food() { return glyph(0xF25A); }
     static QString airplane() { return glyph(0xF01D); }

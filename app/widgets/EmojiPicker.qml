@@ -99,6 +99,8 @@ Rectangle {
             Text {
                 anchors.centerIn: parent
                 text: cell.emoji
+                // The colour font draws every emoji, joined sequences as one glyph.
+                font.family: "Noto Color Emoji"
                 font.pixelSize: 26
             }
 

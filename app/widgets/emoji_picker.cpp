@@ -10,7 +10,7 @@ namespace {
 QString iconOf(const QString &category)
 {
     static const QHash<QString, QString> icons{{QStringLiteral("Smileys & Emotion"), AppIcons::emoticon()},
-                                               {QStringLiteral("People & Body"), AppIcons::humanGreeting()},
+                                               {QStringLiteral("People & Body"), AppIcons::account()},
                                                {QStringLiteral("Animals & Nature"), AppIcons::paw()},
                                                {QStringLiteral("Food & Drink"), AppIcons::food()},
                                                {QStringLiteral("Travel & Places"), AppIcons::airplane()},
