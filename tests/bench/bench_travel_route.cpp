@@ -14,7 +14,8 @@ private slots:
         const QList<MapPoint> riders{{51.3, 12.4}, {52.5, 13.4}, {53.5, 10.0}, {50.9, 6.9},
                                      {48.1, 11.6}, {50.1, 8.7},  {51.2, 6.8}};
         QList<int> order;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             order = TravelRoute::shortestPickupOrder({51.0, 13.7}, riders, {51.5, 7.5});
         }
         QCOMPARE(order.size(), 7);
