@@ -90,6 +90,26 @@ QQuickItem *findItem(QQuickWindow &window, const QString &objectName)
     return findIn(window.contentItem(), objectName);
 }
 
+QList<QQuickItem *> findItems(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    if (root->objectName() == objectName)
+        found.append(root);
+    for (QQuickItem *child : root->childItems())
+        found += findItems(child, objectName);
+    return found;
+}
+
+QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : findItems(root, objectName)) {
+        if (item->isVisible())
+            found.append(item);
+    }
+    return found;
+}
+
 void clickItem(QQuickWindow &window, QQuickItem *item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));

@@ -27,6 +27,11 @@ bool showQml(QQuickView &view, const QByteArray &qml, const QVariantMap &propert
 // The item named `objectName` anywhere in the window's item tree, popups included.
 QQuickItem *findItem(QQuickWindow &window, const QString &objectName);
 
+// Every item named `objectName` in `root`'s tree, `root` included, in tree order; the second
+// only those that are visible.
+QList<QQuickItem *> findItems(QQuickItem *root, const QString &objectName);
+QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &objectName);
+
 // Clicks the middle of an item.
 void clickItem(QQuickWindow &window, QQuickItem *item);
 

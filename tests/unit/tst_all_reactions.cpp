@@ -43,16 +43,6 @@ Rectangle {
 }
 )";
 
-QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    if (root->objectName() == objectName && root->isVisible())
-        found.append(root);
-    for (QQuickItem *child : root->childItems())
-        found += visibleItems(child, objectName);
-    return found;
-}
-
 } // namespace
 
 // The quick bar's "+" and the sheet of every emoji: what goes out to the double, what is counted

@@ -69,16 +69,6 @@ Rectangle {
 }
 )";
 
-QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    if (root->objectName() == objectName && root->isVisible())
-        found.append(root);
-    for (QQuickItem *child : root->childItems())
-        found += visibleItems(child, objectName);
-    return found;
-}
-
 QStringList textsUnder(QQuickItem *root)
 {
     QStringList texts;

@@ -54,19 +54,9 @@ ChatMessage pendingRide()
     return card;
 }
 
-QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    if (root->objectName() == objectName)
-        found.append(root);
-    for (QQuickItem *child : root->childItems())
-        found += findAll(child, objectName);
-    return found;
-}
-
 QQuickItem *visibleItem(QQuickView &view, const QString &objectName)
 {
-    for (QQuickItem *item : findAll(view.contentItem(), objectName)) {
+    for (QQuickItem *item : findItems(view.contentItem(), objectName)) {
         if (item->isVisible())
             return item;
     }
@@ -125,7 +115,7 @@ private slots:
                  QVariant(QStringLiteral("Text joined")));
         const auto bubblesIn = [&view](int row) {
             const QList<QQuickItem *> bubbles =
-                findAll(findItem(view, QStringLiteral("row_%1").arg(row)), QStringLiteral("bubble"));
+                findItems(findItem(view, QStringLiteral("row_%1").arg(row)), QStringLiteral("bubble"));
             return std::count_if(bubbles.cbegin(), bubbles.cend(),
                                  [](QQuickItem *item) { return item->isVisible(); });
         };

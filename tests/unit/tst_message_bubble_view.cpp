@@ -47,16 +47,6 @@ QString textOf(QQuickItem *item)
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
 }
 
-QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    if (root->objectName() == objectName)
-        found.append(root);
-    for (QQuickItem *child : root->childItems())
-        found += findAll(child, objectName);
-    return found;
-}
-
 // Where a text item shows the link `href`, scanning its first line.
 std::optional<QPointF> linkPosition(QQuickItem *text, const QString &href)
 {
@@ -141,8 +131,8 @@ private slots:
         QQuickView view;
         QmlWarnings warnings(*view.engine());
         QVERIFY(show(view, bubble.get()));
-        QCOMPARE(findAll(view.contentItem(), QStringLiteral("gridTile")).size(), 4);
-        const QList<QQuickItem *> overflow = findAll(view.contentItem(), QStringLiteral("gridOverflow"));
+        QCOMPARE(findItems(view.contentItem(), QStringLiteral("gridTile")).size(), 4);
+        const QList<QQuickItem *> overflow = findItems(view.contentItem(), QStringLiteral("gridOverflow"));
         QStringList shown;
         for (QQuickItem *label : overflow) {
             if (label->isVisible())
@@ -209,7 +199,7 @@ private slots:
                      QStringLiteral("bearbeitet • 09:05"));
             QVERIFY(findItem(view, pending ? QStringLiteral("pendingMark") : QStringLiteral("sentMark")));
             QVERIFY(!findItem(view, pending ? QStringLiteral("sentMark") : QStringLiteral("pendingMark")));
-            const QList<QQuickItem *> labels = findAll(view.contentItem(), QStringLiteral("reactionLabel"));
+            const QList<QQuickItem *> labels = findItems(view.contentItem(), QStringLiteral("reactionLabel"));
             QCOMPARE(labels.size(), 2);
             QCOMPARE(textOf(labels.first()), QStringLiteral("👍\u2009"
                                                             "2"));

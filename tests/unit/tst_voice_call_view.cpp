@@ -24,16 +24,6 @@ CallParticipant person(const QString &identity, const QString &name)
             {}};
 }
 
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    if (root->objectName() == objectName && root->isVisible())
-        found.append(root);
-    for (QQuickItem *child : root->childItems())
-        found += itemsNamed(child, objectName);
-    return found;
-}
-
 // Saves the window when LUMTRA_SCREENSHOT_DIR names a folder (a run under Xvfb for the record).
 void keepShot(QQuickView &view, const QString &name)
 {
@@ -132,7 +122,7 @@ void TestVoiceCallView::joinedCallShowsVideosInLayouts()
     for (const QString &identity : {QStringLiteral("kalle-id"), QStringLiteral("bernd-id"),
                                     QStringLiteral("jule-id"), QStringLiteral("ole-id")})
         tracks.append(room->publishRemoteVideo(identity));
-    QTRY_COMPARE(itemsNamed(view.contentItem(), QStringLiteral("videoTile")).size(), 4);
+    QTRY_COMPARE(visibleItems(view.contentItem(), QStringLiteral("videoTile")).size(), 4);
     for (const QString &track : tracks)
         QTRY_COMPARE(room->sinkCount(track), 1);
 
@@ -144,15 +134,16 @@ void TestVoiceCallView::joinedCallShowsVideosInLayouts()
     QTRY_COMPARE(page->participants()[4].aspectRatio, 4.0 / 3.0);
     room->sendFrame(tracks[0], {640, 480}, colours[0]);
     QCOMPARE(relaid.size(), 4);
-    QCOMPARE(itemsNamed(view.contentItem(), QStringLiteral("tileLabel")).first()->property("text").toString(),
-             QStringLiteral("Kalle"));
+    QCOMPARE(
+        visibleItems(view.contentItem(), QStringLiteral("tileLabel")).first()->property("text").toString(),
+        QStringLiteral("Kalle"));
     // The relayout made new outputs; a frame each for the picture.
     for (qsizetype index = 0; index < tracks.size(); ++index)
         room->sendFrame(tracks[index], {640, 480}, colours[index]);
     keepShot(view, QStringLiteral("23-grid"));
 
     page->selectLayoutMode(int(CallLayoutMode::Pip));
-    QTRY_COMPARE(itemsNamed(view.contentItem(), QStringLiteral("pipThumbnail")).size(), 3);
+    QTRY_COMPARE(visibleItems(view.contentItem(), QStringLiteral("pipThumbnail")).size(), 3);
     for (qsizetype index = 0; index < tracks.size(); ++index)
         room->sendFrame(tracks[index], {640, 480}, colours[index]);
     keepShot(view, QStringLiteral("23-pip"));
