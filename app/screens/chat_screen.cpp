@@ -557,6 +557,19 @@ QCoro::Task<> ChatScreenState::loadMore()
     emit self->pagingChanged();
 }
 
+QCoro::Task<QList<MediaItem>> ChatScreenState::loadMoreGalleryItems(QPointer<ChatScreenState> page)
+{
+    if (!page)
+        co_return {};
+    if (page->m_hasMore && !page->m_loadingMore && !page->m_closed) {
+        QCoro::Task<> loading = page->loadMore();
+        co_await loading;
+    }
+    if (!page)
+        co_return {};
+    co_return ChatScreenRows::galleryItems(page->m_messages);
+}
+
 void ChatScreenState::close()
 {
     if (m_closed)
@@ -685,22 +698,24 @@ MessageBubbleState *ChatScreenState::makeBubble(int row)
     if (shown.kind != ChatScreenRow::Kind::Bubble)
         return nullptr;
     const QString myUserId = m_myUserId.value_or(QString());
-    auto *bubble = new MessageBubbleState({.message = shown.message,
-                                           .isMe = !myUserId.isEmpty() && shown.message.senderId == myUserId,
-                                           .myUserId = myUserId,
-                                           .chatTitle = headerTitle(),
-                                           .chatType = m_chatType,
-                                           .callActive = callActive(),
-                                           .showDate = shown.showDate,
-                                           .groupedWithOlder = shown.groupedWithOlder,
-                                           .groupedWithNewer = shown.groupedWithNewer,
-                                           .isPending = shown.isPending,
-                                           .senderTappable = isGroupLike(m_chatType),
-                                           .mentionsTappable = isGroupLike(m_chatType),
-                                           .imageGroup = shown.imageGroup,
-                                           .galleryItems = m_galleryItems,
-                                           .galleryIndex = shown.galleryIndex},
-                                          m_deps.bubbles);
+    auto *bubble = new MessageBubbleState(
+        {.message = shown.message,
+         .isMe = !myUserId.isEmpty() && shown.message.senderId == myUserId,
+         .myUserId = myUserId,
+         .chatTitle = headerTitle(),
+         .chatType = m_chatType,
+         .callActive = callActive(),
+         .showDate = shown.showDate,
+         .groupedWithOlder = shown.groupedWithOlder,
+         .groupedWithNewer = shown.groupedWithNewer,
+         .isPending = shown.isPending,
+         .senderTappable = isGroupLike(m_chatType),
+         .mentionsTappable = isGroupLike(m_chatType),
+         .imageGroup = shown.imageGroup,
+         .galleryItems = m_galleryItems,
+         .galleryIndex = shown.galleryIndex,
+         .loadMoreGallery = [page = QPointer<ChatScreenState>(this)] { return loadMoreGalleryItems(page); }},
+        m_deps.bubbles);
     // Items of a row the list let go still read it until the event loop deletes them, level by
     // level; only the engine knows when the last one went.
     QJSEngine::setObjectOwnership(bubble, QJSEngine::JavaScriptOwnership);

@@ -209,6 +209,10 @@ public:
     // What the call page opens with.
     CallPageRequest callPageRequest() const;
 
+    // A gallery near its end: an older page when there is one and none is loading, then the media
+    // of all messages as they then stand; none once the page is gone.
+    static QCoro::Task<QList<MediaItem>> loadMoreGalleryItems(QPointer<ChatScreenState> page);
+
     // The bubble of list row `row`, null for rows that are no bubble. Owned by its caller: the QML
     // engine frees it once no item reads it, so a view that goes after its page never sees null.
     Q_INVOKABLE MessageBubbleState *makeBubble(int row);

@@ -24,6 +24,7 @@
 #include <QAbstractItemModelTester>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -64,6 +65,8 @@ QJsonObject messageJson(const ChatMessage &message)
                      {QStringLiteral("createdAt"), message.createdAt.toIsoString()}};
     if (message.localId)
         json.insert(QStringLiteral("localId"), *message.localId);
+    if (message.mediaUrl)
+        json.insert(QStringLiteral("mediaUrl"), *message.mediaUrl);
     return json;
 }
 
@@ -100,6 +103,7 @@ private slots:
     void deletionsReachPageAndCache();
     void anEditWithoutTimeShowsTheArrival();
     void pagingStopsAfterAShortPage();
+    void aGalleryNearItsEndLoadsAnOlderPage();
     void anOlderPageAddsNoDuplicate();
     void aLiveMessageDuringTheFirstPageStays();
     void aSignOutDuringTheFetchLeavesNoRowOrCursor();
@@ -593,6 +597,50 @@ void TestChatScreen::pagingStopsAfterAShortPage()
     QCOMPARE(befores.first(), page->messages().at(99).createdAt.toIsoString());
 }
 
+void TestChatScreen::aGalleryNearItsEndLoadsAnOlderPage()
+{
+    connectChat();
+    QJsonArray firstPage;
+    for (int n = 0; n < 100; ++n)
+        firstPage.append(messageJson(serverMessage(QStringLiteral("t-%1").arg(n), 1000 - n)));
+    holdMessages(firstPage, 0);
+    std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page);
+    QVERIFY(page->hasMore());
+    QJsonArray olderPage;
+    for (int n = 2; n >= 1; --n) {
+        ChatMessage photo = serverMessage(QStringLiteral("photo-%1").arg(n), n);
+        photo.type = MessageType::image;
+        photo.mediaUrl = QStringLiteral("http://127.0.0.1/%1.png").arg(n);
+        olderPage.append(messageJson(photo));
+    }
+    holdMessages(olderPage, 0);
+    const auto olderPages = [this] {
+        int count = 0;
+        for (const QJsonValue &request : messageRequests())
+            count += request[QStringLiteral("query")].toObject().contains(QStringLiteral("before"));
+        return count;
+    };
+    const auto urls = [](const QList<MediaItem> &items) {
+        QStringList found;
+        for (const MediaItem &item : items)
+            found.append(item.mediaUrl.value_or(QString()));
+        found.sort();
+        return found;
+    };
+    const QStringList photos{QStringLiteral("http://127.0.0.1/1.png"),
+                             QStringLiteral("http://127.0.0.1/2.png")};
+
+    QCOMPARE(urls(QCoro::waitFor(ChatScreenState::loadMoreGalleryItems(page.get()))), photos);
+    QCOMPARE(olderPages(), 1);
+    QVERIFY(!page->hasMore());
+    // Nothing older left: the same media, no request.
+    QCOMPARE(urls(QCoro::waitFor(ChatScreenState::loadMoreGalleryItems(page.get()))), photos);
+    QCOMPARE(olderPages(), 1);
+    page.reset();
+    QVERIFY(QCoro::waitFor(ChatScreenState::loadMoreGalleryItems(nullptr)).isEmpty());
+}
+
 void TestChatScreen::anOlderPageAddsNoDuplicate()
 {
     connectChat();
@@ -653,11 +701,19 @@ void TestChatScreen::aSignOutDuringTheFetchLeavesNoRowOrCursor()
 void TestChatScreen::aLoadThatOutlivesItsServicesStopsThere()
 {
     connectChat();
+    // The worker is held, so the cache cannot answer before the page is back.
+    QSemaphore gate;
+    QCoro::Task<bool> held = DatabaseWorker::instance().run([&gate] {
+        gate.acquire();
+        return true;
+    });
     std::unique_ptr<ChatScreenState> page = openPage();
     // Page and services end while the cache is still opening.
     page.reset();
     m_prefetch.reset();
+    gate.release();
     m_services.reset();
+    QVERIFY(QCoro::waitFor(std::move(held)));
     DatabaseWorker::instance().waitForIdle();
     QCoreApplication::sendPostedEvents();
     QTest::qWait(50);
