@@ -1,6 +1,7 @@
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
 #include "fake_sound_effects.h"
+#include "held_database_worker.h"
 #include "manual_timer.h"
 #include "platform/session_keys.h"
 #include "record_ids.h"
@@ -425,12 +426,13 @@ void TestChatComposer::draftsAreSavedAfterAPauseAndRestored()
         QCOMPARE(draft(), std::optional<QString>(QStringLiteral("abc")));
     }
     m_fx.preferences.setString(SessionKeys::draftPrefix + kalleChat, QStringLiteral("weiter so"));
+    // The cache cannot answer before the spy listens.
+    HeldDatabaseWorker worker;
     const std::unique_ptr<ChatScreenState> page = openPage();
-    // When the cache answers before the page is back, the field was replaced before the spy.
-    const bool restoredAtOnce = page->composer()->text() == QStringLiteral("weiter so");
     QSignalSpy replaced(page->composer(), &ChatComposerState::fieldReplaced);
+    worker.release();
     waitStarted(*page);
-    QCOMPARE(replaced.size(), restoredAtOnce ? 0 : 1);
+    QCOMPARE(replaced.size(), 1);
     QCOMPARE(page->composer()->text(), QStringLiteral("weiter so"));
     QCOMPARE(page->composer()->cursorPosition(), 9);
     // The restore itself saves nothing and sends no typing signal.

@@ -5,6 +5,7 @@
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
 #include "fake_sound_effects.h"
+#include "held_database_worker.h"
 #include "manual_timer.h"
 #include "platform/session_keys.h"
 #include "record_ids.h"
@@ -24,7 +25,6 @@
 #include <QAbstractItemModelTester>
 #include <QCoroFuture>
 #include <QCoroTask>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -701,19 +701,14 @@ void TestChatScreen::aSignOutDuringTheFetchLeavesNoRowOrCursor()
 void TestChatScreen::aLoadThatOutlivesItsServicesStopsThere()
 {
     connectChat();
-    // The worker is held, so the cache cannot answer before the page is back.
-    QSemaphore gate;
-    QCoro::Task<bool> held = DatabaseWorker::instance().run([&gate] {
-        gate.acquire();
-        return true;
-    });
+    // The cache cannot answer before the page is back.
+    HeldDatabaseWorker worker;
     std::unique_ptr<ChatScreenState> page = openPage();
     // Page and services end while the cache is still opening.
     page.reset();
     m_prefetch.reset();
-    gate.release();
+    worker.release();
     m_services.reset();
-    QVERIFY(QCoro::waitFor(std::move(held)));
     DatabaseWorker::instance().waitForIdle();
     QCoreApplication::sendPostedEvents();
     QTest::qWait(50);
