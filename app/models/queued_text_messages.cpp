@@ -10,7 +10,10 @@ QList<ChatMessage> mergeQueuedTexts(QList<ChatMessage> shown, const QList<Pendin
     QSet<QString> ids;
     for (const ChatMessage &message : std::as_const(shown))
         ids.insert(message.id);
-    for (const PendingQueuedMessage &text : queued) {
+    // Newest queued first: a stable newest-first sort then keeps texts queued within the same
+    // millisecond in their queue order.
+    for (auto queuedText = queued.crbegin(); queuedText != queued.crend(); ++queuedText) {
+        const PendingQueuedMessage &text = *queuedText;
         if (ids.contains(text.localId))
             continue;
         ids.insert(text.localId);
