@@ -1,6 +1,6 @@
 #include "app/dialog_host.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ QCoro::Task<bool> DialogHost::confirm(ConfirmDialog dialog)
     m_queue.append({++m_lastId, std::move(dialog), answer});
     if (m_queue.size() == 1)
         emit currentChanged();
-    const bool confirmed = co_await qCoro(answer, &DialogAnswer::given);
+    const bool confirmed = co_await awaitSignal(answer, &DialogAnswer::given);
     if (guard)
         guard->deleteLater();
     co_return confirmed;

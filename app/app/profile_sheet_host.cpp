@@ -1,6 +1,6 @@
 #include "app/profile_sheet_host.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
 
 ProfileSheetHost::ProfileSheetHost(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
@@ -20,7 +20,7 @@ QCoro::Task<> ProfileSheetHost::showUserProfileSheet(ProfileSheetRequest request
     m_sheet = sheet;
     emit sheetChanged();
     for (;;) {
-        UserProfileSheetState *finished = co_await qCoro(this, &ProfileSheetHost::sheetFinished);
+        UserProfileSheetState *finished = co_await awaitSignal(this, &ProfileSheetHost::sheetFinished);
         if (finished == sheet)
             co_return;
     }

@@ -6,9 +6,8 @@
 #include "services/event_travel_service.h"
 #include "services/notification_service.h"
 #include "utils/app_locations.h"
+#include "utils/signal_awaiter.h"
 #include "widgets/departure_dialog.h"
-
-#include <QCoroSignal>
 
 RootViewState::RootViewState(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
@@ -109,7 +108,7 @@ QCoro::Task<> RootViewState::showPendingDepartureDialog(EventTravelStatus status
     QPointer<DepartureDialogState> dialog = new DepartureDialogState(std::move(status), m_deps.travel, this);
     m_departureDialog = dialog;
     emit departureDialogChanged();
-    co_await qCoro(dialog.data(), &DepartureDialogState::finished);
+    co_await awaitSignal(dialog.data(), &DepartureDialogState::finished);
     if (!self)
         co_return;
     m_departureDialog = nullptr;

@@ -4,8 +4,8 @@
 #include "app/route_location.h"
 #include "app/route_page.h"
 #include "services/session/desktop_auth.h"
+#include "utils/signal_awaiter.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 
 namespace {
@@ -178,7 +178,7 @@ QCoro::Task<QVariant> Router::pushPage(QUrl view, QObject *state)
     // Every page that leaves the stacks reports once, the router's end included.
     connect(page, &RoutePage::finished, answer, &PageResult::given);
     setStacks(m_shellPages.pages(), m_topPages.pages() + QList<RoutePage *>{page});
-    const QVariant result = co_await qCoro(answer, &PageResult::given);
+    const QVariant result = co_await awaitSignal(answer, &PageResult::given);
     answer->deleteLater();
     co_return result;
 }

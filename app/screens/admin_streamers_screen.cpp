@@ -6,8 +6,8 @@
 #include "screens/user_search_sheet.h"
 #include "services/chat/chat_service.h"
 #include "utils/one_shot_timer.h"
+#include "utils/signal_awaiter.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace {
@@ -53,7 +53,7 @@ QCoro::Task<std::optional<ChatUser>> AdminStreamersScreenState::pickUser()
     auto *sheet = new UserSearchSheetState(m_deps.chat, m_deps.makeTimer());
     QPointer<UserSearchSheetState> guard(sheet);
     m_deps.dialogs.showViewDialog(sheetView, sheet);
-    co_await qCoro(sheet, &UserSearchSheetState::finished);
+    co_await awaitSignal(sheet, &UserSearchSheetState::finished);
     // The host deletes the sheet's state only after the view let it go, later than this.
     if (!guard)
         co_return std::nullopt;

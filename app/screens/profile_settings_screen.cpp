@@ -18,8 +18,8 @@
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
+#include "utils/signal_awaiter.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 
 namespace {
@@ -379,7 +379,7 @@ QCoro::Task<> ProfileSettingsScreenState::deleteAccountTask()
     QPointer<AccountDeletionDialogState> dialog = new AccountDeletionDialogState;
     m_deps.presenters.dialogs.showViewDialog(
         QUrl(QStringLiteral("qrc:/Lumtra/screens/AccountDeletionDialog.qml")), dialog.data());
-    const bool confirmed = co_await qCoro(dialog.data(), &AccountDeletionDialogState::answered);
+    const bool confirmed = co_await awaitSignal(dialog.data(), &AccountDeletionDialogState::answered);
     if (!confirmed || !self)
         co_return;
     SnackBarHost &snackBars = m_deps.presenters.snackBars;

@@ -4,10 +4,10 @@
 #include "app/snack_bar_host.h"
 #include "models/transport_mode.h"
 #include "utils/one_shot_timer.h"
+#include "utils/signal_awaiter.h"
 #include "widgets/map_environment.h"
 #include "widgets/map_settings.h"
 
-#include <QCoroSignal>
 #include <QLocale>
 #include <QPointer>
 #include <QTime>
@@ -82,7 +82,7 @@ QCoro::Task<std::optional<RsvpTransportPayload>> TravelPlanWizardState::ask(Dial
     QPointer<TravelPlanWizardState> guard(wizard);
     const QUrl view(QStringLiteral("qrc:/Lumtra/screens/TravelPlanSheet.qml"));
     dialogs.showViewDialog(view, wizard);
-    co_await qCoro(wizard, &TravelPlanWizardState::finished);
+    co_await awaitSignal(wizard, &TravelPlanWizardState::finished);
     // The host deletes the wizard only after the view let it go, later than this.
     if (!guard)
         co_return std::nullopt;

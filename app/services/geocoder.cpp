@@ -2,8 +2,8 @@
 
 #include "api/request_helper.h"
 #include "api/url_encoding.h"
+#include "utils/signal_awaiter.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<QPointF>> Geocoder::lookup(QString text)
     QPointer<Geocoder> self(this);
     const quint64 ticket = m_issued++;
     while (self && m_served != ticket)
-        co_await qCoro(this, &Geocoder::turnEnded);
+        co_await awaitSignal(this, &Geocoder::turnEnded);
     if (!self)
         co_return std::nullopt;
     // Coarse timers may fire a little early: wait until the gap has really passed.

@@ -1,10 +1,10 @@
 #include "utils/pending_answer.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
 
 QCoro::Task<QVariant> PendingAnswer::wait()
 {
-    const QVariant answer = co_await qCoro(this, &PendingAnswer::given);
+    const QVariant answer = co_await awaitSignal(this, &PendingAnswer::given);
     deleteLater();
     co_return answer;
 }

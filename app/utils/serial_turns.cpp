@@ -1,6 +1,6 @@
 #include "utils/serial_turns.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
 
 SerialTurns::Turn &SerialTurns::Turn::operator=(Turn &&other) noexcept
 {
@@ -23,7 +23,7 @@ QCoro::Task<SerialTurns::Turn> SerialTurns::next()
     QPointer<SerialTurns> self(this);
     const quint64 ticket = m_issued++;
     while (ticket != m_serving) {
-        co_await qCoro(this, &SerialTurns::turnEnded);
+        co_await awaitSignal(this, &SerialTurns::turnEnded);
         if (!self)
             co_return Turn();
     }

@@ -3,10 +3,10 @@
 #include "api/owned_reply.h"
 #include "api/reply_end.h"
 #include "utils/image_decoding.h"
+#include "utils/signal_awaiter.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -42,7 +42,7 @@ QCoro::Task<FetchedImage> fromProvider(QQmlEngine *engine, QUrl source, QSize si
         response, [](QQuickImageResponse *answer) { answer->deleteLater(); });
     ResponseDone done;
     QObject::connect(response, &QQuickImageResponse::finished, &done, &ResponseDone::done);
-    co_await qCoro(&done, &ResponseDone::done);
+    co_await awaitSignal(&done, &ResponseDone::done);
     if (!response->errorString().isEmpty())
         co_return failure(response->errorString());
     const std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());

@@ -2,10 +2,10 @@
 
 #include "platform/audio_player.h"
 #include "utils/media_time.h"
+#include "utils/signal_awaiter.h"
 #include "utils/web_address.h"
 #include "widgets/waveform.h"
 
-#include <QCoroSignal>
 #include <QUrl>
 
 #include <algorithm>
@@ -74,7 +74,7 @@ QCoro::Task<> VoiceMessagePlayerState::prepare()
         co_return;
     if (m_loading) {
         // Another caller prepares: wait for it rather than make a second player.
-        co_await qCoro(this, &VoiceMessagePlayerState::prepared);
+        co_await awaitSignal(this, &VoiceMessagePlayerState::prepared);
         co_return;
     }
     co_await runPreparation();

@@ -3,8 +3,8 @@
 #include "platform/url_opener.h"
 #include "services/loopback_redirect_listener.h"
 #include "services/sign_in_http.h"
+#include "utils/signal_awaiter.h"
 
-#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QRandomGenerator>
@@ -85,7 +85,7 @@ QCoro::Task<BrowserAuthorization::Outcome> BrowserAuthorization::run(OAuthClient
 
     // Resumes from the event loop, never inside `cancel` or the listener's own signal.
     const std::optional<LoopbackRedirectListener::Result> redirect =
-        co_await qCoro(listener.get(), &LoopbackRedirectListener::ended);
+        co_await awaitSignal(listener.get(), &LoopbackRedirectListener::ended);
     if (!self)
         co_return failed(QStringLiteral("cancelled: the sign-in was shut down"));
     if (!redirect || redirect->ending != LoopbackRedirectListener::Ending::Redirected) {

@@ -1,6 +1,7 @@
 #include "services/dialog_answer.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
+
 #include <QObject>
 
 namespace {
@@ -24,7 +25,7 @@ QCoro::Task<bool> dialogAnswer(QObject *dialog)
     QObject::connect(dialog, SIGNAL(accepted()), &outcome, SLOT(accept()));
     QObject::connect(dialog, SIGNAL(rejected()), &outcome, SLOT(reject()));
     QMetaObject::invokeMethod(dialog, "open");
-    co_return co_await qCoro(&outcome, &DialogOutcome::done);
+    co_return co_await awaitSignal(&outcome, &DialogOutcome::done);
 }
 
 #include "dialog_answer.moc"

@@ -1,6 +1,7 @@
 #include "services/ffmpeg_transcoder.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
+
 #include <QCoroTimer>
 #include <QDebug>
 #include <QDir>
@@ -75,7 +76,7 @@ QCoro::Task<bool> FfmpegTranscoder::transcode(QStringList arguments)
     QPointer<FfmpegTranscoder> self(this);
     const quint64 ticket = m_issued++;
     while (ticket != m_serving) {
-        co_await qCoro(this, &FfmpegTranscoder::turnEnded);
+        co_await awaitSignal(this, &FfmpegTranscoder::turnEnded);
         if (!self)
             co_return false;
     }

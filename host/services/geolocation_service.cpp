@@ -1,6 +1,7 @@
 #include "services/geolocation_service.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
+
 #include <QDebug>
 #include <QGeoPositionInfoSource>
 #include <QPointer>
@@ -83,7 +84,7 @@ GeolocationService::currentPosition(std::chrono::milliseconds timeout)
         co_return std::nullopt;
     auto *request = new PositionRequest(positions, timeout, this);
     // The request lives until it has answered, so the wait always ends.
-    const auto answer = co_await qCoro(request, &PositionRequest::answered);
+    const auto answer = co_await awaitSignal(request, &PositionRequest::answered);
     co_return answer;
 }
 

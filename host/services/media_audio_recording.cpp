@@ -3,10 +3,10 @@
 #include "platform/transcoder.h"
 #include "services/pcm_capture.h"
 #include "services/voice_encoding.h"
+#include "utils/signal_awaiter.h"
 
 #include <QAudioDevice>
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QDebug>
 #include <QFile>
 #include <QMediaDevices>
@@ -66,7 +66,7 @@ QCoro::Task<bool> MediaAudioRecording::start(RecordingOptions options, QString p
     connect(m_capture, &PcmCapture::levelMeasured, this, &AudioRecording::levelMeasured);
     m_thread.start();
     QMetaObject::invokeMethod(m_capture, &PcmCapture::open, Qt::QueuedConnection);
-    const bool opened = co_await qCoro(this, &MediaAudioRecording::captureOpened);
+    const bool opened = co_await awaitSignal(this, &MediaAudioRecording::captureOpened);
     if (!self)
         co_return false;
     if (!opened)
@@ -80,7 +80,7 @@ QCoro::Task<bool> MediaAudioRecording::closeCapture()
         co_return false;
     QPointer<MediaAudioRecording> self(this);
     QMetaObject::invokeMethod(m_capture, &PcmCapture::close, Qt::QueuedConnection);
-    co_await qCoro(this, &MediaAudioRecording::captureClosed);
+    co_await awaitSignal(this, &MediaAudioRecording::captureClosed);
     if (!self)
         co_return false;
     endThread();

@@ -1,7 +1,8 @@
 #include "services/media_camera_controller.h"
 
+#include "utils/signal_awaiter.h"
+
 #include <QCameraDevice>
-#include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
 #include <QVideoSink>
@@ -52,7 +53,7 @@ QCoro::Task<bool> MediaCameraController::start()
     m_camera.start();
     if (m_camera.isActive())
         co_return true;
-    const std::optional<bool> started = co_await qCoro(this, &MediaCameraController::started, 10s);
+    const std::optional<bool> started = co_await awaitSignal(this, &MediaCameraController::started, 10s);
     if (!self)
         co_return false;
     co_return started.value_or(false) && m_camera.isActive();
@@ -83,7 +84,7 @@ QCoro::Task<std::optional<QString>> MediaCameraController::takePicture(QString p
                 qDebug().noquote() << "[Camera] the picture failed:" << error;
                 emit pictureEnded(false);
             });
-    const std::optional<bool> saved = co_await qCoro(this, &MediaCameraController::pictureEnded, 15s);
+    const std::optional<bool> saved = co_await awaitSignal(this, &MediaCameraController::pictureEnded, 15s);
     if (!self || !saved.value_or(false))
         co_return std::nullopt;
     co_return path;

@@ -1,6 +1,7 @@
 #include "services/media_loading.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
+
 #include <QMediaPlayer>
 #include <QPointer>
 
@@ -25,13 +26,13 @@ QCoro::Task<QString> awaitMediaLoaded(QMediaPlayer *player, std::optional<std::c
             break;
         }
         if (limit) {
-            const auto changed = co_await qCoro(player, &QMediaPlayer::mediaStatusChanged, *limit);
+            const auto changed = co_await awaitSignal(player, &QMediaPlayer::mediaStatusChanged, *limit);
             if (!guard)
                 co_return QStringLiteral("player closed while loading");
             if (!changed)
                 co_return QString(awaitMediaTimedOut);
         } else {
-            co_await qCoro(player, &QMediaPlayer::mediaStatusChanged);
+            co_await awaitSignal(player, &QMediaPlayer::mediaStatusChanged);
             if (!guard)
                 co_return QStringLiteral("player closed while loading");
         }

@@ -2,10 +2,10 @@
 
 #include "services/mpris_player_adaptor.h"
 #include "services/mpris_root_adaptor.h"
+#include "utils/signal_awaiter.h"
 
 #include <QCoreApplication>
 #include <QCoroDBusPendingCall>
-#include <QCoroSignal>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -67,8 +67,8 @@ QCoro::Task<QString> MprisMediaControls::activate(QString channelId, QString cha
         return address ? QDBusConnection::connectToBus(*address, name)
                        : QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
     }));
-    const auto connected = co_await qCoro(&connecting, &QFutureWatcher<QDBusConnection>::finished,
-                                          std::chrono::milliseconds(deadline.remainingTime()));
+    const auto connected = co_await awaitSignal(&connecting, &QFutureWatcher<QDBusConnection>::finished,
+                                                std::chrono::milliseconds(deadline.remainingTime()));
     if (!self)
         co_return QStringLiteral("closed");
     if (!connected)

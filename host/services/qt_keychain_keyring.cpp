@@ -1,6 +1,7 @@
 #include "services/qt_keychain_keyring.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
+
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -9,7 +10,7 @@ template <typename Job> QCoro::Task<QKeychain::Error> run(Job &job)
 {
     job.setAutoDelete(false);
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    co_await awaitSignal(&job, &QKeychain::Job::finished);
     co_return job.error();
 }
 

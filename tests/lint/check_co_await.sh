@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the co_await check over its samples: it must report exactly the lines marked "flagged".
+# Runs a lint check (an awk program) over its samples: it must report exactly the lines marked "flagged".
 # Usage: check_co_await.sh SAMPLES CHECK_AWK
 set -eu
 expected=$(grep -n '// flagged' "$1" | cut -d: -f1 | tr '\n' ' ')

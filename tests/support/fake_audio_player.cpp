@@ -1,13 +1,13 @@
 #include "fake_audio_player.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
 
 QCoro::Task<bool> FakeAudioPlayback::load(QUrl source)
 {
     loads.append(source);
     if (!holdLoads)
         co_return true;
-    const bool ok = co_await qCoro(this, &FakeAudioPlayback::loadFinished);
+    const bool ok = co_await awaitSignal(this, &FakeAudioPlayback::loadFinished);
     co_return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "fake_call_client.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
+
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -29,7 +30,7 @@ QCoro::Task<QString> FakeCallRoom::connectToRoom(QString serverUrl, QString toke
     record(QStringLiteral("connectToRoom %1 %2").arg(serverUrl, token));
     setState(ConnectionState::Connecting);
     if (client->holdConnects && !m_gateOpen)
-        co_await qCoro(this, &FakeCallRoom::connectGateOpened);
+        co_await awaitSignal(this, &FakeCallRoom::connectGateOpened);
     ++client->finishedConnects;
     if (!self || self->m_released)
         co_return QStringLiteral("Raum freigegeben");

@@ -1,6 +1,7 @@
 #include "fake_camera.h"
 
-#include <QCoroSignal>
+#include "utils/signal_awaiter.h"
+
 #include <QFile>
 
 FakeCameraController::FakeCameraController(QString id, QPointer<FakeCamera> camera)
@@ -12,7 +13,7 @@ QCoro::Task<std::optional<QString>> FakeCameraController::takePicture(QString pa
     if (m_camera)
         m_camera->events.append(QStringLiteral("picture:") + m_id);
     if (m_camera && m_camera->holdPictures)
-        co_await qCoro(m_camera.get(), &FakeCamera::picturesReleased);
+        co_await awaitSignal(m_camera.get(), &FakeCamera::picturesReleased);
     if (!m_camera || m_camera->picturesFail)
         co_return std::nullopt;
     QFile file(path);
@@ -40,7 +41,7 @@ QCoro::Task<std::unique_ptr<CameraController>> FakeCamera::open(CameraDescriptio
 {
     QPointer<FakeCamera> self(this);
     if (holdOpens) {
-        co_await qCoro(this, &FakeCamera::opensReleased);
+        co_await awaitSignal(this, &FakeCamera::opensReleased);
         if (!self)
             co_return std::unique_ptr<CameraController>();
     }

@@ -1,6 +1,6 @@
 #include "screens/home_recent_drinkers.h"
+#include "utils/signal_awaiter.h"
 
-#include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,7 +44,7 @@ public:
     QCoro::Task<std::optional<QList<RecentDrinker24h>>> fetch()
     {
         ++asked;
-        co_return co_await qCoro(this, &PendingFetch::answered);
+        co_return co_await awaitSignal(this, &PendingFetch::answered);
     }
 
 signals:

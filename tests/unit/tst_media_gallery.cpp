@@ -1,9 +1,9 @@
 #include "fake_video_player.h"
+#include "utils/signal_awaiter.h"
 #include "widgets/gallery_video.h"
 #include "widgets/media_gallery.h"
 
 #include <QAbstractItemModelTester>
-#include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,7 +35,7 @@ public:
     {
         return [this]() -> QCoro::Task<QList<MediaItem>> {
             ++asked;
-            const QList<MediaItem> result = co_await qCoro(this, &LoadMoreDouble::answered);
+            const QList<MediaItem> result = co_await awaitSignal(this, &LoadMoreDouble::answered);
             co_return result;
         };
     }

@@ -5,8 +5,8 @@
 #include "providers/provider_container.h"
 #include "qml_test_setup.h"
 #include "test_server.h"
+#include "utils/signal_awaiter.h"
 
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -78,7 +78,7 @@ public:
 private:
     QCoro::Task<ApiResult<QString>> waitFor(ManualAnswer *pending)
     {
-        const ApiResult<QString> answer = co_await qCoro(pending, &ManualAnswer::answered);
+        const ApiResult<QString> answer = co_await awaitSignal(pending, &ManualAnswer::answered);
         ++delivered;
         co_return answer;
     }

@@ -3,10 +3,10 @@
 #include "map_page_stub.h"
 #include "screens/travel_plan_wizard.h"
 #include "utils/ordered_json.h"
+#include "utils/signal_awaiter.h"
 #include "widgets/map_bridge.h"
 #include "widgets/map_environment.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -435,7 +435,7 @@ private:
     {
         m_lookups.append(text);
         if (m_holdLookups)
-            co_await qCoro(this, &TestTravelPlanWizard::releaseLookups);
+            co_await awaitSignal(this, &TestTravelPlanWizard::releaseLookups);
         if (text == QLatin1StringView("Leipzig"))
             co_return MapPoint{51.34, 12.38};
         if (text == QLatin1StringView("Berlin"))

@@ -3,9 +3,9 @@
 #include "services/media/download_limits.h"
 #include "services/media/file_download.h"
 #include "utils/cache_folder.h"
+#include "utils/signal_awaiter.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
@@ -159,7 +159,7 @@ QCoro::Task<std::optional<QString>> AvatarImageCache::file(QString url)
         co_return std::nullopt;
     // One download per URL: later callers wait for it and then find its entry.
     while (m_downloading.contains(url)) {
-        co_await qCoro(this, &AvatarImageCache::downloadEnded);
+        co_await awaitSignal(this, &AvatarImageCache::downloadEnded);
         if (!self)
             co_return std::nullopt;
     }
