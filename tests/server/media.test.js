@@ -86,3 +86,13 @@ test('static media files: a PNG, a text per name, a 404, and no Authorization ac
   const withToken = await fetch(`${double.base}/media/files/a.bin`, { headers: { authorization: `Bearer ${TOKENS.alice}` } });
   assert.equal(withToken.status, 400);
 });
+
+test('broken media files: 404, 500, a reset before any answer and a slow PNG', async () => {
+  assert.equal((await fetch(`${double.base}/media/broken/404/a.png`)).status, 404);
+  assert.equal((await fetch(`${double.base}/media/broken/500/a.png?v=2`)).status, 500);
+  await assert.rejects(fetch(`${double.base}/media/broken/reset/a.png`));
+  const slow = await fetch(`${double.base}/media/broken/slow/a.png`);
+  assert.equal(slow.headers.get('content-type'), 'image/png');
+  const bytes = Buffer.from(await slow.arrayBuffer());
+  assert.equal(bytes.subarray(1, 4).toString('latin1'), 'PNG');
+});

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -342,6 +343,50 @@ private slots:
             // Nothing of the failed picture stays, so the next showing tries again.
             QCOMPARE(cached(), QStringList());
             QCOMPARE(imageFiles(), QStringList());
+        }
+    }
+
+    // A room list whose avatars fail as servers do, shown 50 times over. Three rooms share each
+    // picture, so two of them wait for the download of the first while other downloads end.
+    void aRoomListWithBrokenAvatarsShowsEveryTime()
+    {
+        QQmlEngine engine;
+        engine.addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
+                                new AvatarImageProvider(*m_cache));
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQuick\nListView { width: 100; height: 1000; property var urls; model: urls; "
+            "delegate: Image { objectName: 'avatar'; width: 4; height: 4; asynchronous: true; "
+            "source: 'image://avatars/' + encodeURIComponent(modelData); sourceSize.width: 2 } }",
+            QUrl());
+        const QStringList failing{QStringLiteral("404"), QStringLiteral("500"), QStringLiteral("reset")};
+        const QStringList showing{QStringLiteral("slow"), QStringLiteral("ok")};
+        for (int round = 0; round < 50; ++round) {
+            QStringList urls;
+            for (const QString &kind : failing + showing) {
+                const QString url =
+                    kind == QLatin1StringView("ok")
+                        ? avatarUrl(QStringLiteral("room.png?v=%1").arg(round))
+                        : m_server.baseUrl() +
+                              QStringLiteral("/media/broken/%1/room.png?v=%2").arg(kind).arg(round);
+                urls << url << url << url;
+            }
+            for (int n = 0; n < 3 * int(failing.size()); ++n)
+                QTest::ignoreMessage(QtWarningMsg,
+                                     QRegularExpression(QStringLiteral("QML Image: Avatar nicht ladbar: ")));
+            std::unique_ptr<QObject> list(
+                component.createWithInitialProperties({{QStringLiteral("urls"), urls}}));
+            QVERIFY2(list, qPrintable(component.errorString()));
+            const auto statuses = [&list] {
+                QList<int> all;
+                for (QObject *image : list->findChildren<QObject *>(QStringLiteral("avatar")))
+                    all << image->property("status").toInt();
+                std::sort(all.begin(), all.end());
+                return all;
+            };
+            // Image.Ready for the slow and the good picture, Image.Error for the others.
+            const QList<int> expected{1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+            QTRY_COMPARE_WITH_TIMEOUT(statuses(), expected, 20000);
         }
     }
 

@@ -13,6 +13,10 @@
 //
 // GET /media/sized/<bytes>/<name> serves that many filler bytes, streamed as the
 // client takes them, with a Content-Length unless the query says "unannounced".
+//
+// GET /media/broken/<kind>/<name> fails as real servers do: kind "404" and "500"
+// answer that status, "reset" drops the connection before any answer, "slow"
+// sends a PNG in pieces over about 200 ms.
 
 const { PNG } = require('./assets');
 
@@ -29,6 +33,19 @@ async function streamFiller(res, size) {
         res.once('close', resolve);
       });
     }
+  }
+  if (!res.destroyed) {
+    res.end();
+  }
+}
+
+// Writes the PNG a few bytes at a time, and stops when the client goes.
+async function trickle(res) {
+  const pieces = 4;
+  const size = Math.ceil(PNG.length / pieces);
+  for (let at = 0; at < PNG.length && !res.destroyed; at += size) {
+    res.write(PNG.subarray(at, at + size));
+    await new Promise((resolve) => setTimeout(resolve, 50));
   }
   if (!res.destroyed) {
     res.end();
@@ -109,6 +126,27 @@ const routes = [
         headers['content-length'] = size;
       }
       return { status: 200, headers, stream: (res) => streamFiller(res, size) };
+    },
+  },
+  {
+    method: 'GET',
+    path: '/media/broken/:kind/:name',
+    auth: 'none',
+    query: { optional: ['v'] },
+    body: null,
+    handle(req) {
+      switch (req.params.kind) {
+        case '404':
+          return { status: 404, body: { error: 'Datei nicht gefunden' } };
+        case '500':
+          return { status: 500, body: { error: 'Interner Fehler' } };
+        case 'reset':
+          return { status: 200, stream: (res) => res.destroy() };
+        case 'slow':
+          return { status: 200, headers: { 'content-type': 'image/png' }, stream: trickle };
+        default:
+          return { status: 404, body: { error: 'Datei nicht gefunden' } };
+      }
     },
   },
 ];
