@@ -76,6 +76,7 @@ private slots:
     void beforeInitNothingIsStored();
     void aBrokenQueueFileIsLeftUntouched_data();
     void aBrokenQueueFileIsLeftUntouched();
+    void serverEndedSocketsLoseNoText();
 
 private:
     std::unique_ptr<ChatService> makeChat();
@@ -380,6 +381,75 @@ void TestOfflineQueue::aBrokenQueueFileIsLeftUntouched()
     DatabaseWorker::instance().waitForIdle();
     QCOMPARE(fingerprint(), before);
     QVERIFY(QFile::exists(path));
+}
+
+// The server ends the socket 20 times in a row: while the client is idle, as a reconnect comes up,
+// and while a drain sends. Each new connection carries the token, and every text reaches the
+// server once, in typed order. The reconnect spacing runs on the test's clock.
+void TestOfflineQueue::serverEndedSocketsLoseNoText()
+{
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(1'750'000'000'000);
+    const auto spacingPassed = [&now] { now = now.addSecs(3); };
+    ChatService::Timing timing;
+    timing.random = [] { return 0.0; };
+    timing.now = [&now] { return now; };
+    auto chat = std::make_unique<ChatService>(&m_preferences, &m_connectivity, m_server.baseUrl(), timing,
+                                              ChatService::RestServices{.server = *m_appServer});
+    auto queue = makeQueue(*chat);
+    QVERIFY(QCoro::waitFor(queue->init()));
+    connectChat(*chat);
+
+    QStringList expected;
+    int typed = 0;
+    // As the composer sends: straight out when it can, else into the queue.
+    const auto type = [&](int count) {
+        for (int n = 0; n < count; ++n) {
+            const QString id = QStringLiteral("t%1").arg(++typed);
+            expected << QStringLiteral("c1|%1|%1|-").arg(id);
+            if (!chat->sendMessage(QStringLiteral("c1"), id, id))
+                queue->enqueue(id, QStringLiteral("c1"), id);
+        }
+    };
+    enum class Moment { Idle, Reconnecting, Draining };
+    Moment moment = Moment::Idle;
+    bool endAgain = false;
+    connect(chat.get(), &ChatService::isConnectedChanged, queue.get(), [&] {
+        if (!chat->isConnected()) {
+            // Typed while the socket is away.
+            type(moment == Moment::Draining ? 4 : 2);
+            return;
+        }
+        if (std::exchange(endAgain, false)) {
+            spacingPassed();
+            m_sockets.disconnectSockets(false);
+        }
+    });
+    bool endWhileDraining = false;
+    connect(queue.get(), &OfflineQueueService::onSent, queue.get(), [&] {
+        if (std::exchange(endWhileDraining, false)) {
+            spacingPassed();
+            m_sockets.disconnectSockets(false);
+        }
+    });
+
+    for (int round = 0; round < 20; ++round) {
+        moment = Moment(round % 3);
+        endAgain = moment == Moment::Reconnecting;
+        endWhileDraining = moment == Moment::Draining;
+        spacingPassed();
+        QCOMPARE(m_sockets.disconnectSockets(false), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sends(), expected, 10000);
+        QTRY_VERIFY(chat->isConnected());
+        QTRY_VERIFY(!queue->holdsTexts());
+    }
+    QCOMPARE(sends(), expected);
+    QVERIFY(typed >= 40);
+    const QJsonArray connections = m_sockets.connections();
+    QVERIFY(connections.size() >= 21);
+    for (const QJsonValue &connection : connections)
+        QCOMPARE(connection.toObject().value(QStringLiteral("auth")).toObject(),
+                 (QJsonObject{{QStringLiteral("token"), aliceToken}}));
+    QCOMPARE(m_server.contractFailures(), QJsonArray());
 }
 
 QTEST_GUILESS_MAIN(TestOfflineQueue)
