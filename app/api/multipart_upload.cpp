@@ -2,8 +2,8 @@
 
 #include "api/owned_reply.h"
 #include "api/redirect_guard.h"
+#include "api/reply_end.h"
 
-#include <QCoroNetworkReply>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -56,8 +56,14 @@ QCoro::Task<MultipartAnswer> MultipartUpload::send(QNetworkAccessManager &networ
         headersLimit.start(request.headersTimeout);
     }
 
-    co_await reply.get();
-
+    const QPointer<QNetworkReply> alive(reply.get());
+    co_await ReplyEnd(reply.get());
+    if (!alive) {
+        // Its manager went and deleted it, with the form.
+        (void)reply.release();
+        answer.error = QStringLiteral("Anfrage abgebrochen");
+        co_return answer;
+    }
     if (timedOut) {
         answer.error = QStringLiteral("Zeitüberschreitung der Anfrage");
         co_return answer;

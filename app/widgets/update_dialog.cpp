@@ -1,13 +1,13 @@
 #include "widgets/update_dialog.h"
 
 #include "api/owned_reply.h"
+#include "api/reply_end.h"
 #include "platform/app_folders.h"
 #include "platform/platform_registry.h"
 #include "platform/url_opener.h"
 #include "utils/app_paths.h"
 #include "utils/background_file_writer.h"
 
-#include <QCoroNetworkReply>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -139,7 +139,16 @@ QCoro::Task<> UpdateDialogState::run()
     QObject::connect(raw, &QNetworkReply::readyRead, raw, takeData);
     stall.start(m_deps.stallLimit);
 
-    co_await raw;
+    const QPointer<QNetworkReply> alive(raw);
+    co_await ReplyEnd(raw);
+    if (!alive) {
+        // Its manager went and deleted it.
+        (void)reply.release();
+        co_await writer.finish(true);
+        if (self)
+            fail(downloadFailed(QStringLiteral("Anfrage abgebrochen")));
+        co_return;
+    }
     takeData();
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool broken = stalled || raw->error() != QNetworkReply::NoError || status < 200 || status > 299;

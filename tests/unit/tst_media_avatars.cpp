@@ -4,6 +4,7 @@
 #include "services/media/avatar_image_cache.h"
 #include "services/media/avatar_image_provider.h"
 #include "services/media/download_limits.h"
+#include "services/media/file_download.h"
 #include "test_server.h"
 #include "utils/app_paths.h"
 
@@ -388,6 +389,24 @@ private slots:
             const QList<int> expected{1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3};
             QTRY_COMPARE_WITH_TIMEOUT(statuses(), expected, 20000);
         }
+    }
+
+    // A manager that goes deletes its replies unfinished; the download ends with it and leaves no file.
+    void aDownloadEndsWithItsNetwork()
+    {
+        m_server.setNextAnswer({.path = QStringLiteral("/media/files/late.png"), .delayMs = 30000});
+        auto network = std::make_unique<QNetworkAccessManager>();
+        const QString path = m_dir->filePath(QStringLiteral("late.png"));
+        std::optional<FileDownload::Result> result;
+        QCoro::Task<FileDownload::Result> download = FileDownload::toFile(
+            *network, QUrl(avatarUrl(QStringLiteral("late.png"))), path, DownloadLimits::avatarBytes);
+        QCoro::connect(std::move(download), this,
+                       [&result](const FileDownload::Result &ended) { result = ended; });
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/media/files/late.png")).size(), 1);
+        network.reset();
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(result->error, QStringLiteral("Anfrage abgebrochen"));
+        QTRY_VERIFY(!QFileInfo::exists(path));
     }
 
     void downloadsStopAtTheLimit_data()

@@ -682,6 +682,33 @@ private slots:
         QCOMPARE(answer.status, 0);
         QCOMPARE(answer.error, QStringLiteral("Zeitüberschreitung der Anfrage"));
     }
+
+    // A manager that goes deletes its replies unfinished; the upload ends with it.
+    void multipartEndsWithItsNetwork()
+    {
+        m_server.setNextAnswer({.method = "POST",
+                                .path = uploadPath,
+                                .status = 200,
+                                .body = QJsonObject{{"ok", true}, {"url", "u"}},
+                                .delayMs = 30000});
+        auto network = std::make_unique<QNetworkAccessManager>();
+        MultipartFileRequest request{
+            .url = QUrl(m_server.baseUrl() + uploadPath),
+            .bearerToken = token.toUtf8(),
+            .fieldName = "file",
+            .filePath = writeFile(QStringLiteral("avatar.jpg"), "jpeg"),
+            .fileName = QStringLiteral("avatar.jpg"),
+            .mimeType = "image/jpeg",
+        };
+        std::optional<MultipartAnswer> answer;
+        QCoro::Task<MultipartAnswer> upload = MultipartUpload::send(*network, std::move(request));
+        QCoro::connect(std::move(upload), this, [&answer](const MultipartAnswer &ended) { answer = ended; });
+        QTRY_COMPARE(m_server.requests(uploadPath).size(), 1);
+        network.reset();
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(answer->status, 0);
+        QCOMPARE(answer->error, QStringLiteral("Anfrage abgebrochen"));
+    }
 };
 
 QTEST_MAIN(TestMediaUpload)

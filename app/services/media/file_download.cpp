@@ -1,11 +1,12 @@
 #include "services/media/file_download.h"
 
 #include "api/owned_reply.h"
+#include "api/reply_end.h"
 #include "utils/background_file_writer.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 
 QString FileDownload::tooLargeText()
 {
@@ -49,7 +50,15 @@ QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &ne
     };
     QObject::connect(raw, &QNetworkReply::readyRead, raw, takeData);
 
-    co_await raw;
+    const QPointer<QNetworkReply> alive(raw);
+    co_await ReplyEnd(raw);
+    if (!alive) {
+        // Its manager went and deleted it.
+        (void)reply.release();
+        result.error = QStringLiteral("Anfrage abgebrochen");
+        co_await writer.finish(true);
+        co_return result;
+    }
     takeData();
     result.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool broken = tooLarge || raw->error() != QNetworkReply::NoError || result.status != 200;
