@@ -1,5 +1,6 @@
 #include "api/app_server.h"
 #include "fake_connectivity.h"
+#include "log_capture.h"
 #include "memory_preferences.h"
 #include "services/chat/chat_service.h"
 #include "services/store/database/database_worker.h"
@@ -77,6 +78,7 @@ private slots:
     void aBrokenQueueFileIsLeftUntouched_data();
     void aBrokenQueueFileIsLeftUntouched();
     void serverEndedSocketsLoseNoText();
+    void aRowThatCannotBeRemovedIsNotSentAgain();
 
 private:
     std::unique_ptr<ChatService> makeChat();
@@ -450,6 +452,43 @@ void TestOfflineQueue::serverEndedSocketsLoseNoText()
         QCOMPARE(connection.toObject().value(QStringLiteral("auth")).toObject(),
                  (QJsonObject{{QStringLiteral("token"), aliceToken}}));
     QCOMPARE(m_server.contractFailures(), QJsonArray());
+}
+
+// A full or read-only disk refuses the removal of a sent row: it is not sent again in this run,
+// and the texts behind it follow in order.
+void TestOfflineQueue::aRowThatCannotBeRemovedIsNotSentAgain()
+{
+    auto chat = makeChat();
+    auto queue = makeQueue(*chat);
+    QVERIFY(QCoro::waitFor(queue->init()));
+    for (const QString &id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+        QVERIFY(QCoro::waitFor(queue->enqueue(id, QStringLiteral("c1"), id)));
+    {
+        // A second connection to the file, as a refusing disk: row "b" cannot be deleted.
+        SqliteDatabase db;
+        QVERIFY(db.open(m_dir->filePath(QString::fromLatin1(OfflineQueueService::fileName))));
+        QVERIFY(
+            db.exec(QStringLiteral("CREATE TRIGGER refuse_b BEFORE DELETE ON pending_messages "
+                                   "WHEN OLD.local_id = 'b' BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    }
+    LogCapture log;
+    connectChat(*chat);
+    QTRY_COMPARE(sends(), (QStringList{"c1|a|a|-", "c1|b|b|-"}));
+    QTRY_COMPARE(
+        log.linesWithTag(QStringLiteral("[OfflineQueue]")).filter(QStringLiteral("not sent again")).size(),
+        1);
+
+    // "c" still waits, so the next text queues behind it; queueing it starts the next drain:
+    // "c", then it, without "b" again.
+    QVERIFY(!chat->sendMessage(QStringLiteral("c1"), QStringLiteral("d"), QStringLiteral("d")));
+    QVERIFY(QCoro::waitFor(queue->enqueue(QStringLiteral("d"), QStringLiteral("c1"), QStringLiteral("d"))));
+    QTRY_COMPARE(sends(), (QStringList{"c1|a|a|-", "c1|b|b|-", "c1|c|c|-", "c1|d|d|-"}));
+    // A reconnect drains again; the stored "b" stays unsent and holds nothing back.
+    chat->disconnectSocket();
+    connectChat(*chat);
+    QTRY_VERIFY(!queue->holdsTexts());
+    QVERIFY(chat->sendMessage(QStringLiteral("c1"), QStringLiteral("e"), QStringLiteral("e")));
+    QTRY_COMPARE(sends(), (QStringList{"c1|a|a|-", "c1|b|b|-", "c1|c|c|-", "c1|d|d|-", "c1|e|e|-"}));
 }
 
 QTEST_GUILESS_MAIN(TestOfflineQueue)

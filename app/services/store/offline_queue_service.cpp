@@ -165,6 +165,9 @@ QCoro::Task<bool> OfflineQueueService::enqueue(QString localId, QString chatId, 
         co_return false;
     --m_enqueuesInFlight;
     m_rowCount = outcome.rowsLeft;
+    // A text stored again under its local id is a new one to send.
+    if (outcome.ok)
+        m_sentNotRemoved.remove(localId);
     scheduleDrain();
     co_return outcome.ok;
 }
@@ -220,6 +223,9 @@ QCoro::Task<> OfflineQueueService::drainOnce()
     for (const PendingQueuedMessage &row : rows.value()) {
         if (!stillValid())
             co_return;
+        // Sent already; only its removal failed.
+        if (m_sentNotRemoved.contains(row.localId))
+            continue;
         m_chat->emitMessageDirect(row.chatId, row.body, row.localId, row.replyToId);
         auto remove = [db = m_database, localId = row.localId] {
             SqliteStatement del =
@@ -231,9 +237,14 @@ QCoro::Task<> OfflineQueueService::drainOnce()
         if (!self)
             co_return;
         m_rowCount = outcome.rowsLeft;
-        // A row that could not be deleted would be sent again with every drain.
-        if (!outcome.ok)
+        if (!outcome.ok) {
+            // Sent, but still stored: it must not go out again with the next drain, nor hold the
+            // texts behind it. The drain stops here; the next one goes on after it.
+            m_sentNotRemoved.insert(row.localId);
+            qDebug().noquote() << "[OfflineQueue] a sent text could not be removed; it is not sent again:"
+                               << row.localId;
             co_return;
+        }
         emit onSent(row.localId);
     }
 }
@@ -252,12 +263,14 @@ QCoro::Task<bool> OfflineQueueService::purgeAll()
     if (!self)
         co_return false;
     m_rowCount = outcome.rowsLeft;
+    if (outcome.ok)
+        m_sentNotRemoved.clear();
     co_return outcome.ok;
 }
 
 bool OfflineQueueService::holdsTexts() const
 {
-    return m_draining || m_rowCount + m_enqueuesInFlight > 0;
+    return m_draining || m_rowCount - m_sentNotRemoved.size() + m_enqueuesInFlight > 0;
 }
 
 void OfflineQueueService::scheduleDrain()

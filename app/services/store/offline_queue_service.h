@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -75,4 +76,6 @@ private:
     bool m_draining = false;
     quint64 m_purgeGeneration = 0;
     bool m_drainAgain = false;
+    // Rows sent whose removal failed: never sent again in this run.
+    QSet<QString> m_sentNotRemoved;
 };
