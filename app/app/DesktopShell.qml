@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Lumtra
 
@@ -28,6 +29,35 @@ Rectangle {
         DesktopTitleBar {
             Layout.fillWidth: true
             windowFrame: shell.windowFrame
+        }
+
+        // Lasts until the member signs in again.
+        Rectangle {
+            objectName: "sessionRefusedBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 44
+            visible: shell.state.sessionRefused
+            color: AppTheme.errorSoft
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 8
+
+                Label {
+                    Layout.fillWidth: true
+                    text: "Deine Sitzung ist abgelaufen."
+                    color: AppTheme.text
+                    elide: Text.ElideRight
+                }
+
+                Button {
+                    objectName: "signInAgainButton"
+                    text: "Neu anmelden"
+                    flat: true
+                    onClicked: shell.state.signInAgain()
+                }
+            }
         }
 
         Rectangle {

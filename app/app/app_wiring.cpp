@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "api/app_server.h"
+#include "api/session_refusal.h"
 #include "app/app_context.h"
 #include "app/bubble_services.h"
 #include "app/built_radio_stations.h"
@@ -76,10 +77,18 @@ QString dataFile(const QString &name)
     return appDataFilePath(platformService<AppFolders>(), name);
 }
 
+// The server's refusal of the session token, noted by its calls and its socket.
+SessionRefusal &sessionRefusal()
+{
+    static auto *refusal = new SessionRefusal;
+    return *refusal;
+}
+
 // Every REST call of the program goes through this one.
 const AppServer &appServer()
 {
-    static const AppServer server(AppContext::network(), platformService<Preferences>(), chatServerUrl());
+    static const AppServer server(AppContext::network(), platformService<Preferences>(), chatServerUrl(),
+                                  &sessionRefusal());
     return server;
 }
 } // namespace
@@ -191,7 +200,8 @@ LocalSession &LocalSession::instance()
          .stores = {.initMessageCache = [] { return MessageCacheService::instance().init(); },
                     .purgeMessageCache = [] { return MessageCacheService::instance().purgeAll(); },
                     .purgeOfflineQueue = [] { return OfflineQueueService::instance().purgeAll(); },
-                    .purgeAvatars = [] { return AvatarCacheManager::instance().purgeAllTracked(); }}});
+                    .purgeAvatars = [] { return AvatarCacheManager::instance().purgeAllTracked(); }},
+         .refusal = &sessionRefusal()});
     return *session;
 }
 

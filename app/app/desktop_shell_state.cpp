@@ -14,6 +14,7 @@
 #include "screens/events_screen.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"
+#include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
 #include "theme/app_icons.h"
 #include "utils/app_locations.h"
@@ -66,6 +67,9 @@ DesktopShellState::DesktopShellState(Dependencies dependencies, QObject *parent)
         followLeftPanelMode();
     });
     followLeftPanelMode();
+    if (m_deps.session)
+        connect(m_deps.session, &LocalSession::sessionRefusedChanged, this,
+                &DesktopShellState::sessionRefusedChanged);
 }
 
 int DesktopShellState::selectedIndexFor(const QString &path)
@@ -165,9 +169,49 @@ QCoro::Task<> DesktopShellState::runLogout()
                          .confirmLabel = QStringLiteral("Abmelden"),
                          .destructive = true};
     const bool confirmed = co_await m_deps.dialogs.confirm(std::move(dialog));
-    // A second confirmation while the first sign-out runs changes nothing.
-    if (!self || !confirmed || m_signingOut)
+    if (self && confirmed)
+        co_await signOutToQrLogin();
+}
+
+bool DesktopShellState::sessionRefused() const
+{
+    return m_deps.session && m_deps.session->sessionRefused();
+}
+
+QString DesktopShellState::unsentTextsLostText(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 ungesendete Nachricht geht dabei verloren.")
+                      : QStringLiteral("%1 ungesendete Nachrichten gehen dabei verloren.").arg(count);
+}
+
+void DesktopShellState::signInAgain()
+{
+    runSignInAgain();
+}
+
+QCoro::Task<> DesktopShellState::runSignInAgain()
+{
+    QPointer<DesktopShellState> self(this);
+    const qsizetype unsent = m_deps.queuedTexts ? m_deps.queuedTexts() : 0;
+    if (unsent > 0) {
+        // Nothing queued is removed without this confirmation.
+        ConfirmDialog dialog{.title = QStringLiteral("Neu anmelden"),
+                             .text = unsentTextsLostText(unsent),
+                             .cancelLabel = QStringLiteral("Abbrechen"),
+                             .confirmLabel = QStringLiteral("Trotzdem abmelden"),
+                             .destructive = true};
+        const bool confirmed = co_await m_deps.dialogs.confirm(std::move(dialog));
+        if (!self || !confirmed)
+            co_return;
+    }
+    co_await signOutToQrLogin();
+}
+
+QCoro::Task<> DesktopShellState::signOutToQrLogin()
+{
+    if (m_signingOut)
         co_return;
+    QPointer<DesktopShellState> self(this);
     m_signingOut = true;
     Router &router = m_deps.router;
     co_await m_deps.oauth.signOut();

@@ -19,6 +19,7 @@ class ChatService;
 class EventsScreenState;
 class DesktopAuth;
 class DialogHost;
+class LocalSession;
 class OAuthService;
 class Preferences;
 class ProviderContainer;
@@ -46,6 +47,8 @@ class DesktopShellState : public QObject
     Q_PROPERTY(QString runningCallsTitle READ runningCallsTitle CONSTANT)
     Q_PROPERTY(QString noRunningCallsText READ noRunningCallsText CONSTANT)
     Q_PROPERTY(QString contextText READ contextText CONSTANT)
+    // The server no longer takes the session: the shell's lasting bar with "Neu anmelden".
+    Q_PROPERTY(bool sessionRefused READ sessionRefused NOTIFY sessionRefusedChanged)
     // The left panel's chat list; none while it shows the events list.
     Q_PROPERTY(ChatListScreenState *chatList READ chatList NOTIFY chatListChanged)
     // The rail's chat badges and the right panel's calls.
@@ -90,6 +93,10 @@ public:
         // Makes the events list of the left panel's events mode, selecting through `shell`; none:
         // the panel stays empty.
         std::function<EventsScreenState *(DesktopShellState &shell, QObject *parent)> makeEventsList = {};
+        // Says whether the server refused the session; none: it never did.
+        QPointer<LocalSession> session = {};
+        // How many texts the offline queue holds; none: it holds none.
+        std::function<qsizetype()> queuedTexts = {};
     };
 
     explicit DesktopShellState(Dependencies dependencies, QObject *parent = nullptr);
@@ -135,12 +142,18 @@ public:
     // The events list's `onSelect`.
     Q_INVOKABLE void selectEvent(const QString &slugOrId);
     Q_INVOKABLE void confirmLogout();
+    bool sessionRefused() const;
+    // The bar's "Neu anmelden": asks first when unsent texts would be lost, then signs out and
+    // opens the QR sign-in.
+    Q_INVOKABLE void signInAgain();
+    static QString unsentTextsLostText(qsizetype count);
     // The mini player's tap: opens the full player; nothing while it is open.
     Q_INVOKABLE void openPlayer();
     // Reads the session once the shell has been drawn and starts what needs it.
     Q_INVOKABLE void afterFirstFrame();
 
     QCoro::Task<> runLogout();
+    QCoro::Task<> runSignInAgain();
 
 signals:
     void pathChanged();
@@ -148,8 +161,11 @@ signals:
     void chatListChanged();
     void playerChanged();
     void eventsListChanged();
+    void sessionRefusedChanged();
 
 private:
+    // Sign-out, then the QR sign-in; a second call while one runs changes nothing.
+    QCoro::Task<> signOutToQrLogin();
     void startChatService();
     // The player has slid out: it goes.
     void playerClosed();

@@ -19,6 +19,7 @@
 #include "services/chat/chat_sound_service.h"
 #include "services/radio_audio_handler.h"
 #include "services/session/desktop_auth.h"
+#include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
@@ -152,21 +153,24 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
             split->setParent(list);
             return list;
         };
-        return new DesktopShellState({.router = router,
-                                      .dialogs = *root.dialogs(),
-                                      .snackBars = *root.snackBars(),
-                                      .auth = auth,
-                                      .preferences = preferences,
-                                      .container = container,
-                                      .chat = chat,
-                                      .oauth = OAuthService::instance(),
-                                      .makeChatList = makeChatList,
-                                      .openCallPage = root.callPageOpener(),
-                                      .showProfileSheet =
-                                          [profileSheets](ProfileSheetRequest request) {
-                                              profileSheets->showUserProfileSheet(std::move(request));
-                                          },
-                                      .makeEventsList = makeEventsList});
+        return new DesktopShellState(
+            {.router = router,
+             .dialogs = *root.dialogs(),
+             .snackBars = *root.snackBars(),
+             .auth = auth,
+             .preferences = preferences,
+             .container = container,
+             .chat = chat,
+             .oauth = OAuthService::instance(),
+             .makeChatList = makeChatList,
+             .openCallPage = root.callPageOpener(),
+             .showProfileSheet =
+                 [profileSheets](ProfileSheetRequest request) {
+                     profileSheets->showUserProfileSheet(std::move(request));
+                 },
+             .makeEventsList = makeEventsList,
+             .session = &LocalSession::instance(),
+             .queuedTexts = [] { return OfflineQueueService::instance().queuedCount(); }});
     };
     auto *root = new RootViewState({.router = deps.router,
                                     .windowFrame = *frame,

@@ -400,11 +400,7 @@ QCoro::Task<> ProfileSettingsScreenState::deleteAccountTask()
     }
     // The account is gone: everything it left here goes too, page shown or not.
     chat.clearSession();
-    co_await session.purgeStores();
-    session.removeDrafts();
-    if (Preferences *preferences = session.preferences())
-        preferences->clear();
-    session.auth().setLoggedIn(false);
+    co_await session.endSession(LocalSession::Ending::AccountDeleted);
     qDebug() << "[ProfileSettings] account deleted, local data cleared";
     if (self)
         router.go(QString(AppLocations::home));

@@ -23,15 +23,16 @@ QCoro::Task<> nothingToPurgeHere()
 
 RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing,
                                  OngoingVoiceCallSession *callSession)
-    : serverUrl(serverBaseUrl), server(AppContext::network(), &preferences, serverBaseUrl), travel(server),
-      chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.server = server}),
+    : serverUrl(serverBaseUrl), server(AppContext::network(), &preferences, serverBaseUrl, &refusal),
+      travel(server), chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.server = server}),
       session({.chat = chat,
                .auth = auth,
                .preferences = &preferences,
                .stores = {.initMessageCache = [] { return nothingToPurge(); },
                           .purgeMessageCache = [] { return nothingToPurge(); },
                           .purgeOfflineQueue = [] { return nothingToPurge(); },
-                          .purgeAvatars = [] { return nothingToPurgeHere(); }}}),
+                          .purgeAvatars = [] { return nothingToPurgeHere(); }},
+               .refusal = &refusal}),
       oauth({.server = server, .session = session, .provider = &providerSignIn})
 {
     container.overrideWith(rsvpProvider, [this](ProviderContainer &) {
@@ -51,9 +52,12 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                                       .chat = chat,
                                       .oauth = oauth,
                                       .openCallPage = rootState.callPageOpener(),
-                                      .showProfileSheet = [this](ProfileSheetRequest request) {
-                                          profileSheets.showUserProfileSheet(std::move(request));
-                                      }});
+                                      .showProfileSheet =
+                                          [this](ProfileSheetRequest request) {
+                                              profileSheets.showUserProfileSheet(std::move(request));
+                                          },
+                                      .session = &session,
+                                      .queuedTexts = [this] { return queuedTexts; }});
     };
     root = std::make_unique<RootViewState>(RootViewState::Dependencies{.router = router,
                                                                        .windowFrame = windowFrame,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/app_server.h"
+#include "api/session_refusal.h"
 #include "app/profile_sheet_host.h"
 #include "app/root_view_state.h"
 #include "app/router.h"
@@ -38,6 +39,7 @@ public:
 
     QString serverUrl;
     MemoryPreferences preferences;
+    SessionRefusal refusal;
     AppServer server;
     ProviderContainer container;
     DesktopAuth auth{&preferences};
@@ -60,5 +62,7 @@ public:
     LocalSession session;
     FakeProviderSignIn providerSignIn;
     OAuthService oauth;
+    // What the shell reads as the offline queue's unsent texts.
+    qsizetype queuedTexts = 0;
     std::unique_ptr<RootViewState> root;
 };

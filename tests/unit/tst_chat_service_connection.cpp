@@ -1,10 +1,13 @@
 #include "api/app_server.h"
+#include "api/session_refusal.h"
 #include "app/desktop_shell_state.h"
 #include "fake_connectivity.h"
 #include "log_capture.h"
 #include "memory_preferences.h"
 #include "root_view_fixture.h"
 #include "services/chat/chat_service.h"
+#include "services/session/desktop_auth.h"
+#include "services/session/local_session.h"
 #include "socket_double.h"
 #include "test_server.h"
 
@@ -191,6 +194,8 @@ private slots:
     void givingUpRetriesAfterADelay();
     void shellFirstFrameStartsTheConnection_data();
     void shellFirstFrameStartsTheConnection();
+    void refusedTokenEndsTheSessionOnce_data();
+    void refusedTokenEndsTheSessionOnce();
 
 private:
     std::unique_ptr<ChatService> makeService(const QString &url, ChatService::Timing timing);
@@ -1008,6 +1013,95 @@ void TestChatServiceConnection::shellFirstFrameStartsTheConnection()
                                  500));
         QVERIFY(!fixture.chat.token());
     }
+}
+
+namespace {
+
+QCoro::Task<bool> nothingToPurge()
+{
+    co_return true;
+}
+
+QCoro::Task<> noAvatarsToPurge()
+{
+    co_return;
+}
+
+} // namespace
+
+void TestChatServiceConnection::refusedTokenEndsTheSessionOnce_data()
+{
+    QTest::addColumn<bool>("restFirst");
+    QTest::newRow("the socket refuses it") << false;
+    QTest::newRow("a call with it gets 401") << true;
+}
+
+// The server stops taking the token: the state is noted once, the socket is not rebuilt and no
+// call goes out with that token until a new session begins, which connects and loads again.
+void TestChatServiceConnection::refusedTokenEndsTheSessionOnce()
+{
+    QFETCH(bool, restFirst);
+    const QString expiredToken = QStringLiteral("expired-token");
+    SessionRefusal refusal;
+    m_appServers.push_back(
+        std::make_unique<AppServer>(m_network, &m_preferences, m_server.baseUrl(), &refusal));
+    ChatService service(&m_preferences, &m_connectivity, m_server.baseUrl(), fastTiming(),
+                        ChatService::RestServices{.server = *m_appServers.back()});
+    DesktopAuth auth(&m_preferences);
+    LocalSession session({.chat = service,
+                          .auth = auth,
+                          .preferences = &m_preferences,
+                          .stores = {.initMessageCache = [] { return nothingToPurge(); },
+                                     .purgeMessageCache = [] { return nothingToPurge(); },
+                                     .purgeOfflineQueue = [] { return nothingToPurge(); },
+                                     .purgeAvatars = [] { return noAvatarsToPurge(); }},
+                          .refusal = &refusal});
+    QSignalSpy refusedChanged(&session, &LocalSession::sessionRefusedChanged);
+    signIn(expiredToken, aliceId);
+    const auto withExpiredToken = [&] {
+        int count = 0;
+        for (const QJsonValue &request : m_server.requests()) {
+            const QJsonObject headers = request.toObject().value(QStringLiteral("headers")).toObject();
+            count += headers.value(QStringLiteral("authorization")).toString() ==
+                     QStringLiteral("Bearer ") + expiredToken;
+        }
+        return count;
+    };
+    LogCapture log;
+
+    if (restFirst) {
+        QVERIFY(QCoro::waitFor(service.fetchChats()).isEmpty());
+        QCOMPARE(withExpiredToken(), 1);
+        QVERIFY(session.sessionRefused());
+    }
+    QVERIFY(initService(service));
+    QTRY_VERIFY_WITH_TIMEOUT(session.sessionRefused(), 10000);
+    QCOMPARE(refusedChanged.size(), 1);
+    const int callsAtRefusal = withExpiredToken();
+    const int handshakesAtRefusal = refusedAttempts();
+
+    // What would ask again over the next 20 s (here scaled down twenty times): the watchdog, the
+    // network coming back, a resume, another init and the lists.
+    m_connectivity.setOnline(false);
+    m_connectivity.setOnline(true);
+    service.reconnect();
+    initService(service);
+    QVERIFY(QCoro::waitFor(service.fetchChats()).isEmpty());
+    QVERIFY(!QTest::qWaitFor([&] { return refusedAttempts() > handshakesAtRefusal + 1; }, 1000));
+    QVERIFY(withExpiredToken() - callsAtRefusal <= 3);
+    QVERIFY(!service.isConnected());
+    QCOMPARE(log.linesWithTag(QStringLiteral("[LocalSession]")),
+             QStringList{QStringLiteral("[LocalSession] session refused by the server")});
+
+    // A new session ends the refusal: the socket connects and the lists load again.
+    QrPollAnswer answer;
+    answer.status = QStringLiteral("confirmed");
+    answer.token = aliceToken;
+    answer.userId = aliceId;
+    QCoro::waitFor(session.beginQrSession(answer));
+    QVERIFY(!session.sessionRefused());
+    QTRY_VERIFY(service.isConnected());
+    seedRooms(service, QJsonArray{room(QStringLiteral("c1"), 0)});
 }
 
 QTEST_GUILESS_MAIN(TestChatServiceConnection)

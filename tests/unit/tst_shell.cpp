@@ -58,6 +58,9 @@ private slots:
     void firstFrameLoadsAttendedEvents();
     void signOutCancelled();
     void signOutConfirmed();
+    void signInAgainAfterARefusal_data();
+    void signInAgainAfterARefusal();
+    void viewSessionRefusedBar();
     void titleBarFollowsTheWindow();
     void snackBarsOneAfterAnother();
     void confirmDialogsOneAfterAnother();
@@ -373,6 +376,81 @@ void TestShell::signOutConfirmed()
     QStringList kept = fixture.preferences.keys();
     kept.sort();
     QCOMPARE(kept, (QStringList{"chat_display_name", "device_id", "notif_direct", "rsvp_event_ids"}));
+}
+
+void TestShell::signInAgainAfterARefusal_data()
+{
+    QTest::addColumn<qsizetype>("queued");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("nothing queued") << qsizetype(0) << QString();
+    QTest::newRow("one text queued") << qsizetype(1)
+                                     << QStringLiteral("1 ungesendete Nachricht geht dabei verloren.");
+    QTest::newRow("two texts queued")
+        << qsizetype(2) << QStringLiteral("2 ungesendete Nachrichten gehen dabei verloren.");
+}
+
+// "Neu anmelden" after the server refused the session: with unsent texts it asks first, and
+// "Abbrechen" changes nothing; then the sign-out, the QR sign-in, and the refusal is over.
+void TestShell::signInAgainAfterARefusal()
+{
+    QFETCH(qsizetype, queued);
+    QFETCH(QString, question);
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/chats"));
+    DesktopShellState *shell = fixture.root->shell();
+    QSignalSpy refusedChanged(shell, &DesktopShellState::sessionRefusedChanged);
+    QVERIFY(!shell->sessionRefused());
+    fixture.refusal.report(QStringLiteral("token"));
+    QVERIFY(shell->sessionRefused());
+    QCOMPARE(refusedChanged.size(), 1);
+
+    fixture.queuedTexts = queued;
+    DialogHost *dialogs = fixture.root->dialogs();
+    if (queued > 0) {
+        shell->signInAgain();
+        QVERIFY(dialogs->open());
+        QCOMPARE(dialogs->text(), question);
+        QCOMPARE(dialogs->cancelLabel(), QStringLiteral("Abbrechen"));
+        QCOMPARE(dialogs->confirmLabel(), QStringLiteral("Trotzdem abmelden"));
+        dialogs->answer(dialogs->currentId(), false);
+        QCoreApplication::processEvents();
+        QVERIFY(fixture.auth.loggedIn());
+        QCOMPARE(fixture.preferences.getString(QStringLiteral("chat_jwt")), QStringLiteral("token"));
+        QCOMPARE(fixture.router.location(), QStringLiteral("/chats"));
+        QVERIFY(shell->sessionRefused());
+    }
+
+    shell->signInAgain();
+    if (queued > 0)
+        dialogs->answer(dialogs->currentId(), true);
+    else
+        QVERIFY(!dialogs->open());
+    QTRY_VERIFY(!fixture.auth.loggedIn());
+    QCOMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
+    QVERIFY(!fixture.preferences.getString(QStringLiteral("chat_jwt")));
+    QVERIFY(!fixture.session.sessionRefused());
+}
+
+// The lasting bar shows while the session is refused; its button starts the new sign-in.
+void TestShell::viewSessionRefusedBar()
+{
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    fixture.signIn(QStringLiteral("test-token-alice"));
+    fixture.router.start();
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(fixture.show(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(findItem(view, QStringLiteral("rail")));
+    QVERIFY(!findItem(view, QStringLiteral("sessionRefusedBar"))->isVisible());
+
+    fixture.refusal.report(QStringLiteral("test-token-alice"));
+    QTRY_VERIFY(findItem(view, QStringLiteral("sessionRefusedBar"))->isVisible());
+    clickItem(view, findItem(view, QStringLiteral("signInAgainButton")));
+    QTRY_COMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
+    QVERIFY(!fixture.auth.loggedIn());
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 
 void TestShell::titleBarFollowsTheWindow()

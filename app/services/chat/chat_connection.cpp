@@ -37,6 +37,9 @@ ChatConnection::~ChatConnection()
 
 void ChatConnection::start(bool rebuild)
 {
+    // A token the server refused is not offered again.
+    if (!m_session.token())
+        return;
     if (rebuild || !m_socket)
         connectSocket();
     else if (!m_socket->isConnected())
@@ -167,9 +170,10 @@ void ChatConnection::publish(std::function<void()> deliver)
 void ChatConnection::connectSocket()
 {
     releaseSocket();
+    m_socketToken = m_session.token().value_or(QString());
     SocketIoOptions options{
         .serverUrl = QUrl(m_serverUrl),
-        .auth = QJsonObject{{QStringLiteral("token"), m_session.token().value_or(QString())}},
+        .auth = QJsonObject{{QStringLiteral("token"), m_socketToken}},
         .reconnectionAttempts = m_timing.reconnectionAttempts,
         .reconnectionDelay = m_timing.reconnectionDelay,
         .reconnectionDelayMax = m_timing.reconnectionDelayMax,
@@ -204,6 +208,11 @@ void ChatConnection::wireSocket(SocketIoClient *socket)
         updateConnected();
     });
     connect(socket, &SocketIoClient::disconnected, this, lost);
+    // Before `lost`: a refused token must not be offered again by its reconnect step.
+    connect(socket, &SocketIoClient::connectError, this, [this, socket](const QString &message) {
+        if (socket == m_socket && message == QLatin1StringView("unauthorized") && m_session.refused)
+            m_session.refused(m_socketToken);
+    });
     connect(socket, &SocketIoClient::connectError, this, lost);
     connect(socket, &SocketIoClient::errorOccurred, this, lost);
     connect(socket, &SocketIoClient::reconnectError, this, [this, socket] {

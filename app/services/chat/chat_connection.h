@@ -40,6 +40,8 @@ public:
         std::function<std::optional<QString>()> token;
         // Bumped when the session ends.
         std::function<quint64()> epoch;
+        // The server refused the socket's token ("unauthorized"); none: nobody is told.
+        std::function<void(const QString &token)> refused = {};
     };
 
     // An uploaded file announced in a chat.
@@ -144,6 +146,8 @@ private:
     ChatTiming m_timing;
 
     SocketIoClient *m_socket = nullptr;
+    // The token the current socket authenticates with.
+    QString m_socketToken;
     bool m_connectivityWatched = false;
     QTimer m_watchdog;
     QTimer m_presencePing;

@@ -1,5 +1,7 @@
 #include "services/chat/chat_service.h"
 
+#include "api/app_server.h"
+#include "api/session_refusal.h"
 #include "platform/connectivity.h"
 #include "platform/platform_registry.h"
 #include "platform/preferences.h"
@@ -20,6 +22,15 @@ std::optional<QString> storedToken(Preferences &preferences)
     return token;
 }
 
+// The held token, unless the server refused it.
+std::optional<QString> usableToken(const std::optional<QString> &token, const AppServer &server)
+{
+    const SessionRefusal *refusal = server.refusal();
+    if (token && refusal && refusal->refuses(*token))
+        return std::nullopt;
+    return token;
+}
+
 } // namespace
 
 ChatService::ChatService(QPointer<Preferences> preferences, QPointer<Connectivity> connectivity,
@@ -27,9 +38,22 @@ ChatService::ChatService(QPointer<Preferences> preferences, QPointer<Connectivit
     : QObject(parent), m_preferences(std::move(preferences)), m_serverUrl(std::move(serverUrl)),
       m_timing(std::move(timing)), m_appServer(rest.server), m_avatars(std::move(rest.avatars)),
       m_appVersion(std::move(rest.appVersion)),
-      m_connection({.token = [this] { return m_token; }, .epoch = [this] { return m_sessionEpoch; }},
+      m_connection({.token = [this] { return usableToken(m_token, m_appServer); },
+                    .epoch = [this] { return m_sessionEpoch; },
+                    .refused =
+                        [this](const QString &token) {
+                            if (SessionRefusal *refusal = m_appServer.refusal(); refusal && token == m_token)
+                                refusal->report(token);
+                        }},
                    std::move(connectivity), m_serverUrl, m_timing)
 {
+    // A refused token stays unused: the socket goes and is not rebuilt until the session ends.
+    if (SessionRefusal *refusal = m_appServer.refusal()) {
+        connect(refusal, &SessionRefusal::refusedChanged, this, [this] {
+            if (!usableToken(m_token, m_appServer) && m_token)
+                m_connection.disconnectSocket();
+        });
+    }
     connect(&m_connection, &ChatConnection::onMessage, this, &ChatService::onMessage);
     connect(&m_connection, &ChatConnection::onPresence, this, &ChatService::onPresence);
     connect(&m_connection, &ChatConnection::onTyping, this, &ChatService::onTyping);

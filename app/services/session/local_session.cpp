@@ -1,5 +1,6 @@
 #include "services/session/local_session.h"
 
+#include "api/session_refusal.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
@@ -12,7 +13,41 @@
 
 LocalSession::LocalSession(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
-{}
+{
+    if (!m_deps.refusal)
+        return;
+    connect(m_deps.refusal, &SessionRefusal::refusedChanged, this, [this] {
+        if (sessionRefused())
+            qDebug() << "[LocalSession] session refused by the server";
+        emit sessionRefusedChanged();
+    });
+}
+
+bool LocalSession::sessionRefused() const
+{
+    return m_deps.refusal && m_deps.refusal->refused();
+}
+
+void LocalSession::forgetRefusal()
+{
+    if (m_deps.refusal)
+        m_deps.refusal->clear();
+}
+
+QCoro::Task<> LocalSession::endSession(Ending ending)
+{
+    QPointer<LocalSession> self(this);
+    co_await purgeStores();
+    if (!self)
+        co_return;
+    removeDrafts();
+    if (ending == Ending::AccountDeleted && m_deps.preferences)
+        m_deps.preferences->clear();
+    else
+        removeSessionKeys();
+    forgetRefusal();
+    m_deps.auth.setLoggedIn(false);
+}
 
 QCoro::Task<> LocalSession::purgeStores()
 {
@@ -33,6 +68,7 @@ QCoro::Task<> LocalSession::beginQrSession(QrPollAnswer answer)
 {
     QPointer<LocalSession> self(this);
     m_deps.chat.clearSession();
+    forgetRefusal();
     co_await purgeStores();
     if (!self)
         co_return;
@@ -55,6 +91,7 @@ QCoro::Task<> LocalSession::beginProviderSession(OAuthResult session, QString pr
 {
     QPointer<LocalSession> self(this);
     m_deps.chat.clearSession();
+    forgetRefusal();
     co_await purgeStores();
     if (!self)
         co_return;

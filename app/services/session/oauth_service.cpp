@@ -187,9 +187,6 @@ QCoro::Task<> OAuthService::signOut()
         qDebug().noquote() << "[OAuthService] ProviderSignIn.signOut error (ignored):" << missingProvider();
     }
 
-    co_await session.purgeStores();
-    session.removeDrafts();
-    session.removeSessionKeys();
-    session.auth().setLoggedIn(false);
+    co_await session.endSession(LocalSession::Ending::SignOut);
     qDebug() << "[OAuthService] signOut done, prefs cleared";
 }

@@ -53,6 +53,8 @@ public:
 
     // True while rows wait or a drain runs.
     bool holdsTexts() const;
+    // The texts waiting to be sent.
+    qsizetype queuedCount() const { return m_rowCount - m_sentNotRemoved.size(); }
 
 signals:
     // The local id of every row that a drain has sent and removed, in sending order.
