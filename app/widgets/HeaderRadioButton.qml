@@ -3,18 +3,20 @@ import QtQuick.Controls
 import Lumtra
 
 // The headers' radio button: the artwork or the radio icon under the play, pause or loading mark;
-// a click plays or pauses the radio.
+// a click plays or pauses the radio. Disabled when start-up made no audio handler (no radio).
 HeaderButton {
     id: button
 
     tooltip: look.radioTooltip
+    enabled: RadioNotifier !== null
+    opacity: enabled ? 1 : 0.5
     onClicked: RadioNotifier.toggle()
 
     ChatTopHeaderContent {
         id: look
 
-        isPlaying: RadioNotifier.isPlaying
-        isLoading: RadioNotifier.isLoading
+        isPlaying: RadioNotifier !== null && RadioNotifier.isPlaying
+        isLoading: RadioNotifier !== null && RadioNotifier.isLoading
     }
 
     contentItem: RadioFace {
@@ -35,7 +37,7 @@ HeaderButton {
             objectName: "radioArt"
             anchors.fill: parent
             anchors.margins: 1
-            source: RadioNotifier.artUrl
+            source: RadioNotifier !== null ? RadioNotifier.artUrl : ""
             sourceSize: Qt.size(128, 128)
         }
 
