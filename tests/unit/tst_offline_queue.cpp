@@ -1,5 +1,6 @@
 #include "api/app_server.h"
 #include "fake_connectivity.h"
+#include "held_database_worker.h"
 #include "log_capture.h"
 #include "memory_preferences.h"
 #include "services/chat/chat_service.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -388,10 +390,14 @@ void TestOfflineQueue::aBrokenQueueFileIsLeftUntouched()
 // The server ends the socket 20 times in a row: while the client is idle, as a reconnect comes up,
 // and while a drain sends. Each new connection carries the token, and every text reaches the
 // server once, in typed order. The reconnect spacing runs on the test's clock.
+//
+// Texts carry no acknowledgement: one emitted after the server ended the socket, before the
+// client heard of it, would be lost on any server. The test ends a socket only where no emit
+// can be under way (the drain waits for its database or has just handed a row over) and goes on
+// once the client has seen the end.
 void TestOfflineQueue::serverEndedSocketsLoseNoText()
 {
     QDateTime now = QDateTime::fromMSecsSinceEpoch(1'750'000'000'000);
-    const auto spacingPassed = [&now] { now = now.addSecs(3); };
     ChatService::Timing timing;
     timing.random = [] { return 0.0; };
     timing.now = [&now] { return now; };
@@ -412,35 +418,49 @@ void TestOfflineQueue::serverEndedSocketsLoseNoText()
                 queue->enqueue(id, QStringLiteral("c1"), id);
         }
     };
+    bool seenEnd = false;
+    // The next reconnect step acts at once; the server ends the socket; the client hears of it.
+    const auto endSocket = [&] {
+        now = now.addSecs(3);
+        seenEnd = false;
+        QCOMPARE(m_sockets.disconnectSockets(false), 1);
+        QTRY_VERIFY(seenEnd);
+    };
     enum class Moment { Idle, Reconnecting, Draining };
     Moment moment = Moment::Idle;
-    bool endAgain = false;
+    bool endAtConnect = false;
+    std::unique_ptr<HeldDatabaseWorker> held;
+    bool endAfterFirstSent = false;
     connect(chat.get(), &ChatService::isConnectedChanged, queue.get(), [&] {
         if (!chat->isConnected()) {
+            seenEnd = true;
             // Typed while the socket is away.
             type(moment == Moment::Draining ? 4 : 2);
             return;
         }
-        if (std::exchange(endAgain, false)) {
-            spacingPassed();
-            m_sockets.disconnectSockets(false);
+        if (std::exchange(endAtConnect, false)) {
+            // The drain that the connect starts waits for its rows meanwhile; the end comes from
+            // the event loop, not from inside the socket's connect.
+            held = std::make_unique<HeldDatabaseWorker>();
+            QTimer::singleShot(0, queue.get(), [&] {
+                endSocket();
+                held.reset();
+            });
         }
     });
-    bool endWhileDraining = false;
     connect(queue.get(), &OfflineQueueService::onSent, queue.get(), [&] {
-        if (std::exchange(endWhileDraining, false)) {
-            spacingPassed();
-            m_sockets.disconnectSockets(false);
-        }
+        // The drain goes on with its next row only after this returns.
+        if (std::exchange(endAfterFirstSent, false))
+            endSocket();
     });
 
     for (int round = 0; round < 20; ++round) {
         moment = Moment(round % 3);
-        endAgain = moment == Moment::Reconnecting;
-        endWhileDraining = moment == Moment::Draining;
-        spacingPassed();
-        QCOMPARE(m_sockets.disconnectSockets(false), 1);
+        endAtConnect = moment == Moment::Reconnecting;
+        endAfterFirstSent = moment == Moment::Draining;
+        endSocket();
         QTRY_COMPARE_WITH_TIMEOUT(sends(), expected, 10000);
+        QTRY_VERIFY(!held);
         QTRY_VERIFY(chat->isConnected());
         QTRY_VERIFY(!queue->holdsTexts());
     }
