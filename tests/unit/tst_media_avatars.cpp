@@ -1,5 +1,6 @@
 #include "log_capture.h"
 #include "memory_preferences.h"
+#include "qml_test_setup.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/avatar_image_cache.h"
 #include "services/media/avatar_image_provider.h"
@@ -14,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -355,10 +357,11 @@ private slots:
         engine.addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
                                 new AvatarImageProvider(*m_cache));
         QQmlComponent component(&engine);
+        // Repeater, not ListView: a list view lays out its rows only in a window.
         component.setData(
-            "import QtQuick\nListView { width: 100; height: 1000; property var urls; model: urls; "
-            "delegate: Image { objectName: 'avatar'; width: 4; height: 4; asynchronous: true; "
-            "source: 'image://avatars/' + encodeURIComponent(modelData); sourceSize.width: 2 } }",
+            "import QtQuick\nColumn { property var urls; Repeater { model: urls; "
+            "Image { objectName: 'avatar'; width: 4; height: 4; asynchronous: true; "
+            "source: 'image://avatars/' + encodeURIComponent(modelData); sourceSize.width: 2 } } }",
             QUrl());
         const QStringList failing{QStringLiteral("404"), QStringLiteral("500"), QStringLiteral("reset")};
         const QStringList showing{QStringLiteral("slow"), QStringLiteral("ok")};
@@ -380,7 +383,9 @@ private slots:
             QVERIFY2(list, qPrintable(component.errorString()));
             const auto statuses = [&list] {
                 QList<int> all;
-                for (QObject *image : list->findChildren<QObject *>(QStringLiteral("avatar")))
+                const QList<QQuickItem *> images =
+                    findItems(qobject_cast<QQuickItem *>(list.get()), QStringLiteral("avatar"));
+                for (QQuickItem *image : images)
                     all << image->property("status").toInt();
                 std::sort(all.begin(), all.end());
                 return all;
