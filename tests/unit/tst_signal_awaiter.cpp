@@ -24,11 +24,6 @@ private slots:
     void givesTheArguments()
     {
         Emitter emitter;
-        QTimer::singleShot(0, &emitter, [&emitter] {
-            emit emitter.ping();
-            emit emitter.number(7);
-            emit emitter.pair(QStringLiteral("a"), 2);
-        });
         const auto waiting = [](Emitter *sender) -> QCoro::Task<std::tuple<int, QString, int>> {
             co_await awaitSignal(sender, &Emitter::ping);
             const int number = co_await awaitSignal(sender, &Emitter::number);
@@ -36,8 +31,13 @@ private slots:
                 co_await awaitSignal(sender, &Emitter::pair, 10s);
             co_return std::tuple(number, std::get<0>(*pair), std::get<1>(*pair));
         };
-        // The three emissions come in one turn: each wait takes the one after the wait before.
         QCoro::Task<std::tuple<int, QString, int>> task = waiting(&emitter);
+        // Each emission arrives queued; delivering it lets the coroutine reach its next wait.
+        emit emitter.ping();
+        QCoreApplication::sendPostedEvents();
+        emit emitter.number(7);
+        QCoreApplication::sendPostedEvents();
+        emit emitter.pair(QStringLiteral("a"), 2);
         QCOMPARE(QCoro::waitFor(task), std::tuple(7, QStringLiteral("a"), 2));
     }
 
