@@ -1,5 +1,6 @@
 #include "api/app_server.h"
 #include "api/multipart_upload.h"
+#include "api/session_refusal.h"
 #include "fake_media_picker.h"
 #include "fake_transcoder.h"
 #include "memory_preferences.h"
@@ -681,6 +682,23 @@ private slots:
         const MultipartAnswer answer = QCoro::waitFor(MultipartUpload::send(m_network, std::move(request)));
         QCOMPARE(answer.status, 0);
         QCOMPARE(answer.error, QStringLiteral("Zeitüberschreitung der Anfrage"));
+    }
+
+    // A 401 to the upload with the session token keeps its own text and refuses the session:
+    // the next upload with that token is not sent.
+    void refusedTokenKeepsTheUploadsText()
+    {
+        SessionRefusal refusal;
+        m_appServers.push_back(
+            std::make_unique<AppServer>(m_network, m_preferences.get(), m_server.baseUrl(), &refusal));
+        MediaUploadService service({.server = *m_appServers.back(), .workFolder = workFolder()});
+        m_server.setNextAnswer(
+            {.method = "POST", .path = uploadPath, .status = 401, .raw = QStringLiteral("abgelaufen")});
+        QCOMPARE(QCoro::waitFor(service.uploadRawVoice("x")).error(),
+                 QStringLiteral("Server 401: abgelaufen"));
+        QVERIFY(refusal.refused());
+        QVERIFY(!QCoro::waitFor(service.uploadRawVoice("x")).ok());
+        QCOMPARE(m_server.requests(uploadPath).size(), 1);
     }
 
     // A manager that goes deletes its replies unfinished; the upload ends with it.
