@@ -1,8 +1,8 @@
 #include "chat_rest_fixture.h"
 #include "event_page_fixture.h"
-#include "screens/event_detail_screen.h"
-#include "screens/event_page_values.h"
-#include "screens/event_share_text.h"
+#include "screens/events/event_detail_screen.h"
+#include "screens/events/event_page_values.h"
+#include "screens/events/event_share_text.h"
 
 #include "providers/app_providers.h"
 #include "providers/rsvp_notifier.h"

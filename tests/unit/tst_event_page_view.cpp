@@ -1,13 +1,13 @@
-#include "app/route_page.h"
 #include "app_radio.h"
 #include "chat_rest_fixture.h"
 #include "event_page_fixture.h"
 #include "fake_share_sheet.h"
+#include "navigation/route_page.h"
 #include "qml_test_setup.h"
 #include "recording_url_opener.h"
 #include "root_view_fixture.h"
-#include "screens/event_detail_screen.h"
-#include "screens/fullscreen_image_screen.h"
+#include "screens/events/event_detail_screen.h"
+#include "screens/events/fullscreen_image_screen.h"
 #include "test_server.h"
 #include "widgets/map_environment.h"
 
@@ -306,7 +306,7 @@ void TestEventPageView::routeShowsThePageInTheShell()
     m_shell->router.go(QStringLiteral("/events/") + stahlkappe);
     RoutePage *page = m_shell->router.currentPage();
     QVERIFY(qobject_cast<EventDetailScreenState *>(page->state()));
-    QCOMPARE(page->view(), QUrl(QStringLiteral("qrc:/Lumtra/screens/EventDetailScreen.qml")));
+    QCOMPARE(page->view(), QUrl(QStringLiteral("qrc:/Lumtra/screens/events/EventDetailScreen.qml")));
     QVERIFY(!page->topLevel());
 
     m_view = std::make_unique<QQuickView>();
