@@ -483,7 +483,7 @@ void TestEventPageView::travelMapHoldsThePageWhileTouched()
 }
 
 // The wheel over the travel map scrolls the page until a click into the map or Ctrl hands it to
-// the map; leaving the map hands it back.
+// the map.
 void TestEventPageView::wheelOverTheMapScrollsThePage()
 {
     show(stahlkappe);
@@ -492,7 +492,7 @@ void TestEventPageView::wheelOverTheMapScrollsThePage()
     QQuickItem *mapView = item(QStringLiteral("travelMapView"));
     QQuickItem *scroller = item(QStringLiteral("eventScroller"));
     scrollTo(*m_view, travelMap);
-    const auto centre = [travelMap] {
+    const auto centre = [&travelMap] {
         return travelMap->mapToScene(QPointF(travelMap->width() / 2, travelMap->height() / 2));
     };
     const auto settled = [scroller] { return !scroller->property("moving").toBool(); };
@@ -510,10 +510,13 @@ void TestEventPageView::wheelOverTheMapScrollsThePage()
     QCoreApplication::processEvents();
     QCOMPARE(scroller->property("contentY").toReal(), before);
 
-    // Off the map and back: the page has the wheel again until a click into the map.
-    QTest::mouseMove(m_view.get(), QPoint(5, 5));
-    QTRY_VERIFY(!mapView->isEnabled());
-    QTest::mouseMove(m_view.get(), centre().toPoint());
+    // A click into a map that has not taken the wheel hands it over as well.
+    show(stahlkappe);
+    QTRY_VERIFY(item(QStringLiteral("travelMapView")));
+    mapView = item(QStringLiteral("travelMapView"));
+    travelMap = item(QStringLiteral("travelMap"));
+    scrollTo(*m_view, travelMap);
+    QVERIFY(!mapView->isEnabled());
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre().toPoint());
     QVERIFY(mapView->isEnabled());
 }
