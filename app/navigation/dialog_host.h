@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -7,6 +8,17 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
+
+#include <optional>
+#include <type_traits>
+
+// Wakes the one caller that waits for a view dialog's state.
+class ViewDialogReply : public QObject
+{
+    Q_OBJECT
+signals:
+    void replied();
+};
 
 struct ConfirmDialog
 {
@@ -60,6 +72,14 @@ public:
     // Shows `view`, a dialog that declares `required property <State> state`, handed `state`,
     // until it closes; the host owns the state from now on and deletes it after the dialog.
     void showViewDialog(QUrl view, QObject *state);
+    // Shows `view` handed `state` like showViewDialog and waits until `state` emits `done`; `read`
+    // takes the answer from the state at that moment. The host deletes the state as soon as its
+    // view has closed, which can be before a queued wake-up from the state's own signal, so the
+    // answer is never read later. A state gone without `done` answers a default value.
+    template <typename State, typename Read>
+    QCoro::Task<std::invoke_result_t<Read, const State &>> ask(QUrl view, State *state, void (State::*done)(),
+                                                               Read read);
+
     // The view dialog `id` closed; reports for a dialog no longer shown are ignored.
     Q_INVOKABLE void viewDialogClosed(int id);
 
@@ -92,3 +112,22 @@ private:
     QList<ViewDialog> m_viewDialogs;
     int m_lastId = 0;
 };
+
+template <typename State, typename Read>
+QCoro::Task<std::invoke_result_t<Read, const State &>> DialogHost::ask(QUrl view, State *state,
+                                                                       void (State::*done)(), Read read)
+{
+    using Answer = std::invoke_result_t<Read, const State &>;
+    ViewDialogReply reply;
+    std::optional<Answer> answer;
+    QObject::connect(state, done, &reply, [&answer, &reply, state, read] {
+        if (answer)
+            return;
+        answer = read(*state);
+        emit reply.replied();
+    });
+    QObject::connect(state, &QObject::destroyed, &reply, &ViewDialogReply::replied);
+    showViewDialog(std::move(view), state);
+    co_await qCoro(&reply, &ViewDialogReply::replied);
+    co_return answer ? std::move(*answer) : Answer{};
+}

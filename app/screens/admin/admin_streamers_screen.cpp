@@ -7,7 +7,6 @@
 #include "services/chat/chat_service.h"
 #include "utils/one_shot_timer.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace {
@@ -51,13 +50,8 @@ void AdminStreamersScreenState::unlink(int row)
 QCoro::Task<std::optional<ChatUser>> AdminStreamersScreenState::pickUser()
 {
     auto *sheet = new UserSearchSheetState(m_deps.chat, m_deps.makeTimer());
-    QPointer<UserSearchSheetState> guard(sheet);
-    m_deps.dialogs.showViewDialog(sheetView, sheet);
-    co_await qCoro(sheet, &UserSearchSheetState::finished);
-    // The host deletes the sheet's state only after the view let it go, later than this.
-    if (!guard)
-        co_return std::nullopt;
-    co_return guard->chosen();
+    const auto chosen = [](const UserSearchSheetState &closed) { return closed.chosen(); };
+    co_return co_await m_deps.dialogs.ask(sheetView, sheet, &UserSearchSheetState::finished, chosen);
 }
 
 QCoro::Task<> AdminStreamersScreenState::linkStreamer(StreamerInfo streamer)

@@ -27,8 +27,11 @@ BottomSheet {
         }
     }
 
+    // Compact rows: the eight modes and the buttons below them fit the sheet's opening height
+    // in a 720 pixel window.
     component ChoiceRow: RadioDelegate {
         Layout.fillWidth: true
+        implicitHeight: 40
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
     }

@@ -9,6 +9,8 @@
 #include "platform/provider_sign_in.h"
 #include "platform/url_opener.h"
 #include "providers/app_providers.h"
+#include "providers/event_rsvp_counts.h"
+#include "providers/home_event_counts.h"
 #include "providers/provider_container.h"
 #include "providers/rsvp_notifier.h"
 #include "screens/events/event_page_values.h"
@@ -405,6 +407,12 @@ void EventDetailScreenState::takeAttendance(const QString &eventId, const QJsonO
     m_participantCount = int(jsonWholeNumber(answer.value(QStringLiteral("count"))).value_or(0));
     emit attendanceChanged();
     m_deps.providers.read(rsvpProvider).value()->setRsvp(eventId, m_attending);
+    // The events list and home show the count too; they learn it without asking again.
+    for (const Provider<EventRsvpCounts> *counts : {&rsvpCountsProvider, &homeEventCountCacheProvider}) {
+        const ApiResult<EventRsvpCounts *> kept = m_deps.providers.read(*counts);
+        if (kept.ok())
+            kept.value()->put(eventId, m_participantCount);
+    }
 }
 
 QCoro::Task<> EventDetailScreenState::loadAttendees(QString eventId)
@@ -488,7 +496,8 @@ QCoro::Task<> EventDetailScreenState::toggleRsvp(QString eventId, QString eventT
 {
     const bool hasAccount = m_deps.providerSignIn && m_deps.providerSignIn->currentUserId().has_value();
     if (!hasAccount || !m_deps.server.token()) {
-        m_deps.router.push(QString(AppLocations::oauthLogin));
+        // After signing in the member comes back here to say yes again; the plan is not kept.
+        m_deps.router.push(QString(AppLocations::oauthLogin), QStringLiteral("/events/") + m_slug);
         co_return;
     }
     QPointer<EventDetailScreenState> self(this);

@@ -7,7 +7,6 @@
 #include "widgets/map_environment.h"
 #include "widgets/map_settings.h"
 
-#include <QCoroSignal>
 #include <QLocale>
 #include <QPointer>
 #include <QTime>
@@ -79,14 +78,9 @@ void TravelPlanWizardState::showPreviewOnMap()
 QCoro::Task<std::optional<RsvpTransportPayload>> TravelPlanWizardState::ask(DialogHost &dialogs,
                                                                             TravelPlanWizardState *wizard)
 {
-    QPointer<TravelPlanWizardState> guard(wizard);
     const QUrl view(QStringLiteral("qrc:/Lumtra/screens/events/TravelPlanSheet.qml"));
-    dialogs.showViewDialog(view, wizard);
-    co_await qCoro(wizard, &TravelPlanWizardState::finished);
-    // The host deletes the wizard only after the view let it go, later than this.
-    if (!guard)
-        co_return std::nullopt;
-    co_return guard->result();
+    const auto saved = [](const TravelPlanWizardState &closed) { return closed.result(); };
+    co_return co_await dialogs.ask(view, wizard, &TravelPlanWizardState::finished, saved);
 }
 
 QVariantList TravelPlanWizardState::modeChoices() const

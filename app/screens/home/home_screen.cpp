@@ -8,6 +8,7 @@
 #include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "providers/drink_client_lookup.h"
+#include "providers/event_rsvp_counts.h"
 #include "providers/pending_ride_requests.h"
 #include "providers/provider_container.h"
 #include "providers/radio_notifier.h"
@@ -101,6 +102,12 @@ HomeScreenState::HomeScreenState(Dependencies deps, QObject *parent)
     m_listenings.push_back(m_rides->listen([this] { rebuildRides(); }));
     m_listenings.push_back(m_friendRequests->listen([this] { emit pendingFriendRequestsChanged(); }));
     connect(&m_drinkers, &HomeRecentDrinkers::changed, this, &HomeScreenState::rebuildRecentDrinkers);
+    // An RSVP on the event page changed a count: the tiles read it from the cache again.
+    if (const ApiResult<EventRsvpCounts *> counts = providers.read(homeEventCountCacheProvider); counts.ok())
+        connect(counts.value(), &EventRsvpCounts::countReplaced, this, [this](const QString &eventId) {
+            if (m_counts && m_countedIds.contains(eventId))
+                m_counts->invalidate();
+        });
     if (chat) {
         connect(chat, &ChatService::onBeerUpdate, this, &HomeScreenState::onBeerUpdate);
         connect(chat, &ChatService::onStreamerUpdate, this, &HomeScreenState::onStreamerUpdate);
