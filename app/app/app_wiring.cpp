@@ -57,6 +57,7 @@
 #include "services/store/offline_queue_service.h"
 #include "utils/app_paths.h"
 #include "utils/event_loop_timer.h"
+#include "utils/server_address.h"
 #include "widgets/bubble/message_previews.h"
 #include "widgets/emoji_recents.h"
 #include "widgets/map_environment.h"
@@ -64,7 +65,7 @@
 namespace {
 QString chatServerUrl()
 {
-    return QString::fromUtf8(BuildSettings::chatServerUrl);
+    return builtInServerAddress(BuildSettings::chatServerUrl);
 }
 
 template <typename Service> QPointer<Service> platformService()
@@ -95,9 +96,9 @@ const AppServer &appServer()
 
 RadioStationTable builtRadioStations()
 {
-    return radioStations({.home = QString::fromUtf8(BuildSettings::stationHomeUrl),
-                          .kellerfunk = QString::fromUtf8(BuildSettings::stationKellerfunkUrl),
-                          .bruchwelle = QString::fromUtf8(BuildSettings::stationBruchwelleUrl)});
+    return radioStations({.home = builtInServerAddress(BuildSettings::stationHomeUrl),
+                          .kellerfunk = builtInServerAddress(BuildSettings::stationKellerfunkUrl),
+                          .bruchwelle = builtInServerAddress(BuildSettings::stationBruchwelleUrl)});
 }
 
 // Storage.
@@ -245,7 +246,7 @@ EventTravelService &EventTravelService::instance()
 Geocoder &Geocoder::instance()
 {
     static Geocoder geocoder(AppContext::network(),
-                             {.baseUrl = QString::fromUtf8(BuildSettings::geocoderUrl),
+                             {.baseUrl = builtInServerAddress(BuildSettings::geocoderUrl),
                               .contactUrl = QString::fromUtf8(BuildSettings::geocoderContactUrl)});
     return geocoder;
 }
@@ -288,7 +289,7 @@ BubbleServices BubbleServices::program(PagePresenters presenters)
 MapEnvironment &MapEnvironment::instance()
 {
     static auto *environment =
-        new MapEnvironment({.styleUrl = QUrl(QString::fromUtf8(BuildSettings::mapStyleUrl)),
+        new MapEnvironment({.styleUrl = QUrl(builtInServerAddress(BuildSettings::mapStyleUrl)),
                             .webDataFolder = dataFile(QStringLiteral("map_web")),
                             .opener = platformService<UrlOpener>()});
     return *environment;
@@ -302,7 +303,7 @@ Router &Router::instance()
         RouteTable::appRoutes({.providers = AppContext::providers(),
                                .server = appServer(),
                                .preferences = platformService<Preferences>(),
-                               .stationWebsiteUrl = QString::fromUtf8(BuildSettings::stationWebsiteUrl)}),
+                               .stationWebsiteUrl = builtInServerAddress(BuildSettings::stationWebsiteUrl)}),
         DesktopAuth::instance(),
         {.dialogs = DialogHost::instance(),
          .snackBars = SnackBarHost::instance(),
@@ -344,7 +345,7 @@ OngoingVoiceCallSession &OngoingVoiceCallSession::instance()
                     {.chat = ChatService::instance(),
                      .preferences = platformService<Preferences>(),
                      .server = appServer(),
-                     .callServerUrl = QString::fromUtf8(BuildSettings::callServerUrl),
+                     .callServerUrl = builtInServerAddress(BuildSettings::callServerUrl),
                      .calls = platformService<CallClient>(),
                      .session = owner,
                      .snackBars = SnackBarHost::instance(),

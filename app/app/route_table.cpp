@@ -59,6 +59,7 @@
 #include "services/store/offline_queue_service.h"
 #include "utils/app_locations.h"
 #include "utils/event_loop_timer.h"
+#include "utils/server_address.h"
 #include "widgets/map_environment.h"
 
 #include "build_settings.h"
@@ -310,7 +311,7 @@ EventDetailScreenState::PlanSeam travelPlanSheet(DialogHost &dialogs, SnackBarHo
             new TravelPlanWizardState({.snackBars = snackBars,
                                        .geocode = geocodeFreeText,
                                        .previewTimer = std::make_unique<EventLoopTimer>(),
-                                       .mapStyleUrl = QString::fromUtf8(BuildSettings::mapStyleUrl),
+                                       .mapStyleUrl = builtInServerAddress(BuildSettings::mapStyleUrl),
                                        .maps = &MapEnvironment::instance()},
                                       {.eventDate = startDay,
                                        .initial = std::move(initial),
@@ -340,7 +341,7 @@ RouteDefinition eventDetailRoute(RouteData data)
                      .urlOpener = registry.lookup<UrlOpener>().service,
                      .network = AppContext::network(),
                      .shareSheet = registry.lookup<ShareSheet>().service,
-                     .mapsSearchUrl = QString::fromUtf8(BuildSettings::mapsSearchUrl),
+                     .mapsSearchUrl = builtInServerAddress(BuildSettings::mapsSearchUrl),
                      .stationWebsiteUrl = data.stationWebsiteUrl,
                      .askPlan = travelPlanSheet(presenters.dialogs, presenters.snackBars),
                      .geocode = geocodeFreeText,
@@ -539,7 +540,7 @@ RouteDefinition locationDetailRoute(RouteData data)
         .makeState = [data](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
             return new LocationDetailScreenState(detailPageDependencies(router), data.providers,
                                                  inputs.value(QStringLiteral("slug")).toString(),
-                                                 QString::fromUtf8(BuildSettings::mapsSearchUrl));
+                                                 builtInServerAddress(BuildSettings::mapsSearchUrl));
         }};
 }
 
@@ -551,7 +552,7 @@ RouteDefinition locationsRoute()
             .inputs = noInputs,
             .makeState = [](const QVariantMap &, Router &, const PagePresenters &) -> QObject * {
                 // A web page needs what a map needs: a platform that draws with OpenGL.
-                return new LocationsScreenState(QString::fromUtf8(BuildSettings::webAppUrl),
+                return new LocationsScreenState(builtInServerAddress(BuildSettings::webAppUrl),
                                                 MapEnvironment::systemUnavailableReason().isEmpty());
             }};
 }

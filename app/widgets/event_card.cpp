@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "services/media/network_image_cache.h"
 #include "utils/remote_image_url.h"
+#include "utils/server_address.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -62,7 +63,7 @@ QStringList EventCardContent::bandNames() const
 
 QString EventCardContent::flyerAddress() const
 {
-    return resolveImageUrl(m_event.flyerPath, QString::fromUtf8(BuildSettings::stationWebsiteUrl));
+    return resolveImageUrl(m_event.flyerPath, builtInServerAddress(BuildSettings::stationWebsiteUrl));
 }
 
 void EventCardContent::reportFlyerFailure(const QString &error) const

@@ -26,6 +26,7 @@
 #include "services/sound_effects_service.h"
 #include "services/url_opener_service.h"
 #include "services/window_control_service.h"
+#include "utils/server_address.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,8 +47,8 @@ OAuthClient oauthClient(const char *name, const char *authorizationUrl, const ch
                         const char *clientId, const char *clientSecret, QString scope)
 {
     return {.name = QString::fromLatin1(name),
-            .authorizationUrl = QUrl(QString::fromUtf8(authorizationUrl)),
-            .tokenUrl = QUrl(QString::fromUtf8(tokenUrl)),
+            .authorizationUrl = QUrl(builtInServerAddress(authorizationUrl)),
+            .tokenUrl = QUrl(builtInServerAddress(tokenUrl)),
             .clientId = QString::fromUtf8(clientId),
             .clientSecret = QString::fromUtf8(clientSecret),
             .scope = std::move(scope)};
@@ -72,8 +73,8 @@ DesktopProviderSignIn::Settings HostServices::providerSignInSettings()
                                   googleClientSecret, QStringLiteral("openid email profile")),
             .github = oauthClient("GitHub", githubAuthorizationUrl, githubTokenUrl, githubClientId,
                                   githubClientSecret, QStringLiteral("read:user user:email")),
-            .identity = {.accountsUrl = QUrl(QString::fromUtf8(identityAccountsUrl)),
-                         .tokenUrl = QUrl(QString::fromUtf8(identityTokenUrl)),
+            .identity = {.accountsUrl = QUrl(builtInServerAddress(identityAccountsUrl)),
+                         .tokenUrl = QUrl(builtInServerAddress(identityTokenUrl)),
                          .apiKey = QString::fromUtf8(identityApiKey)}};
 }
 

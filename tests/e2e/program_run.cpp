@@ -71,7 +71,7 @@ std::optional<QPoint> ProgramRun::askProbe(const QByteArray &request) const
     return QPoint(answer.at(0).toInt(), answer.at(1).toInt());
 }
 
-QProcessEnvironment isolatedEnvironment(const QTemporaryDir &home)
+QProcessEnvironment isolatedEnvironment(const QTemporaryDir &home, const QString &serverUrl)
 {
     QDir(home.path()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
@@ -87,6 +87,7 @@ QProcessEnvironment isolatedEnvironment(const QTemporaryDir &home)
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true;qt.*.debug=false"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LUMTRA_TEST_SERVER_URL"), serverUrl);
     return env;
 }
 

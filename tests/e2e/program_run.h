@@ -41,8 +41,8 @@ private:
 
 // The environment of a run in a home of its own (with a private runtime folder, made here), an X
 // display and a session bus that does not exist, so no keyring answers and the token goes to the
-// owner-only file there.
-QProcessEnvironment isolatedEnvironment(const QTemporaryDir &home);
+// owner-only file there; every server address of the program points at the double at `serverUrl`.
+QProcessEnvironment isolatedEnvironment(const QTemporaryDir &home, const QString &serverUrl);
 
 bool xdotool(const QStringList &arguments, QString *output = nullptr);
 // Comes from elsewhere each time: a pointer resting on a button brings its tooltip, which takes

@@ -1,4 +1,3 @@
-#include "build_settings.h"
 #include "program_run.h"
 #include "test_server.h"
 
@@ -55,17 +54,14 @@ private:
 
 void TestE2eRadio::initTestCase()
 {
-    const QUrl server(QString::fromUtf8(BuildSettings::chatServerUrl));
-    if (server.host() != QLatin1StringView("127.0.0.1") && server.host() != QLatin1StringView("localhost"))
-        QSKIP("the program is built for a server that is not on this machine");
     QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"), "run under dbus-run-session");
-    QVERIFY2(m_server.start(server.port(80)), qPrintable(m_server.errorText()));
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
     QVERIFY(m_home.isValid());
 }
 
 void TestE2eRadio::mediaKeysPlayAndPause()
 {
-    QProcessEnvironment environment = isolatedEnvironment(m_home);
+    QProcessEnvironment environment = isolatedEnvironment(m_home, m_server.baseUrl());
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
     environment.insert(QStringLiteral("LUMTRA_AUDIO_SINK"), QStringLiteral("fakesink sync=true"));

@@ -1,5 +1,4 @@
 #include "api/app_server.h"
-#include "build_settings.h"
 #include "fake_connectivity.h"
 #include "memory_preferences.h"
 #include "program_run.h"
@@ -143,10 +142,7 @@ private:
 
 void TestE2eSignIn::initTestCase()
 {
-    const QUrl server(QString::fromUtf8(BuildSettings::chatServerUrl));
-    if (server.host() != QLatin1StringView("127.0.0.1") && server.host() != QLatin1StringView("localhost"))
-        QSKIP("the program is built for a server that is not on this machine");
-    QVERIFY2(m_server.start(server.port(80)), qPrintable(m_server.errorText()));
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
 }
 
 void TestE2eSignIn::signInRestartSignOut()
@@ -155,7 +151,8 @@ void TestE2eSignIn::signInRestartSignOut()
     QString token;
     {
         // Signed out: the sign-in page asks for a code; the phone (the double) confirms it.
-        ProgramRun run(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("first")));
+        ProgramRun run(isolatedEnvironment(home.dir, m_server.baseUrl()),
+                       home.probeSocket(QStringLiteral("first")));
         QVERIFY(run.started());
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[Router] desktop path=/ loggedIn=false")),
                                  longWait);
@@ -222,7 +219,8 @@ void TestE2eSignIn::signInRestartSignOut()
                                             {"slug", "heimspiel-im-bunker"},
                                             {"start_date", QDate::currentDate().toString(Qt::ISODate)}}}}},
              .times = 100});
-        ProgramRun run(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("second")));
+        ProgramRun run(isolatedEnvironment(home.dir, m_server.baseUrl()),
+                       home.probeSocket(QStringLiteral("second")));
         QVERIFY(run.started());
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[Router] desktop path=/ loggedIn=true")),
                                  longWait);
@@ -273,8 +271,10 @@ void TestE2eSignIn::aSecondStartHandsOverToTheRunningCopy()
                        localIds));
 
     // Started at once, either may become the running copy.
-    ProgramRun one(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("one")));
-    ProgramRun other(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("other")));
+    ProgramRun one(isolatedEnvironment(home.dir, m_server.baseUrl()),
+                   home.probeSocket(QStringLiteral("one")));
+    ProgramRun other(isolatedEnvironment(home.dir, m_server.baseUrl()),
+                     home.probeSocket(QStringLiteral("other")));
     QVERIFY(one.started() && other.started());
     QTRY_VERIFY_WITH_TIMEOUT(!one.running() || !other.running(), longWait);
     ProgramRun &first = one.running() ? one : other;
@@ -315,7 +315,8 @@ void TestE2eSignIn::aSecondStartHandsOverToTheRunningCopy()
             .toObject()
             .value(QStringLiteral("appLink"))
             .toString();
-    ProgramRun third(isolatedEnvironment(home.dir), home.probeSocket(QStringLiteral("third")), {link});
+    ProgramRun third(isolatedEnvironment(home.dir, m_server.baseUrl()),
+                     home.probeSocket(QStringLiteral("third")), {link});
     QVERIFY(third.started());
     QTRY_VERIFY_WITH_TIMEOUT(!third.running(), longWait);
     QCOMPARE(third.exitCode(), 0);

@@ -7,6 +7,7 @@
 #include "providers/provider_container.h"
 #include "qml_test_setup.h"
 #include "test_server.h"
+#include "utils/server_address.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,7 +49,7 @@ QJsonObject everyField()
 
 QString siteAddress(const QString &path)
 {
-    return QString::fromUtf8(BuildSettings::stationWebsiteUrl) + path;
+    return builtInServerAddress(BuildSettings::stationWebsiteUrl) + path;
 }
 
 } // namespace

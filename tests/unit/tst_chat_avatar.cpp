@@ -7,6 +7,7 @@
 #include "test_server.h"
 #include "theme/app_icons.h"
 #include "utils/initials.h"
+#include "utils/server_address.h"
 #include "widgets/chat_avatar.h"
 
 #include <QQmlEngine>
@@ -136,7 +137,7 @@ private slots:
         QTest::newRow("site path on the station web site")
             << QVariant(QStringLiteral("uploads/a.png")) << "Anna" << QVariant()
             << "image://avatars/" + QString::fromLatin1(QUrl::toPercentEncoding(
-                                        QString::fromUtf8(BuildSettings::stationWebsiteUrl) +
+                                        builtInServerAddress(BuildSettings::stationWebsiteUrl) +
                                         QStringLiteral("/uploads/a.png")))
             << "A" << person;
     }

@@ -19,6 +19,7 @@
 #include "models/upload_result.h"
 #include "models/voice_participants_event.h"
 #include "utils/remote_image_url.h"
+#include "utils/server_address.h"
 #include "utils/utf16_repair.h"
 
 #include <QJsonDocument>
@@ -56,7 +57,7 @@ const QByteArray messageJson = R"({
 
 QString station(const char *path)
 {
-    return QString::fromUtf8(BuildSettings::stationWebsiteUrl) + QString::fromUtf8(path);
+    return builtInServerAddress(BuildSettings::stationWebsiteUrl) + QString::fromUtf8(path);
 }
 
 ChatMessage readMessage(const QJsonObject &json)

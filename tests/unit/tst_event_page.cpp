@@ -407,6 +407,9 @@ void TestEventPage::joinSendsTheDefaultPlan()
                             R"("hostSleepSpots":0,"hostPartyCouchSpots":0})"));
     QVERIFY(m_fx.page->attending());
     QCOMPARE(m_fx.page->participantCount(), 1);
+    // The answer reloads the attendees and the offers; the next case resets the double after them.
+    QTRY_COMPARE(m_fx.server.requests(rsvpPath + QStringLiteral("/102/attendees")).size(), 2);
+    QTRY_COMPARE(m_fx.server.requests(offersPath + QStringLiteral("102")).size(), 2);
 }
 
 void TestEventPage::joinUpdatesTheAppWideSet()
@@ -420,6 +423,9 @@ void TestEventPage::joinUpdatesTheAppWideSet()
     QCoro::waitFor(rsvp->loadAll(ChatRestFixture::aliceToken));
     QVERIFY(rsvp->isAttending(QStringLiteral("102")));
     QCOMPARE(rsvp->eventIds(), (QStringList{"101", "103", "102"}));
+    // The page's reloads after the answer reach the double before the next case resets it.
+    QTRY_COMPARE(m_fx.server.requests(rsvpPath + QStringLiteral("/102/attendees")).size(), 2);
+    QTRY_COMPARE(m_fx.server.requests(offersPath + QStringLiteral("102")).size(), 2);
 }
 
 void TestEventPage::rsvpFailures_data()

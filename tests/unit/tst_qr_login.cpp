@@ -4,6 +4,7 @@
 #include "log_capture.h"
 #include "navigation/dialog_host.h"
 #include "navigation/route_page.h"
+#include "network_settled.h"
 #include "qml_test_setup.h"
 #include "screens/sign_in/qr_login_screen.h"
 #include "screens/sign_in/qr_scan_login_screen.h"
@@ -46,7 +47,12 @@ class TestQrLogin : public QObject
 
 private slots:
     void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
-    void init() { m_server.reset(); }
+    void init()
+    {
+        // The last case's page may still have a poll on its way.
+        QTRY_VERIFY(networkSettled(AppContext::network()));
+        m_server.reset();
+    }
     void cleanup() { m_apis.clear(); }
 
     void deviceIdMadeOnceAndKept();
@@ -168,15 +174,11 @@ void TestQrLogin::pollsOnlyTheCodeOnScreen()
     QTRY_VERIFY(page->code());
     QCOMPARE(page->qrText(), QStringLiteral("lumtra-login:a/b c?"));
     QTRY_VERIFY(pollsOf(QStringLiteral("a%2Fb%20c%3F")) >= 2);
-    // One snapshot: polls keep coming while the log is read. A poll of the previous test's page
-    // that was still on its way when the log was cleared may come before this page's code.
+    // One snapshot: polls keep coming while the log is read.
     const QJsonArray seen = m_server.requests();
-    qsizetype first = 0;
-    while (first < seen.size() && seen.at(first).toObject().value(QStringLiteral("path")) !=
-                                      QJsonValue(QStringLiteral("/api/auth/qr-init")))
-        ++first;
-    QVERIFY(first < seen.size());
-    for (qsizetype i = first + 1; i < seen.size(); ++i)
+    QCOMPARE(seen.first().toObject().value(QStringLiteral("path")),
+             QJsonValue(QStringLiteral("/api/auth/qr-init")));
+    for (qsizetype i = 1; i < seen.size(); ++i)
         QCOMPARE(seen.at(i).toObject().value(QStringLiteral("path")),
                  QJsonValue(QStringLiteral("/api/auth/qr-poll/a%2Fb%20c%3F")));
 

@@ -23,6 +23,7 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "test_routes.h"
+#include "utils/server_address.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -117,6 +118,8 @@ private slots:
     void initTestCase() { m_radio.install(); }
     void userAgent_data();
     void userAgent();
+    void testServerTakesEveryAddress_data();
+    void testServerTakesEveryAddress();
     void signedOutStartShowsQrLogin();
     void storedTokenStartsInTheShell_data();
     void storedTokenStartsInTheShell();
@@ -152,6 +155,32 @@ void TestStartup::userAgent()
 
     FixedVersion fixed(version);
     QCOMPARE(radioUserAgent(readable ? &fixed : nullptr), userAgent);
+}
+
+void TestStartup::testServerTakesEveryAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("moved");
+
+    const QString local = QStringLiteral("http://127.0.0.1:40123");
+    QTest::newRow("root") << "http://127.0.0.1:8787" << local << local;
+    QTest::newRow("path kept") << "https://app.example/identity/v1" << local << local + "/identity/v1";
+    QTest::newRow("default port") << "https://station.example/site" << local << local + "/site";
+    QTest::newRow("web socket") << "wss://rtc.example/rtc" << local << "ws://127.0.0.1:40123/rtc";
+    QTest::newRow("secure server") << "ws://127.0.0.1:8787/rtc"
+                                   << "https://double.test"
+                                   << "wss://double.test/rtc";
+    QTest::newRow("query kept") << "http://127.0.0.1:8787/maps?q=1" << local << local + "/maps?q=1";
+}
+
+void TestStartup::testServerTakesEveryAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, server);
+    QFETCH(QString, moved);
+
+    QCOMPARE(movedOntoServer(address, QUrl(server)), moved);
 }
 
 void TestStartup::signedOutStartShowsQrLogin()

@@ -1,0 +1,7 @@
+#pragma once
+
+class QNetworkAccessManager;
+
+// True once none of the requests `network` sent is still on its way: each has its answer. A test
+// waits for it before it resets the double, so a request of the last case cannot land in the next.
+bool networkSettled(const QNetworkAccessManager &network);
