@@ -929,6 +929,7 @@ void TestRadioPages::streamersView()
     QCOMPARE(textOf(part(past, QStringLiteral("stationName"))), QStringLiteral("RADIO-KALVORY"));
     QVERIFY(!findItem(view, QStringLiteral("emptyNotice"))->isVisible());
     keepPicture(view, QStringLiteral("streamers"));
+    QCOMPARE(buttonLabelsNotAsWritten(view.contentItem()), QStringList());
 
     clickItem(view, part(past, QStringLiteral("subscribePill")));
     QTRY_COMPARE(requests(QStringLiteral("DELETE"), QStringLiteral("/api/streamers/2/subscribe")).size(), 1);
@@ -977,6 +978,7 @@ void TestRadioPages::wunschboxView()
     QCOMPARE(page->artist(), QStringLiteral(" Slime"));
     QCOMPARE(page->message(), QStringLiteral("Zeile eins\nZeile zwei"));
     keepPicture(view, QStringLiteral("wunschbox"));
+    QCOMPARE(buttonLabelsNotAsWritten(view.contentItem()), QStringList());
     clickItem(view, findItem(view, QStringLiteral("sendButton")));
     QTRY_VERIFY(findItem(view, QStringLiteral("confirmation"))->isVisible());
     QVERIFY(!findItem(view, QStringLiteral("wunschForm"))->isVisible());
