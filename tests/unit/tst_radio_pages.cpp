@@ -921,6 +921,9 @@ void TestRadioPages::streamersView()
     QQuickItem *past = rowItem(view, QStringLiteral("streamerList"), 1);
     QCOMPARE(textOf(part(live, QStringLiteral("streamerName"))), QStringLiteral("DJ Testpogo"));
     QVERIFY(part(live, QStringLiteral("liveBadge"))->isVisible());
+    // The badge follows the name, not the row's end.
+    QQuickItem *name = part(live, QStringLiteral("streamerName"));
+    QVERIFY(qAbs(part(live, QStringLiteral("liveBadge"))->x() - (name->x() + name->width() + 8)) < 1);
     QVERIFY(part(live, QStringLiteral("liveDot"))->isVisible());
     QVERIFY(!part(live, QStringLiteral("lastLive"))->isVisible());
     QVERIFY(!part(past, QStringLiteral("liveBadge"))->isVisible());
