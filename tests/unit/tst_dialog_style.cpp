@@ -1,8 +1,8 @@
 #include "api/app_server.h"
-#include "app/dialog_host.h"
+#include "navigation/dialog_host.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
-#include "services/event_travel_service.h"
+#include "services/events/event_travel_service.h"
 #include "widgets/departure_dialog.h"
 #include "widgets/update_dialog.h"
 
