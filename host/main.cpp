@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 #include "main_window.h"
+#include "qt_translations.h"
 #include "services/app_links_service.h"
 #include "services/host_services.h"
 #include "services/single_instance.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(LUMTRA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("de.vardel.lumtra"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
+    installQtGermanTexts(application);
 
     SingleInstance instance(HostServices::configFolder());
     if (instance.claim() == SingleInstance::Claim::Taken)

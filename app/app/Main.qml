@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Lumtra
 
 // The root view: the router's pages (the desktop shell and full-window pages above it), the
@@ -12,12 +11,6 @@ Item {
     id: root
 
     required property RootViewState app
-
-    Material.theme: Material.Dark
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.surface
-    Material.foreground: AppTheme.onSurface
 
     Rectangle {
         anchors.fill: parent

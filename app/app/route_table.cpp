@@ -509,39 +509,42 @@ RouteDefinition profileSettingsRoute()
         }};
 }
 
-DetailPageState::Dependencies detailPageDependencies(Router &router)
+DetailPageState::Dependencies detailPageDependencies(Router &router, SnackBarHost &snackBars)
 {
     return {.router = router,
             .opener = AppContext::registry().lookup<UrlOpener>().service,
             .maps = &MapEnvironment::instance(),
-            .network = &AppContext::network()};
+            .network = &AppContext::network(),
+            .showNote = [&snackBars](const QString &text) { snackBars.show(text, true); }};
 }
 
 RouteDefinition bandDetailRoute(RouteData data)
 {
-    return {
-        .pattern = QStringLiteral("/bands/:slug"),
-        .kind = RouteKind::Shell,
-        .view = screenView(QStringLiteral("places/BandDetailScreen.qml")),
-        .inputs = slugInputs,
-        .makeState = [data](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
-            return new BandDetailScreenState(detailPageDependencies(router), data.providers,
-                                             inputs.value(QStringLiteral("slug")).toString());
-        }};
+    return {.pattern = QStringLiteral("/bands/:slug"),
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("places/BandDetailScreen.qml")),
+            .inputs = slugInputs,
+            .makeState = [data](const QVariantMap &inputs, Router &router,
+                                const PagePresenters &presenters) -> QObject * {
+                return new BandDetailScreenState(detailPageDependencies(router, presenters.snackBars),
+                                                 data.providers,
+                                                 inputs.value(QStringLiteral("slug")).toString());
+            }};
 }
 
 RouteDefinition locationDetailRoute(RouteData data)
 {
-    return {
-        .pattern = QStringLiteral("/locations/:slug"),
-        .kind = RouteKind::Shell,
-        .view = screenView(QStringLiteral("places/LocationDetailScreen.qml")),
-        .inputs = slugInputs,
-        .makeState = [data](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
-            return new LocationDetailScreenState(detailPageDependencies(router), data.providers,
-                                                 inputs.value(QStringLiteral("slug")).toString(),
-                                                 builtInServerAddress(BuildSettings::mapsSearchUrl));
-        }};
+    return {.pattern = QStringLiteral("/locations/:slug"),
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("places/LocationDetailScreen.qml")),
+            .inputs = slugInputs,
+            .makeState = [data](const QVariantMap &inputs, Router &router,
+                                const PagePresenters &presenters) -> QObject * {
+                return new LocationDetailScreenState(detailPageDependencies(router, presenters.snackBars),
+                                                     data.providers,
+                                                     inputs.value(QStringLiteral("slug")).toString(),
+                                                     builtInServerAddress(BuildSettings::mapsSearchUrl));
+            }};
 }
 
 RouteDefinition locationsRoute()

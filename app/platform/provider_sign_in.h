@@ -37,6 +37,12 @@ public:
     using PlatformService::PlatformService;
 
     virtual QCoro::Task<Account> signIn(Provider provider) = 0;
+    // False where this platform has no way to sign in with `provider`; its button is not shown.
+    virtual bool offers(Provider provider) const
+    {
+        Q_UNUSED(provider);
+        return true;
+    }
     // Ends a sign-in that waits on the member elsewhere (in the browser) as cancelled; nothing
     // when none waits.
     virtual void cancelSignIn() = 0;

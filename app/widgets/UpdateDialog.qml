@@ -73,6 +73,14 @@ Dialog {
 
     footer: DialogButtonBox {
         Button {
+            objectName: "updateCloseButton"
+            visible: dialog.state.refused
+            flat: true
+            text: "Schließen"
+            onClicked: dialog.close()
+        }
+
+        Button {
             objectName: "updateButton"
             highlighted: true
             enabled: !dialog.state.downloading

@@ -13,6 +13,7 @@ ChatMembersPanelState::ChatMembersPanelState(Dependencies dependencies, QObject 
     : QObject(parent), m_deps(std::move(dependencies))
 {
     connect(&m_deps.chat, &ChatService::onPresence, this, &ChatMembersPanelState::handlePresence);
+    connect(&m_deps.chat, &ChatService::isConnectedChanged, this, &ChatMembersPanelState::changed);
 }
 
 QString ChatMembersPanelState::roleLabel(const QString &role)
@@ -64,13 +65,16 @@ QVariantList ChatMembersPanelState::rows(bool online) const
 {
     QVariantList rows;
     for (const ChatMember &member : m_members) {
-        if (member.online != online)
+        // The server sends no presence of the member to herself: connected, she is online.
+        const bool shownOnline =
+            member.online || (m_deps.chat.isConnected() && m_deps.chat.currentUserId() == member.id);
+        if (shownOnline != online)
             continue;
         rows.append(QVariantMap{{QStringLiteral("id"), member.id},
                                 {QStringLiteral("displayName"), member.displayName},
                                 {QStringLiteral("avatarUrl"), member.avatarUrl.value_or(QString())},
                                 {QStringLiteral("roleLabel"), roleLabel(member.role)},
-                                {QStringLiteral("online"), member.online}});
+                                {QStringLiteral("online"), shownOnline}});
     }
     return rows;
 }

@@ -90,6 +90,7 @@ QCoro::Task<> UpdateDialogState::run()
     qDebug() << "[UpdateChecker] _downloadAndInstall started";
     m_progress = 0.0;
     m_error.clear();
+    m_refused = false;
     emit changed();
 
     const QString path = targetPath();
@@ -174,8 +175,10 @@ QCoro::Task<> UpdateDialogState::run()
     if (!refusal.isEmpty()) {
         co_await writer.remove();
         qDebug().noquote() << "[UpdateChecker] package refused:" << refusal;
-        if (self)
+        if (self) {
+            m_refused = true;
             fail(notStarted(refusal));
+        }
         co_return;
     }
     if (!self)

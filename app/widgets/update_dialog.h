@@ -30,6 +30,9 @@ class UpdateDialogState : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString buttonText READ buttonText NOTIFY changed)
     Q_PROPERTY(bool canClose READ canClose NOTIFY changed)
+    // The last package was refused: nothing on this system can install it, so the dialog offers
+    // a way out.
+    Q_PROPERTY(bool refused READ refused NOTIFY changed)
 
 public:
     struct Dependencies
@@ -56,6 +59,7 @@ public:
     QString errorText() const { return m_error; }
     QString buttonText() const;
     bool canClose() const { return !downloading(); }
+    bool refused() const { return m_refused; }
     // Where downloads go: "updates" below the program's data folder; empty without folders.
     QString targetPath() const;
 
@@ -73,4 +77,5 @@ private:
     Dependencies m_deps;
     std::optional<double> m_progress;
     QString m_error;
+    bool m_refused = false;
 };

@@ -55,6 +55,7 @@ public:
     explicit DesktopProviderSignIn(Dependencies dependencies, QObject *parent = nullptr);
 
     QCoro::Task<Account> signIn(Provider provider) override;
+    bool offers(Provider provider) const override { return provider != Provider::Apple; }
     void cancelSignIn() override;
     QCoro::Task<bool> isEmailSignInLink(QString link) override;
     QCoro::Task<Account> signInWithEmailLink(QString email, QString link) override;

@@ -4,9 +4,11 @@
 #include "services/dialog_engine.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -64,6 +66,16 @@ QString title(MediaPicker::Kind kind, bool multiple)
     return QStringLiteral("Datei auswählen");
 }
 
+// The user's pictures where the desktop has such a folder, else the home folder; never the
+// program's working folder.
+QUrl startFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QDir(pictures).exists())
+        return QUrl::fromLocalFile(pictures);
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
 } // namespace
 
 FileDialogPicker::FileDialogPicker(QWindow *parentWindow, QObject *parent)
@@ -89,6 +101,7 @@ QCoro::Task<QStringList> FileDialogPicker::pick(Kind kind, bool multiple)
     QVariantMap properties{
         {QStringLiteral("fileMode"), multiple ? openFiles : openFile},
         {QStringLiteral("title"), title(kind, multiple)},
+        {QStringLiteral("currentFolder"), startFolder()},
     };
     const QStringList filters = nameFilters(kind);
     if (!filters.isEmpty())

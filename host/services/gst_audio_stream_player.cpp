@@ -154,6 +154,7 @@ int GstAudioStreamPlayer::busMessage(GstBus *, GstMessage *message, void *player
 {
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_WARNING:
     case GST_MESSAGE_EOS:
     case GST_MESSAGE_BUFFERING:
     case GST_MESSAGE_ASYNC_DONE:
@@ -220,15 +221,35 @@ void GstAudioStreamPlayer::handleMessage(GstMessage *message)
         qDebug().noquote() << "[AudioStream] error from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ":"
                            << reason << "-" << details;
         g_free(details);
-        finishOpen(reason);
-        // A failed pipeline keeps its source; a later play starts it over.
-        startRun(GST_STATE_READY, std::nullopt, std::nullopt);
-        setStates(ProcessingState::Idle, false);
+        fail(reason);
+        return;
+    }
+    case GST_MESSAGE_WARNING: {
+        // An automatic output that finds no sound device warns and plays into a silent stand-in:
+        // nothing would be heard while the radio says it plays.
+        GstObject *source = GST_MESSAGE_SRC(message);
+        GstElementFactory *factory =
+            GST_IS_ELEMENT(source) ? gst_element_get_factory(GST_ELEMENT(source)) : nullptr;
+        if (!factory || qstrcmp(GST_OBJECT_NAME(factory), "autoaudiosink") != 0)
+            return;
+        GError *error = nullptr;
+        gst_message_parse_warning(message, &error, nullptr);
+        const QString reason = QStringLiteral("no audio output: ") + errorText(error, "no sound device");
+        qDebug().noquote() << "[AudioStream]" << reason;
+        fail(reason);
         return;
     }
     default:
         return;
     }
+}
+
+void GstAudioStreamPlayer::fail(const QString &reason)
+{
+    finishOpen(reason);
+    // A failed pipeline keeps its source; a later play starts it over.
+    startRun(GST_STATE_READY, std::nullopt, std::nullopt);
+    setStates(ProcessingState::Idle, false);
 }
 
 void GstAudioStreamPlayer::finishOpen(const QString &error)

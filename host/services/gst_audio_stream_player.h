@@ -68,6 +68,8 @@ private:
     // then to `target` when given.
     void startRun(int reset, std::optional<QByteArray> uri, std::optional<int> target);
     void requestState(int state);
+    // Ends the current run with `reason`: an open waiting on it fails, the player is idle.
+    void fail(const QString &reason);
     void finishOpen(const QString &error);
     void setStates(ProcessingState processing, bool playing);
 

@@ -36,6 +36,13 @@ IdentityServiceClient::Answer accountFrom(const SignInHttpAnswer &answer, const 
     if (!answer.succeeded())
         return refusal(answer, call);
     const QJsonObject &fields = answer.fields;
+    // The address belongs to an account of another sign-in method; nobody is signed in.
+    if (fields.value(QLatin1StringView("needConfirmation")).toBool())
+        return {std::nullopt,
+                QStringLiteral("account-exists-with-different-credential: %1 asks to sign in by the other "
+                               "method")
+                    .arg(call),
+                false};
     IdentityServiceClient::Account account{
         text(fields, QLatin1StringView("localId")), text(fields, QLatin1StringView("idToken")),
         text(fields, QLatin1StringView("refreshToken")), text(fields, QLatin1StringView("displayName")),

@@ -318,8 +318,11 @@ void TestDesktopSignIn::failuresLeaveNothingStored_data()
                               << cancelledText;
     QTest::newRow("invalid credential")
         << "approve" << TestBrowser::Behaviour::Follow << "refuse" << minutes << failedText;
+    QTest::newRow("address of another method")
+        << "approve" << TestBrowser::Behaviour::Follow << "linked-elsewhere" << minutes
+        << QStringLiteral("Konto mit anderer Methode verknüpft.");
     QTest::newRow("no browser") << "approve" << TestBrowser::Behaviour::Missing << "accept" << minutes
-                                << failedText;
+                                << QStringLiteral("Kein Browser gefunden.");
 }
 
 void TestDesktopSignIn::failuresLeaveNothingStored()
@@ -434,6 +437,9 @@ void TestDesktopSignIn::appleKeepsFailing()
     const ProviderSignIn::Account account = desktop.signInWith(ProviderSignIn::Provider::Apple);
     QVERIFY(!account.userId);
     QCOMPARE(OAuthLoginScreenState::errorTextFor(account.error), failedText);
+    // So the page does not offer it.
+    QVERIFY(!desktop.signIn.offers(ProviderSignIn::Provider::Apple));
+    QVERIFY(desktop.signIn.offers(ProviderSignIn::Provider::Google));
     QVERIFY(desktop.browser.opened.isEmpty());
     QVERIFY(!desktop.signIn.currentUserId());
     QCOMPARE(QCoro::waitFor(desktop.signIn.signOut()), QString());

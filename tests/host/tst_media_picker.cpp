@@ -1,7 +1,12 @@
+#include "qml_test_setup.h"
+#include "qt_translations.h"
 #include "services/file_dialog_picker.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QQuickItem>
 #include <QQuickView>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -28,6 +33,9 @@ private:
 private slots:
     void initTestCase()
     {
+        // The program's style and Qt's German texts, as the program's start installs them.
+        installQtGermanTexts(*QCoreApplication::instance());
+        setUpQml(*m_window.engine());
         m_window.resize(800, 600);
         m_window.show();
     }
@@ -93,6 +101,37 @@ private slots:
         QMetaObject::invokeMethod(dialog, "accepted");
         QTRY_VERIFY(done);
         QCOMPARE(result, QStringList{path});
+    }
+
+    // Dark like the program, in German, and in the user's pictures (or home), not the working folder.
+    void looksLikeTheProgram()
+    {
+        FileDialogPicker picker(&m_window);
+        QStringList result;
+        bool done = false;
+        QObject *dialog = openDialog(picker, MediaPicker::Kind::Image, false, &result, &done);
+        QVERIFY(dialog);
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString folder = QDir(pictures).exists() ? pictures : QDir::homePath();
+        QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(folder));
+
+        QQuickItem *title = nullptr;
+        QTRY_VERIFY((title = visibleText(m_window.contentItem(), QStringLiteral("Bild auswählen"))));
+        QQuickItem *popupItem = title;
+        while (popupItem && !popupItem->inherits("QQuickPopupItem"))
+            popupItem = popupItem->parentItem();
+        QVERIFY(popupItem);
+        QTRY_VERIFY(popupItem->parent()->property("opened").toBool());
+        const QString problem =
+            popupLookProblem(m_window, popupItem->parent(), QStringLiteral("Bild auswählen"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(visibleText(popupItem, QStringLiteral("Abbrechen")));
+        QVERIFY(visibleText(popupItem, QStringLiteral("Öffnen")));
+        QCOMPARE(buttonLabelsNotAsWritten(popupItem), QStringList());
+        keepShot(m_window, QStringLiteral("file-dialog"));
+
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(done);
     }
 
     void oneDialogAtATime()

@@ -6,9 +6,10 @@ const { test, mock } = require('node:test');
 const assert = require('node:assert/strict');
 const { EventEmitter } = require('node:events');
 const { demoSeed } = require('./seed');
+const { State } = require('./state');
 const { DEMO_CHAT } = require('./seed_bubble_demo');
 const { ALICE, KALLE, BERND, JULE } = require('./seed_chat');
-const { demoVoiceParticipants, keepTypingIn } = require('./demo_chat_live');
+const { answerReaction, answerSend, demoVoiceParticipants, keepTypingIn } = require('./demo_chat_live');
 
 // A socket that records what the double sends it.
 function fakeClient() {
@@ -54,4 +55,45 @@ test('Jule types in the demo chat until the socket goes', () => {
   } finally {
     mock.timers.reset();
   }
+});
+
+// An io that records what goes to which room.
+function fakeIo() {
+  const sent = [];
+  return { sent, to: (room) => ({ emit: (event, payload) => sent.push({ room, event, payload }) }) };
+}
+
+test('a send comes back to every member with the server\'s id, the sender\'s copy with its localId', () => {
+  const state = new State(() => demoSeed(new Date(), 'http://127.0.0.1:9'));
+  const io = fakeIo();
+  const message = answerSend(io, state, ALICE, { chatId: 'chat-kalle', body: 'Prost', localId: 'local-1' });
+  assert.match(message.id, /^m-live-\d+$/);
+  assert.equal(state.data.chat.messages.at(-1), message);
+  assert.deepEqual(io.sent.map(({ room }) => room).sort(), [`user:${ALICE}`, `user:${KALLE}`].sort());
+  const own = io.sent.find(({ room }) => room === `user:${ALICE}`).payload;
+  const other = io.sent.find(({ room }) => room === `user:${KALLE}`).payload;
+  assert.equal(own.localId, 'local-1');
+  assert.equal(other.localId, undefined);
+  assert.equal(own.id, message.id);
+  assert.equal(own.body, 'Prost');
+  assert.equal(own.senderName, 'Alice');
+  // Not a member: nothing is stored or sent.
+  assert.equal(answerSend(io, state, ALICE, { chatId: 'chat-bernd-jule', body: 'x', localId: 'l' }), null);
+  assert.equal(io.sent.length, 2);
+});
+
+test('a reaction toggles and every member hears the new counts', () => {
+  const state = new State(() => demoSeed(new Date(), 'http://127.0.0.1:9'));
+  const io = fakeIo();
+  const target = state.data.chat.messages.find((entry) => entry.chatId === 'chat-kalle');
+  const first = answerReaction(io, state, ALICE, { messageId: target.id, emoji: '🍺' });
+  assert.deepEqual(first.reactions, [{ emoji: '🍺', count: 1 }]);
+  assert.equal(first.changedToEmoji, '🍺');
+  assert.equal(io.sent.filter(({ event }) => event === 'reaction:update').length, 2);
+  // Another emoji replaces it; the same one again takes it back.
+  assert.deepEqual(answerReaction(io, state, ALICE, { messageId: target.id, emoji: '🤘' }).reactions, [{ emoji: '🤘', count: 1 }]);
+  const back = answerReaction(io, state, ALICE, { messageId: target.id, emoji: '🤘' });
+  assert.deepEqual(back.reactions, []);
+  assert.equal(back.changedToEmoji, null);
+  assert.equal(answerReaction(io, state, ALICE, { messageId: 'nope', emoji: '🍺' }), null);
 });

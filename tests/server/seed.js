@@ -287,8 +287,14 @@ function demoSeed(now = new Date(), baseUrl = 'http://127.0.0.1:8787') {
   );
   const chat = addBubbleDemo(chatSeed(now.getTime()), now.getTime(), baseUrl);
   chat.chats.push(demoRideChat());
+  // Every member of the demo has a picture (drawn by the double, see demo_pictures.js).
+  const users = seed.users.map((user) => ({
+    ...user,
+    avatar_url: user.avatar_url ?? `/uploads/avatars/${user.display_name.toLowerCase()}.png`,
+  }));
   return {
     ...seed,
+    users,
     chat,
     // Bernd leaves at four in the afternoon of the event's day.
     eventTravel: demoEventTravel(new Date(`${on(3)}T16:00:00`).toISOString(), new Date(`${on(8)}T12:00:00`).toISOString()),

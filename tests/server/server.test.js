@@ -332,6 +332,19 @@ test('the demo seed has events around today', async () => {
   assert.ok(json.events.length >= 1);
   const home = (await call(demo.base, 'GET', '/api/nowplaying/radio-kalvory')).json;
   assert.equal(home.live.is_live, true);
+
+  // Pictures drawn for their names (width and height from the PNG header), not the tests' dot.
+  const picture = async (path) => Buffer.from(await (await fetch(new URL(path, demo.base))).arrayBuffer());
+  const cover = await picture('/images/cover-radio-kalvory.png');
+  const flyer = await picture('/site/images/flyer-203.png');
+  const avatar = await picture('/site/uploads/avatars/alice.png');
+  assert.deepEqual([cover.readUInt32BE(16), cover.readUInt32BE(20)], [300, 300]);
+  assert.deepEqual([flyer.readUInt32BE(16), flyer.readUInt32BE(20)], [360, 510]);
+  assert.deepEqual([avatar.readUInt32BE(16), avatar.readUInt32BE(20)], [200, 200]);
+  // The venues page of the web app lists the venues.
+  const web = await call(demo.base, 'GET', '/web/');
+  assert.match(web.text, /<h2>Kulturbunker Ost<\/h2>/);
+  assert.match(web.text, /<h2>Zur Ratte &amp; Co\.<\/h2>/);
   demo.child.stdin.end();
   await demo.exited;
 });

@@ -13,6 +13,7 @@ public:
 
     QCoro::Task<Account> signIn(Provider provider) override;
     void cancelSignIn() override { ++cancels; }
+    bool offers(Provider provider) const override { return provider != Provider::Apple || offersApple; }
     QCoro::Task<bool> isEmailSignInLink(QString link) override;
     QCoro::Task<Account> signInWithEmailLink(QString email, QString link) override;
     std::optional<QString> currentUserId() const override { return m_current; }
@@ -23,6 +24,7 @@ public:
     Account account{QStringLiteral("provider-uid-1"), {}};
     IdToken token{QStringLiteral("provider-id-token"), {}};
     QString signOutError;
+    bool offersApple = true;
     // Links that count as e-mail sign-in links.
     QStringList emailLinks;
     // Every call, e.g. "signIn Google", "signInWithEmailLink a@b.example <link>", "signOut".

@@ -7,12 +7,17 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 extern void qml_register_types_Lumtra();
 
@@ -114,6 +119,75 @@ void clickItem(QQuickWindow &window, QQuickItem *item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+QStringList buttonLabelsNotAsWritten(QQuickItem *root)
+{
+    QStringList found;
+    if (root->inherits("QQuickAbstractButton") && root->isVisible()) {
+        const QString text = root->property("text").toString();
+        if (!text.isEmpty() && root->property("font").value<QFont>().capitalization() != QFont::MixedCase)
+            found.append(text);
+    }
+    for (QQuickItem *child : root->childItems())
+        found += buttonLabelsNotAsWritten(child);
+    return found;
+}
+
+QQuickItem *visibleText(QQuickItem *root, const QString &text)
+{
+    if (root->inherits("QQuickText") && root->isVisible() && root->property("text").toString() == text)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = visibleText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+namespace {
+
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+// The contrast of two colours as the web's accessibility rules measure it (1 to 21).
+double contrast(const QColor &first, const QColor &second)
+{
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+} // namespace
+
+QString popupLookProblem(QQuickWindow &window, QObject *popup, const QString &title)
+{
+    // Material.theme, read as the popup's own file reads it.
+    QQmlContext *context = qmlContext(popup);
+    if (!context)
+        return QStringLiteral("the popup has no QML context");
+    const QQmlProperty theme(popup, QStringLiteral("Material.theme"), context);
+    if (!theme.isValid() || theme.read().toInt() != 1)
+        return QStringLiteral("not the dark style: %1").arg(theme.read().toInt());
+    auto *background = popup->property("background").value<QQuickItem *>();
+    if (!background)
+        return QStringLiteral("no background");
+    const QColor fill = background->property("color").value<QColor>();
+    if (fill.lightnessF() > 0.3)
+        return QStringLiteral("light background %1").arg(fill.name());
+    QQuickItem *titleItem = visibleText(window.contentItem(), title);
+    if (!titleItem)
+        return QStringLiteral("no visible title \"%1\"").arg(title);
+    const QColor ink = titleItem->property("color").value<QColor>();
+    if (contrast(ink, fill) < 4.5)
+        return QStringLiteral("title %1 on %2 is too faint").arg(ink.name(), fill.name());
+    return {};
 }
 
 QmlWarnings::QmlWarnings(QQmlEngine &engine)

@@ -32,6 +32,17 @@ QQuickItem *findItem(QQuickWindow &window, const QString &objectName);
 QList<QQuickItem *> findItems(QQuickItem *root, const QString &objectName);
 QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &objectName);
 
+// The visible text item in `root`'s tree (`root` included) that shows exactly `text`.
+QQuickItem *visibleText(QQuickItem *root, const QString &text);
+
+// The labels of the visible buttons in `root`'s tree that the style draws otherwise than written
+// (in capitals); empty when every label reads as written.
+QStringList buttonLabelsNotAsWritten(QQuickItem *root);
+
+// What is wrong with how `popup` (a dialog, open in `window`) looks: not the dark style, a light
+// background, or the text `title` too faint against the background. Empty when nothing is.
+QString popupLookProblem(QQuickWindow &window, QObject *popup, const QString &title);
+
 // Clicks the middle of an item.
 void clickItem(QQuickWindow &window, QQuickItem *item);
 

@@ -5,7 +5,8 @@
 #include <QList>
 #include <QUrl>
 
-// Records the addresses it is asked to open and opens nothing.
+// Records the addresses it is asked to open and opens nothing; answers `opens` (false: as where no
+// browser can be started).
 class RecordingUrlOpener : public UrlOpener
 {
     Q_OBJECT
@@ -15,8 +16,9 @@ public:
     bool openUrl(const QUrl &url) override
     {
         opened.append(url);
-        return true;
+        return opens;
     }
 
     QList<QUrl> opened;
+    bool opens = true;
 };

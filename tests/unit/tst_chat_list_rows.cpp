@@ -2,6 +2,7 @@
 #include "screens/chat/chat_room_list_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <ctime>
@@ -61,6 +62,7 @@ private slots:
     void unreadChangesMoveRows();
     void timeLabels_data();
     void timeLabels();
+    void timeLabelTurnsAtMidnight();
 };
 
 void TestChatListRows::initTestCase()
@@ -195,6 +197,29 @@ void TestChatListRows::timeLabels()
     ChatRoomListModel rows(ChatDates([now] { return now; }));
     rows.setRooms({room});
     QTEST(rows.data(rows.index(0), ChatRoomListModel::TimeLabelRole).toString(), "label");
+}
+
+// The list stays open over midnight: today's "14:05" becomes "gestern" with no new room list.
+void TestChatListRows::timeLabelTurnsAtMidnight()
+{
+    QDateTime now(QDate(2024, 6, 11), QTime(23, 59, 59, 500));
+    ChatRoom room;
+    room.id = QStringLiteral("a");
+    ChatMessage last;
+    last.id = QStringLiteral("m");
+    last.chatId = room.id;
+    last.createdAt = QDateTime(QDate(2024, 6, 11), QTime(14, 5)).toUTC();
+    room.lastMessage = last;
+    ChatRoomListModel rows(ChatDates([&now] { return now; }));
+    rows.setRooms({room});
+    QCOMPARE(rows.data(rows.index(0), ChatRoomListModel::TimeLabelRole).toString(), QStringLiteral("14:05"));
+
+    QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
+    now = QDateTime(QDate(2024, 6, 12), QTime(0, 0, 1));
+    QVERIFY(changes.wait());
+    QCOMPARE(changes.first().at(2).value<QList<int>>(), QList<int>{ChatRoomListModel::TimeLabelRole});
+    QCOMPARE(rows.data(rows.index(0), ChatRoomListModel::TimeLabelRole).toString(),
+             QStringLiteral("gestern"));
 }
 
 QTEST_MAIN(TestChatListRows)

@@ -91,6 +91,7 @@ private slots:
     void venuePage_data();
     void venuePage();
     void navigationOpensTheMapsSearch();
+    void navigationWithoutBrowserSaysSo();
     void cardTapOpensTheEvent();
 
 private:
@@ -123,6 +124,7 @@ void TestDetailPagesView::initTestCase()
 void TestDetailPagesView::init()
 {
     m_opener.opened.clear();
+    m_opener.opens = true;
     m_fx.signIn();
 }
 
@@ -175,7 +177,8 @@ DetailPageState::Dependencies TestDetailPagesView::dependencies()
             .opener = &m_opener,
             .today = [] { return today; },
             .maps = &m_maps,
-            .network = &AppContext::network()};
+            .network = &AppContext::network(),
+            .showNote = [this](const QString &text) { m_fx.shell->snackBars.show(text, true); }};
 }
 
 void TestDetailPagesView::showBand(const QString &slug)
@@ -332,6 +335,20 @@ void TestDetailPagesView::navigationOpensTheMapsSearch()
     QTRY_VERIFY(item(QStringLiteral("mapNotice"))->isVisible());
     clickItem(*m_fx.view, item(QStringLiteral("navigation")));
     QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://maps.example/?q=52.0,13.0"))});
+}
+
+void TestDetailPagesView::navigationWithoutBrowserSaysSo()
+{
+    m_opener.opens = false;
+    answerVenue(QStringLiteral("rund"), QJsonObject{{"name", "Rund"}, {"lat", 52}, {"lng", 13}},
+                QJsonArray{});
+    showVenue(QStringLiteral("rund"));
+    QTRY_VERIFY(item(QStringLiteral("mapNotice"))->isVisible());
+    QVERIFY(!m_fx.shell->snackBars.visible());
+    clickItem(*m_fx.view, item(QStringLiteral("navigation")));
+    QCOMPARE(m_opener.opened.size(), 1);
+    QCOMPARE(m_fx.shell->snackBars.text(), QStringLiteral("Kein Browser gefunden."));
+    QVERIFY(m_fx.shell->snackBars.error());
 }
 
 void TestDetailPagesView::cardTapOpensTheEvent()

@@ -260,6 +260,7 @@ void TestEventPageView::showsTheEvent()
     QCOMPARE(textOf(QStringLiteral("eventDescription")),
              QStringLiteral("Doppelkonzert im Bunker – Einlass 19 Uhr."));
     QVERIFY(!item(QStringLiteral("ticketLinkButton"))->isVisible());
+    QCOMPARE(buttonLabelsNotAsWritten(m_view->contentItem()), QStringList());
     keepShot(*m_view, QStringLiteral("33-event-page-top"));
     scrollTo(*m_view, item(QStringLiteral("eventDescription")));
     keepShot(*m_view, QStringLiteral("33-event-page-bottom"));

@@ -134,6 +134,7 @@ private slots:
                  QStringLiteral("Alice"));
         QVERIFY(!findItem(*m_view, QStringLiteral("friendsEmpty"))->isVisible());
         keepShot(*m_view, QStringLiteral("31-friends-page"));
+        QCOMPARE(buttonLabelsNotAsWritten(m_view->contentItem()), QStringList());
         QVERIFY2(m_warnings->warnings.isEmpty(), qPrintable(m_warnings->text()));
     }
 

@@ -118,6 +118,25 @@ private slots:
         QCOMPARE(drinker.value(QStringLiteral("color")).toString(), QStringLiteral("#8b1e3f"));
     }
 
+    void drinkerTileName_data()
+    {
+        QTest::addColumn<std::optional<QString>>("displayName");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("named") << std::optional(QStringLiteral("Jule")) << QStringLiteral("Jule");
+        QTest::newRow("guest without a name") << std::optional<QString>() << QStringLiteral("Trinker");
+        QTest::newRow("guest with blanks")
+            << std::optional(QStringLiteral("  ")) << QStringLiteral("Trinker");
+    }
+
+    void drinkerTileName()
+    {
+        QFETCH(std::optional<QString>, displayName);
+        BeerCheckin checkin;
+        checkin.ts = now - 60;
+        checkin.displayName = displayName;
+        QTEST(HomeCards::drinkerTile(checkin, std::nullopt, {}, now).name, "name");
+    }
+
     void badgeJoinsTheEmojis()
     {
         RecentDrinker24h drinker;

@@ -43,6 +43,7 @@ private slots:
     void orderAndGroups();
     void presenceMovesMembers_data();
     void presenceMovesMembers();
+    void ownPresenceFollowsTheConnection();
     void rowOpensTheProfileSheet();
     void slowAnswerForThePreviousChatIsDropped();
     void shellReloadsOnlyForAnotherChat();
@@ -123,6 +124,20 @@ void TestMembersPanel::presenceMovesMembers()
     QTRY_COMPARE(presence.size(), 2);
     QCOMPARE(rowLines(panel.onlineMembers()), onlineNames);
     QCOMPARE(panel.onlineMembers().size() + panel.offlineMembers().size(), 2);
+}
+
+void TestMembersPanel::ownPresenceFollowsTheConnection()
+{
+    std::unique_ptr<ChatService> service = signedInService();
+    QVERIFY(service);
+    QTRY_VERIFY(service->isConnected());
+    answerMembers(
+        "c1", {memberJson(ChatRestFixture::aliceId, "Alice", "member"), memberJson("2", "Bert", "member")});
+    ChatMembersPanelState panel({.chat = *service});
+    panel.setChatId(QStringLiteral("c1"));
+    QTRY_VERIFY(!panel.loading());
+    QCOMPARE(rowLines(panel.onlineMembers()), QStringList{"Alice (Member)"});
+    QCOMPARE(rowLines(panel.offlineMembers()), QStringList{"Bert (Member)"});
 }
 
 void TestMembersPanel::rowOpensTheProfileSheet()

@@ -349,6 +349,21 @@ private slots:
         QCOMPARE(tapped, mentions);
     }
 
+    // Where no browser starts, the conversation says so instead of doing nothing.
+    void linkWithoutBrowserSaysSo()
+    {
+        RecordingUrlOpener opener;
+        opener.opens = false;
+        QStringList errors;
+        MessageBubbleState bubble({.message = message(QStringLiteral("text"), QStringLiteral("x"))},
+                                  {.showError = [&](const QString &text) { errors.append(text); },
+                                   .urls = &opener,
+                                   .chatServerHost = chatHost});
+        bubble.openLink(QStringLiteral("https://band.example/tour"), QStringLiteral("Tour"));
+        QCOMPARE(opener.opened.size(), 1);
+        QCOMPARE(errors, QStringList{QStringLiteral("Kein Browser gefunden.")});
+    }
+
     void externalLinksWithoutMail()
     {
         QCOMPARE(externalLinkUrl(QStringLiteral("mailto:a@b"), MailLinks::Refused), std::nullopt);

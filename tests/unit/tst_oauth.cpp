@@ -53,6 +53,8 @@ private slots:
     void linkListenerEndsWithThePage();
     void closingThePageCancelsItsSignIn();
     void viewButtons();
+    void viewAppleOnlyWhereOffered_data();
+    void viewAppleOnlyWhereOffered();
 
 private:
     struct Setup
@@ -430,6 +432,30 @@ void TestOAuth::viewButtons()
              QStringLiteral("Anmeldung fehlgeschlagen. Bitte erneut versuchen."));
     QCOMPARE(setup.provider.calls, QStringList{QStringLiteral("signIn GitHub")});
     QVERIFY(findItem(view, QStringLiteral("googleButton"))->isEnabled());
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestOAuth::viewAppleOnlyWhereOffered_data()
+{
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("offered") << true;
+    QTest::newRow("not on this platform") << false;
+}
+
+void TestOAuth::viewAppleOnlyWhereOffered()
+{
+    QFETCH(bool, offered);
+    Setup setup(m_server.baseUrl());
+    setup.provider.offersApple = offered;
+    auto page = setup.page();
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showView(view, QStringLiteral("screens/sign_in/OAuthLoginScreen.qml"),
+                     {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 700}));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(findItem(view, QStringLiteral("appleButton"))->isVisible(), offered);
+    QVERIFY(findItem(view, QStringLiteral("googleButton"))->isVisible());
+    QVERIFY(findItem(view, QStringLiteral("githubButton"))->isVisible());
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 

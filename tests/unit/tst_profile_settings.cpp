@@ -670,6 +670,8 @@ void TestProfileSettings::view()
     QCOMPARE(findItem(view, QStringLiteral("adminWebhooksTile"))->isVisible(), admin);
     QCOMPARE(findItem(view, QStringLiteral("versionLine"))->property("text").toString(),
              QStringLiteral("lumtra 1.2.3+45"));
+    QCOMPARE(buttonLabelsNotAsWritten(view.contentItem()), QStringList());
+    keepShot(view, QStringLiteral("settings-page"));
 
     // "Global-Gruppe" starts off; "Laut" stores loud and shows it.
     clickItem(view, findItem(view, QStringLiteral("notif3_0")));

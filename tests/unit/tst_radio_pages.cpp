@@ -921,6 +921,9 @@ void TestRadioPages::streamersView()
     QQuickItem *past = rowItem(view, QStringLiteral("streamerList"), 1);
     QCOMPARE(textOf(part(live, QStringLiteral("streamerName"))), QStringLiteral("DJ Testpogo"));
     QVERIFY(part(live, QStringLiteral("liveBadge"))->isVisible());
+    // The badge follows the name, not the row's end.
+    QQuickItem *name = part(live, QStringLiteral("streamerName"));
+    QVERIFY(qAbs(part(live, QStringLiteral("liveBadge"))->x() - (name->x() + name->width() + 8)) < 1);
     QVERIFY(part(live, QStringLiteral("liveDot"))->isVisible());
     QVERIFY(!part(live, QStringLiteral("lastLive"))->isVisible());
     QVERIFY(!part(past, QStringLiteral("liveBadge"))->isVisible());
@@ -929,6 +932,7 @@ void TestRadioPages::streamersView()
     QCOMPARE(textOf(part(past, QStringLiteral("stationName"))), QStringLiteral("RADIO-KALVORY"));
     QVERIFY(!findItem(view, QStringLiteral("emptyNotice"))->isVisible());
     keepPicture(view, QStringLiteral("streamers"));
+    QCOMPARE(buttonLabelsNotAsWritten(view.contentItem()), QStringList());
 
     clickItem(view, part(past, QStringLiteral("subscribePill")));
     QTRY_COMPARE(requests(QStringLiteral("DELETE"), QStringLiteral("/api/streamers/2/subscribe")).size(), 1);
@@ -977,6 +981,7 @@ void TestRadioPages::wunschboxView()
     QCOMPARE(page->artist(), QStringLiteral(" Slime"));
     QCOMPARE(page->message(), QStringLiteral("Zeile eins\nZeile zwei"));
     keepPicture(view, QStringLiteral("wunschbox"));
+    QCOMPARE(buttonLabelsNotAsWritten(view.contentItem()), QStringList());
     clickItem(view, findItem(view, QStringLiteral("sendButton")));
     QTRY_VERIFY(findItem(view, QStringLiteral("confirmation"))->isVisible());
     QVERIFY(!findItem(view, QStringLiteral("wunschForm"))->isVisible());

@@ -71,6 +71,7 @@ private slots:
     void downloadFailures();
     void fullDiskFailsTheDownload();
     void viewEscapeOnlyWithoutDownload();
+    void viewRefusedPackageOffersClose();
     void showForcedOpensAndCloses();
     void showForcedTwiceShowsOneAfterTheOther();
 
@@ -305,6 +306,41 @@ void TestUpdateDialog::viewEscapeOnlyWithoutDownload()
     QTRY_VERIFY(!state->downloading());
     QTRY_VERIFY(findItem(view, QStringLiteral("updateErrorText"))->isVisible());
     QTest::keyClick(&view, Qt::Key_Escape);
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestUpdateDialog::viewRefusedPackageOffersClose()
+{
+    offer(QStringLiteral("r.apk"), QStringLiteral("abc"), true, std::nullopt);
+    auto state = dialog(QStringLiteral("r.apk"),
+                        {.network = AppContext::network(), .folders = &m_folders, .opener = &m_opener});
+    QQuickView view;
+    setUpQml(*view.engine());
+    QmlWarnings warnings(*view.engine());
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QQmlComponent component(view.engine(), QUrl(QStringLiteral("qrc:/Lumtra/widgets/UpdateDialog.qml")));
+    std::unique_ptr<QObject> popup(component.createWithInitialProperties(
+        {{QStringLiteral("state"), QVariant::fromValue(state.get())},
+         {QStringLiteral("parent"), QVariant::fromValue(view.contentItem())}}));
+    QVERIFY2(popup, qPrintable(component.errorString()));
+    QMetaObject::invokeMethod(popup.get(), "open");
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QQuickItem *close = findItem(view, QStringLiteral("updateCloseButton"));
+    QVERIFY(close);
+    QVERIFY(!close->isVisible());
+
+    clickItem(view, findItem(view, QStringLiteral("updateButton")));
+    QTRY_VERIFY(state->refused());
+    QTRY_VERIFY(close->isVisible());
+    QCOMPARE(close->property("text").toString(), QStringLiteral("Schließen"));
+    QVERIFY(findItem(view, QStringLiteral("updateErrorText"))
+                ->property("text")
+                .toString()
+                .startsWith(QStringLiteral("Installation konnte nicht gestartet werden.\n")));
+    clickItem(view, close);
     QTRY_VERIFY(!popup->property("visible").toBool());
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }

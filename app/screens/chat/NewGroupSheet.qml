@@ -176,8 +176,6 @@ BottomSheet {
             visible: sheet.state !== null && sheet.state.pickedCount > 0
             text: sheet.state !== null ? sheet.state.createLabel : ""
             highlighted: true
-            // The label as written, not upper-cased by the style.
-            font.capitalization: Font.MixedCase
             Material.accent: AppTheme.primary
             onClicked: sheet.state.create()
         }

@@ -2,6 +2,9 @@
 
 #include "models/chat_message_preview.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 QVariant optionalText(const std::optional<QString> &text)
@@ -25,7 +28,24 @@ QVariantList voiceCells(const QList<VoiceParticipant> &participants)
 
 ChatRoomListModel::ChatRoomListModel(ChatDates dates, QObject *parent)
     : QAbstractListModel(parent), m_dates(std::move(dates))
-{}
+{
+    m_dayChange.setSingleShot(true);
+    connect(&m_dayChange, &QTimer::timeout, this, [this] {
+        if (!m_rooms.isEmpty())
+            emit dataChanged(index(0), index(int(m_rooms.size()) - 1), {TimeLabelRole});
+        scheduleDayChange();
+    });
+    scheduleDayChange();
+}
+
+void ChatRoomListModel::scheduleDayChange()
+{
+    const QDateTime now = m_dates.now().toLocalTime();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
+    // A second past midnight: a timer that fires a little early still finds the new day.
+    constexpr qint64 margin = 1000;
+    m_dayChange.start(std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(midnight)) + margin));
+}
 
 int ChatRoomListModel::rowCount(const QModelIndex &parent) const
 {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QQmlEngine>
+#include <QTimer>
 
 // The chat list's rooms in the order of the room list, with what each row shows: the preview of
 // the last message, its time label, the unread count, who is in the chat's voice call and whether
@@ -40,7 +41,8 @@ public:
     // Voice cells shown before the "+N" cell.
     static constexpr int voiceCellLimit = 5;
 
-    // `dates` tells the day the time labels count from.
+    // `dates` tells the day the time labels count from; the labels are read anew just after each
+    // local midnight, so "14:05" becomes "gestern" without a new room list.
     explicit ChatRoomListModel(ChatDates dates = ChatDates(), QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -62,6 +64,9 @@ public:
 private:
     int rowOf(const QString &chatId) const;
     void changed(const QString &chatId, const QList<int> &roles);
+    void scheduleDayChange();
+
+    QTimer m_dayChange;
 
     ChatDates m_dates;
     QList<ChatRoom> m_rooms;

@@ -41,8 +41,10 @@ QVariantMap DrinkerTile::toMap() const
 DrinkerTile drinkerTile(const BeerCheckin &checkin, const Position &position,
                         const QList<EventLocation> &venues, qint64 nowSeconds)
 {
+    // A guest's check-in may carry no name, or only blanks.
+    const QString name = checkin.displayName.value_or(QString());
     return {.clientId = checkin.clientId,
-            .name = checkin.displayName.value_or(QString()),
+            .name = name.trimmed().isEmpty() ? QStringLiteral("Trinker") : name,
             .emoji = DrinkCatalog::emoji(checkin.drink, checkin.drinkSubtype),
             .fill = HomeFormat::fillLevel(checkin, nowSeconds),
             .color = HomeFormat::drinkColor(checkin.drink),

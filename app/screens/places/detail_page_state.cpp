@@ -97,5 +97,9 @@ void DetailPageState::openWebLink(const std::optional<QString> &address) const
     if (!url || !m_deps.opener)
         return;
     qDebug() << "[DetailPageState] opening" << url->host();
-    m_deps.opener->openUrl(*url);
+    if (m_deps.opener->openUrl(*url))
+        return;
+    qDebug() << "[DetailPageState] no browser could be opened";
+    if (m_deps.showNote)
+        m_deps.showNote(QStringLiteral("Kein Browser gefunden."));
 }

@@ -54,6 +54,8 @@ public:
         QPointer<MapEnvironment> maps = {};
         // Fetches the venue marker's picture.
         QNetworkAccessManager *network = nullptr;
+        // Tells the member that a tap could not be carried out (no browser); none: nothing is said.
+        std::function<void(const QString &)> showNote = {};
     };
 
     bool loading() const;

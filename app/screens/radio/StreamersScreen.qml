@@ -66,12 +66,15 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 2
 
+                // The badge follows the name; a long name gives way to it.
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 8
 
                     Text {
                         objectName: "streamerName"
-                        Layout.fillWidth: true
+                        Layout.fillWidth: false
+                        Layout.minimumWidth: 0
                         text: tile.name
                         elide: Text.ElideRight
                         color: AppTheme.text
@@ -98,6 +101,10 @@ Rectangle {
                             font.pixelSize: 10
                             font.bold: true
                         }
+                    }
+
+                    Item {
+                        Layout.fillWidth: true
                     }
                 }
 

@@ -115,6 +115,7 @@ Rectangle {
 
         OAuthButton {
             objectName: "appleButton"
+            visible: screen.state.appleOffered
             label: "Mit Apple anmelden"
             glyph: AppIcons.apple
             running: screen.state.runningProvider === "apple"

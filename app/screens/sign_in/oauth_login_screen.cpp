@@ -37,6 +37,8 @@ QString OAuthLoginScreenState::errorTextFor(const QString &error)
         return QStringLiteral("Konto mit anderer Methode verknüpft.");
     if (error.contains(QLatin1StringView("popup_closed")))
         return QStringLiteral("Fenster geschlossen.");
+    if (error.contains(QLatin1StringView("no-browser")))
+        return QStringLiteral("Kein Browser gefunden.");
     return QStringLiteral("Anmeldung fehlgeschlagen. Bitte erneut versuchen.");
 }
 

@@ -27,6 +27,7 @@ class OAuthLoginScreenState : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool emailDialogOpen READ emailDialogOpen NOTIFY changed)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
+    Q_PROPERTY(bool appleOffered READ appleOffered CONSTANT)
 
 public:
     struct Dependencies
@@ -50,6 +51,7 @@ public:
     bool emailDialogOpen() const { return m_emailDialogOpen; }
     QString fallbackEmail() const { return m_fallbackEmail; }
     bool canGoBack() const;
+    bool appleOffered() const { return m_deps.oauth.offersApple(); }
 
     Q_INVOKABLE void signInWithGoogle();
     Q_INVOKABLE void signInWithGitHub();

@@ -46,6 +46,11 @@ QCoro::Task<OAuthService::Outcome> OAuthService::signInWithApple()
     return signInWith(ProviderSignIn::Provider::Apple);
 }
 
+bool OAuthService::offersApple() const
+{
+    return m_deps.provider && m_deps.provider->offers(ProviderSignIn::Provider::Apple);
+}
+
 void OAuthService::cancelSignIn()
 {
     if (m_deps.provider)

@@ -41,6 +41,8 @@ public:
     QCoro::Task<Outcome> signInWithGoogle();
     QCoro::Task<Outcome> signInWithGitHub();
     QCoro::Task<Outcome> signInWithApple();
+    // False where the platform has no Apple sign-in (nor any without a provider service).
+    bool offersApple() const;
     // Ends a provider sign-in that waits on the member outside the program as cancelled.
     void cancelSignIn();
     QCoro::Task<bool> isEmailSignInLink(QString link);

@@ -226,8 +226,11 @@ void MessageBubbleState::openLink(const QString &target, const QString &text)
             m_deps.showUpdate({.version = QStringLiteral("Direktlink"), .url = action.url.toString()});
         return;
     case MessageLinkAction::Kind::OpenExternally:
-        if (m_deps.urls)
-            m_deps.urls->openUrl(action.url);
+        if (!m_deps.urls || m_deps.urls->openUrl(action.url))
+            return;
+        qDebug() << "[MessageBubble] no browser could be opened";
+        if (m_deps.showError)
+            m_deps.showError(QStringLiteral("Kein Browser gefunden."));
         return;
     }
 }

@@ -1,9 +1,11 @@
 'use strict';
 
 // Images the seed points at (covers, band and venue pictures, flyers, and the avatars stored
-// as paths on the station web site, /site/...): every name answers the same small red PNG, so
-// image views have something to load. Like a web server's static files they may be cached
-// for a minute.
+// as paths on the station web site, /site/...): for the tests every name answers the same small
+// red PNG, so image views have something to load; the demo draws a picture for each name. Like
+// a web server's static files they may be cached for a minute.
+
+const { demoPicture } = require('../demo_pictures');
 
 const PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGO4w8AARwzEcQBzgw3BtC9vrgAAAABJRU5ErkJggg==',
@@ -14,13 +16,13 @@ const PNG = Buffer.from(
 const SEED_IMAGE = /\.png$/;
 const UPLOAD = /\.(png|jpe?g)$/;
 
-function picture(name, pattern) {
+function picture(ctx, folder, name, pattern) {
   if (!pattern.test(name)) {
     return { status: 404, body: { error: 'Bild nicht gefunden' } };
   }
   return {
     status: 200,
-    body: PNG,
+    body: ctx.demo ? demoPicture(folder, name) : PNG,
     headers: { 'content-type': 'image/png', 'cache-control': 'public, max-age=60' },
   };
 }
@@ -31,7 +33,7 @@ const routes = [
     path: '/images/:name',
     auth: 'none',
     body: null,
-    handle: (req) => picture(req.params.name, SEED_IMAGE),
+    handle: (req, ctx) => picture(ctx, 'images', req.params.name, SEED_IMAGE),
   },
   {
     // Flyers and other seed pictures as the station web site serves them: "/images/x.png"
@@ -40,7 +42,7 @@ const routes = [
     path: '/site/images/:name',
     auth: 'none',
     body: null,
-    handle: (req) => picture(req.params.name, SEED_IMAGE),
+    handle: (req, ctx) => picture(ctx, 'images', req.params.name, SEED_IMAGE),
   },
   {
     // The station web site's uploads: "/uploads/avatars/bernd.png" stored, resolved below /site.
@@ -48,7 +50,7 @@ const routes = [
     path: '/site/uploads/:folder/:name',
     auth: 'none',
     body: null,
-    handle: (req) => picture(req.params.name, UPLOAD),
+    handle: (req, ctx) => picture(ctx, req.params.folder, req.params.name, UPLOAD),
   },
 ];
 

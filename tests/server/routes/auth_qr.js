@@ -11,8 +11,8 @@ const { accountForIdToken, registerIdToken } = require('./identity');
 
 const DEFAULT_LIFETIME_S = 300;
 // In demo mode a code is confirmed this long after its first poll, so the program reaches
-// the shell without a phone.
-const DEMO_CONFIRM_MS = 3000;
+// the shell without a phone, and the QR page stays long enough to be seen.
+const DEMO_CONFIRM_MS = 8000;
 const STATUSES = ['pending', 'scanning', 'confirmed', 'expired'];
 
 // Per-double memory, cleared by /__test/reset.

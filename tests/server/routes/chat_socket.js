@@ -7,7 +7,7 @@
 const net = require('node:net');
 const { isPlainObject } = require('../http_util');
 const { BadControlRequest, expectKeys, expectText, expectWhole } = require('../control');
-const { demoVoiceParticipants, keepTypingIn } = require('../demo_chat_live');
+const { answerReaction, answerSend, demoVoiceParticipants, keepTypingIn } = require('../demo_chat_live');
 
 const DEFAULT_SETTINGS = Object.freeze({ pingInterval: 25000, pingTimeout: 20000, maxHttpBufferSize: 1e6 });
 
@@ -89,6 +89,12 @@ function socket(io, ctx) {
       if (problem) {
         ctx.state.recordContractFailure('SOCKET', event, 400, problem);
         return;
+      }
+      if (ctx.demo && event === 'message:send') {
+        answerSend(io, ctx.state, client.data.userId, args[0]);
+      }
+      if (ctx.demo && event === 'reaction:toggle') {
+        answerReaction(io, ctx.state, client.data.userId, args[0]);
       }
       if (event === 'voice:participants:refresh') {
         const { chatId } = args[0];

@@ -14,7 +14,7 @@ const { credentialOwner } = require('./oauth_providers');
 // The key the app is built with by default (cmake/build_settings.cmake).
 const API_KEY = 'lumtra-test-api-key';
 const ID_TOKEN_LIFETIME_S = '3600';
-const CREDENTIAL_MODES = ['accept', 'refuse'];
+const CREDENTIAL_MODES = ['accept', 'refuse', 'linked-elsewhere'];
 
 // Per-double memory, cleared by /__test/reset.
 const memory = {
@@ -98,6 +98,21 @@ const routes = [
       const owner = credential ? credentialOwner(credential) : null;
       if (memory.credentials === 'refuse' || !owner || owner.providerId !== providerId) {
         return refuse('INVALID_IDP_RESPONSE : the credential was not issued by this provider');
+      }
+      if (memory.credentials === 'linked-elsewhere') {
+        // The address belongs to an account of another sign-in method: the service asks to
+        // confirm by that method and signs nobody in.
+        return {
+          status: 200,
+          body: {
+            kind: 'identitytoolkit#VerifyAssertionResponse',
+            federatedId: `${providerId}/${owner.sub}`,
+            providerId,
+            email: owner.email,
+            needConfirmation: true,
+            verifiedProvider: ['password'],
+          },
+        };
       }
       const account = accountFor(`${providerId}:${owner.sub}`, { providerId, email: owner.email, displayName: owner.name });
       return {
@@ -207,7 +222,8 @@ const control = {
     link.search = new URLSearchParams({ apiKey: API_KEY, mode: 'signIn', oobCode, lang: 'de' }).toString();
     return { link: link.toString(), appLink: `lumtra://sign-in?link=${encodeURIComponent(link.toString())}`, oobCode };
   },
-  // "refuse": every provider credential counts as invalid from now on.
+  // "refuse": every provider credential counts as invalid from now on; "linked-elsewhere": every
+  // credential's address belongs to an account of another method.
   'POST /__test/identity/credentials': ({ body }) => {
     expectKeys(body, ['mode']);
     const mode = expectText(body, 'mode');
