@@ -89,6 +89,7 @@ Rectangle {
 
                 Label {
                     visible: chip.row.since !== ""
+                    textFormat: Text.PlainText
                     text: chip.row.since
                     color: AppTheme.mutedText
                     font.pixelSize: 11
@@ -97,6 +98,7 @@ Rectangle {
 
             Label {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: chip.row.streamerName
                 color: "white"
                 font.bold: true
@@ -106,6 +108,7 @@ Rectangle {
             Label {
                 Layout.fillWidth: true
                 visible: chip.row.title !== ""
+                textFormat: Text.PlainText
                 text: chip.row.title
                 color: AppTheme.text
                 font: AppTheme.bodySmall
@@ -115,6 +118,7 @@ Rectangle {
             Label {
                 Layout.fillWidth: true
                 visible: chip.row.artist !== ""
+                textFormat: Text.PlainText
                 text: chip.row.artist
                 color: AppTheme.mutedText
                 font: AppTheme.bodySmall
@@ -143,6 +147,7 @@ Rectangle {
 
                     Label {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: drinkLine.modelData.line
                         color: AppTheme.text
                         font: AppTheme.bodySmall
@@ -151,6 +156,7 @@ Rectangle {
 
                     Label {
                         visible: drinkLine.modelData.distance !== ""
+                        textFormat: Text.PlainText
                         text: drinkLine.modelData.distance
                         color: AppTheme.mutedText
                         font: AppTheme.bodySmall
@@ -162,6 +168,7 @@ Rectangle {
                 spacing: 4
 
                 Label {
+                    textFormat: Text.PlainText
                     text: chip.row.stationName
                     color: AppTheme.mutedText
                     font: AppTheme.bodySmall

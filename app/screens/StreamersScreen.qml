@@ -72,6 +72,7 @@ Rectangle {
                     Text {
                         objectName: "streamerName"
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: tile.name
                         elide: Text.ElideRight
                         color: AppTheme.text
@@ -103,6 +104,7 @@ Rectangle {
 
                 Text {
                     objectName: "stationName"
+                    textFormat: Text.PlainText
                     text: tile.stationName
                     color: AppTheme.primary
                     font.family: AppTheme.fontFamily
@@ -119,6 +121,7 @@ Rectangle {
                 Text {
                     objectName: "lastLive"
                     visible: !tile.live
+                    textFormat: Text.PlainText
                     text: tile.lastLiveText
                     color: AppTheme.mutedText
                     font.family: AppTheme.fontFamily
@@ -152,6 +155,7 @@ Rectangle {
                     id: pillText
 
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: tile.subscribed ? "Abonniert" : "Abonnieren"
                     color: tile.subscribed ? AppTheme.primary : AppTheme.mutedText
                     font.family: AppTheme.fontFamily

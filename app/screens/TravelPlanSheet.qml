@@ -49,6 +49,7 @@ BottomSheet {
         Text {
             objectName: "stepLine"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: sheet.state.stepLine
             wrapMode: Text.Wrap
             color: AppTheme.mutedText
@@ -111,6 +112,7 @@ BottomSheet {
             }
             Text {
                 objectName: "counterValue"
+                textFormat: Text.PlainText
                 text: sheet.state.counterValue
                 color: AppTheme.text
                 font.family: AppTheme.fontFamily
@@ -172,6 +174,7 @@ BottomSheet {
             Text {
                 objectName: "geoHint"
                 visible: sheet.state.geoHint !== ""
+                textFormat: Text.PlainText
                 text: sheet.state.geoHint
                 color: AppTheme.warning
                 font.family: AppTheme.fontFamily
@@ -245,6 +248,7 @@ BottomSheet {
                 }
                 Text {
                     objectName: "travelDayText"
+                    textFormat: Text.PlainText
                     text: sheet.state.travelDayText
                     color: AppTheme.secondaryText
                     font.family: AppTheme.fontFamily
@@ -307,6 +311,7 @@ BottomSheet {
                     spacing: 6
 
                     Text {
+                        textFormat: Text.PlainText
                         text: mainButton.text
                         color: AppTheme.onPrimary
                         font.family: AppTheme.fontFamily
