@@ -438,7 +438,7 @@ void TestDesktopSignIn::appleKeepsFailing()
     QVERIFY(!desktop.signIn.currentUserId());
     QCOMPARE(QCoro::waitFor(desktop.signIn.signOut()), QString());
     AppLinksService links;
-    QVERIFY(!links.initialLink());
+    QVERIFY(!links.takeInitialLink());
 }
 
 void TestDesktopSignIn::accountOutlivesARestart_data()
@@ -578,7 +578,7 @@ void TestDesktopSignIn::startLinkFromArguments()
     QFETCH(QVariant, link);
     const std::optional<QString> found = AppLinksService::linkFromArguments(arguments);
     QCOMPARE(found, link.isValid() ? std::optional(link.toString()) : std::nullopt);
-    QCOMPARE(AppLinksService(found).initialLink(), found);
+    QCOMPARE(AppLinksService(found).takeInitialLink(), found);
 
     // Handed over by a later start, the same link arrives as a later link; no link, no signal.
     AppLinksService links;
