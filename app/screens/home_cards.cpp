@@ -1,6 +1,7 @@
 #include "screens/home_cards.h"
 
 #include "data/drink_catalog.h"
+#include "utils/web_address.h"
 
 #include <QDateTime>
 
@@ -63,7 +64,8 @@ QVariantMap liveChipRow(const LiveStation &live, const Position &position, const
                     {QStringLiteral("streamerName"), streamerName.toUpper()},
                     {QStringLiteral("title"), playing.title},
                     {QStringLiteral("artist"), playing.artist},
-                    {QStringLiteral("art"), playing.art.value_or(QString())},
+                    // A web address only, as the radio takes it: the chip must not load a local file.
+                    {QStringLiteral("art"), webAddress(playing.art).value_or(QString())},
                     {QStringLiteral("since"),
                      playing.broadcastStart
                          ? QStringLiteral("seit ") + QDateTime::fromSecsSinceEpoch(*playing.broadcastStart)

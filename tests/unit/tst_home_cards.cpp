@@ -101,6 +101,30 @@ private slots:
         QCOMPARE(chip.value(QStringLiteral("since")).toString(), QString());
     }
 
+    // The cover loads from web addresses only, as the radio's does.
+    void chipCoverIsAWebAddress_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("https") << "https://radio.example/cover.jpg"
+                               << "https://radio.example/cover.jpg";
+        QTest::newRow("http") << "http://radio.example/cover.jpg"
+                              << "http://radio.example/cover.jpg";
+        QTest::newRow("local file") << "file:///home/alice/.ssh/id_ed25519"
+                                    << "";
+        QTest::newRow("resource") << "qrc:/Lumtra/app/Main.qml"
+                                  << "";
+    }
+
+    void chipCoverIsAWebAddress()
+    {
+        QFETCH(QString, art);
+        HomeCards::LiveStation live{.station = {.id = QStringLiteral("kellerfunk")}};
+        live.nowPlaying.art = art;
+        QTEST(HomeCards::liveChipRow(live, std::nullopt, {}, now).value(QStringLiteral("art")).toString(),
+              "shown");
+    }
+
     void chipOfALinkedStreamerWithADrink()
     {
         HomeCards::LiveStation live{.station = {.id = QStringLiteral("bruchwelle")}};
