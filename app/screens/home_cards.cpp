@@ -108,7 +108,7 @@ QList<QVariantMap> eventColumnRows(const QList<HomeFormat::DatedEvent> &sortedEv
             const HomeFormat::DatedEvent &dated = sortedEvents.at(index);
             events.append(QVariantMap{{QStringLiteral("event"), QVariant::fromValue(dated.event)},
                                       {QStringLiteral("tag"), HomeFormat::eventTag(dated.days, today)},
-                                      {QStringLiteral("target"), dated.event.slug.value_or(dated.event.id)}});
+                                      {QStringLiteral("target"), dated.event.slugOrId()}});
         }
         columns.append({{QStringLiteral("width"), widths.at(column)}, {QStringLiteral("events"), events}});
     }

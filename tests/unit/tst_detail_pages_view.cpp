@@ -94,6 +94,7 @@ private slots:
     void venuePage();
     void navigationOpensTheMapsSearch();
     void cardTapOpensTheEvent();
+    void eventWithoutSlugOpensById();
 
 private:
     // Stahlkappe as the seed has it, with its picture on the double.
@@ -355,6 +356,16 @@ void TestDetailPagesView::cardTapOpensTheEvent()
     showVenue(QStringLiteral("kulturbunker-ost"));
     clickItem(*m_fx.view, shown(*m_fx.view, QStringLiteral("eventCard")).first());
     QCOMPARE(m_fx.shell->router.location(), QStringLiteral("/events/stahlkappe-rotz-und-wasser"));
+}
+
+// An event whose slug is empty opens by its id, not the bare "/events/".
+void TestDetailPagesView::eventWithoutSlugOpensById()
+{
+    answerVenue(QStringLiteral("kulturbunker-ost"), QJsonObject{{"name", "Kulturbunker Ost"}},
+                QJsonArray{eventJson(103, QString(), 4)});
+    showVenue(QStringLiteral("kulturbunker-ost"));
+    clickItem(*m_fx.view, shown(*m_fx.view, QStringLiteral("eventCard")).first());
+    QCOMPARE(m_fx.shell->router.location(), QStringLiteral("/events/103"));
 }
 
 QTEST_MAIN(TestDetailPagesView)

@@ -142,6 +142,19 @@ private slots:
         QCOMPARE(drinker.value(QStringLiteral("color")).toString(), QStringLiteral("#8b1e3f"));
     }
 
+    // An event with an empty slug opens by its id: a tap is never dead.
+    void eventTargetFallsBackToTheId()
+    {
+        const QDate today(2030, 6, 10);
+        Event withSlug{.id = QStringLiteral("101"), .slug = QStringLiteral("stahlkappe")};
+        Event emptySlug{.id = QStringLiteral("103"), .slug = QString()};
+        const QList<HomeFormat::DatedEvent> events{{withSlug, {today, today}}, {emptySlug, {today, today}}};
+        const QVariantList rows =
+            HomeCards::eventColumnRows(events, today, 100).first().value(QStringLiteral("events")).toList();
+        QCOMPARE(rows.at(0).toMap().value(QStringLiteral("target")).toString(), QStringLiteral("stahlkappe"));
+        QCOMPARE(rows.at(1).toMap().value(QStringLiteral("target")).toString(), QStringLiteral("103"));
+    }
+
     void badgeJoinsTheEmojis()
     {
         RecentDrinker24h drinker;
