@@ -366,6 +366,9 @@ Rectangle {
                         anchors.fill: parent
                         anchors.margins: 1
                         source: screen.state.flyerUrl
+                        // Decoded at the size shown, not at what the poster's file holds.
+                        sourceSize.width: Math.max(1, Math.ceil(flyer.width))
+                        sourceSize.height: Math.max(1, Math.ceil(flyer.height))
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
                     }

@@ -60,6 +60,8 @@ Rectangle {
 
                 anchors.fill: parent
                 source: chip.row.art
+                sourceSize.width: Math.max(1, Math.ceil(cover.width))
+                sourceSize.height: Math.max(1, Math.ceil(cover.height))
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
             }
