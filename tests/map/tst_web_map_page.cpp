@@ -1,6 +1,6 @@
 #include "qml_test_setup.h"
 #include "recording_url_opener.h"
-#include "screens/locations_screen.h"
+#include "screens/places/locations_screen.h"
 #include "test_server.h"
 
 #include <QGuiApplication>
@@ -53,7 +53,7 @@ void TestWebMapPage::loadsTheVenuesPage()
     LocationsScreenState page(m_server.baseUrl() + QStringLiteral("/web"), true);
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/LocationsScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/places/LocationsScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(&page)}}, {1000, 640}));
     QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
     QVERIFY(loader);
@@ -77,7 +77,7 @@ void TestWebMapPage::linksLeaveThePage()
     LocationsScreenState page(m_server.baseUrl() + QStringLiteral("/web"), true, &opener);
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/LocationsScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/places/LocationsScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(&page)}}, {1000, 640}));
     QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
     QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
