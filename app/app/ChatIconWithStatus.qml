@@ -27,6 +27,7 @@ Item {
             id: count
 
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: parent.label
             color: AppTheme.onPrimary
             font.family: AppTheme.fontFamily

@@ -29,6 +29,7 @@ Dialog {
     }
 
     contentItem: Label {
+        textFormat: Text.PlainText
         text: dialog.host.text
         wrapMode: Text.Wrap
         color: AppTheme.text

@@ -25,6 +25,7 @@ Rectangle {
 
             x: 16
             y: 16
+            textFormat: Text.PlainText
             text: panel.state.runningCallsTitle
             color: AppTheme.titleMediumColor
             font: AppTheme.titleMedium
@@ -76,6 +77,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
+            textFormat: Text.PlainText
             text: panel.state.noRunningCallsText
             color: AppTheme.mutedText
             font: AppTheme.bodyMedium
@@ -107,6 +109,7 @@ Rectangle {
         objectName: "context"
         anchors.centerIn: parent
         visible: panel.state.rightPanelMode === DesktopShellState.Context
+        textFormat: Text.PlainText
         text: panel.state.contextText
         color: AppTheme.mutedText
         font: AppTheme.bodyMedium

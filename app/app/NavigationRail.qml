@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import Lumtra
 
 // The rail: Home, Events, Orte and Chats, with settings and sign-out at the bottom.
@@ -35,9 +34,11 @@ Rectangle {
             onClicked: railButton.tapped()
         }
         // A delayed tip must not open once the button has left its window (sign-out).
-        ToolTip.visible: buttonMouse.containsMouse && Window.window !== null
-        ToolTip.delay: 500
-        ToolTip.text: tooltip
+        PlainToolTip {
+            visible: buttonMouse.containsMouse && Window.window !== null
+            delay: 500
+            text: railButton.tooltip
+        }
     }
 
     Column {
@@ -93,6 +94,7 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: destinationIcon.bottom
                     anchors.topMargin: 4
+                    textFormat: Text.PlainText
                     text: destination.label
                     color: destination.tint
                     font.family: AppTheme.fontFamily

@@ -35,6 +35,7 @@ Popup {
 
     contentItem: Text {
         wrapMode: Text.Wrap
+        textFormat: Text.PlainText
         text: bar.host.text
         color: bar.host.foreground
         font: AppTheme.bodyLarge

@@ -14,6 +14,7 @@ Rectangle {
         width: parent.width - 48
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
+        textFormat: Text.PlainText
         text: failure.message
         color: AppTheme.text
         font: AppTheme.bodyLarge

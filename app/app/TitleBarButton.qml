@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Lumtra
 
 // One button of the title bar, 46 by 44, grey until hovered.
@@ -33,7 +32,9 @@ Rectangle {
     }
 
     // A delayed tip must not open once the button has left its window (sign-out).
-    ToolTip.visible: hovered && Window.window !== null
-    ToolTip.delay: 500
-    ToolTip.text: tooltip
+    PlainToolTip {
+        visible: button.hovered && Window.window !== null
+        delay: 500
+        text: button.tooltip
+    }
 }

@@ -56,6 +56,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                textFormat: Text.PlainText
                 text: card.session.title
                 color: "white"
                 font.family: AppTheme.fontFamily

@@ -53,6 +53,7 @@ Item {
                 Text {
                     objectName: "cardTitle"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: card.call.title ?? ""
                     elide: Text.ElideRight
                     color: AppTheme.text
@@ -63,6 +64,7 @@ Item {
                 Text {
                     objectName: "cardNames"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: card.call.subtitle ?? ""
                     elide: Text.ElideRight
                     color: AppTheme.mutedText
@@ -76,6 +78,7 @@ Item {
                 Text {
                     objectName: "cardCount"
                     Layout.alignment: Qt.AlignRight
+                    textFormat: Text.PlainText
                     text: card.call.participantCount ?? 0
                     color: AppTheme.text
                     font.family: AppTheme.fontFamily
@@ -85,6 +88,7 @@ Item {
                 Text {
                     objectName: "cardJoin"
                     Layout.alignment: Qt.AlignRight
+                    textFormat: Text.PlainText
                     text: card.call.joinable === true ? "beitreten" : "inaktiv"
                     color: AppTheme.primary
                     font.family: AppTheme.fontFamily

@@ -17,6 +17,7 @@
 #include "services/events/event_travel_service.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/avatar_image_provider.h"
+#include "services/media/download_limits.h"
 #include "services/media/network_image_cache.h"
 #include "services/notification_service.h"
 #include "services/session/desktop_auth.h"
@@ -26,6 +27,7 @@
 #include "widgets/bubble/message_preview_provider.h"
 #include "widgets/bubble/message_previews.h"
 
+#include <QImageReader>
 #include <QQmlEngine>
 #include <QQuickView>
 
@@ -36,6 +38,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
     AppContext::install(registry);
     qml_register_types_Lumtra();
     installAppStyle();
+    QImageReader::setAllocationLimit(DownloadLimits::decodedPictureMiB);
 
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
     window->engine()->setNetworkAccessManagerFactory(&NetworkImageCache::instance());

@@ -556,7 +556,8 @@ RouteDefinition locationsRoute()
             .makeState = [](const QVariantMap &, Router &, const PagePresenters &) -> QObject * {
                 // A web page needs what a map needs: a platform that draws with OpenGL.
                 return new LocationsScreenState(builtInServerAddress(BuildSettings::webAppUrl),
-                                                MapEnvironment::systemUnavailableReason().isEmpty());
+                                                MapEnvironment::systemUnavailableReason().isEmpty(),
+                                                AppContext::registry().lookup<UrlOpener>().service);
             }};
 }
 

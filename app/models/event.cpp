@@ -42,3 +42,8 @@ std::optional<Event> Event::fromJson(const QJsonObject &json, QString *error)
     event.endDate = readDate(fields, {"end_date"});
     return fields.result(std::move(event), error);
 }
+
+QString Event::slugOrId() const
+{
+    return slug && !slug->trimmed().isEmpty() ? *slug : id;
+}

@@ -45,6 +45,9 @@ public:
     // finite number. A date that does not parse is left out.
     static std::optional<Event> fromJson(const QJsonObject &json, QString *error = nullptr);
 
+    // What the event page's location names: the slug, or the id when the slug is blank.
+    QString slugOrId() const;
+
     bool operator==(const Event &) const = default;
 };
 

@@ -15,6 +15,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         visible: text !== ""
+        textFormat: Text.PlainText
         text: screen.state.hint
         color: AppTheme.mutedText
         font.family: AppTheme.fontFamily

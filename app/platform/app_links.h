@@ -6,8 +6,8 @@
 
 #include <optional>
 
-// Links that open the application: the one it was started with, and each one that arrives
-// while it runs (`linkReceived`).
+// Links that open the application: the one it was started with, handed out once, and each one
+// that arrives while it runs (`linkReceived`).
 class LUMTRA_PLATFORM_EXPORT AppLinks : public PlatformService
 {
     Q_OBJECT
@@ -16,7 +16,9 @@ public:
 
     using PlatformService::PlatformService;
 
-    virtual std::optional<QString> initialLink() const = 0;
+    // The start link the first time; nothing afterwards, so a sign-in link (a one-time code) is
+    // not used again when a page that reads it opens a second time.
+    virtual std::optional<QString> takeInitialLink() = 0;
 
 signals:
     void linkReceived(const QString &link);

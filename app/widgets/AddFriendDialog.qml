@@ -25,6 +25,7 @@ PageDialog {
         Label {
             objectName: "addFriendName"
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: dialog.question.name
             color: AppTheme.amber
             font: AppTheme.titleLarge

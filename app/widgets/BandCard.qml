@@ -82,6 +82,7 @@ Rectangle {
             Label {
                 objectName: "bandName"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.band.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -94,6 +95,7 @@ Rectangle {
             Label {
                 objectName: "bandGenres"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: BandCardText.genreLine(card.band)
                 visible: text !== ""
                 elide: Text.ElideRight
@@ -116,6 +118,7 @@ Rectangle {
                 Label {
                     id: eventLine
 
+                    textFormat: Text.PlainText
                     text: BandCardText.eventLine(card.band)
                     color: AppTheme.mutedText
                     font: AppTheme.bodySmall

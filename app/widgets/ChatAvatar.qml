@@ -32,6 +32,7 @@ Item {
             objectName: "avatarInitials"
             anchors.centerIn: parent
             visible: initialsView.initials !== ""
+            textFormat: Text.PlainText
             text: initialsView.initials
             color: AppTheme.onPrimary
             font.family: AppTheme.fontFamily

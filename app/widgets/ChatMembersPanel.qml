@@ -20,6 +20,7 @@ Item {
         spacing: 8
 
         Text {
+            textFormat: Text.PlainText
             text: statusHeader.label
             color: AppTheme.primary
             font.family: AppTheme.fontFamily
@@ -36,6 +37,7 @@ Item {
                 id: countText
 
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: statusHeader.count
                 color: AppTheme.secondaryText
                 font.family: AppTheme.fontFamily
@@ -45,6 +47,7 @@ Item {
     }
 
     component EmptyLine: Text {
+        textFormat: Text.PlainText
         leftPadding: 16
         color: AppTheme.mutedText
         font.family: AppTheme.fontFamily
@@ -77,6 +80,7 @@ Item {
                 Text {
                     objectName: "memberName"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: memberRow.modelData.displayName
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -86,6 +90,7 @@ Item {
                 }
                 Text {
                     objectName: "memberRole"
+                    textFormat: Text.PlainText
                     text: memberRow.modelData.roleLabel
                     color: AppTheme.mutedText
                     font.family: AppTheme.fontFamily

@@ -73,6 +73,7 @@ Item {
                 Text {
                     objectName: "headerTitle"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: header.title
                     elide: Text.ElideRight
                     maximumLineCount: 1

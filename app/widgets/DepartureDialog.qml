@@ -23,6 +23,7 @@ Dialog {
     Material.background: AppTheme.surface
 
     contentItem: Label {
+        textFormat: Text.PlainText
         text: dialog.state ? dialog.state.text : ""
         wrapMode: Text.Wrap
         color: AppTheme.text

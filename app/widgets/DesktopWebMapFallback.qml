@@ -14,6 +14,6 @@ Rectangle {
         objectName: "webMapPage"
         anchors.fill: parent
         active: root.state.showsWebView
-        Component.onCompleted: setSource(Qt.resolvedUrl("WebMapPage.qml"), { address: root.state.address })
+        Component.onCompleted: setSource(Qt.resolvedUrl("WebMapPage.qml"), { page: root.state })
     }
 }

@@ -98,6 +98,7 @@ Rectangle {
 
             Text {
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: cell.emoji
                 // The colour font draws every emoji, joined sequences as one glyph.
                 font.family: "Noto Color Emoji"

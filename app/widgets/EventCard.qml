@@ -126,6 +126,7 @@ Rectangle {
 
                     Label {
                         objectName: "attendeeCount"
+                        textFormat: Text.PlainText
                         text: EventRsvpCounts.counts[card.event.id] ?? 0
                         color: AppTheme.mutedText
                         font: AppTheme.bodySmall
@@ -144,6 +145,7 @@ Rectangle {
 
                     Label {
                         objectName: "eventDate"
+                        textFormat: Text.PlainText
                         text: content.dateText
                         visible: text !== ""
                         color: AppTheme.primary
@@ -162,6 +164,7 @@ Rectangle {
                             id: tagLabel
 
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: card.tag
                             color: AppTheme.onPrimary
                             font.pixelSize: 10
@@ -173,6 +176,7 @@ Rectangle {
                 Label {
                     objectName: "eventTitle"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: card.event.title
                     wrapMode: Text.Wrap
                     maximumLineCount: card.compact ? 2 : 4
@@ -187,6 +191,7 @@ Rectangle {
                     objectName: "eventBandLine"
                     Layout.fillWidth: true
                     visible: card.compact && text !== ""
+                    textFormat: Text.PlainText
                     text: content.bandLine
                     wrapMode: Text.Wrap
                     maximumLineCount: card.bandMaxLines
@@ -209,6 +214,7 @@ Rectangle {
                     Label {
                         objectName: "eventLocationText"
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: content.locationLine
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -240,6 +246,7 @@ Rectangle {
                                 id: chipLabel
 
                                 anchors.centerIn: parent
+                                textFormat: Text.PlainText
                                 text: chip.modelData
                                 color: AppTheme.chipLabel
                                 font: AppTheme.bodySmall
@@ -260,6 +267,7 @@ Rectangle {
                         id: badgeLabel
 
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: card.badge
                         color: AppTheme.onPrimary
                         font: AppTheme.bodySmall

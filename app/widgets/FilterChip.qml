@@ -32,6 +32,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             text: chip.label
             color: chip.selected ? AppTheme.onPrimary : AppTheme.chipLabel
         }

@@ -142,6 +142,7 @@ Item {
                     Text {
                         objectName: "videoTime"
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: itemPage.video ? itemPage.video.timeText : ""
                         color: AppTheme.onCamera
                         font.pixelSize: 13

@@ -11,8 +11,10 @@ AbstractButton {
     implicitWidth: 38
     implicitHeight: 38
     hoverEnabled: true
-    ToolTip.visible: button.hovered && button.tooltip !== ""
-    ToolTip.text: button.tooltip
+    PlainToolTip {
+        visible: button.hovered && button.tooltip !== ""
+        text: button.tooltip
+    }
     background: Rectangle {
         radius: width / 2
         color: AppTheme.headerFill

@@ -14,6 +14,7 @@ Row {
         delegate: Text {
             required property var modelData
 
+            textFormat: Text.PlainText
             text: modelData.text
             color: modelData.color
             lineHeight: 1.0

@@ -11,6 +11,7 @@ Text {
     property int size: 24
     property bool outlineOnly: false
 
+    textFormat: Text.PlainText
     text: glyph
     color: outlineOnly ? "transparent" : iconColor
     style: outlineOnly ? Text.Outline : Text.Normal

@@ -112,6 +112,7 @@ Rectangle {
                 Text {
                     objectName: "gallerySender"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: page.state.senderTitle
                     color: AppTheme.onCamera
                     font.bold: true
@@ -121,6 +122,7 @@ Rectangle {
                 Text {
                     objectName: "galleryTime"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: page.state.dateTime
                     color: AppTheme.mutedText
                     font.pixelSize: 12

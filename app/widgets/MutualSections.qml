@@ -29,6 +29,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 12
         Layout.leftMargin: 16
+        textFormat: Text.PlainText
         text: sections.loaded ? title + " (" + count + ")" : title
         color: AppTheme.mutedText
         font.family: AppTheme.fontFamily
@@ -37,6 +38,7 @@ ColumnLayout {
     }
 
     component EmptyHint: Text {
+        textFormat: Text.PlainText
         Layout.leftMargin: 16
         Layout.topMargin: 8
         Layout.bottomMargin: 8
@@ -70,6 +72,7 @@ ColumnLayout {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: chatRow.modelData.name
                 elide: Text.ElideRight
                 color: AppTheme.text
@@ -161,6 +164,7 @@ ColumnLayout {
                 }
                 Text {
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: friendItem.modelData.name
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

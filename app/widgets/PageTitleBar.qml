@@ -36,6 +36,7 @@ Rectangle {
         Text {
             objectName: "pageTitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: bar.title
             elide: Text.ElideRight
             color: AppTheme.appBarTitleColor

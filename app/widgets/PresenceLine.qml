@@ -17,6 +17,7 @@ RowLayout {
         color: line.online ? AppTheme.success : AppTheme.mutedText
     }
     Text {
+        textFormat: Text.PlainText
         text: line.online ? "Online" : "Offline"
         color: AppTheme.mutedText
         font.family: AppTheme.fontFamily

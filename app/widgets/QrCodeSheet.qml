@@ -28,6 +28,7 @@ BottomSheet {
             width: parent.width - 48
             horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
+            textFormat: Text.PlainText
             text: sheet.state ? sheet.state.nameText : ""
             color: AppTheme.qrForeground
             font.pixelSize: 22
@@ -49,6 +50,7 @@ BottomSheet {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             visible: !!sheet.state && !sheet.state.hasId
+            textFormat: Text.PlainText
             text: sheet.state ? sheet.state.missingIdText : ""
             color: AppTheme.mutedText
             font: AppTheme.bodyMedium
@@ -111,6 +113,7 @@ BottomSheet {
                 Label {
                     objectName: "qrSheetCopyLabel"
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: sheet.state ? sheet.state.copyLabel : ""
                     color: AppTheme.mutedText
                     font.family: "monospace"
@@ -143,6 +146,7 @@ BottomSheet {
 
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: sheet.state ? sheet.state.scanLabel : ""
                         color: AppTheme.onPrimary
                         font.bold: true
@@ -156,6 +160,7 @@ BottomSheet {
             width: parent.width - 48
             horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
+            textFormat: Text.PlainText
             text: sheet.state ? sheet.state.footer : ""
             color: AppTheme.mutedText
             font: AppTheme.bodySmall

@@ -31,6 +31,7 @@ Rectangle {
         objectName: "scannerCameraProblem"
         anchors.centerIn: parent
         visible: page.state.cameraProblem !== ""
+        textFormat: Text.PlainText
         text: page.state.cameraProblem
         color: AppTheme.onCamera
         font: AppTheme.bodyLarge
@@ -44,6 +45,7 @@ Rectangle {
         width: Math.min(implicitWidth, parent.width - 32)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
+        textFormat: Text.PlainText
         text: page.state.hint
         color: AppTheme.onCamera
         font: AppTheme.bodyLarge
@@ -74,6 +76,7 @@ Rectangle {
             anchors.left: backButton.right
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: page.state.title
             color: AppTheme.onCamera
             font: AppTheme.titleLarge

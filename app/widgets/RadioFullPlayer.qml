@@ -146,6 +146,7 @@ Item {
                 Text {
                     objectName: "fullPlayerStation"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: sheet.player.pageName
                     color: AppTheme.primary
                     font.pixelSize: 13
@@ -335,6 +336,7 @@ Item {
                             Text {
                                 objectName: "fullPlayerStreamer" + page.index
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: sheet.player.onAirName
                                 color: AppTheme.text
                                 font.pixelSize: 14
@@ -369,6 +371,7 @@ Item {
                                     Text {
                                         objectName: "fullPlayerChipText" + page.index
                                         anchors.verticalCenter: parent.verticalCenter
+                                        textFormat: Text.PlainText
                                         text: sheet.player.subscribed ? "Abonniert" : "Abonnieren"
                                         color: sheet.player.subscribed ? AppTheme.primary : AppTheme.secondaryText
                                         font.pixelSize: 13
@@ -388,6 +391,7 @@ Item {
                         Text {
                             objectName: "fullPlayerTitle" + page.index
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: sheet.player.titles[page.index]
                             color: AppTheme.text
                             font.pixelSize: 24
@@ -400,6 +404,7 @@ Item {
                         Text {
                             objectName: "fullPlayerArtist" + page.index
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: sheet.player.artists[page.index]
                             color: AppTheme.mutedText
                             font.pixelSize: 16

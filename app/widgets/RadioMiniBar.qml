@@ -110,6 +110,7 @@ Item {
                 Text {
                     objectName: "miniBarTitle"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: look.title
                     color: AppTheme.text
                     font.pixelSize: 15
@@ -134,6 +135,7 @@ Item {
                     Text {
                         objectName: "miniBarStreamer"
                         visible: look.streamer !== ""
+                        textFormat: Text.PlainText
                         text: look.streamer
                         color: AppTheme.text
                         font.pixelSize: 12
@@ -143,6 +145,7 @@ Item {
                     Text {
                         objectName: "miniBarArtist"
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: look.artist
                         color: AppTheme.mutedText
                         font.pixelSize: 13

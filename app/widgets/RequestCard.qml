@@ -25,6 +25,7 @@ EventCard {
             Label {
                 objectName: "requestTitleLine"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.state.titleLine
                 wrapMode: Text.Wrap
                 color: AppTheme.text
@@ -36,6 +37,7 @@ EventCard {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 visible: card.state.hasDetailLine
+                textFormat: Text.PlainText
                 text: card.state.detailLine
                 wrapMode: Text.Wrap
                 color: AppTheme.mutedText
@@ -91,6 +93,7 @@ EventCard {
                     id: pillLabel
 
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: card.state.pill
                     color: AppTheme.mutedText
                     font: AppTheme.bodySmall

@@ -6,6 +6,7 @@ Text {
     required property string title
 
     objectName: "sectionHeader"
+    textFormat: Text.PlainText
     text: title
     color: AppTheme.primary
     font.family: AppTheme.fontFamily

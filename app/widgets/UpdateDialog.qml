@@ -40,6 +40,7 @@ Dialog {
         Label {
             width: parent.width
             wrapMode: Text.Wrap
+            textFormat: Text.PlainText
             text: dialog.state.text
             color: AppTheme.text
             font: AppTheme.bodyLarge
@@ -55,6 +56,7 @@ Dialog {
         Label {
             objectName: "updateProgressText"
             visible: dialog.state.downloading
+            textFormat: Text.PlainText
             text: dialog.state.progressText
             color: AppTheme.secondaryText
             font: AppTheme.bodyMedium
@@ -65,6 +67,7 @@ Dialog {
             width: parent.width
             visible: text !== ""
             wrapMode: Text.Wrap
+            textFormat: Text.PlainText
             text: dialog.state.errorText
             color: AppTheme.errorSoft
             font: AppTheme.bodyMedium

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "platform/url_opener.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
 
 // A page of the web app in place of a map page the desktop does not have: its address is made
-// once, from the web app's address and the page's path.
+// once, from the web app's address and the page's path. The view stays on the web app's site:
+// other web addresses go to the browser, every other scheme is refused.
 class DesktopWebMapFallbackState : public QObject
 {
     Q_OBJECT
@@ -25,12 +29,21 @@ public:
         QString path;
         QString webAppUrl;
         bool showsWebView = true;
+        // Opens links to other sites in the browser.
+        QPointer<UrlOpener> opener;
     };
 
     explicit DesktopWebMapFallbackState(Page page, QObject *parent = nullptr);
 
     // The web app's address, "/#" and the path, which gets a leading "/" when it has none.
     static QString addressFor(const QString &webAppUrl, const QString &path);
+
+    // Whether the view may go to `url`: the main frame only on the web app's origin, frames
+    // inside the page on web addresses. A clicked link to another web address opens in the
+    // browser instead.
+    Q_INVOKABLE bool acceptNavigation(const QUrl &url, bool mainFrame, bool linkClicked) const;
+    // A page's request for a new window: web addresses open in the browser.
+    Q_INVOKABLE void openWindow(const QUrl &url) const;
 
     QString title() const { return m_title; }
     QUrl address() const { return m_address; }
@@ -40,4 +53,5 @@ private:
     QString m_title;
     QUrl m_address;
     bool m_showsWebView;
+    QPointer<UrlOpener> m_opener;
 };

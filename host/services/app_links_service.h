@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 // Links that open the program through its scheme: the one given on the command line at start,
 // and each one that a later start hands over to the running program.
 class AppLinksService : public AppLinks
@@ -16,7 +18,7 @@ public:
     // not an option.
     static std::optional<QString> linkFromArguments(const QStringList &arguments);
 
-    std::optional<QString> initialLink() const override { return m_initialLink; }
+    std::optional<QString> takeInitialLink() override { return std::exchange(m_initialLink, std::nullopt); }
     // A later start's arguments: their link, if any, arrives as a later link.
     void receiveArguments(const QStringList &arguments);
 

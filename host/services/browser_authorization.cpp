@@ -59,14 +59,14 @@ QCoro::Task<BrowserAuthorization::Outcome> BrowserAuthorization::run(OAuthClient
     QPointer<UrlOpener> opener = m_opener;
     if (!opener)
         co_return failed(QStringLiteral("no-browser: no service opens web addresses"));
+    const QString verifier = randomToken();
+    const QString state = randomToken();
     auto listener = std::make_unique<LoopbackRedirectListener>();
-    if (!listener->listen(m_redirectLimit))
+    if (!listener->listen(m_redirectLimit, state))
         co_return failed(QStringLiteral("internal-error: no loopback port for the redirect"));
     m_listener = listener.get();
 
     const QUrl redirectUri = listener->redirectUri();
-    const QString verifier = randomToken();
-    const QString state = randomToken();
     QUrl authorization = client.authorizationUrl;
     authorization.setQuery(formEncode({{QStringLiteral("client_id"), client.clientId},
                                        {QStringLiteral("redirect_uri"), redirectUri.toString()},
@@ -95,11 +95,8 @@ QCoro::Task<BrowserAuthorization::Outcome> BrowserAuthorization::run(OAuthClient
         co_return failed(timedOut ? QStringLiteral("cancelled: no answer from the browser in time")
                                   : QStringLiteral("cancelled: ended before the browser came back"));
     }
+    // The listener took only the redirect with this attempt's state.
     const QUrlQuery &answer = redirect->query;
-    if (value(answer, QStringLiteral("state")) != state) {
-        qDebug().noquote() << "[ProviderSignIn]" << client.name << "sign-in: redirect with another state";
-        co_return failed(QStringLiteral("invalid-state: the redirect belongs to another sign-in"));
-    }
     if (answer.hasQueryItem(QStringLiteral("error"))) {
         const QString error = value(answer, QStringLiteral("error"));
         qDebug().noquote() << "[ProviderSignIn]" << client.name << "sign-in: the provider answered" << error;

@@ -47,13 +47,14 @@ LoopbackRedirectListener::LoopbackRedirectListener(QObject *parent) : QObject(pa
     connect(&m_server, &QTcpServer::newConnection, this, &LoopbackRedirectListener::accept);
 }
 
-bool LoopbackRedirectListener::listen(std::chrono::milliseconds limit)
+bool LoopbackRedirectListener::listen(std::chrono::milliseconds limit, QString state)
 {
     if (!m_server.listen(QHostAddress::LocalHost, 0)) {
         qDebug().noquote() << "[ProviderSignIn] no loopback port for the redirect:" << m_server.errorString();
         return false;
     }
     m_waiting = true;
+    m_state = std::move(state);
     m_limit.start(limit);
     return true;
 }
@@ -94,8 +95,14 @@ void LoopbackRedirectListener::readRequest(QTcpSocket *socket)
         answer(socket, response("404 Not Found", {}));
         return;
     }
+    const QUrlQuery query(target);
+    if (query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != m_state) {
+        qDebug().noquote() << "[ProviderSignIn] a redirect with another state was ignored";
+        answer(socket, response("400 Bad Request", {}));
+        return;
+    }
     answer(socket, response("200 OK", closingPage()));
-    finish({Ending::Redirected, QUrlQuery(target)});
+    finish({Ending::Redirected, query});
 }
 
 void LoopbackRedirectListener::finish(Result result)

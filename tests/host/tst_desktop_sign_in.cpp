@@ -308,8 +308,9 @@ void TestDesktopSignIn::failuresLeaveNothingStored_data()
     QTest::addColumn<QString>("text");
 
     const int minutes = 5 * 60 * 1000;
-    QTest::newRow("wrong state") << "wrong-state" << TestBrowser::Behaviour::Follow << "accept" << minutes
-                                 << failedText;
+    // The listener ignores the redirect and waits on until its limit.
+    QTest::newRow("wrong state") << "wrong-state" << TestBrowser::Behaviour::Follow << "accept" << 300
+                                 << cancelledText;
     QTest::newRow("denied consent") << "deny" << TestBrowser::Behaviour::Follow << "accept" << minutes
                                     << cancelledText;
     QTest::newRow("wrong verifier") << "approve" << TestBrowser::Behaviour::SwapChallenge << "accept"
@@ -416,6 +417,10 @@ void TestDesktopSignIn::listenerTakesOnlyItsRedirect()
         QVERIFY(QSignalSpy(&desktop.browser, &TestBrowser::pageLoaded).wait());
         QCOMPARE(desktop.browser.lastStatus, 404);
     }
+    // A redirect with another state (a page that found the port) gets 400, and the wait goes on.
+    desktop.browser.load(QUrl(redirectUri.toString() + QStringLiteral("?code=1&state=guessed")));
+    QVERIFY(QSignalSpy(&desktop.browser, &TestBrowser::pageLoaded).wait());
+    QCOMPARE(desktop.browser.lastStatus, 400);
     QVERIFY(!account);
 
     desktop.browser.load(authorization);
@@ -444,7 +449,7 @@ void TestDesktopSignIn::appleKeepsFailing()
     QVERIFY(!desktop.signIn.currentUserId());
     QCOMPARE(QCoro::waitFor(desktop.signIn.signOut()), QString());
     AppLinksService links;
-    QVERIFY(!links.initialLink());
+    QVERIFY(!links.takeInitialLink());
 }
 
 void TestDesktopSignIn::accountOutlivesARestart_data()
@@ -584,7 +589,7 @@ void TestDesktopSignIn::startLinkFromArguments()
     QFETCH(QVariant, link);
     const std::optional<QString> found = AppLinksService::linkFromArguments(arguments);
     QCOMPARE(found, link.isValid() ? std::optional(link.toString()) : std::nullopt);
-    QCOMPARE(AppLinksService(found).initialLink(), found);
+    QCOMPARE(AppLinksService(found).takeInitialLink(), found);
 
     // Handed over by a later start, the same link arrives as a later link; no link, no signal.
     AppLinksService links;

@@ -1,4 +1,5 @@
 #include "qml_test_setup.h"
+#include "recording_url_opener.h"
 #include "screens/places/locations_screen.h"
 #include "test_server.h"
 
@@ -36,6 +37,7 @@ class TestWebMapPage : public QObject
 private slots:
     void initTestCase();
     void loadsTheVenuesPage();
+    void linksLeaveThePage();
 
 private:
     TestServer m_server;
@@ -65,6 +67,45 @@ void TestWebMapPage::loadsTheVenuesPage()
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
     const QJsonArray failures = m_server.contractFailures();
     QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+}
+
+// Clicked links to another site go to the browser, a link with an unknown scheme is refused, and
+// the page stays.
+void TestWebMapPage::linksLeaveThePage()
+{
+    RecordingUrlOpener opener;
+    LocationsScreenState page(m_server.baseUrl() + QStringLiteral("/web"), true, &opener);
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showView(view, QStringLiteral("screens/places/LocationsScreen.qml"),
+                     {{QStringLiteral("state"), QVariant::fromValue(&page)}}, {1000, 640}));
+    QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
+    QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
+    QQuickItem *web = loader->property("item").value<QQuickItem *>();
+    QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("Lumtra Web"), 60000);
+    const QUrl shown = web->property("url").toUrl();
+
+    // Two links over the page's top left corner.
+    const QString links = QStringLiteral(
+        "const style = 'position:fixed;left:0;width:300px;height:40px;display:block;background:#fff';"
+        "document.body.insertAdjacentHTML('beforeend',"
+        "  `<a href=\"https://other.example/seite\" style=\"${style};top:0\">fremd</a>`"
+        "  + `<a href=\"foo:bar\" style=\"${style};top:60px\">foo</a>`);"
+        "document.title = 'Links';");
+    QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, links)));
+    QTRY_COMPARE(web->property("title").toString(), QStringLiteral("Links"));
+
+    const QUrl other(QStringLiteral("https://other.example/seite"));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(150, 20));
+    QTRY_COMPARE(opener.opened, QList<QUrl>{other});
+    // The unknown scheme goes nowhere; the click after it shows that it was handled.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(150, 80));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(150, 20));
+    QTRY_COMPARE(opener.opened.size(), 2);
+    QCOMPARE(opener.opened, (QList<QUrl>{other, other}));
+    QCOMPARE(web->property("url").toUrl(), shown);
+    QCOMPARE(web->property("title").toString(), QStringLiteral("Links"));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 
 int main(int argc, char *argv[])

@@ -1,5 +1,6 @@
 #include "qml_test_setup.h"
 
+#include "services/media/download_limits.h"
 #include "services/media/network_image_cache.h"
 #include "theme/app_style.h"
 #include "widgets/bubble/message_preview_provider.h"
@@ -7,6 +8,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QImageReader>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -26,6 +28,7 @@ void setUpQml(QQmlEngine &engine)
     static const bool registered = [] {
         qml_register_types_Lumtra();
         installAppStyle();
+        QImageReader::setAllocationLimit(DownloadLimits::decodedPictureMiB);
         return true;
     }();
     Q_UNUSED(registered);

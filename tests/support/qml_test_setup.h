@@ -12,8 +12,8 @@ class QQuickItem;
 class QQuickView;
 class QQuickWindow;
 
-// Makes the library's QML module, style, network image cache and message previews available to
-// an engine, as the program's start does.
+// Makes the library's QML module, style, network image cache, picture limits and message previews
+// available to an engine, as the program's start does.
 void setUpQml(QQmlEngine &engine);
 
 // Loads the library's `file` ("screens/sign_in/LoginScreen.qml") into `view` with its required

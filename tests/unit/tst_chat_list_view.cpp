@@ -2,6 +2,7 @@
 #include "chat_rest_fixture.h"
 #include "fake_window_control.h"
 #include "manual_timer.h"
+#include "markup_probe.h"
 #include "navigation/chat_split_context.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
@@ -141,6 +142,7 @@ private slots:
     void emptyState();
     void search_data();
     void search();
+    void markupIsShownAsText();
     void selectionFollowsTheOpenChat();
     void channelBrowserLevels_data();
     void channelBrowserLevels();
@@ -430,6 +432,23 @@ void TestChatListView::search()
 }
 
 // ---- Selection
+
+// A room name and a last message that look like HTML are shown as they are, and their picture is
+// never fetched.
+void TestChatListView::markupIsShownAsText()
+{
+    MarkupProbe probe(m_fx.server);
+    const QString name = probe.text(QStringLiteral("Punk-Kneipe"));
+    const QString body = probe.text(QStringLiteral("Bin dabei"));
+    start({room("chat-global", "group", name, 0, body, "2030-06-10T17:40:00Z")});
+    QTRY_COMPARE(textsOf(list(), QStringLiteral("chatTile"), QStringLiteral("chatName")), QStringList{name});
+    QVERIFY2(textOf(childNamed(list(), QStringLiteral("chatPreview"))).contains(body),
+             qPrintable(textOf(childNamed(list(), QStringLiteral("chatPreview")))));
+    QString failure = probe.check(*m_view, name);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    failure = probe.check(*m_view, body);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
 
 void TestChatListView::selectionFollowsTheOpenChat()
 {

@@ -25,6 +25,7 @@
 #include <QAbstractItemModelTester>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -121,6 +122,7 @@ private slots:
     void eachBubbleRowGetsItsBubble();
     void theCallPageOpensWithTheChat_data();
     void theCallPageOpensWithTheChat();
+    void mediaPrimingIsBounded();
 
 private:
     std::unique_ptr<ChatScreenState>
@@ -1073,6 +1075,64 @@ void TestChatScreen::cachePendingRide(const QString &requestId)
     older.createdAt = timeAt(899'997);
     cacheMessages({serverMessage(QStringLiteral("text"), 899'999), pending, older});
     QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+}
+
+// Opening a chat fetches pictures and voice messages ahead, at most three at a time, and nothing
+// of its files (50 of 100 MiB here) until a tap; closing the page ends the running downloads.
+void TestChatScreen::mediaPrimingIsBounded()
+{
+    QNetworkAccessManager network;
+    MediaFileCacheService media(network, m_services->folder.filePath(QStringLiteral("chat_media_cache")));
+    const QString base = m_fx.server.baseUrl();
+    QList<ChatMessage> messages;
+    for (int n = 0; n < 50; ++n) {
+        ChatMessage file = serverMessage(QStringLiteral("f-%1").arg(n), n - 1000);
+        file.type = QStringLiteral("file");
+        file.mediaUrl = base + QStringLiteral("/media/sized/104857600/f-%1.bin").arg(n);
+        file.fileSize = 104857600;
+        messages.append(file);
+    }
+    QStringList pictures;
+    for (int n = 0; n < 6; ++n) {
+        ChatMessage photo = serverMessage(QStringLiteral("p-%1").arg(n), n - 500);
+        photo.type = QStringLiteral("image");
+        pictures.append(QStringLiteral("/media/files/p-%1.png").arg(n));
+        photo.mediaUrl = base + pictures.last();
+        // Held by the double until the page lets go.
+        m_fx.server.setNextAnswer({.path = pictures.last(), .raw = QStringLiteral("x"), .delayMs = 120000});
+        messages.append(photo);
+    }
+    cacheMessages(messages);
+
+    ChatScreenState::Dependencies deps = m_services->dependencies();
+    deps.media = &media;
+    auto page = std::make_unique<ChatScreenState>(
+        ChatScreenState::Inputs{
+            .chatId = kalleChat, .title = QStringLiteral("Kalle"), .chatType = QStringLiteral("direct")},
+        std::move(deps));
+    const auto pictureRequests = [this, &pictures] {
+        QJsonArray requests;
+        for (const QString &path : std::as_const(pictures)) {
+            for (const QJsonValue &request : m_fx.server.requests(path))
+                requests.append(request);
+        }
+        return requests;
+    };
+    const auto allClosed = [&pictureRequests] {
+        for (const QJsonValue &request : pictureRequests()) {
+            if (!request[QStringLiteral("clientClosed")].toBool())
+                return false;
+        }
+        return true;
+    };
+    QTRY_COMPARE(pictureRequests().size(), MediaFileCacheService::maxPrimesAtOnce);
+    for (int n = 0; n < 50; ++n)
+        QVERIFY(m_fx.server.requests(QStringLiteral("/media/sized/104857600/f-%1.bin").arg(n)).isEmpty());
+
+    page->close();
+    QTRY_VERIFY(allClosed());
+    // The waiting ones went with the page.
+    QCOMPARE(pictureRequests().size(), MediaFileCacheService::maxPrimesAtOnce);
 }
 
 QTEST_GUILESS_MAIN(TestChatScreen)

@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 #include "app_radio.h"
+#include "markup_probe.h"
 #include "page_view_fixture.h"
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
@@ -87,16 +88,19 @@ private slots:
     void bandPage();
     void bandLinkOpens();
     void bandWithoutLinksOrEvents();
+    void bandDescriptionMarkupIsText();
     void errorText();
     void venuePage_data();
     void venuePage();
     void navigationOpensTheMapsSearch();
     void navigationWithoutBrowserSaysSo();
     void cardTapOpensTheEvent();
+    void eventWithoutSlugOpensById();
 
 private:
     // Stahlkappe as the seed has it, with its picture on the double.
-    void answerBand();
+    void answerBand(
+        const QString &description = QStringLiteral("Oi! aus dem Ruhrpott &ndash; laut, ehrlich, dreckig."));
     void answerVenue(const QString &slug, const QJsonObject &venue, const QJsonArray &events);
     void showBand(const QString &slug);
     void showVenue(const QString &slug);
@@ -140,14 +144,14 @@ void TestDetailPagesView::show(const QString &file, DetailPageState *state)
     QVERIFY(m_fx.show(file, {{QStringLiteral("state"), QVariant::fromValue(state)}}, {420, 1400}));
 }
 
-void TestDetailPagesView::answerBand()
+void TestDetailPagesView::answerBand(const QString &description)
 {
     const QJsonObject band{
         {"id", 11},
         {"name", "Stahlkappe"},
         {"slug", "stahlkappe"},
         {"image_url", m_fx.server.baseUrl() + QStringLiteral("/images/band-stahlkappe.png")},
-        {"description", "Oi! aus dem Ruhrpott &ndash; laut, ehrlich, dreckig."},
+        {"description", description},
         {"genres", QJsonArray{"Oi!", "Streetpunk"}},
         {"website", "https://stahlkappe.example"},
         {"facebook_url", "https://facebook.example/stahlkappe"},
@@ -239,6 +243,17 @@ void TestDetailPagesView::bandWithoutLinksOrEvents()
     QVERIFY(!item(QStringLiteral("locationCount"))->isVisible());
     QVERIFY(!item(QStringLiteral("bandMap")));
     QCOMPARE(m_opener.opened, QList<QUrl>());
+}
+
+// A band description that looks like HTML is shown as it is; its picture is never fetched.
+void TestDetailPagesView::bandDescriptionMarkupIsText()
+{
+    MarkupProbe probe(m_fx.server);
+    const QString description = probe.text(QStringLiteral("Oi!"));
+    answerBand(description);
+    showBand(QStringLiteral("stahlkappe"));
+    const QString failure = probe.check(*m_fx.view, description);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestDetailPagesView::errorText()
@@ -358,6 +373,16 @@ void TestDetailPagesView::cardTapOpensTheEvent()
     showVenue(QStringLiteral("kulturbunker-ost"));
     clickItem(*m_fx.view, shown(*m_fx.view, QStringLiteral("eventCard")).first());
     QCOMPARE(m_fx.shell->router.location(), QStringLiteral("/events/stahlkappe-rotz-und-wasser"));
+}
+
+// An event whose slug is empty opens by its id, not the bare "/events/".
+void TestDetailPagesView::eventWithoutSlugOpensById()
+{
+    answerVenue(QStringLiteral("kulturbunker-ost"), QJsonObject{{"name", "Kulturbunker Ost"}},
+                QJsonArray{eventJson(103, QString(), 4)});
+    showVenue(QStringLiteral("kulturbunker-ost"));
+    clickItem(*m_fx.view, shown(*m_fx.view, QStringLiteral("eventCard")).first());
+    QCOMPARE(m_fx.shell->router.location(), QStringLiteral("/events/103"));
 }
 
 QTEST_MAIN(TestDetailPagesView)

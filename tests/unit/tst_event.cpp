@@ -46,6 +46,25 @@ private slots:
 
     void init() { m_server.reset(); }
 
+    // The event page's location part: a blank slug gives way to the id.
+    void slugOrId_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("slugOrId");
+        QTest::newRow("slug") << QByteArray(R"({"id": 7, "slug": "punk-im-park"})") << "punk-im-park";
+        QTest::newRow("no slug") << QByteArray(R"({"id": 7})") << "7";
+        QTest::newRow("empty slug") << QByteArray(R"({"id": 7, "slug": ""})") << "7";
+        QTest::newRow("blank slug") << QByteArray(R"({"id": 7, "slug": "  "})") << "7";
+    }
+
+    void slugOrId()
+    {
+        QFETCH(QByteArray, json);
+        const std::optional<Event> event = Event::fromJson(QJsonDocument::fromJson(json).object());
+        QVERIFY(event);
+        QTEST(event->slugOrId(), "slugOrId");
+    }
+
     void readsFields_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -3,6 +3,7 @@
 #include "chat_rest_fixture.h"
 #include "event_page_fixture.h"
 #include "fake_share_sheet.h"
+#include "markup_probe.h"
 #include "navigation/route_page.h"
 #include "qml_test_setup.h"
 #include "recording_url_opener.h"
@@ -154,6 +155,7 @@ private slots:
     void tapsOpenTheirLocation_data();
     void tapsOpenTheirLocation();
     void ticketLinkOpensTheBrowser();
+    void attendeeMarkupIsText();
     void failedLoadShowsTheError();
     void routeShowsThePageInTheShell();
     void flyerOpensOverTheWindow();
@@ -335,6 +337,25 @@ void TestEventPageView::ticketLinkOpensTheBrowser()
     scrollTo(*m_view, button);
     clickItem(*m_view, button);
     QCOMPARE(m_opener.opened, (QList<QUrl>{QUrl(QStringLiteral("https://tickets.example/punk-im-park"))}));
+}
+
+// An attendee's name that looks like HTML is shown as it is in the travel lines; its picture is
+// never fetched.
+void TestEventPageView::attendeeMarkupIsText()
+{
+    MarkupProbe probe(m_server);
+    const QString name = probe.text(QStringLiteral("Jule"));
+    const QJsonObject attendee{{"id", "c2f8e3d5-6b7a-4f4e-8d9c-8b7a6f5e4d3c"},
+                               {"display_name", name},
+                               {"avatar_url", QJsonValue::Null},
+                               {"transport_mode", "train"}};
+    m_server.setNextAnswer(
+        {.path = QStringLiteral("/api/event-rsvp/101/attendees"), .body = QJsonArray{attendee}, .times = 10});
+    show(stahlkappe);
+    QTRY_VERIFY(item(QStringLiteral("travelLineTitle")));
+    scrollTo(*m_view, item(QStringLiteral("travelLineTitle")));
+    const QString failure = probe.check(*m_view, name);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestEventPageView::failedLoadShowsTheError()

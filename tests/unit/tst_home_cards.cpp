@@ -101,6 +101,30 @@ private slots:
         QCOMPARE(chip.value(QStringLiteral("since")).toString(), QString());
     }
 
+    // The cover loads from web addresses only, as the radio's does.
+    void chipCoverIsAWebAddress_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("https") << "https://radio.example/cover.jpg"
+                               << "https://radio.example/cover.jpg";
+        QTest::newRow("http") << "http://radio.example/cover.jpg"
+                              << "http://radio.example/cover.jpg";
+        QTest::newRow("local file") << "file:///home/alice/.ssh/id_ed25519"
+                                    << "";
+        QTest::newRow("resource") << "qrc:/Lumtra/app/Main.qml"
+                                  << "";
+    }
+
+    void chipCoverIsAWebAddress()
+    {
+        QFETCH(QString, art);
+        HomeCards::LiveStation live{.station = {.id = QStringLiteral("kellerfunk")}};
+        live.nowPlaying.art = art;
+        QTEST(HomeCards::liveChipRow(live, std::nullopt, {}, now).value(QStringLiteral("art")).toString(),
+              "shown");
+    }
+
     void chipOfALinkedStreamerWithADrink()
     {
         HomeCards::LiveStation live{.station = {.id = QStringLiteral("bruchwelle")}};
@@ -135,6 +159,19 @@ private slots:
         checkin.ts = now - 60;
         checkin.displayName = displayName;
         QTEST(HomeCards::drinkerTile(checkin, std::nullopt, {}, now).name, "name");
+    }
+
+    // An event with an empty slug opens by its id: a tap is never dead.
+    void eventTargetFallsBackToTheId()
+    {
+        const QDate today(2030, 6, 10);
+        Event withSlug{.id = QStringLiteral("101"), .slug = QStringLiteral("stahlkappe")};
+        Event emptySlug{.id = QStringLiteral("103"), .slug = QString()};
+        const QList<HomeFormat::DatedEvent> events{{withSlug, {today, today}}, {emptySlug, {today, today}}};
+        const QVariantList rows =
+            HomeCards::eventColumnRows(events, today, 100).first().value(QStringLiteral("events")).toList();
+        QCOMPARE(rows.at(0).toMap().value(QStringLiteral("target")).toString(), QStringLiteral("stahlkappe"));
+        QCOMPARE(rows.at(1).toMap().value(QStringLiteral("target")).toString(), QStringLiteral("103"));
     }
 
     void badgeJoinsTheEmojis()

@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 #include "app_rsvp.h"
 #include "home_feed_fixture.h"
+#include "markup_probe.h"
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
 #include "theme/app_theme.h"
@@ -161,6 +162,34 @@ private slots:
                           card->mapToScene(QPointF(card->width() / 2, 20)).toPoint());
         QTRY_COMPARE(m_home.router->location(),
                      QStringLiteral("/events/stahlkappe-rotz-und-wasser-2030-06-14"));
+    }
+
+    // A drinker's name that looks like HTML is shown as it is in the badge's tooltip; its
+    // picture is never fetched.
+    void drinkerNameMarkupIsText()
+    {
+        MarkupProbe probe(m_home.fx.server);
+        const QString name = probe.text(QStringLiteral("Kalle"));
+        const qint64 tenMinutesAgo = doubleNow.toSecsSinceEpoch() - 600;
+        const QJsonObject drinker{
+            {"key", "drinker-kalle"},
+            {"userId", ChatRestFixture::kalleId},
+            {"clientId", ChatRestFixture::kalleId},
+            {"displayName", name},
+            {"avatarUrl", QJsonValue::Null},
+            {"lastTs", tenMinutesAgo},
+            {"isActive", true},
+            {"drinks",
+             QJsonArray{QJsonObject{{"drink", "beer"}, {"drinkSubtype", "pils"}, {"ts", tenMinutesAgo}}}}};
+        m_home.fx.server.setNextAnswer(
+            {.path = QStringLiteral("/api/drinkers-24h"), .body = QJsonArray{drinker}, .times = 10});
+        QVERIFY(showWithoutEvents());
+        QQuickItem *badge = nullptr;
+        QTRY_VERIFY((badge = findItem(*m_view, QStringLiteral("drinkerBadge"))) && badge->isVisible());
+        QTest::mouseMove(m_view.get(),
+                         badge->mapToScene(QPointF(badge->width() / 2, badge->height() / 2)).toPoint());
+        const QString failure = probe.check(*m_view, name);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // Signed out with nobody drinking and no event: every section's hint.

@@ -4,8 +4,10 @@
 #include "test_server.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -311,6 +313,88 @@ private slots:
         QDir(m_dir->path()).mkdir(QStringLiteral("folder"));
         const QString path = local.isEmpty() ? QString() : m_dir->filePath(local);
         QCOMPARE(QCoro::waitFor(m_cache->storeFromLocalFile(url, path)), std::optional<QString>());
+        QCOMPARE(allFiles(), QStringList());
+    }
+
+    // Past its budget the cache drops the files used least recently. A hit counts as a use, and
+    // the order outlives a restart: a, used last in an earlier run two hours ago, is hit after
+    // the restart, so b (an hour ago) goes when c comes.
+    void evictsTheLeastRecentlyUsedPastItsBudget()
+    {
+        const qint64 budget = 2500;
+        QDir().mkpath(m_dir->filePath(QStringLiteral("src")));
+        const auto local = [this](const QString &name) {
+            const QString path = m_dir->filePath(QStringLiteral("src/") + name);
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray(1000, 'x'));
+            return path;
+        };
+        const auto store = [&](const QString &name) {
+            return QCoro::waitFor(m_cache->storeFromLocalFile(fileUrl(name), local(name)));
+        };
+        const auto lastUsed = [](const std::optional<QString> &path, int hoursAgo) {
+            QFile file(*path);
+            return file.open(QIODevice::Append) &&
+                   file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo),
+                                    QFileDevice::FileModificationTime);
+        };
+        m_cache = std::make_unique<MediaFileCacheService>(m_network, cacheFolder(), budget);
+        const std::optional<QString> a = store(QStringLiteral("a.bin"));
+        const std::optional<QString> b = store(QStringLiteral("b.bin"));
+        QVERIFY(a && b);
+        QVERIFY(lastUsed(a, 2));
+        QVERIFY(lastUsed(b, 1));
+
+        m_cache = std::make_unique<MediaFileCacheService>(m_network, cacheFolder(), budget);
+        QCOMPARE(download(fileUrl(QStringLiteral("a.bin"))), a);
+        const std::optional<QString> c = store(QStringLiteral("c.bin"));
+        QVERIFY(c);
+        QVERIFY(QFile::exists(*a));
+        QVERIFY(!QFile::exists(*b));
+        QVERIFY(QFile::exists(*c));
+        // The hit needed no download.
+        QCOMPARE(m_server.requests(QStringLiteral("/media/files/a.bin")).size(), 0);
+
+        // A download past the budget evicts too, never the file it just placed.
+        const std::optional<QString> d =
+            download(m_server.baseUrl() + QStringLiteral("/media/sized/1000/d.bin"));
+        QVERIFY(d);
+        QVERIFY(QFile::exists(*d));
+        QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files).size(), 2);
+    }
+
+    // Pictures and voice messages up to the small size are fetched ahead; files, videos, audio
+    // files and larger media wait for a tap.
+    void primesOnlySmallPicturesAndVoice_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("primed");
+        const qint64 unknown = -1;
+        QTest::newRow("picture") << "image" << qint64(200'000) << true;
+        QTest::newRow("picture of unknown size") << "image" << unknown << true;
+        QTest::newRow("large picture") << "image" << MediaFileCacheService::primeMaxBytes + 1 << false;
+        QTest::newRow("voice") << "voice" << qint64(40'000) << true;
+        QTest::newRow("file") << "file" << qint64(1000) << false;
+        QTest::newRow("video") << "video" << qint64(1000) << false;
+        QTest::newRow("audio file") << "audio" << qint64(1000) << false;
+    }
+
+    void primesOnlySmallPicturesAndVoice()
+    {
+        QFETCH(QString, type);
+        QFETCH(qint64, size);
+        QTEST(MediaFileCacheService::primesAhead(type, size < 0 ? std::nullopt : std::optional(size)),
+              "primed");
+    }
+
+    // A prime stops past the small size even when the size was not known before.
+    void primeStopsPastItsSize()
+    {
+        const QString url = m_server.baseUrl() + QStringLiteral("/media/sized/%1/big.jpg?unannounced")
+                                                     .arg(MediaFileCacheService::primeMaxBytes + 1);
+        QCOMPARE(QCoro::waitFor(m_cache->prime(url, this)), std::nullopt);
         QCOMPARE(allFiles(), QStringList());
     }
 };

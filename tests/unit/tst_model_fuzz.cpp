@@ -1,13 +1,24 @@
+#include "data/beer_checkin.h"
 #include "data/drink_catalog.h"
+#include "data/event_location.h"
+#include "data/gathering.h"
+#include "data/lenient_json.h"
 #include "models/band.h"
+#include "models/card_body.h"
+#include "models/card_event.h"
 #include "models/chat_member.h"
 #include "models/chat_message.h"
 #include "models/chat_message_preview.h"
 #include "models/chat_room.h"
 #include "models/chat_user.h"
 #include "models/chat_user_profile.h"
+#include "models/event.h"
+#include "models/event_attendee.h"
+#include "models/event_band.h"
+#include "models/event_travel_status.h"
 #include "models/friend_overview.h"
 #include "models/gathering_chat_session.h"
+#include "models/location.h"
 #include "models/message_deleted_event.h"
 #include "models/message_edited_event.h"
 #include "models/message_reaction_detail.h"
@@ -15,10 +26,17 @@
 #include "models/now_playing.h"
 #include "models/presence_event.h"
 #include "models/public_channel.h"
+#include "models/qr_poll_answer.h"
 #include "models/reaction_event.h"
 #include "models/recent_drinker24h.h"
+#include "models/ride_request_card_data.h"
 #include "models/streamer_info.h"
+#include "models/ticket_offer.h"
+#include "models/ticket_offer_card_data.h"
+#include "models/ticket_review_card_data.h"
 #include "models/typing_event.h"
+#include "models/upload_result.h"
+#include "models/voice_participant.h"
 #include "models/voice_participants_event.h"
 #include "utils/json_fields.h"
 #include "utils/remote_image_url.h"
@@ -29,15 +47,24 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
-// Throws random, truncated and mangled JSON at every reader. Run it in the sanitizer build too
-// (LUMTRA_SANITIZE): besides "no crash", it checks what must hold for any input.
+// Throws random, truncated and mangled JSON at every reader of models/ and data/. Run it in the
+// sanitizer build too (LUMTRA_SANITIZE): besides "no crash", it checks what must hold for any
+// input. The benchmark build (bench_model_fuzz) runs the same with LUMTRA_FUZZ_ROUNDS rounds each.
 namespace {
 
 constexpr quint32 seed = 20240501;
+#ifdef LUMTRA_FUZZ_ROUNDS
+constexpr int mangledRounds = LUMTRA_FUZZ_ROUNDS;
+constexpr int generatedRounds = LUMTRA_FUZZ_ROUNDS;
+#else
 constexpr int mangledRounds = 4000;
 constexpr int generatedRounds = 4000;
+#endif
+// Inputs given to the readers so far.
+qint64 fed = 0;
 
 const QList<QByteArray> &corpus()
 {
@@ -78,6 +105,26 @@ const QList<QByteArray> &corpus()
         R"({"station":{"listen_url":"https://x/listen/a/radio.mp3?sid=1"},"live":{"is_live":true,"streamer_name":"DJ",
             "broadcast_start":1714564800,"art":null},"now_playing":{"duration":215,"elapsed":42,
             "song":{"title":"Hafenkante","artist":"Rotz & Wasser","art":"https://x/c.png"}}})",
+        R"({"id":101,"title":"Stahlkappe &amp; Rotz","slug":"stahlkappe","start_date":"2030-06-14","end_date":"2030-06-15",
+            "start_time":"20:00","location_name":"Bunker","location_lat":"52.5","location_lon":13.4,"price":"12,50",
+            "bands":[{"band_id":11,"band_name":"Stahlkappe","slug":"stahlkappe"},{"id":"x"}],"ticket_url":"https://t"})",
+        R"({"id":"u-1","display_name":"Jule","avatar_url":null,"transport_mode":"ride_with","ride_driver_user_id":"u-2",
+            "car_seats_free":"2","couch_spots_free":1,"sleep_mode":"couch_host","attending":true,"plan":{"mode":"car"}})",
+        R"({"id":5,"name":"Zum Kellerloch","slug":"kellerloch","lat":"52.1","lng":13,"address":"Weg 1","city":"Berlin",
+            "image_url":"/v.png","events":[{"id":1}],"website":"https://k"})",
+        R"({"event_id":"101","user_id":"u-2","display_name":"Bernd","transfer_method":"post","price_eur":"12,5",
+            "ticket_count_total":"3","ticket_count_available":2000000000,"mutual_friends_count":1.7,
+            "has_activity":"YES ","is_mine":1})",
+        R"({"requestType":"seat_offer","requesterName":"Jule","eventId":"101","eventSlug":"","eventTitle":"E",
+            "eventFlyerUrl":"/f.png","eventDate":"2030-06-14","locationName":"L","seats":2,"status":"open",
+            "requesterId":"u","offerId":7,"ticketCount":"2","priceEur":5.5,"rating":"up"})",
+        R"({"status":"confirmed","token":"t","userId":"u","displayName":"D","needsPseudonym":false,"ok":true,
+            "url":"/m/a.png","fileName":"a.png","fileSize":"12","mimeType":"image/png","expires_at":1})",
+        R"({"id":"g-77","status":"active","chat_id":"chat-77","venue_name":"Dosenbar","participants":[{"user_id":"u",
+            "display_name":"K","drink":"beer","drinks_since_start":"3","joined_at":1714564800}],"started_at":1714564800,
+            "lat":52,"lng":"13","client_id":"c","ts":"1714564800","drink":"beer","drink_subtype":null})",
+        R"([{"client_id":"c","display_name":"K","drink":"beer","ts":1714564800,"lat":52.5,"lng":13.4},
+            {"id":1,"name":"V","lat":"x","lng":null},{"id":"g","participants":[]}])",
     };
     return texts;
 }
@@ -203,7 +250,59 @@ const QList<const char *> &knownKeys()
                                           "artist",
                                           "streamer_name",
                                           "broadcast_start",
-                                          "elapsed"};
+                                          "elapsed",
+                                          "start_date",
+                                          "end_date",
+                                          "start_time",
+                                          "location_name",
+                                          "location_lat",
+                                          "location_lon",
+                                          "price",
+                                          "bands",
+                                          "band_id",
+                                          "band_name",
+                                          "ticket_url",
+                                          "ride_driver_user_id",
+                                          "couch_spots_free",
+                                          "sleep_mode",
+                                          "attending",
+                                          "plan",
+                                          "lat",
+                                          "lng",
+                                          "address",
+                                          "city",
+                                          "user_id",
+                                          "transfer_method",
+                                          "price_eur",
+                                          "ticket_count_total",
+                                          "ticket_count_available",
+                                          "mutual_friends_count",
+                                          "has_activity",
+                                          "is_mine",
+                                          "eventId",
+                                          "eventSlug",
+                                          "eventTitle",
+                                          "eventFlyerUrl",
+                                          "eventDate",
+                                          "locationName",
+                                          "seats",
+                                          "status",
+                                          "requesterId",
+                                          "offerId",
+                                          "ticketCount",
+                                          "priceEur",
+                                          "rating",
+                                          "token",
+                                          "needsPseudonym",
+                                          "ok",
+                                          "url",
+                                          "mimeType",
+                                          "venue_name",
+                                          "drinks_since_start",
+                                          "joined_at",
+                                          "started_at",
+                                          "client_id",
+                                          "drink_subtype"};
     return keys;
 }
 
@@ -376,6 +475,7 @@ void checkMessage(const ChatMessage &message)
 
 void feedEveryReader(const QJsonObject &object, const QJsonValue &value)
 {
+    ++fed;
     if (const std::optional<ChatMessage> message = ChatMessage::fromJson(object))
         checkMessage(*message);
     if (const std::optional<ChatRoom> room = ChatRoom::fromJson(object)) {
@@ -433,7 +533,48 @@ void feedEveryReader(const QJsonObject &object, const QJsonValue &value)
     if (const std::optional<VoiceParticipantsEvent> voice = VoiceParticipantsEvent::fromJson(object))
         QVERIFY(voice->participants.size() <= object.value(u"participants").toArray().size());
 
+    // Events, venues, travel and tickets.
+    if (const std::optional<Event> event = Event::fromJson(object)) {
+        if (!event->slug || event->slug->trimmed().isEmpty())
+            QCOMPARE(event->slugOrId(), event->id);
+        QVERIFY(!event->price || std::isfinite(*event->price));
+    }
+    EventAttendee::fromJson(object);
+    EventBand::fromJson(object);
+    EventTravelStatus::fromJson(object);
+    Location::fromJson(object);
+    const TicketOffer offer = TicketOffer::fromJson(object);
+    QVERIFY(std::isfinite(offer.priceEur));
+    const JsonFields fields(object);
+    CardEvent::fromBody(fields);
+    CardEvent::fromRow(fields);
+    RideRequestCardData::fromApi(object);
+    QrPollAnswer::fromJson(object);
+    UploadResult::fromServerJson(object, QStringLiteral("image"));
+    VoiceParticipant::fromJson(object);
+
+    // Live drink data: records and lists, all or nothing.
+    BeerCheckin::fromJson(object);
+    EventLocation::fromJson(object);
+    Gathering::fromJson(object);
+    GatheringParticipant::fromJson(object);
+    const QJsonArray list = value.isArray() ? value.toArray() : QJsonArray{object};
+    BeerCheckin::listFromJson(list);
+    EventLocation::listFromJson(list);
+    Gathering::listFromJson(list);
+    LenientJson::toDouble(value);
+    LenientJson::toInt(value);
+    LenientJson::toText(value);
+
     const QString text = jsonTextForm(value);
+    // Card messages carry their JSON as the message's text.
+    const QString body = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    for (const QString &card : {body, text}) {
+        cardBodyObject(card);
+        RideRequestCardData::fromMessageBody(card);
+        TicketOfferCardData::fromMessageBody(card);
+        TicketReviewCardData::fromMessageBody(card);
+    }
     QVERIFY(!ChatMessagePreview::humanizeBody(text, text).isEmpty());
     QVERIFY(!hasLoneSurrogate(sanitizeUtf16(text)));
     normalizeRemoteImageUrl(text);
@@ -483,6 +624,8 @@ private slots:
                                  QString::fromUtf8(QJsonDocument(nested).toJson())));
         }
     }
+
+    void cleanupTestCase() { qInfo("%lld inputs fed to the readers", fed); }
 };
 
 QTEST_GUILESS_MAIN(TestModelFuzz)

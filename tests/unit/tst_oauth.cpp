@@ -51,6 +51,7 @@ private slots:
     void pageShowsFailures();
     void emailLinks();
     void linkListenerEndsWithThePage();
+    void linkDuringASignInIsIgnored();
     void closingThePageCancelsItsSignIn();
     void viewButtons();
     void viewAppleOnlyWhereOffered_data();
@@ -380,10 +381,41 @@ void TestOAuth::linkListenerEndsWithThePage()
     QTest::qWait(50);
     QCOMPARE(setup.provider.calls.size(), 1);
 
-    // The next page handles the start link again; the used address is gone, so it asks.
+    // The start link was taken once: its one-time code is used, the next page does not read it.
+    QVERIFY(!setup.links.startLink);
     auto again = setup.page();
-    QTRY_VERIFY(again->emailDialogOpen());
+    QVERIFY(!again->emailDialogOpen());
     QCOMPARE(setup.provider.calls.size(), 1);
+}
+
+// A sign-in link that arrives while a provider sign-in runs is ignored: it cannot start a second
+// sign-in that would replace the session.
+void TestOAuth::linkDuringASignInIsIgnored()
+{
+    addAccount({});
+    m_server.setNextAnswer({.method = QStringLiteral("POST"),
+                            .path = QStringLiteral("/api/auth/oauth"),
+                            .status = 401,
+                            .body = QJsonObject{{QStringLiteral("error"), QStringLiteral("nein")}},
+                            .delayMs = 300});
+    const QString link = QStringLiteral("https://lumtra.example/__/auth/action?mode=signIn&oobCode=xyz");
+    Setup setup(m_server.baseUrl());
+    setup.provider.emailLinks = {link};
+    setup.fixture.preferences.setString(QStringLiteral("email_signin_pending"),
+                                        QStringLiteral("a@b.example"));
+    auto page = setup.page();
+    page->signInWithGoogle();
+    QTRY_COMPARE(m_server.requests(QStringLiteral("/api/auth/oauth")).size(), 1);
+    setup.links.receive(link);
+    QTRY_VERIFY(!page->busy());
+    QCOMPARE(page->errorText(), QStringLiteral("Anmeldung abgebrochen."));
+    QCOMPARE(setup.provider.calls, QStringList{QStringLiteral("signIn Google")});
+    QCOMPARE(m_server.requests(QStringLiteral("/api/auth/oauth")).size(), 1);
+
+    // Once it has ended, the same link signs in.
+    setup.links.receive(link);
+    QTRY_COMPARE(setup.fixture.router.location(), QStringLiteral("/chats"));
+    QCOMPARE(setup.provider.calls.last(), QStringLiteral("signInWithEmailLink a@b.example ") + link);
 }
 
 void TestOAuth::closingThePageCancelsItsSignIn()

@@ -1,6 +1,7 @@
 #include "app/profile_sheet_host.h"
 #include "app_radio.h"
 #include "chat_rest_fixture.h"
+#include "markup_probe.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
 #include "screens/profile/user_profile_sheet.h"
@@ -27,6 +28,7 @@ private slots:
     }
     void init();
     void cleanup();
+    void markupInNamesIsText();
 
     void ratings_data();
     void ratings();
@@ -375,6 +377,41 @@ void TestProfileSheet::avatarOpensThePictureAboveTheSheet()
     QTRY_VERIFY(!findItem(view, QStringLiteral("viewerClose")));
     QVERIFY(host.sheet());
     QVERIFY(findItem(view, QStringLiteral("profileAvatar"))->isVisible());
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+// A member's name that looks like HTML is shown as it is in the profile sheet, a confirmation
+// that names it and a snack bar; its picture is never fetched.
+void TestProfileSheet::markupInNamesIsText()
+{
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(m_shell->show(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    MarkupProbe probe(m_fx.server);
+
+    const QString sheetName = probe.text(QStringLiteral("Bernd"));
+    m_shell->profileSheets.showUserProfileSheet({.displayName = sheetName, .returnTo = "/", .userId = "u9"});
+    QString failure = probe.check(view, sheetName);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_shell->profileSheets.sheetClosed();
+
+    const QString dialogName = probe.text(QStringLiteral("Jule"));
+    QCoro::Task<bool> asking = m_shell->dialogs.confirm(
+        {.title = QStringLiteral("Nachricht löschen?"),
+         .text = QStringLiteral("Die Nachricht von %1 wird gelöscht.").arg(dialogName),
+         .cancelLabel = QStringLiteral("Abbrechen"),
+         .confirmLabel = QStringLiteral("Löschen"),
+         .destructive = true});
+    failure = probe.check(view, dialogName);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_shell->dialogs.answer(m_shell->dialogs.currentId(), false);
+    QVERIFY(QCoro::waitFor(asking) == false);
+
+    const QString snackName = probe.text(QStringLiteral("Kalle"));
+    m_shell->snackBars.show(QStringLiteral("%1 ist jetzt dein Freund.").arg(snackName));
+    failure = probe.check(view, snackName);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 

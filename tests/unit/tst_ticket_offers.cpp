@@ -114,6 +114,7 @@ private slots:
     void saveFailures_data();
     void saveFailures();
     void markSoldAndRemove();
+    void countSheetsStayBounded();
     void changeFailures_data();
     void changeFailures();
     void withoutTokenChangesSendNothing();
@@ -543,6 +544,33 @@ void TestTicketOffers::withoutTokenChangesSendNothing()
     QCOMPARE(m_shell->router.location(), QStringLiteral("/oauth-login"));
     QVERIFY(!m_shell->dialogs.open());
     QVERIFY(m_server.requests().isEmpty());
+}
+
+// A count from the server far beyond what an offer holds builds sheets of at most 20 entries.
+void TestTicketOffers::countSheetsStayBounded()
+{
+    const QJsonObject own{{"event_id", "101"},
+                          {"user_id", ChatRestFixture::aliceId},
+                          {"display_name", "Du"},
+                          {"transfer_method", "on_site"},
+                          {"price_eur", 5},
+                          {"ticket_count_total", 2000000000},
+                          {"ticket_count_available", "2000000000"},
+                          {"is_mine", true}};
+    QJsonObject other = own;
+    other.insert("user_id", ChatRestFixture::berndId);
+    other.insert("display_name", "Bernd");
+    other.insert("is_mine", false);
+    m_server.setNextAnswer({.path = offersPath, .body = QJsonArray{own, other}});
+    load();
+    QVERIFY(m_offers->hasOwnOffer());
+    m_offers->markSold();
+    QCOMPARE(m_offers->countChoices().size(), TicketOfferSheetState::maxCount);
+    QCOMPARE(m_offers->countChoices().last(), QStringLiteral("20 Tickets als verkauft markieren"));
+    m_offers->closeCountSheet();
+    m_offers->requestTickets(0);
+    QCOMPARE(m_offers->countChoices().size(), TicketOfferSheetState::maxCount);
+    QCOMPARE(m_offers->countChoices().last(), QStringLiteral("20 Tickets anfragen"));
 }
 
 void TestTicketOffers::askingGoesToTheSellersChat()

@@ -1,4 +1,5 @@
 #include "qml_test_setup.h"
+#include "recording_url_opener.h"
 #include "screens/places/locations_screen.h"
 #include "widgets/desktop_web_map_fallback.h"
 
@@ -15,6 +16,8 @@ private slots:
     void address_data();
     void address();
     void venuesPage();
+    void navigation_data();
+    void navigation();
     void viewStaysEmptyOffscreen();
 };
 
@@ -48,6 +51,51 @@ void TestWebMapFallback::venuesPage()
     QCOMPARE(page.webPage()->title(), QStringLiteral("Locations"));
     QCOMPARE(page.webPage()->address(), QUrl(QStringLiteral("http://127.0.0.1:9/web/#/locations")));
     QVERIFY(page.webPage()->showsWebView());
+}
+
+void TestWebMapFallback::navigation_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("mainFrame");
+    QTest::addColumn<bool>("linkClicked");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("toBrowser");
+
+    QTest::newRow("the page") << "https://web.example/#/locations" << true << false << true << false;
+    QTest::newRow("another page of the site")
+        << "https://web.example/bands?x=1" << true << true << true << false;
+    QTest::newRow("link to another site") << "https://other.example/" << true << true << false << true;
+    QTest::newRow("plain http elsewhere") << "http://other.example/" << true << true << false << true;
+    QTest::newRow("same host, other port") << "https://web.example:8443/" << true << true << false << true;
+    QTest::newRow("same host, plain http") << "http://web.example/" << true << true << false << true;
+    QTest::newRow("redirect to another site") << "https://other.example/" << true << false << false << false;
+    QTest::newRow("frame from another site")
+        << "https://video.example/embed" << false << false << true << false;
+    QTest::newRow("unknown scheme") << "foo:bar" << true << true << false << false;
+    QTest::newRow("file") << "file:///etc/passwd" << true << true << false << false;
+    QTest::newRow("javascript frame") << "javascript:alert(1)" << false << true << false << false;
+}
+
+void TestWebMapFallback::navigation()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, mainFrame);
+    QFETCH(bool, linkClicked);
+    QFETCH(bool, accepted);
+    QFETCH(bool, toBrowser);
+    RecordingUrlOpener opener;
+    const DesktopWebMapFallbackState state({.title = QStringLiteral("Locations"),
+                                            .path = QStringLiteral("/locations"),
+                                            .webAppUrl = QStringLiteral("https://web.example"),
+                                            .opener = &opener});
+    QCOMPARE(state.acceptNavigation(QUrl(url), mainFrame, linkClicked), accepted);
+    QCOMPARE(opener.opened, toBrowser ? QList<QUrl>{QUrl(url)} : QList<QUrl>());
+
+    // A new window: web addresses to the browser, nothing else.
+    opener.opened.clear();
+    state.openWindow(QUrl(url));
+    const bool webAddress = url.startsWith(QLatin1StringView("http"));
+    QCOMPARE(opener.opened, webAddress ? QList<QUrl>{QUrl(url)} : QList<QUrl>());
 }
 
 void TestWebMapFallback::viewStaysEmptyOffscreen()

@@ -74,6 +74,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: screen.state.info !== ""
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: screen.state.info
                 color: AppTheme.warning
                 font.family: AppTheme.fontFamily
@@ -99,6 +100,7 @@ Rectangle {
                     spacing: 6
 
                     Text {
+                        textFormat: Text.PlainText
                         text: field.stationName
                         color: AppTheme.text
                         font.family: AppTheme.fontFamily

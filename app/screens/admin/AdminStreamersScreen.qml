@@ -85,6 +85,7 @@ Rectangle {
 
                         Text {
                             objectName: "streamerName"
+                            textFormat: Text.PlainText
                             text: card.name
                             elide: Text.ElideRight
                             Layout.maximumWidth: implicitWidth
@@ -106,6 +107,7 @@ Rectangle {
 
                                 objectName: "stationBadge"
                                 anchors.centerIn: parent
+                                textFormat: Text.PlainText
                                 text: card.stationId
                                 color: AppTheme.mutedText
                                 font.family: AppTheme.fontFamily
@@ -136,6 +138,7 @@ Rectangle {
 
                         Text {
                             objectName: "linkedName"
+                            textFormat: Text.PlainText
                             text: card.linkedDisplayName !== "" ? card.linkedDisplayName : card.linkedUserId
                             color: AppTheme.primary
                             font.family: AppTheme.fontFamily

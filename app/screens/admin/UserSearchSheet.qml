@@ -91,6 +91,7 @@ BottomSheet {
 
                     Text {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: row.displayName
                         elide: Text.ElideRight
                         color: AppTheme.text

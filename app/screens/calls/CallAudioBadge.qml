@@ -39,6 +39,7 @@ Rectangle {
         Text {
             objectName: "badgeLabel"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: badge.entry.label
             color: "white"
             font.family: AppTheme.fontFamily

@@ -66,6 +66,7 @@ Item {
         anchors.top: circle.bottom
         anchors.topMargin: 6
         anchors.horizontalCenter: parent.horizontalCenter
+        textFormat: Text.PlainText
         text: button.label
         color: AppTheme.mutedText
         font.family: AppTheme.fontFamily

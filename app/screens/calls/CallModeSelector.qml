@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import Lumtra
 
 // The four layouts of a joined call, as a dark pill of icon buttons.
@@ -59,8 +58,10 @@ Rectangle {
                     id: hover
                 }
 
-                ToolTip.visible: hover.hovered
-                ToolTip.text: modeButton.modelData.tip
+                PlainToolTip {
+                    visible: hover.hovered
+                    text: modeButton.modelData.tip
+                }
 
                 TapHandler {
                     onTapped: selector.callState.selectLayoutMode(modeButton.index)

@@ -56,6 +56,7 @@ Rectangle {
 
             Text {
                 objectName: "tileLabel"
+                textFormat: Text.PlainText
                 text: tile.entry.label
                 color: "white"
                 font.family: AppTheme.fontFamily

@@ -50,6 +50,7 @@ Rectangle {
         Text {
             anchors.centerIn: parent
             visible: text !== ""
+            textFormat: Text.PlainText
             text: call.callState.emptyVideoText
             color: AppTheme.mutedText
             font.family: AppTheme.fontFamily

@@ -85,6 +85,7 @@ Rectangle {
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: lobby.callState.title
             color: "white"
             font.family: AppTheme.fontFamily
@@ -95,6 +96,7 @@ Rectangle {
         Text {
             objectName: "lobbyCount"
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: lobby.callState.lobbyCountText
             color: AppTheme.mutedText
             font.family: AppTheme.fontFamily

@@ -102,6 +102,7 @@ Item {
                         objectName: "channelName"
                         width: parent.width
                         elide: Text.ElideRight
+                        textFormat: Text.PlainText
                         text: row.name
                         font.weight: Font.DemiBold
                         color: AppTheme.text
@@ -112,6 +113,7 @@ Item {
                         width: parent.width
                         elide: Text.ElideRight
                         maximumLineCount: 1
+                        textFormat: Text.PlainText
                         text: row.subtitle
                         color: AppTheme.mutedText
                     }

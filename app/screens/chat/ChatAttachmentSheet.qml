@@ -67,6 +67,7 @@ BottomSheet {
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: entry.modelData.title
                     color: AppTheme.text
                     font.family: AppTheme.fontFamily

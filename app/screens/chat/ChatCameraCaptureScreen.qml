@@ -41,6 +41,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: 24
         visible: page.state.error !== ""
+        textFormat: Text.PlainText
         text: page.state.error
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

@@ -69,6 +69,7 @@ Column {
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: chip.modelData.displayName
                 color: AppTheme.primary
                 font.family: AppTheme.fontFamily
@@ -132,6 +133,7 @@ Column {
 
                 Text {
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: view.composer.replySenderName
                     elide: Text.ElideRight
                     color: AppTheme.primary

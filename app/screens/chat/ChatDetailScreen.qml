@@ -17,6 +17,7 @@ Rectangle {
     color: AppTheme.pageBackground
 
     component Caption: Text {
+        textFormat: Text.PlainText
         Layout.leftMargin: 16
         Layout.topMargin: 16
         color: AppTheme.mutedText
@@ -41,6 +42,7 @@ Rectangle {
             id: badgeText
 
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: badge.label
             color: badge.tint
             font.family: AppTheme.fontFamily
@@ -148,6 +150,7 @@ Rectangle {
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
                                     visible: segment.selected
+                                    textFormat: Text.PlainText
                                     text: segment.modelData.label
                                     color: AppTheme.text
                                     font.family: AppTheme.fontFamily
@@ -223,6 +226,7 @@ Rectangle {
 
                                     Text {
                                         objectName: "memberName"
+                                        textFormat: Text.PlainText
                                         text: memberRow.modelData.name
                                         color: AppTheme.text
                                         font.family: AppTheme.fontFamily
@@ -238,6 +242,7 @@ Rectangle {
                                 Text {
                                     objectName: "memberPresence"
                                     Layout.fillWidth: true
+                                    textFormat: Text.PlainText
                                     text: memberRow.modelData.presenceText
                                     color: AppTheme.mutedText
                                     font.family: AppTheme.fontFamily
@@ -246,6 +251,7 @@ Rectangle {
                                 Text {
                                     Layout.fillWidth: true
                                     visible: text !== ""
+                                    textFormat: Text.PlainText
                                     text: memberRow.modelData.travelLabel
                                     color: AppTheme.primary
                                     font.family: AppTheme.fontFamily
@@ -303,6 +309,7 @@ Rectangle {
                             }
                             Text {
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: screen.state.leaveSubtitle
                                 color: AppTheme.mutedText
                                 font.family: AppTheme.fontFamily

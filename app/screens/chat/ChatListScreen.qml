@@ -63,6 +63,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 visible: !screen.state.loading && screen.state.errorText !== ""
+                textFormat: Text.PlainText
                 text: screen.state.errorText
                 color: AppTheme.mutedText
             }
@@ -166,6 +167,7 @@ Item {
 
                                     Label {
                                         anchors.centerIn: parent
+                                        textFormat: Text.PlainText
                                         text: contact.initial
                                         color: AppTheme.text
                                     }
@@ -178,6 +180,7 @@ Item {
                                         objectName: "contactName"
                                         width: parent.width
                                         elide: Text.ElideRight
+                                        textFormat: Text.PlainText
                                         text: contact.displayName
                                         font.weight: Font.DemiBold
                                         color: AppTheme.text
@@ -206,6 +209,7 @@ Item {
                         rightPadding: 16
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
                         text: screen.state.noContactsText
                         color: AppTheme.mutedText
                     }

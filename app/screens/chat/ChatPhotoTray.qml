@@ -24,8 +24,10 @@ Rectangle {
         width: 24
         height: 20
         hoverEnabled: true
-        ToolTip.visible: button.hovered
-        ToolTip.text: button.tooltip
+        PlainToolTip {
+            visible: button.hovered
+            text: button.tooltip
+        }
         contentItem: MdIcon {
             glyph: button.glyph
             iconColor: AppTheme.mutedText
@@ -53,6 +55,7 @@ Rectangle {
             Text {
                 objectName: "trayCount"
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: tray.attachments.trayCountText
                 color: AppTheme.primary
                 font.family: AppTheme.fontFamily
@@ -112,6 +115,7 @@ Rectangle {
 
                         Text {
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: tray.attachments.trayMoreText
                             color: AppTheme.onCamera
                             font.family: AppTheme.fontFamily

@@ -47,6 +47,7 @@ Rectangle {
                 id: dayText
 
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: dayLabel.label
                 color: AppTheme.mutedText
                 font.family: AppTheme.fontFamily
@@ -83,6 +84,7 @@ Rectangle {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: person.named
+                textFormat: Text.PlainText
                 text: person.modelData.name
                 color: AppTheme.mutedText
                 font.family: AppTheme.fontFamily
@@ -92,6 +94,7 @@ Rectangle {
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: person.modelData.emojis
                 font.pixelSize: 13
             }
@@ -300,6 +303,7 @@ Rectangle {
 
                                 Text {
                                     objectName: "drinkCount"
+                                    textFormat: Text.PlainText
                                     text: "Trink-Status (" + row.drinkCount + ")"
                                     color: AppTheme.mutedText
                                     font.family: AppTheme.fontFamily
@@ -485,6 +489,7 @@ Rectangle {
 
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: "+" + screen.state.voiceRailMore
                     color: AppTheme.text
                     font.family: AppTheme.fontFamily
@@ -535,6 +540,7 @@ Rectangle {
 
                 Text {
                     objectName: "typingText"
+                    textFormat: Text.PlainText
                     text: screen.state.typingText
                     color: AppTheme.mutedText
                     font.family: AppTheme.fontFamily

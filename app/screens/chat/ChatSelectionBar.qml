@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Material
 import Lumtra
 
 // In place of the conversation's header while a message is selected: close, the message's text
@@ -52,8 +51,10 @@ Item {
             onTapped: action.tapped()
         }
 
-        ToolTip.visible: hover.hovered
-        ToolTip.text: action.label
+        PlainToolTip {
+            visible: hover.hovered
+            text: action.label
+        }
     }
 
     Flickable {

@@ -50,6 +50,7 @@ ItemDelegate {
                 objectName: "chatName"
                 width: parent.width
                 elide: Text.ElideRight
+                textFormat: Text.PlainText
                 text: tile.name
                 font.weight: Font.DemiBold
                 color: AppTheme.text
@@ -60,6 +61,7 @@ ItemDelegate {
                 width: parent.width
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                textFormat: Text.PlainText
                 text: tile.preview
                 color: AppTheme.mutedText
             }
@@ -78,6 +80,7 @@ ItemDelegate {
                 objectName: "chatTime"
                 anchors.right: parent.right
                 visible: tile.timeLabel !== ""
+                textFormat: Text.PlainText
                 text: tile.timeLabel
                 font: AppTheme.bodySmall
                 color: AppTheme.mutedText
@@ -94,6 +97,7 @@ ItemDelegate {
                 rightPadding: 6
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
+                textFormat: Text.PlainText
                 text: String(tile.unreadCount)
                 font: AppTheme.bodySmall
                 color: AppTheme.onPrimary

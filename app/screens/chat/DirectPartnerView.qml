@@ -23,6 +23,7 @@ ColumnLayout {
     }
     Text {
         Layout.alignment: Qt.AlignHCenter
+        textFormat: Text.PlainText
         text: view.partner.displayName ?? ""
         color: AppTheme.text
         font.family: AppTheme.fontFamily

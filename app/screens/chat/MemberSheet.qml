@@ -42,6 +42,7 @@ ColumnLayout {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: actionRow.label
                 color: AppTheme.text
                 font.family: AppTheme.fontFamily
@@ -60,6 +61,7 @@ ColumnLayout {
     }
     Text {
         Layout.alignment: Qt.AlignHCenter
+        textFormat: Text.PlainText
         text: content.state.displayName
         color: AppTheme.text
         font.family: AppTheme.fontFamily

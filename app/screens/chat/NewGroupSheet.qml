@@ -101,6 +101,7 @@ BottomSheet {
                         Label {
                             objectName: "pickedName"
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: pickedChip.displayName
                             font.pixelSize: 12
                             color: AppTheme.text
@@ -148,6 +149,7 @@ BottomSheet {
 
                         Label {
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: result.initial
                             color: AppTheme.text
                         }
@@ -157,6 +159,7 @@ BottomSheet {
                         objectName: "memberName"
                         Layout.fillWidth: true
                         elide: Text.ElideRight
+                        textFormat: Text.PlainText
                         text: result.displayName
                         color: AppTheme.text
                     }

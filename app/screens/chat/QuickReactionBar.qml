@@ -54,6 +54,7 @@ Rectangle {
                     id: emoji
 
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: reaction.modelData
                     // In colour: other fonts draw some of them as outlines.
                     font.family: "Noto Color Emoji"

@@ -34,6 +34,7 @@ BottomSheet {
         Text {
             objectName: "reactionUsersTitle"
             x: 16
+            textFormat: Text.PlainText
             text: sheet.actions.reactionUsersTitle
             color: AppTheme.text
             font.family: AppTheme.fontFamily
@@ -70,6 +71,7 @@ BottomSheet {
                     id: headingText
 
                     visible: entry.heading
+                    textFormat: Text.PlainText
                     text: entry.heading ? entry.modelData.heading : ""
                     color: AppTheme.mutedText
                     font.family: AppTheme.fontFamily
@@ -93,6 +95,7 @@ BottomSheet {
                     Text {
                         objectName: "reactionUserName"
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: entry.heading ? "" : entry.modelData.name
                         color: AppTheme.text
                         font.family: AppTheme.fontFamily

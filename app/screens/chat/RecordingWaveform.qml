@@ -60,6 +60,7 @@ Rectangle {
 
             objectName: "recordingElapsed"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: waveform.elapsedText
             color: AppTheme.mutedText
             font.family: AppTheme.fontFamily

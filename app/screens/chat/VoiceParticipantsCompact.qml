@@ -42,6 +42,7 @@ Grid {
 
         Label {
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: strip.more
             font.pixelSize: 7
             color: AppTheme.text

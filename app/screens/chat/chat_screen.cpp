@@ -584,6 +584,8 @@ void ChatScreenState::close()
     m_typingTimers.clear();
     m_attachments->close();
     m_actions->close();
+    if (m_deps.media)
+        m_deps.media->cancelPrimes(this);
 }
 
 QString ChatScreenState::typingText() const
@@ -895,7 +897,8 @@ void ChatScreenState::primeMedia(const QList<ChatMessage> &messages)
         return;
     for (const ChatMessage &message : messages) {
         if (!message.isMedia() || !message.mediaUrl || message.mediaUrl->isEmpty() || message.localPath ||
-            m_primingMediaUrls.contains(*message.mediaUrl))
+            m_primingMediaUrls.contains(*message.mediaUrl) ||
+            !MediaFileCacheService::primesAhead(message.type, message.fileSize))
             continue;
         m_primingMediaUrls.insert(*message.mediaUrl);
         primeMediaUrl(*message.mediaUrl);
@@ -905,7 +908,7 @@ void ChatScreenState::primeMedia(const QList<ChatMessage> &messages)
 QCoro::Task<> ChatScreenState::primeMediaUrl(QString url)
 {
     const QPointer<ChatScreenState> self(this);
-    const QCoro::Task<std::optional<QString>> downloading = m_deps.media->getOrDownload(url);
+    const QCoro::Task<std::optional<QString>> downloading = m_deps.media->prime(url, this);
     const std::optional<QString> path = co_await downloading;
     if (!self)
         co_return;

@@ -18,6 +18,7 @@ Rectangle {
     color: AppTheme.pageBackground
 
     component SectionHeader: Text {
+        textFormat: Text.PlainText
         Layout.topMargin: 24
         Layout.bottomMargin: 10
         color: AppTheme.primary
@@ -43,6 +44,7 @@ Rectangle {
         }
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: row.text
             wrapMode: Text.Wrap
             color: AppTheme.secondaryText
@@ -83,6 +85,7 @@ Rectangle {
                 iconColor: iconButton.enabled ? iconButton.Material.foreground : AppTheme.mutedText
             }
             Text {
+                textFormat: Text.PlainText
                 text: iconButton.text
                 color: iconButton.enabled ? iconButton.Material.foreground : AppTheme.mutedText
                 font.family: AppTheme.fontFamily
@@ -105,6 +108,7 @@ Rectangle {
         anchors.centerIn: parent
         width: parent.width - 48
         visible: screen.state.errorText !== ""
+        textFormat: Text.PlainText
         text: screen.state.errorText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -192,6 +196,7 @@ Rectangle {
                             }
                             Text {
                                 objectName: "participantsText"
+                                textFormat: Text.PlainText
                                 text: screen.state.participantsText
                                 color: AppTheme.text
                                 font.family: AppTheme.fontFamily
@@ -315,6 +320,7 @@ Rectangle {
                             Text {
                                 objectName: "venueName"
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: screen.state.venueName
                                 elide: Text.ElideRight
                                 color: AppTheme.text
@@ -325,6 +331,7 @@ Rectangle {
                             Text {
                                 Layout.fillWidth: true
                                 visible: text !== ""
+                                textFormat: Text.PlainText
                                 text: screen.state.venueLine
                                 elide: Text.ElideRight
                                 color: AppTheme.mutedText
@@ -359,6 +366,9 @@ Rectangle {
                         anchors.fill: parent
                         anchors.margins: 1
                         source: screen.state.flyerUrl
+                        // Decoded at the size shown, not at what the poster's file holds.
+                        sourceSize.width: Math.max(1, Math.ceil(flyer.width))
+                        sourceSize.height: Math.max(1, Math.ceil(flyer.height))
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
                     }
@@ -397,6 +407,7 @@ Rectangle {
                             }
                             Text {
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: bandRow.modelData.name
                                 elide: Text.ElideRight
                                 color: AppTheme.text

@@ -32,6 +32,7 @@ ColumnLayout {
                 iconColor: button.enabled ? AppTheme.text : AppTheme.mutedText
             }
             Text {
+                textFormat: Text.PlainText
                 text: button.text
                 color: button.enabled ? AppTheme.text : AppTheme.mutedText
                 font.family: AppTheme.fontFamily
@@ -68,6 +69,7 @@ ColumnLayout {
             x: 10
             y: 10
             width: parent.width - 20
+            textFormat: Text.PlainText
             text: section.lines.hostNote
             wrapMode: Text.Wrap
             color: AppTheme.text
@@ -107,6 +109,7 @@ ColumnLayout {
                 spacing: 4
 
                 Text {
+                    textFormat: Text.PlainText
                     text: card.modelData.name
                     color: AppTheme.text
                     font.family: AppTheme.fontFamily
@@ -114,6 +117,7 @@ ColumnLayout {
                     font.bold: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: card.modelData.freeText
                     color: AppTheme.mutedText
                     font.family: AppTheme.fontFamily

@@ -87,6 +87,7 @@ ColumnLayout {
                             Text {
                                 objectName: "travelLineTitle"
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: row.modelData.title
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -97,6 +98,7 @@ ColumnLayout {
                             Text {
                                 objectName: "travelLineSubtitle"
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: row.modelData.subtitle
                                 wrapMode: Text.Wrap
                                 color: AppTheme.mutedText
@@ -137,6 +139,7 @@ ColumnLayout {
                     }
                     Text {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: action.modelData.label
                         color: AppTheme.text
                         font.family: AppTheme.fontFamily

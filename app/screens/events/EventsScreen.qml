@@ -205,6 +205,7 @@ Item {
                         Layout.leftMargin: 16
                         Layout.topMargin: 12
                         Layout.bottomMargin: 6
+                        textFormat: Text.PlainText
                         text: row.kind === "pastHeader" ? "VERGANGENE EVENTS"
                             : row.kind === "eventsHeader" ? "EVENTS" : "BANDS"
                         color: AppTheme.mutedText
@@ -223,6 +224,7 @@ Item {
 
                             objectName: "sectionCount"
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: row.count
                             color: AppTheme.onPrimary
                             font: AppTheme.bodySmall

@@ -88,6 +88,7 @@ ColumnLayout {
             objectName: "countText"
             Layout.minimumWidth: 24
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: sheetContent.state.count
             color: AppTheme.text
             font.family: AppTheme.fontFamily

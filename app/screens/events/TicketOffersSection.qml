@@ -30,6 +30,7 @@ ColumnLayout {
             id: chipText
 
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: chip.label
             color: AppTheme.secondaryText
             font.family: AppTheme.fontFamily
@@ -41,6 +42,7 @@ ColumnLayout {
         objectName: "ownOfferLine"
         Layout.fillWidth: true
         visible: section.offers.hasOwnOffer
+        textFormat: Text.PlainText
         text: section.offers.ownOfferLine
         wrapMode: Text.Wrap
         color: AppTheme.secondaryText
@@ -111,6 +113,7 @@ ColumnLayout {
 
                     Text {
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: offerRow.modelData.initial
                         color: AppTheme.onPrimary
                         font.family: AppTheme.fontFamily
@@ -132,6 +135,7 @@ ColumnLayout {
 
                 Text {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: offerRow.modelData.name
                     elide: Text.ElideRight
                     color: AppTheme.text
@@ -142,6 +146,7 @@ ColumnLayout {
                 Text {
                     objectName: "offerDetailLine"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: offerRow.modelData.detailLine
                     wrapMode: Text.Wrap
                     color: AppTheme.mutedText

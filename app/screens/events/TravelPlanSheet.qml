@@ -52,6 +52,7 @@ BottomSheet {
         Text {
             objectName: "stepLine"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: sheet.state.stepLine
             wrapMode: Text.Wrap
             color: AppTheme.mutedText
@@ -114,6 +115,7 @@ BottomSheet {
             }
             Text {
                 objectName: "counterValue"
+                textFormat: Text.PlainText
                 text: sheet.state.counterValue
                 color: AppTheme.text
                 font.family: AppTheme.fontFamily
@@ -175,6 +177,7 @@ BottomSheet {
             Text {
                 objectName: "geoHint"
                 visible: sheet.state.geoHint !== ""
+                textFormat: Text.PlainText
                 text: sheet.state.geoHint
                 color: AppTheme.warning
                 font.family: AppTheme.fontFamily
@@ -248,6 +251,7 @@ BottomSheet {
                 }
                 Text {
                     objectName: "travelDayText"
+                    textFormat: Text.PlainText
                     text: sheet.state.travelDayText
                     color: AppTheme.secondaryText
                     font.family: AppTheme.fontFamily
@@ -310,6 +314,7 @@ BottomSheet {
                     spacing: 6
 
                     Text {
+                        textFormat: Text.PlainText
                         text: mainButton.text
                         color: AppTheme.onPrimary
                         font.family: AppTheme.fontFamily

@@ -24,6 +24,13 @@ QString ticketsText(int count)
     return QString::number(count) + (count == 1 ? QStringLiteral(" Ticket") : QStringLiteral(" Tickets"));
 }
 
+// The entries of a count sheet: one per available ticket, no more than an offer can hold, so a
+// count from the server such as 2,000,000,000 builds no endless sheet.
+int countSheetEntries(int available)
+{
+    return qMin(available, TicketOfferSheetState::maxCount);
+}
+
 // The answer's body as a JSON object; none when it is no JSON or no object.
 std::optional<QJsonObject> tryDecodeJsonMap(const QByteArray &body)
 {
@@ -177,7 +184,7 @@ void EventTicketOffersState::markSold()
     if (!own || own->ticketCountAvailable < 1)
         return;
     QStringList choices;
-    for (int count = 1; count <= own->ticketCountAvailable; ++count)
+    for (int count = 1; count <= countSheetEntries(own->ticketCountAvailable); ++count)
         choices.append(ticketsText(count) + QStringLiteral(" als verkauft markieren"));
     openCountSheet(choices, [this](int count) {
         if (const std::optional<Event> event = m_deps.event())
@@ -367,7 +374,7 @@ QCoro::Task<> EventTicketOffersState::contactSeller(Event event, TicketOffer off
         co_return;
     }
     QStringList choices;
-    for (int count = 1; count <= offer.ticketCountAvailable; ++count)
+    for (int count = 1; count <= countSheetEntries(offer.ticketCountAvailable); ++count)
         choices.append(ticketsText(count) + QStringLiteral(" anfragen"));
     openCountSheet(choices, [this, event, offer](int count) { askSeller(event, offer, count); });
 }

@@ -102,7 +102,7 @@ void EventsScreenState::openRow(int row)
         return;
     const EventsListRow &entry = m_rows.rows().at(row);
     if (entry.kind == EventsListRow::Kind::Event) {
-        const QString slugOrId = entry.event.slug.value_or(entry.event.id);
+        const QString slugOrId = entry.event.slugOrId();
         if (m_deps.split)
             m_deps.split->select(slugOrId);
         else

@@ -38,6 +38,7 @@ Rectangle {
 
         Label {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: header.title
             color: header.tint
             font: AppTheme.titleMedium
@@ -55,6 +56,7 @@ Rectangle {
                 id: countLabel
 
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: header.count
                 color: header.tint
                 font: AppTheme.bodySmall
@@ -130,6 +132,7 @@ Rectangle {
                 Label {
                     width: parent.width
                     elide: Text.ElideRight
+                    textFormat: Text.PlainText
                     text: card.label
                     color: AppTheme.text
                     font: AppTheme.bodyLarge
@@ -139,6 +142,7 @@ Rectangle {
                     width: parent.width
                     elide: Text.ElideRight
                     visible: card.section !== FriendsScreenState.PendingOut
+                    textFormat: Text.PlainText
                     text: card.section === FriendsScreenState.PendingIn ? "Möchte dein Freund sein" : card.status
                     color: card.section === FriendsScreenState.Friends && card.online ? AppTheme.success : AppTheme.mutedText
                     font: AppTheme.bodySmall
@@ -248,6 +252,7 @@ Rectangle {
                             objectName: "ownName"
                             width: parent.width
                             elide: Text.ElideRight
+                            textFormat: Text.PlainText
                             text: screen.state.ownName
                             color: AppTheme.text
                             font: AppTheme.titleMedium

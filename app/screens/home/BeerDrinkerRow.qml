@@ -38,6 +38,7 @@ Rectangle {
             Label {
                 Layout.fillWidth: true
                 visible: tile.row.name !== ""
+                textFormat: Text.PlainText
                 text: tile.row.name
                 color: "white"
                 font.bold: true
@@ -46,6 +47,7 @@ Rectangle {
 
             Label {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: tile.row.line
                 color: AppTheme.mutedText
                 font: AppTheme.bodySmall
@@ -55,6 +57,7 @@ Rectangle {
 
         Label {
             visible: tile.row.distance !== ""
+            textFormat: Text.PlainText
             text: tile.row.distance
             color: AppTheme.mutedText
             font: AppTheme.bodySmall

@@ -17,6 +17,7 @@ Item {
 
     Text {
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: ring.emoji
         font.pixelSize: Math.max(1, Math.round(ring.height * 0.45))
     }

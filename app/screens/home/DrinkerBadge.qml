@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Lumtra
 
 // One drinker of the last 24 hours: avatar and the emojis of the drinks, faded when the
@@ -35,6 +34,7 @@ Rectangle {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: badge.row.emojis
             font.pixelSize: 13
         }
@@ -49,6 +49,8 @@ Rectangle {
         onClicked: badge.tap()
     }
 
-    ToolTip.visible: mouse.containsMouse && Window.window !== null
-    ToolTip.text: badge.row.name
+    PlainToolTip {
+        visible: mouse.containsMouse && Window.window !== null
+        text: badge.row.name
+    }
 }

@@ -41,6 +41,7 @@ Rectangle {
 
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: card.row.emoji
                     font.pixelSize: 20
                 }
@@ -52,6 +53,7 @@ Rectangle {
 
                 Label {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: card.row.title
                     color: "white"
                     font.bold: true
@@ -60,6 +62,7 @@ Rectangle {
 
                 Label {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: card.row.details
                     color: AppTheme.mutedText
                     font: AppTheme.bodySmall
@@ -79,6 +82,7 @@ Rectangle {
             }
 
             Label {
+                textFormat: Text.PlainText
                 text: card.row.distance
                 color: AppTheme.mutedText
                 font: AppTheme.bodySmall
@@ -92,6 +96,7 @@ Rectangle {
             Label {
                 height: 24
                 verticalAlignment: Text.AlignVCenter
+                textFormat: Text.PlainText
                 text: card.row.count
                 color: AppTheme.text
             }
@@ -124,6 +129,7 @@ Rectangle {
 
                             Text {
                                 anchors.centerIn: parent
+                                textFormat: Text.PlainText
                                 text: participant.modelData.emoji
                                 font.pixelSize: 11
                             }
@@ -132,6 +138,7 @@ Rectangle {
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, 150)
+                            textFormat: Text.PlainText
                             text: participant.modelData.label
                             color: AppTheme.text
                             font: AppTheme.bodySmall
@@ -143,8 +150,10 @@ Rectangle {
                         id: hover
                     }
 
-                    ToolTip.visible: hover.hovered
-                    ToolTip.text: participant.modelData.tooltip
+                    PlainToolTip {
+                        visible: hover.hovered
+                        text: participant.modelData.tooltip
+                    }
                 }
             }
         }

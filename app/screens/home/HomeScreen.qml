@@ -17,6 +17,7 @@ Rectangle {
     color: AppTheme.pageBackground
 
     component SectionHeader: Label {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.topMargin: 12
         color: "white"
@@ -39,6 +40,7 @@ Rectangle {
             id: hintLabel
 
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: hint.text
             color: AppTheme.mutedText
             font: AppTheme.bodySmall
@@ -329,6 +331,7 @@ Rectangle {
                     id: badgeLabel
 
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: "+" + screen.state.pendingFriendRequests
                     color: "white"
                     font.pixelSize: 10

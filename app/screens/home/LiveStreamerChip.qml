@@ -60,6 +60,8 @@ Rectangle {
 
                 anchors.fill: parent
                 source: chip.row.art
+                sourceSize.width: Math.max(1, Math.ceil(cover.width))
+                sourceSize.height: Math.max(1, Math.ceil(cover.height))
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
             }
@@ -89,6 +91,7 @@ Rectangle {
 
                 Label {
                     visible: chip.row.since !== ""
+                    textFormat: Text.PlainText
                     text: chip.row.since
                     color: AppTheme.mutedText
                     font.pixelSize: 11
@@ -97,6 +100,7 @@ Rectangle {
 
             Label {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: chip.row.streamerName
                 color: "white"
                 font.bold: true
@@ -106,6 +110,7 @@ Rectangle {
             Label {
                 Layout.fillWidth: true
                 visible: chip.row.title !== ""
+                textFormat: Text.PlainText
                 text: chip.row.title
                 color: AppTheme.text
                 font: AppTheme.bodySmall
@@ -115,6 +120,7 @@ Rectangle {
             Label {
                 Layout.fillWidth: true
                 visible: chip.row.artist !== ""
+                textFormat: Text.PlainText
                 text: chip.row.artist
                 color: AppTheme.mutedText
                 font: AppTheme.bodySmall
@@ -143,6 +149,7 @@ Rectangle {
 
                     Label {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: drinkLine.modelData.line
                         color: AppTheme.text
                         font: AppTheme.bodySmall
@@ -151,6 +158,7 @@ Rectangle {
 
                     Label {
                         visible: drinkLine.modelData.distance !== ""
+                        textFormat: Text.PlainText
                         text: drinkLine.modelData.distance
                         color: AppTheme.mutedText
                         font: AppTheme.bodySmall
@@ -162,6 +170,7 @@ Rectangle {
                 spacing: 4
 
                 Label {
+                    textFormat: Text.PlainText
                     text: chip.row.stationName
                     color: AppTheme.mutedText
                     font: AppTheme.bodySmall

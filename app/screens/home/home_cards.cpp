@@ -1,6 +1,7 @@
 #include "screens/home/home_cards.h"
 
 #include "data/drink_catalog.h"
+#include "utils/web_address.h"
 
 #include <QDateTime>
 
@@ -65,7 +66,8 @@ QVariantMap liveChipRow(const LiveStation &live, const Position &position, const
                     {QStringLiteral("streamerName"), streamerName.toUpper()},
                     {QStringLiteral("title"), playing.title},
                     {QStringLiteral("artist"), playing.artist},
-                    {QStringLiteral("art"), playing.art.value_or(QString())},
+                    // A web address only, as the radio takes it: the chip must not load a local file.
+                    {QStringLiteral("art"), webAddress(playing.art).value_or(QString())},
                     {QStringLiteral("since"),
                      playing.broadcastStart
                          ? QStringLiteral("seit ") + QDateTime::fromSecsSinceEpoch(*playing.broadcastStart)
@@ -108,7 +110,7 @@ QList<QVariantMap> eventColumnRows(const QList<HomeFormat::DatedEvent> &sortedEv
             const HomeFormat::DatedEvent &dated = sortedEvents.at(index);
             events.append(QVariantMap{{QStringLiteral("event"), QVariant::fromValue(dated.event)},
                                       {QStringLiteral("tag"), HomeFormat::eventTag(dated.days, today)},
-                                      {QStringLiteral("target"), dated.event.slug.value_or(dated.event.id)}});
+                                      {QStringLiteral("target"), dated.event.slugOrId()}});
         }
         columns.append({{QStringLiteral("width"), widths.at(column)}, {QStringLiteral("events"), events}});
     }

@@ -56,6 +56,7 @@ Rectangle {
                 Text {
                     objectName: "bandName"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: screen.state.name
                     wrapMode: Text.Wrap
                     color: AppTheme.text
@@ -83,6 +84,7 @@ Rectangle {
                                 id: genre
 
                                 anchors.centerIn: parent
+                                textFormat: Text.PlainText
                                 text: parent.modelData
                                 color: AppTheme.chipLabel
                                 font.family: AppTheme.fontFamily
@@ -103,6 +105,7 @@ Rectangle {
 
                     Text {
                         objectName: "eventCount"
+                        textFormat: Text.PlainText
                         text: screen.state.eventCountText
                         color: AppTheme.mutedText
                         font: AppTheme.bodyMedium
@@ -119,6 +122,7 @@ Rectangle {
                     Text {
                         objectName: "locationCount"
                         visible: text !== ""
+                        textFormat: Text.PlainText
                         text: screen.state.locationCountText
                         color: AppTheme.mutedText
                         font: AppTheme.bodyMedium

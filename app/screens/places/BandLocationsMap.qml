@@ -18,6 +18,7 @@ Item {
     }
 
     component LegendText: Text {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         color: AppTheme.text
         font: AppTheme.bodySmall

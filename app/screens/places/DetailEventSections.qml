@@ -42,6 +42,7 @@ ColumnLayout {
         objectName: "description"
         Layout.fillWidth: true
         visible: sections.description !== ""
+        textFormat: Text.PlainText
         text: sections.description
         wrapMode: Text.Wrap
         color: AppTheme.text

@@ -19,6 +19,7 @@ Item {
         anchors.fill: parent
         anchors.margins: 24
         visible: status.errorText !== ""
+        textFormat: Text.PlainText
         text: status.errorText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

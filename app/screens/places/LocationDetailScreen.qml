@@ -103,6 +103,7 @@ Rectangle {
                         Text {
                             objectName: "locationName"
                             width: parent.width
+                            textFormat: Text.PlainText
                             text: screen.state.name
                             wrapMode: Text.Wrap
                             color: AppTheme.text
@@ -124,6 +125,7 @@ Rectangle {
                             Text {
                                 objectName: "locationAddress"
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: screen.state.address
                                 wrapMode: Text.Wrap
                                 color: AppTheme.secondaryText
@@ -144,6 +146,7 @@ Rectangle {
 
                             Text {
                                 objectName: "eventCount"
+                                textFormat: Text.PlainText
                                 text: screen.state.eventCountText
                                 color: AppTheme.mutedText
                                 font: AppTheme.bodyMedium

@@ -37,6 +37,7 @@ AbstractButton {
         }
 
         Text {
+            textFormat: Text.PlainText
             text: button.text
             color: AppTheme.text
             font.family: AppTheme.fontFamily

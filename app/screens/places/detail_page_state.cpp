@@ -88,7 +88,7 @@ void DetailPageState::openEvent(const QVariant &event)
     if (!event.canConvert<Event>())
         return;
     const Event record = event.value<Event>();
-    m_deps.router.push(DesktopShellState::eventLocation(record.slug.value_or(record.id)));
+    m_deps.router.push(DesktopShellState::eventLocation(record.slugOrId()));
 }
 
 void DetailPageState::openWebLink(const std::optional<QString> &address) const

@@ -1,8 +1,10 @@
 #include "screens/places/locations_screen.h"
 
-LocationsScreenState::LocationsScreenState(const QString &webAppUrl, bool showsWebView, QObject *parent)
+LocationsScreenState::LocationsScreenState(const QString &webAppUrl, bool showsWebView,
+                                           QPointer<UrlOpener> opener, QObject *parent)
     : QObject(parent), m_webPage({.title = QStringLiteral("Locations"),
                                   .path = QStringLiteral("/locations"),
                                   .webAppUrl = webAppUrl,
-                                  .showsWebView = showsWebView})
+                                  .showsWebView = showsWebView,
+                                  .opener = std::move(opener)})
 {}

@@ -14,7 +14,9 @@ class LocationsScreenState : public QObject
     Q_PROPERTY(DesktopWebMapFallbackState *webPage READ webPage CONSTANT)
 
 public:
-    LocationsScreenState(const QString &webAppUrl, bool showsWebView, QObject *parent = nullptr);
+    // `opener` takes the links to other sites.
+    LocationsScreenState(const QString &webAppUrl, bool showsWebView, QPointer<UrlOpener> opener = {},
+                         QObject *parent = nullptr);
 
     DesktopWebMapFallbackState *webPage() { return &m_webPage; }
 

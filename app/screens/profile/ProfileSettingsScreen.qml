@@ -16,6 +16,7 @@ Rectangle {
     color: AppTheme.pageBackground
 
     component SectionTitle: Label {
+        textFormat: Text.PlainText
         topPadding: 20
         bottomPadding: 6
         leftPadding: 16
@@ -52,6 +53,7 @@ Rectangle {
 
                 Label {
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: tile.text
                     elide: Text.ElideRight
                     color: tile.selected ? AppTheme.primary : tile.tint
@@ -60,6 +62,7 @@ Rectangle {
                 Label {
                     width: parent.width
                     visible: text !== ""
+                    textFormat: Text.PlainText
                     text: tile.subtitle
                     wrapMode: Text.Wrap
                     color: AppTheme.secondaryText
@@ -99,12 +102,14 @@ Rectangle {
 
                 Label {
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: toggle.text
                     color: AppTheme.text
                     font: AppTheme.bodyLarge
                 }
                 Label {
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: toggle.subtitle
                     wrapMode: Text.Wrap
                     color: AppTheme.secondaryText
@@ -190,6 +195,7 @@ Rectangle {
 
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: screen.state.displayName !== "" ? screen.state.displayName : "Name festlegen"
                             color: screen.state.displayName !== "" ? AppTheme.text : AppTheme.mutedText
                             font: AppTheme.titleLarge
@@ -263,6 +269,7 @@ Rectangle {
                         anchors.left: parent.left
                         anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: notifRow.modelData
                         color: AppTheme.text
                         font: AppTheme.bodyLarge
@@ -435,6 +442,7 @@ Rectangle {
                 width: parent.width
                 topPadding: 24
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: screen.state.versionLine
                 color: AppTheme.mutedText
                 font: AppTheme.bodySmall

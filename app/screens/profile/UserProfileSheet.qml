@@ -31,6 +31,7 @@ ColumnLayout {
 
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
                 text: chip.label
                 color: AppTheme.mutedText
                 font.family: AppTheme.fontFamily
@@ -39,6 +40,7 @@ ColumnLayout {
             Text {
                 objectName: "rating"
                 anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
                 text: chip.rating
                 color: AppTheme.text
                 font.family: AppTheme.fontFamily
@@ -48,6 +50,7 @@ ColumnLayout {
     }
 
     component StatusChip: Label {
+        textFormat: Text.PlainText
         padding: 8
         color: AppTheme.success
         background: Rectangle {
@@ -86,6 +89,7 @@ ColumnLayout {
         Text {
             objectName: "profileName"
             Layout.alignment: Qt.AlignHCenter
+            textFormat: Text.PlainText
             text: content.state.displayName
             color: AppTheme.text
             font.family: AppTheme.fontFamily
@@ -96,6 +100,7 @@ ColumnLayout {
             objectName: "profileSubtitle"
             Layout.alignment: Qt.AlignHCenter
             visible: text !== ""
+            textFormat: Text.PlainText
             text: content.state.subtitle
             color: AppTheme.mutedText
             font.family: AppTheme.fontFamily

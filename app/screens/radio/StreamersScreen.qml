@@ -75,6 +75,7 @@ Rectangle {
                         objectName: "streamerName"
                         Layout.fillWidth: false
                         Layout.minimumWidth: 0
+                        textFormat: Text.PlainText
                         text: tile.name
                         elide: Text.ElideRight
                         color: AppTheme.text
@@ -110,6 +111,7 @@ Rectangle {
 
                 Text {
                     objectName: "stationName"
+                    textFormat: Text.PlainText
                     text: tile.stationName
                     color: AppTheme.primary
                     font.family: AppTheme.fontFamily
@@ -126,6 +128,7 @@ Rectangle {
                 Text {
                     objectName: "lastLive"
                     visible: !tile.live
+                    textFormat: Text.PlainText
                     text: tile.lastLiveText
                     color: AppTheme.mutedText
                     font.family: AppTheme.fontFamily
@@ -159,6 +162,7 @@ Rectangle {
                     id: pillText
 
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: tile.subscribed ? "Abonniert" : "Abonnieren"
                     color: tile.subscribed ? AppTheme.primary : AppTheme.mutedText
                     font.family: AppTheme.fontFamily

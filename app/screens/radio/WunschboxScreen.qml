@@ -127,6 +127,7 @@ Rectangle {
                 objectName: "wunschError"
                 Layout.fillWidth: true
                 visible: screen.state.error !== ""
+                textFormat: Text.PlainText
                 text: screen.state.error
                 wrapMode: Text.Wrap
                 color: AppTheme.destructive
@@ -186,6 +187,7 @@ Rectangle {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: screen.state.confirmation
                 color: AppTheme.mutedText
                 font.family: AppTheme.fontFamily

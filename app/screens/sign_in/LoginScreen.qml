@@ -109,6 +109,7 @@ Rectangle {
             width: parent.width
             visible: text !== ""
             wrapMode: Text.Wrap
+            textFormat: Text.PlainText
             text: screen.state.errorText
             color: AppTheme.error
             font: AppTheme.bodyMedium

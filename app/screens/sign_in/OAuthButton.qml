@@ -58,6 +58,7 @@ Button {
 
             Label {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: button.label
                 color: AppTheme.text
                 font: AppTheme.titleMedium

@@ -86,6 +86,7 @@ Rectangle {
                     width: errorRow.parent.width - 52
                     anchors.verticalCenter: parent.verticalCenter
                     wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
                     text: screen.state.errorText
                     color: AppTheme.error
                     font: AppTheme.bodyMedium

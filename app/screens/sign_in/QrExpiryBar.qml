@@ -28,6 +28,7 @@ Column {
         objectName: "qrExpiryText"
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
         text: expiry.bar ? expiry.bar.text : ""
         color: AppTheme.mutedText
         font: AppTheme.bodySmall

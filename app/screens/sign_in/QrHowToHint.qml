@@ -25,6 +25,7 @@ Rectangle {
         spacing: 10
 
         Label {
+            textFormat: Text.PlainText
             text: hint.title
             font: AppTheme.titleMedium
             color: AppTheme.titleMediumColor
@@ -49,6 +50,7 @@ Rectangle {
 
                     Label {
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: step.index + 1
                         color: AppTheme.onPrimary
                         font.pixelSize: 12
@@ -60,6 +62,7 @@ Rectangle {
                     width: step.width - 32
                     anchors.verticalCenter: parent.verticalCenter
                     wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
                     text: step.modelData
                     color: AppTheme.secondaryText
                     font: AppTheme.bodyMedium

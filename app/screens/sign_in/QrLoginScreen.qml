@@ -55,6 +55,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: screen.state.subtitle
                 font: AppTheme.bodyMedium
                 color: AppTheme.mutedText
@@ -86,6 +87,7 @@ Rectangle {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
                         text: screen.state.errorText
                         color: AppTheme.error
                         font: AppTheme.bodyMedium

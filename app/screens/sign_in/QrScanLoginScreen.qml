@@ -105,6 +105,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: screen.state.resultText
                 color: AppTheme.text
                 font: AppTheme.bodyLarge

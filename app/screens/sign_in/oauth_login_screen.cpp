@@ -6,6 +6,8 @@
 #include "utils/app_locations.h"
 #include "utils/in_app_location.h"
 
+#include <QDebug>
+
 OAuthLoginScreenState::OAuthLoginScreenState(Dependencies dependencies, std::optional<QString> next,
                                              QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)), m_next(std::move(next))
@@ -15,7 +17,7 @@ OAuthLoginScreenState::OAuthLoginScreenState(Dependencies dependencies, std::opt
         m_fallbackEmail = m_deps.preferences->getString(OAuthService::emailPendingKey).value_or(QString());
     if (!m_deps.links)
         return;
-    if (const std::optional<QString> link = m_deps.links->initialLink())
+    if (const std::optional<QString> link = m_deps.links->takeInitialLink())
         handleLink(*link);
     // Bound to this page: links that arrive after it closed reach nobody.
     connect(m_deps.links, &AppLinks::linkReceived, this, [this](const QString &link) { handleLink(link); });
@@ -77,7 +79,7 @@ void OAuthLoginScreenState::confirmEmail(const QString &address)
     m_emailDialogOpen = false;
     emit changed();
     const QString trimmed = address.trimmed();
-    if (!trimmed.isEmpty())
+    if (!trimmed.isEmpty() && !busy())
         signInWithLink(trimmed, m_dialogLink);
 }
 
@@ -123,9 +125,16 @@ QCoro::Task<> OAuthLoginScreenState::signIn(QString provider,
 
 QCoro::Task<> OAuthLoginScreenState::handleLink(QString link)
 {
+    // Any program can hand us a link: one that arrives while a sign-in runs must not start a
+    // second one that replaces the session the member is signing in to. It is dropped; the member
+    // can open it again afterwards.
+    if (busy()) {
+        qDebug() << "[OAuthLoginScreen] a sign-in runs: the incoming link is ignored";
+        co_return;
+    }
     QPointer<OAuthLoginScreenState> self(this);
     const bool emailLink = co_await m_deps.oauth.isEmailSignInLink(link);
-    if (!self || !emailLink)
+    if (!self || !emailLink || self->busy())
         co_return;
     const QString pending =
         m_deps.preferences ? m_deps.preferences->getString(OAuthService::emailPendingKey).value_or(QString())

@@ -76,7 +76,7 @@ private:
     QString m_error;
     QString m_fallbackEmail;
     bool m_emailDialogOpen = false;
-    // Sign-ins whose action has started and not yet answered (a link may start one while another runs).
+    // Sign-ins whose action has started and not yet answered.
     int m_awaiting = 0;
     // The link that waits for the address typed into the dialog.
     QString m_dialogLink;

@@ -13,10 +13,16 @@ QString FileDownload::tooLargeText()
     return QStringLiteral("Datei zu groß");
 }
 
+QString FileDownload::cancelledText()
+{
+    return QStringLiteral("Abgebrochen");
+}
+
 QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &network, QUrl url, QString path,
-                                                       qint64 maxBytes)
+                                                       qint64 maxBytes, QPointer<QObject> lifetime)
 {
     Result result;
+    const bool bound = !lifetime.isNull();
     BackgroundFileWriter writer(path);
     result.error = co_await writer.open();
     if (!result.ok())
@@ -24,6 +30,16 @@ QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &ne
 
     OwnedReply reply(network.get(QNetworkRequest(url)));
     QNetworkReply *raw = reply.get();
+    bool cancelled = bound && !lifetime;
+    QMetaObject::Connection cancelling;
+    if (lifetime) {
+        cancelling = QObject::connect(lifetime, &QObject::destroyed, raw, [raw, &cancelled] {
+            cancelled = true;
+            raw->abort();
+        });
+    } else if (cancelled) {
+        raw->abort();
+    }
     bool tooLarge = false;
     qint64 received = 0;
     const auto stop = [raw, &tooLarge] {
@@ -59,11 +75,16 @@ QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &ne
         co_await writer.finish(true);
         co_return result;
     }
+    // The reply is deleted later, after this frame: nothing may reach `cancelled` from then on.
+    QObject::disconnect(cancelling);
     takeData();
     result.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool broken = tooLarge || raw->error() != QNetworkReply::NoError || result.status != 200;
+    const bool broken =
+        cancelled || tooLarge || raw->error() != QNetworkReply::NoError || result.status != 200;
     const QString writeFailure = co_await writer.finish(broken);
-    if (tooLarge)
+    if (cancelled)
+        result.error = cancelledText();
+    else if (tooLarge)
         result.error = tooLargeText();
     else if (raw->error() != QNetworkReply::NoError)
         result.error = raw->errorString();

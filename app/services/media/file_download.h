@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -24,7 +25,11 @@ public:
     // The failure's text when the body would pass the limit.
     static QString tooLargeText();
 
+    // The failure's text when `lifetime` went before the download ended.
+    static QString cancelledText();
+
     // Writes the body of `url` to `path`, replacing the file there, creating missing folders.
-    static QCoro::Task<Result> toFile(QNetworkAccessManager &network, QUrl url, QString path,
-                                      qint64 maxBytes);
+    // When `lifetime` is given and is destroyed meanwhile, the download stops and fails.
+    static QCoro::Task<Result> toFile(QNetworkAccessManager &network, QUrl url, QString path, qint64 maxBytes,
+                                      QPointer<QObject> lifetime = {});
 };

@@ -5,6 +5,7 @@
 #include "utils/cache_folder.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
@@ -18,6 +19,9 @@
 
 #include <cstdio>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +69,33 @@ bool placeAtomically(const QString &finalPath, const std::function<bool(QFile &)
     return moveIntoPlace(partPath, finalPath);
 }
 
+// True when the file is there; it is then marked as used now (where the folder allows it).
+bool markUsed(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0);
+    return true;
+}
+
+// The oldest files by last use go first; part files of running writes are left alone.
+void dropLeastRecentlyUsed(const QString &folder, qint64 budgetBytes, const QString &kept)
+{
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    qint64 total = 0;
+    for (const QFileInfo &file : files)
+        total += file.size();
+    for (const QFileInfo &file : files) {
+        if (total <= budgetBytes)
+            break;
+        if (file.absoluteFilePath() == kept || file.fileName().contains(QLatin1StringView(".part-")))
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            total -= file.size();
+    }
+}
+
 bool copyFile(const QString &finalPath, const QString &source)
 {
     return placeAtomically(finalPath, [&source](QFile &target) {
@@ -82,9 +113,48 @@ bool copyFile(const QString &finalPath, const QString &source)
 
 } // namespace
 
-MediaFileCacheService::MediaFileCacheService(QNetworkAccessManager &network, QString folder, QObject *parent)
-    : QObject(parent), m_network(network), m_folder(std::move(folder))
+MediaFileCacheService::MediaFileCacheService(QNetworkAccessManager &network, QString folder,
+                                             qint64 budgetBytes, QObject *parent)
+    : QObject(parent), m_network(network), m_folder(std::move(folder)), m_budgetBytes(budgetBytes)
 {}
+
+bool MediaFileCacheService::primesAhead(const QString &type, std::optional<qint64> fileSize)
+{
+    const bool kind = type == QLatin1StringView("image") || type == QLatin1StringView("voice");
+    return kind && (!fileSize || *fileSize <= primeMaxBytes);
+}
+
+QCoro::Task<std::optional<QString>> MediaFileCacheService::prime(QString url, const QObject *page)
+{
+    QPointer<MediaFileCacheService> self(this);
+    QPointer<QObject> &slot = m_primeGroups[page];
+    if (!slot)
+        slot = new QObject(this);
+    const QPointer<QObject> group = slot;
+    while (m_runningPrimes >= maxPrimesAtOnce) {
+        co_await qCoro(this, &MediaFileCacheService::primeEnded);
+        if (!self || !group)
+            co_return std::nullopt;
+    }
+    ++m_runningPrimes;
+    QCoro::Task<std::optional<QString>> fetching = fetch(url, primeMaxBytes, group);
+    const std::optional<QString> path = co_await fetching;
+    if (!self)
+        co_return std::nullopt;
+    --m_runningPrimes;
+    emit primeEnded();
+    co_return group ? path : std::nullopt;
+}
+
+void MediaFileCacheService::cancelPrimes(const QObject *page)
+{
+    const QPointer<QObject> group = m_primeGroups.take(page);
+    if (!group)
+        return;
+    delete group.data();
+    // Waiting primes of the page wake up and see that they are over.
+    emit primeEnded();
+}
 
 QString MediaFileCacheService::extensionFromUrl(const QString &url)
 {
@@ -126,7 +196,14 @@ QString MediaFileCacheService::pathForUrl(const QString &url) const
 
 QCoro::Task<std::optional<QString>> MediaFileCacheService::getOrDownload(QString url)
 {
+    return fetch(std::move(url), DownloadLimits::mediaBytes, {});
+}
+
+QCoro::Task<std::optional<QString>> MediaFileCacheService::fetch(QString url, qint64 maxBytes,
+                                                                 QPointer<QObject> lifetime)
+{
     QPointer<MediaFileCacheService> self(this);
+    const bool bound = !lifetime.isNull();
     const QUrl parsed(url);
     if (url.isEmpty() || !isDownloadable(parsed))
         co_return std::nullopt;
@@ -134,16 +211,16 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::getOrDownload(QString
     if (path.isEmpty())
         co_return std::nullopt;
     // Each future is named, then awaited: g++ 12 destroys a lambda inside a co_await expression twice.
-    QFuture<bool> cachedJob = QtConcurrent::run([path] { return QFileInfo(path).isFile(); });
+    QFuture<bool> cachedJob = QtConcurrent::run([path] { return markUsed(path); });
     const bool cached = co_await cachedJob;
-    if (!self)
+    if (!self || (bound && !lifetime))
         co_return std::nullopt;
     if (cached)
         co_return path;
 
     const QString partPath = partPathFor(path);
     QCoro::Task<FileDownload::Result> downloading =
-        FileDownload::toFile(m_network, parsed, partPath, DownloadLimits::mediaBytes);
+        FileDownload::toFile(m_network, parsed, partPath, maxBytes, lifetime);
     const FileDownload::Result downloaded = co_await downloading;
     if (!downloaded.ok()) {
         qDebug().noquote() << "[MediaCache] download failed:" << downloaded.error;
@@ -154,7 +231,15 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::getOrDownload(QString
     const bool placed = co_await placing;
     if (!self || !placed)
         co_return std::nullopt;
+    QCoro::Task<> trimming = keepToBudget(path);
+    co_await trimming;
     co_return path;
+}
+
+QCoro::Task<> MediaFileCacheService::keepToBudget(QString kept)
+{
+    QFuture<void> trimming = QtConcurrent::run(dropLeastRecentlyUsed, m_folder, m_budgetBytes, kept);
+    co_await trimming;
 }
 
 QCoro::Task<std::optional<QString>> MediaFileCacheService::storeFromLocalFile(QString url, QString localPath)
@@ -168,10 +253,12 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::storeFromLocalFile(QS
     QFuture<bool> storedJob = QtConcurrent::run([path, localPath] {
         if (!QFileInfo(localPath).isFile())
             return false;
-        return QFileInfo(path).isFile() || copyFile(path, localPath);
+        return markUsed(path) || copyFile(path, localPath);
     });
     const bool stored = co_await storedJob;
     if (!self || !stored)
         co_return std::nullopt;
+    QCoro::Task<> trimming = keepToBudget(path);
+    co_await trimming;
     co_return path;
 }

@@ -1,14 +1,50 @@
 #include "services/media/network_image_cache.h"
 
+#include "services/media/download_limits.h"
+
+#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
 #include <QtConcurrent>
+
+namespace {
+
+// Aborts every reply whose announced or received size passes the picture limit.
+class CappedNetworkAccessManager : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
+                                 QIODevice *outgoingData) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
+        const auto cut = [reply] {
+            qDebug().noquote() << "[NetworkImageCache] picture larger than the limit:" << reply->url().host();
+            reply->abort();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cut] {
+            if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() >
+                DownloadLimits::pictureBytes)
+                cut();
+        });
+        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cut](qint64 received, qint64) {
+            if (received > DownloadLimits::pictureBytes && reply->isRunning())
+                cut();
+        });
+        return reply;
+    }
+};
+
+} // namespace
 
 NetworkImageCache::NetworkImageCache(QString folder) : m_folder(std::move(folder)) {}
 
 QNetworkAccessManager *NetworkImageCache::create(QObject *parent)
 {
-    auto *network = new QNetworkAccessManager(parent);
+    auto *network = new CappedNetworkAccessManager(parent);
     if (!m_folder.isEmpty()) {
         auto *cache = new QNetworkDiskCache(network);
         cache->setCacheDirectory(m_folder);

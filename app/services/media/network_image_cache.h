@@ -7,7 +7,8 @@
 
 // The network access of the QML engines: every picture a view loads from the network is kept on
 // disk in `folder` and answered from there while the server's caching headers allow. Without a
-// folder nothing is kept.
+// folder nothing is kept. A body past `DownloadLimits::pictureBytes` is cut off: the engine would
+// hold all of it in memory.
 class NetworkImageCache : public QQmlNetworkAccessManagerFactory
 {
 public:

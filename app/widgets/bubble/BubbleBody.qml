@@ -45,6 +45,7 @@ Item {
                 width: Math.min(implicitWidth, body.maxWidth - 9)
 
                 Text {
+                    textFormat: Text.PlainText
                     text: body.state.replySenderName
                     color: body.textColor
                     font.bold: true
@@ -53,6 +54,7 @@ Item {
                     elide: Text.ElideRight
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: body.state.replyPreview
                     color: body.metaColor
                     font.pixelSize: 13
@@ -71,6 +73,7 @@ Item {
             visible: body.state.showSenderName && (!body.state.deleted || body.state.userGone)
             height: visible ? implicitHeight : 0
             width: Math.min(implicitWidth, body.maxWidth)
+            textFormat: Text.PlainText
             text: body.state.senderName
             color: AppTheme.primary
             font.bold: true
@@ -92,6 +95,7 @@ Item {
                 size: 16
             }
             Text {
+                textFormat: Text.PlainText
                 text: body.state.deletedText
                 color: AppTheme.mutedText
                 font.italic: true
@@ -142,6 +146,7 @@ Item {
             }
             Text {
                 objectName: "metaTime"
+                textFormat: Text.PlainText
                 text: body.state.timeLine
                 color: body.metaColor
                 font.pixelSize: 11

@@ -69,6 +69,7 @@ Item {
             objectName: "mediaRowLabel"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(rowLabel.implicitWidth, view.maxWidth - mediaRow.glyphSize - mediaRow.gap)
+            textFormat: Text.PlainText
             text: view.state.mediaRowLabel
             color: view.textColor
             font.pixelSize: 15
@@ -114,6 +115,7 @@ Item {
 
         Text {
             objectName: "placeholderLine"
+            textFormat: Text.PlainText
             text: view.state.placeholderLine
             color: view.textColor
             font.italic: true

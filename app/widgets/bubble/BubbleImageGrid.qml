@@ -48,6 +48,7 @@ Grid {
                 objectName: "gridOverflow"
                 anchors.centerIn: parent
                 visible: cell.index === 3 && grid.state.gridOverflow !== ""
+                textFormat: Text.PlainText
                 text: grid.state.gridOverflow
                 color: AppTheme.onPrimary
                 font.pixelSize: 24

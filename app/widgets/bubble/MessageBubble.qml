@@ -48,6 +48,7 @@ Item {
                 id: dayText
 
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: root.state.dayLabel
                 color: AppTheme.secondaryText
                 font.pixelSize: 12
@@ -169,6 +170,7 @@ Item {
 
                             objectName: "reactionLabel"
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: chip.modelData.label
                             color: AppTheme.text
                             font.pixelSize: 13

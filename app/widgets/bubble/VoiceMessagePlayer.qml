@@ -120,6 +120,7 @@ Row {
         Text {
             objectName: "voiceTime"
             leftPadding: 4
+            textFormat: Text.PlainText
             text: player.state.timeLabel
             color: Qt.rgba(player.mainColor.r, player.mainColor.g, player.mainColor.b, 0.8)
             font.pixelSize: 11

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Runs a lint check (an awk program) over its samples: it must report exactly the lines marked "flagged".
-# Usage: check_co_await.sh SAMPLES CHECK_AWK
+# Runs a lint check over its samples: it must report exactly the lines marked "flagged".
+# Usage: check_samples.sh SAMPLES CHECK_AWK
 set -eu
 expected=$(grep -n '// flagged' "$1" | cut -d: -f1 | tr '\n' ' ')
 reported=$(awk -f "$2" "$1" | cut -d: -f2 | tr '\n' ' ')

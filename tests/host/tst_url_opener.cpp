@@ -1,0 +1,64 @@
+#include "log_capture.h"
+#include "services/url_opener_service.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The desktop's URL opener: the address goes to the desktop's handler as one argument, and
+// nothing it logs repeats the address (a sign-in address carries its state).
+class TestUrlOpener : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_path = qgetenv("PATH"); }
+    void cleanup() { qputenv("PATH", m_path); }
+
+    void handsTheAddressToTheDesktop()
+    {
+        QTemporaryDir bin;
+        const QString record = bin.filePath(QStringLiteral("opened"));
+        QFile handler(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(handler.open(QIODevice::WriteOnly));
+        handler.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '%1.part' && /bin/mv '%1.part' '%1'\n")
+                .arg(record)
+                .toUtf8());
+        handler.close();
+        handler.setPermissions(handler.permissions() | QFile::ExeOwner);
+        qputenv("PATH", bin.path().toUtf8());
+
+        LogCapture log;
+        UrlOpenerService opener;
+        QVERIFY(opener.openUrl(address));
+        QTRY_VERIFY(QFile::exists(record));
+        QFile opened(record);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(opened.readAll()),
+                 QStringLiteral("1|") + address.toString(QUrl::FullyEncoded));
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QStringLiteral("state")), qPrintable(line));
+    }
+
+    void noHandlerLogsNoAddress()
+    {
+        QTemporaryDir empty;
+        qputenv("PATH", empty.path().toUtf8());
+        LogCapture log;
+        UrlOpenerService opener;
+        QVERIFY(!opener.openUrl(address));
+        QVERIFY(!log.lines().isEmpty());
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QStringLiteral("state")) && !line.contains(QStringLiteral("accounts")),
+                     qPrintable(line));
+    }
+
+private:
+    const QUrl address{
+        QStringLiteral("https://accounts.example/authorize?client_id=c&state=s3cr3t&code_challenge=x")};
+    QByteArray m_path;
+};
+
+QTEST_MAIN(TestUrlOpener)
+#include "tst_url_opener.moc"

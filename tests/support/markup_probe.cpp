@@ -1,0 +1,73 @@
+#include "markup_probe.h"
+
+#include "test_server.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString probePath = QStringLiteral("/images/markup-probe.png");
+
+// Every text item below `item` that holds `text`, popups' included (they sit in the window's
+// overlay).
+void collectTexts(QQuickItem *item, const QString &text, QList<QQuickItem *> &found)
+{
+    if (item->inherits("QQuickText") && item->property("text").toString().contains(text))
+        found.append(item);
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectTexts(child, text, found);
+}
+
+} // namespace
+
+MarkupProbe::MarkupProbe(TestServer &server) : m_server(server) {}
+
+QString MarkupProbe::text(const QString &name) const
+{
+    return QStringLiteral("<img src=\"%1%2\"><font size=\"7\" color=\"red\">%3</font>")
+        .arg(m_server.baseUrl(), probePath, name);
+}
+
+QString MarkupProbe::check(QQuickWindow &window, const QString &text)
+{
+    QList<QQuickItem *> shown;
+    QTest::qWaitFor([&] {
+        shown.clear();
+        collectTexts(window.contentItem(), text, shown);
+        return !shown.isEmpty();
+    });
+    if (shown.isEmpty())
+        return QStringLiteral("no text item shows %1").arg(text);
+    for (QQuickItem *item : std::as_const(shown)) {
+        // Text.PlainText is 0.
+        if (item->property("textFormat").toInt() != 0 || !item->isVisible())
+            return QStringLiteral("%1 shows the text as markup or hidden").arg(item->objectName());
+    }
+
+    // A name of its own each time: the engine keeps the pictures it fetched.
+    static int controls = 0;
+    const QString controlPath = QStringLiteral("/images/markup-control-%1.png").arg(++controls);
+    QQmlEngine *engine = qmlEngine(shown.first());
+    QQmlComponent component(engine);
+    component.setData(QStringLiteral("import QtQuick\nText { text: '<img src=\"%1%2\">' }")
+                          .arg(m_server.baseUrl(), controlPath)
+                          .toUtf8(),
+                      QUrl());
+    std::unique_ptr<QObject> control(component.create());
+    auto *controlItem = qobject_cast<QQuickItem *>(control.get());
+    if (!controlItem)
+        return component.errorString();
+    controlItem->setParentItem(window.contentItem());
+    if (!QTest::qWaitFor([&] { return !m_server.requests(controlPath).isEmpty(); }))
+        return QStringLiteral("the control markup's picture was never fetched");
+    if (!m_server.requests(probePath).isEmpty())
+        return QStringLiteral("the member text's picture was fetched");
+    return {};
+}

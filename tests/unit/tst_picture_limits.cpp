@@ -1,0 +1,123 @@
+#include "qml_test_setup.h"
+#include "test_server.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A member's picture as the views show one: decoded at its size on screen.
+const QByteArray pictureView = R"(
+import QtQuick
+
+Image {
+    required property url address
+
+    width: 400
+    height: 300
+    source: address
+    sourceSize.width: 400
+    sourceSize.height: 300
+    fillMode: Image.PreserveAspectFit
+    asynchronous: true
+}
+)";
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 statusKiB(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// The peak resident size starts again from the present one.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+// Pictures from outside stay within the picture limits: a body that never ends and a small PNG
+// that decodes to 120 MiB give the view's error state (its fallback) while the program grows by
+// less than 100 MiB; a 4000 × 3000 photo still shows, decoded at the size shown.
+class TestPictureLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x)
+                line[x] = qRgb(x % 256, y % 256, (x + y) % 256);
+        }
+        QVERIFY(photo.save(m_folder.filePath(QStringLiteral("photo.jpg")), "JPEG", 80));
+    }
+
+    void picturesStayWithinLimits_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("shows");
+
+        QTest::newRow("800 MiB body") << "/hostile/endless.png" << false;
+        QTest::newRow("5600 x 5600 PNG") << "/hostile/huge.png" << false;
+        QTest::newRow("4000 x 3000 photo") << "photo.jpg" << true;
+    }
+
+    void picturesStayWithinLimits()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, shows);
+        const QUrl url = address.startsWith(QLatin1Char('/'))
+                             ? QUrl(m_server.baseUrl() + address)
+                             : QUrl::fromLocalFile(m_folder.filePath(address));
+
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(showQml(view, pictureView, {{QStringLiteral("address"), QUrl()}}, {400, 300}));
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QQuickItem *picture = view.rootObject();
+        QVERIFY(resetPeak());
+        const qint64 before = statusKiB("VmRSS");
+
+        picture->setProperty("address", url);
+        // Image.Ready is 1, Image.Error 3.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            picture->property("status").toInt() == 1 || picture->property("status").toInt() == 3, 60000);
+        const qint64 grownMiB = (statusKiB("VmHWM") - before) / 1024;
+        qInfo("%s: peak RSS %lld MiB above the start", qPrintable(address), grownMiB);
+        QCOMPARE(picture->property("status").toInt(), shows ? 1 : 3);
+        QVERIFY2(grownMiB < 100, qPrintable(QString::number(grownMiB)));
+        if (shows) {
+            QCOMPARE(picture->property("implicitWidth").toReal(), 400.0);
+            QCOMPARE(picture->property("implicitHeight").toReal(), 300.0);
+        }
+        QVERIFY2(warnings.warnings.isEmpty() || !shows, qPrintable(warnings.text()));
+        const QJsonArray failures = m_server.contractFailures();
+        QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+    }
+
+private:
+    TestServer m_server;
+    QTemporaryDir m_folder;
+};
+
+QTEST_MAIN(TestPictureLimits)
+#include "tst_picture_limits.moc"
