@@ -7,12 +7,12 @@
 #include "app/app_context.h"
 #include "app/bubble_services.h"
 #include "app/built_radio_stations.h"
-#include "app/dialog_host.h"
 #include "app/profile_sheet_host.h"
 #include "app/route_table.h"
-#include "app/router.h"
-#include "app/snack_bar_host.h"
 #include "build_settings.h"
+#include "navigation/dialog_host.h"
+#include "navigation/router.h"
+#include "navigation/snack_bar_host.h"
 #include "platform/app_folders.h"
 #include "platform/app_version.h"
 #include "platform/audio_player.h"
@@ -32,21 +32,21 @@
 #include "providers/live_drink_data.h"
 #include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
-#include "screens/ongoing_voice_call_session.h"
-#include "screens/voice_call_screen.h"
-#include "services/card_action_service.h"
+#include "screens/calls/voice_call_screen.h"
+#include "services/calls/ongoing_voice_call_session.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
-#include "services/event_travel_service.h"
-#include "services/geocoder.h"
+#include "services/events/card_action_service.h"
+#include "services/events/event_travel_service.h"
+#include "services/events/geocoder.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/avatar_image_cache.h"
 #include "services/media/media_file_cache_service.h"
 #include "services/media/media_upload_service.h"
 #include "services/media/network_image_cache.h"
 #include "services/notification_service.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
@@ -56,9 +56,9 @@
 #include "services/store/offline_queue_service.h"
 #include "utils/app_paths.h"
 #include "utils/event_loop_timer.h"
+#include "widgets/bubble/message_previews.h"
 #include "widgets/emoji_recents.h"
 #include "widgets/map_environment.h"
-#include "widgets/message_previews.h"
 
 namespace {
 QString chatServerUrl()
@@ -344,8 +344,8 @@ OngoingVoiceCallSession &OngoingVoiceCallSession::instance()
             },
         .showPage =
             [](VoiceCallScreenState *page) {
-                Router::instance().pushPage(QUrl(QStringLiteral("qrc:/Lumtra/screens/VoiceCallScreen.qml")),
-                                            page);
+                Router::instance().pushPage(
+                    QUrl(QStringLiteral("qrc:/Lumtra/screens/calls/VoiceCallScreen.qml")), page);
             },
     });
     return *session;

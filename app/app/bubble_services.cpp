@@ -1,10 +1,10 @@
 #include "app/bubble_services.h"
 
-#include "app/dialog_host.h"
-#include "app/route_page.h"
-#include "app/router.h"
-#include "app/snack_bar_host.h"
 #include "app/update_checker.h"
+#include "navigation/dialog_host.h"
+#include "navigation/route_page.h"
+#include "navigation/router.h"
+#include "navigation/snack_bar_host.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/page_presenters.h"
+#include "navigation/page_presenters.h"
 #include "utils/chat_dates.h"
-#include "widgets/message_bubble.h"
+#include "widgets/bubble/message_bubble.h"
 #include "widgets/update_dialog.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/chat_split_context.h"
 #include "app/rail_destination_model.h"
 #include "app/shell_chat_state.h"
 #include "models/open_chat_args.h"
+#include "navigation/chat_split_context.h"
 #include "widgets/chat_members_panel.h"
 
 #include <QCoroTask>
@@ -56,8 +56,8 @@ class DesktopShellState : public QObject
     Q_PROPERTY(EventsScreenState *eventsList READ eventsList NOTIFY eventsListChanged)
     // The full radio player over the window; none while it is closed.
     Q_PROPERTY(RadioFullPlayerState *player READ player NOTIFY playerChanged)
-    Q_MOC_INCLUDE("screens/chat_list_screen.h")
-    Q_MOC_INCLUDE("screens/events_screen.h")
+    Q_MOC_INCLUDE("screens/chat/chat_list_screen.h")
+    Q_MOC_INCLUDE("screens/events/events_screen.h")
     Q_MOC_INCLUDE("widgets/radio_full_player.h")
 
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/user_profile_sheet.h"
+#include "screens/profile/user_profile_sheet.h"
 
 #include <QCoroTask>
 #include <QObject>

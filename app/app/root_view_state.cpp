@@ -2,8 +2,8 @@
 
 #include "api/url_encoding.h"
 #include "app/desktop_shell_state.h"
-#include "app/router.h"
-#include "services/event_travel_service.h"
+#include "navigation/router.h"
+#include "services/events/event_travel_service.h"
 #include "services/notification_service.h"
 #include "utils/app_locations.h"
 #include "widgets/departure_dialog.h"

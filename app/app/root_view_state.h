@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/desktop_shell_state.h"
-#include "app/dialog_host.h"
 #include "app/profile_sheet_host.h"
-#include "app/router.h"
-#include "app/snack_bar_host.h"
 #include "app/window_frame.h"
 #include "models/event_travel_status.h"
-#include "screens/ongoing_voice_call_session.h"
+#include "navigation/dialog_host.h"
+#include "navigation/router.h"
+#include "navigation/snack_bar_host.h"
+#include "services/calls/ongoing_voice_call_session.h"
 #include "widgets/departure_dialog.h"
 
 #include <QCoroTask>

@@ -4,8 +4,9 @@
 #include "app/app_context.h"
 #include "app/bubble_services.h"
 #include "app/built_radio_stations.h"
-#include "app/router.h"
-#include "app/snack_bar_host.h"
+#include "navigation/placeholder_screen.h"
+#include "navigation/router.h"
+#include "navigation/snack_bar_host.h"
 #include "platform/app_links.h"
 #include "platform/app_version.h"
 #include "platform/audio_recorder.h"
@@ -23,32 +24,31 @@
 #include "providers/auth_notifier.h"
 #include "providers/locations_provider.h"
 #include "providers/radio_notifier.h"
-#include "screens/admin_radio_webhooks_screen.h"
-#include "screens/admin_streamers_screen.h"
-#include "screens/band_detail_screen.h"
-#include "screens/chat_camera_capture_screen.h"
-#include "screens/chat_detail_screen.h"
-#include "screens/chat_screen.h"
-#include "screens/event_detail_screen.h"
-#include "screens/friends_screen.h"
-#include "screens/home_screen.h"
-#include "screens/location_detail_screen.h"
-#include "screens/locations_screen.h"
-#include "screens/login_screen.h"
-#include "screens/oauth_login_screen.h"
-#include "screens/ongoing_voice_call_session.h"
-#include "screens/placeholder_screen.h"
-#include "screens/profile_settings_screen.h"
-#include "screens/pseudonym_screen.h"
-#include "screens/qr_login_screen.h"
-#include "screens/qr_scan_login_screen.h"
-#include "screens/streamers_screen.h"
-#include "screens/travel_plan_wizard.h"
-#include "screens/wunschbox_screen.h"
+#include "screens/admin/admin_radio_webhooks_screen.h"
+#include "screens/admin/admin_streamers_screen.h"
+#include "screens/chat/chat_camera_capture_screen.h"
+#include "screens/chat/chat_detail_screen.h"
+#include "screens/chat/chat_screen.h"
+#include "screens/events/event_detail_screen.h"
+#include "screens/events/travel_plan_wizard.h"
+#include "screens/friends/friends_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/places/band_detail_screen.h"
+#include "screens/places/location_detail_screen.h"
+#include "screens/places/locations_screen.h"
+#include "screens/profile/profile_settings_screen.h"
+#include "screens/radio/streamers_screen.h"
+#include "screens/radio/wunschbox_screen.h"
+#include "screens/sign_in/login_screen.h"
+#include "screens/sign_in/oauth_login_screen.h"
+#include "screens/sign_in/pseudonym_screen.h"
+#include "screens/sign_in/qr_login_screen.h"
+#include "screens/sign_in/qr_scan_login_screen.h"
+#include "services/calls/ongoing_voice_call_session.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
-#include "services/geocoder.h"
+#include "services/events/geocoder.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/media_file_cache_service.h"
 #include "services/media/media_upload_service.h"
@@ -67,7 +67,7 @@
 
 namespace {
 
-const QUrl placeholderView(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml"));
+const QUrl placeholderView(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml"));
 
 QVariantMap noInputs(const RouteParams &)
 {
@@ -160,7 +160,7 @@ RouteDefinition qrLoginRoute()
     return {.pattern = AppLocations::qrLogin,
             .kind = RouteKind::TopLevel,
             .isPublic = true,
-            .view = screenView(QStringLiteral("QrLoginScreen.qml")),
+            .view = screenView(QStringLiteral("sign_in/QrLoginScreen.qml")),
             .inputs = nextFromExtra,
             .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
                 return new QrLoginScreenState(
@@ -174,7 +174,7 @@ RouteDefinition qrScanLoginRoute()
     return {
         .pattern = AppLocations::qrScanLogin,
         .kind = RouteKind::TopLevel,
-        .view = screenView(QStringLiteral("QrScanLoginScreen.qml")),
+        .view = screenView(QStringLiteral("sign_in/QrScanLoginScreen.qml")),
         .inputs = noInputs,
         .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
             return new QrScanLoginScreenState(
@@ -189,7 +189,7 @@ RouteDefinition oauthLoginRoute()
 {
     return {.pattern = AppLocations::oauthLogin,
             .kind = RouteKind::TopLevel,
-            .view = screenView(QStringLiteral("OAuthLoginScreen.qml")),
+            .view = screenView(QStringLiteral("sign_in/OAuthLoginScreen.qml")),
             .inputs = nextFromExtraOrQuery,
             .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
                 PlatformRegistry &registry = AppContext::registry();
@@ -206,7 +206,7 @@ RouteDefinition pseudonymRoute()
     return {.pattern = AppLocations::choosePseudonym,
             .kind = RouteKind::TopLevel,
             .isPublic = true,
-            .view = screenView(QStringLiteral("PseudonymScreen.qml")),
+            .view = screenView(QStringLiteral("sign_in/PseudonymScreen.qml")),
             .inputs = nextFromExtra,
             .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
                 return new PseudonymScreenState({.router = router, .oauth = OAuthService::instance()},
@@ -234,7 +234,7 @@ RouteDefinition chatRoute()
 {
     return {.pattern = QStringLiteral("/chat/:chatId"),
             .kind = RouteKind::Shell,
-            .view = screenView(QStringLiteral("ChatScreen.qml")),
+            .view = screenView(QStringLiteral("chat/ChatScreen.qml")),
             .inputs = chatInputs,
             .makeState = [](const QVariantMap &inputs, Router &router,
                             const PagePresenters &presenters) -> QObject * {
@@ -271,7 +271,7 @@ RouteDefinition chatDetailRoute()
 {
     return {.pattern = QStringLiteral("/chat/:chatId/detail"),
             .kind = RouteKind::Shell,
-            .view = screenView(QStringLiteral("ChatDetailScreen.qml")),
+            .view = screenView(QStringLiteral("chat/ChatDetailScreen.qml")),
             .inputs = chatDetailInputs,
             .makeState = [](const QVariantMap &inputs, Router &router,
                             const PagePresenters &presenters) -> QObject * {
@@ -324,7 +324,7 @@ RouteDefinition eventDetailRoute(RouteData data)
 {
     return {.pattern = QStringLiteral("/events/:slug"),
             .kind = RouteKind::Shell,
-            .view = screenView(QStringLiteral("EventDetailScreen.qml")),
+            .view = screenView(QStringLiteral("events/EventDetailScreen.qml")),
             .inputs = slugInputs,
             .makeState = [data](const QVariantMap &inputs, Router &router,
                                 const PagePresenters &presenters) -> QObject * {
@@ -354,7 +354,7 @@ RouteDefinition friendsRoute()
     return {
         .pattern = AppLocations::friends,
         .kind = RouteKind::Shell,
-        .view = screenView(QStringLiteral("FriendsScreen.qml")),
+        .view = screenView(QStringLiteral("friends/FriendsScreen.qml")),
         .inputs = noInputs,
         .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
             PlatformRegistry &registry = AppContext::registry();
@@ -373,7 +373,7 @@ RouteDefinition loginRoute()
 {
     return {.pattern = AppLocations::login,
             .kind = RouteKind::TopLevel,
-            .view = screenView(QStringLiteral("LoginScreen.qml")),
+            .view = screenView(QStringLiteral("sign_in/LoginScreen.qml")),
             .inputs = noInputs,
             .makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
                 // Has a factory: its read cannot fail.
@@ -392,7 +392,7 @@ RouteDefinition homeRoute(RouteData data)
 {
     return {.pattern = AppLocations::home,
             .kind = RouteKind::Shell,
-            .view = screenView(QStringLiteral("HomeScreen.qml")),
+            .view = screenView(QStringLiteral("home/HomeScreen.qml")),
             .inputs = noInputs,
             .makeState = [data](const QVariantMap &, Router &router,
                                 const PagePresenters &presenters) -> QObject * {
@@ -418,7 +418,7 @@ RouteDefinition streamersRoute()
     return {
         .pattern = AppLocations::streamers,
         .kind = RouteKind::TopLevel,
-        .view = screenView(QStringLiteral("StreamersScreen.qml")),
+        .view = screenView(QStringLiteral("radio/StreamersScreen.qml")),
         .inputs = noInputs,
         .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
             return new StreamersScreenState({.router = router,
@@ -433,7 +433,7 @@ RouteDefinition wunschboxRoute()
 {
     return {.pattern = AppLocations::wunschbox,
             .kind = RouteKind::TopLevel,
-            .view = screenView(QStringLiteral("WunschboxScreen.qml")),
+            .view = screenView(QStringLiteral("radio/WunschboxScreen.qml")),
             .inputs = noInputs,
             .makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
                 // Has a factory: its read cannot fail.
@@ -451,7 +451,7 @@ RouteDefinition adminStreamersRoute()
     return {
         .pattern = AppLocations::adminStreamers,
         .kind = RouteKind::TopLevel,
-        .view = screenView(QStringLiteral("AdminStreamersScreen.qml")),
+        .view = screenView(QStringLiteral("admin/AdminStreamersScreen.qml")),
         .inputs = noInputs,
         .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
             return new AdminStreamersScreenState(
@@ -468,7 +468,7 @@ RouteDefinition adminRadioWebhooksRoute()
     return {
         .pattern = AppLocations::adminRadioWebhooks,
         .kind = RouteKind::TopLevel,
-        .view = screenView(QStringLiteral("AdminRadioWebhooksScreen.qml")),
+        .view = screenView(QStringLiteral("admin/AdminRadioWebhooksScreen.qml")),
         .inputs = noInputs,
         .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
             return new AdminRadioWebhooksScreenState({.router = router,
@@ -483,7 +483,7 @@ RouteDefinition profileSettingsRoute()
     return {
         .pattern = AppLocations::settings,
         .kind = RouteKind::TopLevel,
-        .view = screenView(QStringLiteral("ProfileSettingsScreen.qml")),
+        .view = screenView(QStringLiteral("profile/ProfileSettingsScreen.qml")),
         .inputs = noInputs,
         .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
             PlatformRegistry &registry = AppContext::registry();
@@ -521,7 +521,7 @@ RouteDefinition bandDetailRoute(RouteData data)
     return {
         .pattern = QStringLiteral("/bands/:slug"),
         .kind = RouteKind::Shell,
-        .view = screenView(QStringLiteral("BandDetailScreen.qml")),
+        .view = screenView(QStringLiteral("places/BandDetailScreen.qml")),
         .inputs = slugInputs,
         .makeState = [data](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
             return new BandDetailScreenState(detailPageDependencies(router), data.providers,
@@ -534,7 +534,7 @@ RouteDefinition locationDetailRoute(RouteData data)
     return {
         .pattern = QStringLiteral("/locations/:slug"),
         .kind = RouteKind::Shell,
-        .view = screenView(QStringLiteral("LocationDetailScreen.qml")),
+        .view = screenView(QStringLiteral("places/LocationDetailScreen.qml")),
         .inputs = slugInputs,
         .makeState = [data](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
             return new LocationDetailScreenState(detailPageDependencies(router), data.providers,
@@ -547,7 +547,7 @@ RouteDefinition locationsRoute()
 {
     return {.pattern = AppLocations::locations,
             .kind = RouteKind::Shell,
-            .view = screenView(QStringLiteral("LocationsScreen.qml")),
+            .view = screenView(QStringLiteral("places/LocationsScreen.qml")),
             .inputs = noInputs,
             .makeState = [](const QVariantMap &, Router &, const PagePresenters &) -> QObject * {
                 // A web page needs what a map needs: a platform that draws with OpenGL.

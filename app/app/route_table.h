@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/page_presenters.h"
-#include "app/route_location.h"
+#include "navigation/page_presenters.h"
+#include "navigation/route_location.h"
 
 #include <QHash>
 #include <QList>

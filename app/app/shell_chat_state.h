@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/call_page_request.h"
 #include "models/chat_room.h"
 #include "models/voice_participant.h"
+#include "navigation/call_page_request.h"
 
 #include <QHash>
 #include <QObject>

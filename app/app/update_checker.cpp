@@ -1,6 +1,6 @@
 #include "app/update_checker.h"
 
-#include "app/dialog_host.h"
+#include "navigation/dialog_host.h"
 
 void UpdateChecker::showForced(DialogHost &dialogs, UpdateInfo info,
                                UpdateDialogState::Dependencies dependencies)

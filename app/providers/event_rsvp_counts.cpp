@@ -70,6 +70,15 @@ QCoro::Task<int> EventRsvpCounts::count(QString eventId)
     co_return fetched.value_or(0);
 }
 
+void EventRsvpCounts::put(const QString &eventId, int count)
+{
+    if (m_counts.value(eventId) == QVariant(count))
+        return;
+    m_counts.insert(eventId, count);
+    emit countsChanged();
+    emit countReplaced(eventId);
+}
+
 QCoro::Task<std::optional<int>> EventRsvpCounts::fetch(QString eventId) const
 {
     const QString token = m_server.token().value_or(QString());

@@ -41,9 +41,13 @@ public:
     Q_INVOKABLE void load(const QString &eventId);
     // The kept count, or the server's answer; 0 when the server gave none.
     QCoro::Task<int> count(QString eventId);
+    // A count the server reported with an RSVP's answer: it replaces the kept one at once.
+    void put(const QString &eventId, int count);
 
 signals:
     void countsChanged();
+    // put() changed the count of `eventId`.
+    void countReplaced(const QString &eventId);
 
 private:
     // One request under way; its waiters read `count` once `done` has finished.

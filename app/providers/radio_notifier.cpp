@@ -2,7 +2,7 @@
 
 #include "api/api_client.h"
 #include "platform/preferences.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 #include "utils/web_url.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "widgets/departure_dialog.h"
 
-#include "services/event_travel_service.h"
+#include "services/events/event_travel_service.h"
 
 #include <QPointer>
 

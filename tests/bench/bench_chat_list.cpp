@@ -3,8 +3,8 @@
 // Prints the median of the runs; a frame is 16 ms.
 // Usage: bench_chat_list
 
-#include "screens/chat_room_filter_model.h"
-#include "screens/chat_room_list_model.h"
+#include "screens/chat/chat_room_filter_model.h"
+#include "screens/chat/chat_room_list_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

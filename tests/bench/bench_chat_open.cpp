@@ -7,7 +7,7 @@
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
 #include "qml_test_setup.h"
-#include "screens/chat_screen.h"
+#include "screens/chat/chat_screen.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -94,7 +94,7 @@ private slots:
             auto page = std::make_unique<ChatScreenState>(
                 ChatScreenState::Inputs{.chatId = benchChat, .chatType = QStringLiteral("direct")},
                 m_services->dependencies());
-            QVERIFY(showView(view, QStringLiteral("screens/ChatScreen.qml"),
+            QVERIFY(showView(view, QStringLiteral("screens/chat/ChatScreen.qml"),
                              {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, QSize(600, 720)));
             // Waits without polling, so the figure has no polling steps in it.
             QEventLoop ready;

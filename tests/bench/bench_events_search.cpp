@@ -1,7 +1,7 @@
 // Measures one keystroke in the events list's search: 2,000 events and 500 bands filtered by the
 // growing text. Run by hand: bin/bench_events_search
 
-#include "screens/events_search.h"
+#include "screens/events/events_search.h"
 
 #include <QTest>
 

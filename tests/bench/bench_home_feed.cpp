@@ -3,7 +3,7 @@
 // Run by hand: bin/bench_home_feed
 
 #include "home_feed_fixture.h"
-#include "screens/home_cards.h"
+#include "screens/home/home_cards.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

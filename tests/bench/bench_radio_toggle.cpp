@@ -8,7 +8,7 @@
 #include "memory_preferences.h"
 #include "providers/radio_notifier.h"
 #include "services/audio_streams_service.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 #include "test_server.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Measures the pickup order of a full car: every order of seven riders is tried. It runs while the
 // travel map draws, so it should stay in the low milliseconds. Run by hand: bin/bench_travel_route
 
-#include "screens/travel_route.h"
+#include "screens/events/travel_route.h"
 
 #include <QTest>
 

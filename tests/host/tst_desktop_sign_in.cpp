@@ -1,7 +1,7 @@
 #include "fake_app_links.h"
 #include "fake_keyring.h"
 #include "log_capture.h"
-#include "screens/oauth_login_screen.h"
+#include "screens/sign_in/oauth_login_screen.h"
 #include "services/app_links_service.h"
 #include "services/desktop_provider_sign_in.h"
 #include "services/host_services.h"

@@ -1,6 +1,6 @@
 #include "fake_audio_streams.h"
 #include "services/mpris_media_controls.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 
 #include <QCoreApplication>
 #include <QCoroDBusPendingCall>

@@ -1,5 +1,5 @@
 #include "qml_test_setup.h"
-#include "screens/locations_screen.h"
+#include "screens/places/locations_screen.h"
 #include "test_server.h"
 
 #include <QGuiApplication>
@@ -51,7 +51,7 @@ void TestWebMapPage::loadsTheVenuesPage()
     LocationsScreenState page(m_server.baseUrl() + QStringLiteral("/web"), true);
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/LocationsScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/places/LocationsScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(&page)}}, {1000, 640}));
     QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
     QVERIFY(loader);

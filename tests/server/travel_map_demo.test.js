@@ -7,6 +7,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { startDouble, call } = require('./double_process');
 const { TOKENS } = require('./seed');
+const { demoEventTravel } = require('./seed_event_travel');
 
 test('the demo\'s event in Berlin has a car with riders from places the gazetteer knows', async () => {
   const demo = await startDouble(['--demo', '--exit-on-stdin-close']);
@@ -41,6 +42,27 @@ test('the demo\'s event in Berlin has a car with riders from places the gazettee
     const event = (await call(demo.base, 'GET', '/api/events?from=2000-01-01&to=2100-01-01')).json.events
       .find((entry) => String(entry.id) === '204');
     assert.ok(event.location_lat && event.location_lon);
+  } finally {
+    demo.child.stdin.end();
+    await demo.exited;
+  }
+});
+
+test('the gazetteer knows every start place of the demo\'s plans', async () => {
+  const demo = await startDouble(['--demo', '--exit-on-stdin-close']);
+  try {
+    const agent = { 'user-agent': 'lumtra-app/1.0 (+http://127.0.0.1:8787/site)' };
+    const { plans } = demoEventTravel('2030-06-01T10:00:00.000Z', '2030-06-08T10:00:00.000Z');
+    const places = Object.values(plans).flatMap((byUser) => Object.values(byUser))
+      .flatMap((plan) => [plan.pickup_station_name, plan.train_station_name])
+      .filter((name) => name);
+    assert.ok(places.includes('Bochum Hbf'));
+    for (const place of places) {
+      const q = encodeURIComponent(place);
+      const found = await call(demo.base, 'GET', `/geocoder/search?q=${q}&format=jsonv2&limit=1&countrycodes=de`, { headers: agent });
+      assert.equal(found.json.length, 1, place);
+      assert.equal(found.json[0].display_name, place);
+    }
   } finally {
     demo.child.stdin.end();
     await demo.exited;

@@ -5,7 +5,7 @@
 #include "memory_preferences.h"
 #include "models/radio_station.h"
 #include "providers/radio_notifier.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 
 #include <QNetworkAccessManager>
 

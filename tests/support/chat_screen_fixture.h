@@ -2,7 +2,7 @@
 
 #include "chat_rest_fixture.h"
 #include "manual_timer.h"
-#include "screens/chat_screen.h"
+#include "screens/chat/chat_screen.h"
 #include "services/chat/chat_service.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"

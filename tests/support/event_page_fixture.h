@@ -1,7 +1,7 @@
 #pragma once
 
 #include "root_view_fixture.h"
-#include "screens/event_detail_screen.h"
+#include "screens/events/event_detail_screen.h"
 #include "test_server.h"
 
 #include <memory>

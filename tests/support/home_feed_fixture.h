@@ -1,16 +1,16 @@
 #pragma once
 
-#include "app/dialog_host.h"
-#include "app/router.h"
-#include "app/snack_bar_host.h"
 #include "chat_rest_fixture.h"
 #include "fake_clipboard.h"
 #include "fake_geolocation.h"
 #include "fake_qr_code_scanner.h"
+#include "navigation/dialog_host.h"
+#include "navigation/router.h"
+#include "navigation/snack_bar_host.h"
 #include "providers/event_rsvp_counts.h"
 #include "providers/provider_container.h"
 #include "providers/radio_notifier.h"
-#include "screens/home_screen.h"
+#include "screens/home/home_screen.h"
 #include "services/session/desktop_auth.h"
 
 #include <QDateTime>

@@ -2,8 +2,8 @@
 
 #include "services/media/network_image_cache.h"
 #include "theme/app_style.h"
-#include "widgets/message_preview_provider.h"
-#include "widgets/message_previews.h"
+#include "widgets/bubble/message_preview_provider.h"
+#include "widgets/bubble/message_previews.h"
 
 #include <QDebug>
 #include <QFile>

@@ -16,7 +16,7 @@ class QQuickWindow;
 // an engine, as the program's start does.
 void setUpQml(QQmlEngine &engine);
 
-// Loads the library's `file` ("screens/LoginScreen.qml") into `view` with its required
+// Loads the library's `file` ("screens/sign_in/LoginScreen.qml") into `view` with its required
 // `properties`, the root following the window's `size`, and shows it (offscreen). False, with the
 // load errors logged, when the file does not load.
 bool showView(QQuickView &view, const QString &file, const QVariantMap &properties, QSize size);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/chat_screen.h"
+#include "screens/chat/chat_screen.h"
 
 #include <QSignalSpy>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "api/app_server.h"
-#include "app/dialog_host.h"
-#include "app/router.h"
-#include "app/snack_bar_host.h"
 #include "memory_preferences.h"
+#include "navigation/dialog_host.h"
+#include "navigation/router.h"
+#include "navigation/snack_bar_host.h"
 #include "providers/provider_container.h"
 #include "services/chat/chat_service.h"
 #include "services/session/desktop_auth.h"

@@ -1,9 +1,9 @@
 #include "test_routes.h"
 
 #include "api/api_client.h"
+#include "navigation/placeholder_screen.h"
 #include "platform/preferences.h"
 #include "providers/app_providers.h"
-#include "screens/placeholder_screen.h"
 #include "utils/app_locations.h"
 
 RouteTable testAppRoutes(ProviderContainer &container, const AppServer &server,
@@ -20,7 +20,7 @@ RouteTable testAppRoutes(ProviderContainer &container, const AppServer &server,
     for (RouteDefinition &route : routes) {
         if (route.pattern != AppLocations::home)
             continue;
-        route.view = QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml"));
+        route.view = QUrl(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml"));
         route.makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
             return new PlaceholderScreenState({.name = QStringLiteral("HomeScreen")}, router);
         };
@@ -33,7 +33,7 @@ RouteDefinition stillRoute(const QString &pattern, RouteKind kind)
     return {.pattern = pattern,
             .kind = kind,
             .isPublic = true,
-            .view = QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")),
+            .view = QUrl(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml")),
             .inputs = [](const RouteParams &) { return QVariantMap(); },
             .makeState = [kind](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
                 return new PlaceholderScreenState({.topLevel = kind == RouteKind::TopLevel}, router);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/snack_bar_host.h"
 #include "chat_rest_fixture.h"
 #include "fake_call_client.h"
 #include "manual_timer.h"
-#include "screens/ongoing_voice_call_session.h"
-#include "screens/voice_call_screen.h"
+#include "navigation/snack_bar_host.h"
+#include "screens/calls/voice_call_screen.h"
+#include "services/calls/ongoing_voice_call_session.h"
 #include "services/session/desktop_auth.h"
 
 #include <QObject>

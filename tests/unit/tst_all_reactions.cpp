@@ -1,8 +1,8 @@
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
 #include "qml_test_setup.h"
-#include "screens/chat_message_actions.h"
-#include "screens/chat_screen.h"
+#include "screens/chat/chat_message_actions.h"
+#include "screens/chat/chat_screen.h"
 #include "services/store/database/database_worker.h"
 #include "socket_double.h"
 

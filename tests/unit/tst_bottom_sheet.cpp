@@ -1,4 +1,4 @@
-#include "app/snack_bar_host.h"
+#include "navigation/snack_bar_host.h"
 #include "qml_test_setup.h"
 #include "theme/app_theme.h"
 

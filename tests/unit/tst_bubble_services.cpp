@@ -1,14 +1,14 @@
 #include "app/bubble_services.h"
-#include "app/dialog_host.h"
-#include "app/route_page.h"
+#include "navigation/dialog_host.h"
+#include "navigation/route_page.h"
 #include "platform/app_folders.h"
 #include "platform/audio_player.h"
 #include "platform/video_player.h"
 #include "recording_url_opener.h"
 #include "root_view_fixture.h"
-#include "screens/event_detail_screen.h"
-#include "services/card_action_service.h"
-#include "widgets/message_previews.h"
+#include "screens/events/event_detail_screen.h"
+#include "services/events/card_action_service.h"
+#include "widgets/bubble/message_previews.h"
 
 #include <QNetworkAccessManager>
 #include <QTest>

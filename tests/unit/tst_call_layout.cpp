@@ -1,4 +1,4 @@
-#include "screens/call_layout.h"
+#include "screens/calls/call_layout.h"
 #include "utils/row_packing.h"
 
 #include <QTest>

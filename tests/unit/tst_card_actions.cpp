@@ -4,10 +4,10 @@
 #include "models/ride_request_card_data.h"
 #include "models/ticket_offer_card_data.h"
 #include "models/ticket_review_card_data.h"
-#include "services/card_action_service.h"
+#include "services/events/card_action_service.h"
 #include "test_server.h"
-#include "widgets/bubble_card.h"
-#include "widgets/message_bubble.h"
+#include "widgets/bubble/bubble_card.h"
+#include "widgets/bubble/message_bubble.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "app/dialog_host.h"
-#include "app/snack_bar_host.h"
 #include "chat_rest_fixture.h"
-#include "screens/channel_browser_panel.h"
+#include "navigation/dialog_host.h"
+#include "navigation/snack_bar_host.h"
+#include "screens/chat/channel_browser_panel.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/message_cache_service.h"
 

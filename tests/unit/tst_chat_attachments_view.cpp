@@ -3,8 +3,8 @@
 #include "fake_audio_recorder.h"
 #include "fake_media_picker.h"
 #include "qml_test_setup.h"
-#include "screens/chat_attachments.h"
-#include "screens/chat_screen.h"
+#include "screens/chat/chat_attachments.h"
+#include "screens/chat/chat_screen.h"
 #include "services/media/media_upload_service.h"
 #include "services/store/database/database_worker.h"
 

@@ -1,5 +1,5 @@
 #include "fake_camera.h"
-#include "screens/chat_camera_capture_screen.h"
+#include "screens/chat/chat_camera_capture_screen.h"
 #include "services/media/media_work_folder.h"
 
 #include <QDir>

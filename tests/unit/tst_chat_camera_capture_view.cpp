@@ -1,6 +1,6 @@
 #include "fake_camera.h"
 #include "qml_test_setup.h"
-#include "screens/chat_camera_capture_screen.h"
+#include "screens/chat/chat_camera_capture_screen.h"
 #include "services/media/media_work_folder.h"
 
 #include <QQuickItem>
@@ -43,7 +43,7 @@ private slots:
         QSignalSpy closing(page.get(), &ChatCameraCaptureScreenState::closeRequested);
         QQuickView view;
         QmlWarnings warnings(*view.engine());
-        QVERIFY(showView(view, QStringLiteral("screens/ChatCameraCaptureScreen.qml"),
+        QVERIFY(showView(view, QStringLiteral("screens/chat/ChatCameraCaptureScreen.qml"),
                          {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {540, 720}));
         QQuickItem *error = findItem(view, QStringLiteral("cameraError"));
         QTRY_VERIFY(error->isVisible());
@@ -72,7 +72,7 @@ private slots:
         QSignalSpy closing(page.get(), &ChatCameraCaptureScreenState::closeRequested);
         QQuickView view;
         QmlWarnings warnings(*view.engine());
-        QVERIFY(showView(view, QStringLiteral("screens/ChatCameraCaptureScreen.qml"),
+        QVERIFY(showView(view, QStringLiteral("screens/chat/ChatCameraCaptureScreen.qml"),
                          {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {540, 720}));
         QTRY_VERIFY(page->cameraOpen());
         QVERIFY(qobject_cast<QVideoSink *>(m_camera.opened.last()->previewSink.data()));

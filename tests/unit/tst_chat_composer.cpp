@@ -5,9 +5,9 @@
 #include "manual_timer.h"
 #include "platform/session_keys.h"
 #include "record_ids.h"
-#include "screens/chat_composer.h"
-#include "screens/chat_screen.h"
-#include "screens/composer_mentions.h"
+#include "screens/chat/chat_composer.h"
+#include "screens/chat/chat_screen.h"
+#include "screens/chat/composer_mentions.h"
 #include "services/chat/chat_sound_service.h"
 #include "socket_double.h"
 

@@ -1,15 +1,15 @@
-#include "app/dialog_host.h"
 #include "app/route_table.h"
-#include "app/router.h"
-#include "app/snack_bar_host.h"
 #include "app_radio.h"
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
 #include "fake_audio_recorder.h"
 #include "fake_media_picker.h"
+#include "navigation/dialog_host.h"
+#include "navigation/router.h"
+#include "navigation/snack_bar_host.h"
 #include "qml_test_setup.h"
 #include "record_ids.h"
-#include "screens/chat_screen.h"
+#include "screens/chat/chat_screen.h"
 #include "services/media/media_upload_service.h"
 #include "services/session/desktop_auth.h"
 #include "services/store/database/database_worker.h"
@@ -303,7 +303,7 @@ private:
             ChatScreenState::Inputs{.chatId = chatId, .title = QStringLiteral("Chat"), .chatType = chatType},
             std::move(deps));
         setUpQml(*m_view->engine());
-        QVERIFY(showView(*m_view, QStringLiteral("screens/ChatScreen.qml"),
+        QVERIFY(showView(*m_view, QStringLiteral("screens/chat/ChatScreen.qml"),
                          {{QStringLiteral("state"), QVariant::fromValue(m_page.get())}}, QSize(600, 720)));
         // The load ends with the chat's detail.
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -1,7 +1,7 @@
 #include "chat_rest_fixture.h"
 #include "root_view_fixture.h"
-#include "screens/chat_detail_screen.h"
-#include "screens/member_sheet.h"
+#include "screens/chat/chat_detail_screen.h"
+#include "screens/chat/member_sheet.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>

@@ -7,9 +7,9 @@
 #include "providers/radio_notifier.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
-#include "screens/chat_detail_screen.h"
-#include "screens/voice_call_screen.h"
-#include "services/radio_audio_handler.h"
+#include "screens/calls/voice_call_screen.h"
+#include "screens/chat/chat_detail_screen.h"
+#include "services/radio/radio_audio_handler.h"
 #include "voice_call_fixture.h"
 
 #include <QQuickItem>

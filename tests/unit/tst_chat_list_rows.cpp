@@ -1,5 +1,5 @@
-#include "screens/chat_room_filter_model.h"
-#include "screens/chat_room_list_model.h"
+#include "screens/chat/chat_room_filter_model.h"
+#include "screens/chat/chat_room_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>

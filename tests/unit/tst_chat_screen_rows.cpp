@@ -1,5 +1,5 @@
-#include "screens/chat_screen_row_model.h"
-#include "screens/chat_screen_rows.h"
+#include "screens/chat/chat_screen_row_model.h"
+#include "screens/chat/chat_screen_rows.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>

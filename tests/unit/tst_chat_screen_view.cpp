@@ -3,7 +3,7 @@
 #include "chat_screen_fixture.h"
 #include "qml_test_setup.h"
 #include "reveal_count.h"
-#include "screens/chat_screen.h"
+#include "screens/chat/chat_screen.h"
 #include "services/store/database/database_worker.h"
 #include "socket_double.h"
 #include "utils/chat_dates.h"
@@ -291,7 +291,7 @@ private:
     bool show(QQuickView &view, ChatScreenState &page, QSize size = QSize(600, 720))
     {
         setUpQml(*view.engine());
-        return showView(view, QStringLiteral("screens/ChatScreen.qml"),
+        return showView(view, QStringLiteral("screens/chat/ChatScreen.qml"),
                         {{QStringLiteral("state"), QVariant::fromValue(&page)}}, size);
     }
 

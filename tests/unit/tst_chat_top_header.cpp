@@ -7,7 +7,7 @@
 #include "providers/app_providers.h"
 #include "providers/radio_notifier.h"
 #include "qml_test_setup.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 #include "test_server.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"

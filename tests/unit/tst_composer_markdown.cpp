@@ -1,5 +1,5 @@
-#include "screens/composer_highlighter.h"
-#include "screens/composer_markdown.h"
+#include "screens/chat/composer_highlighter.h"
+#include "screens/chat/composer_markdown.h"
 
 #include <QRandomGenerator>
 #include <QTest>

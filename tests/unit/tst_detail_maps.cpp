@@ -1,10 +1,10 @@
 #include "api/request_helper.h"
 #include "app/app_context.h"
 #include "recording_map_controller.h"
-#include "screens/band_locations_map.h"
-#include "screens/band_marker_image.h"
-#include "screens/location_map.h"
-#include "screens/venue_marker_image.h"
+#include "screens/places/band_locations_map.h"
+#include "screens/places/band_marker_image.h"
+#include "screens/places/location_map.h"
+#include "screens/places/venue_marker_image.h"
 #include "test_server.h"
 
 #include <QCoroTask>

@@ -3,8 +3,8 @@
 #include "providers/app_providers.h"
 #include "recording_url_opener.h"
 #include "root_view_fixture.h"
-#include "screens/band_detail_screen.h"
-#include "screens/location_detail_screen.h"
+#include "screens/places/band_detail_screen.h"
+#include "screens/places/location_detail_screen.h"
 #include "test_server.h"
 
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
 #include "recording_url_opener.h"
-#include "screens/band_detail_screen.h"
-#include "screens/location_detail_screen.h"
+#include "screens/places/band_detail_screen.h"
+#include "screens/places/location_detail_screen.h"
 #include "widgets/map_environment.h"
 
 #include <QJsonArray>
@@ -182,7 +182,7 @@ void TestDetailPagesView::showBand(const QString &slug)
 {
     auto *state = new BandDetailScreenState(dependencies(), m_fx.shell->container, slug);
     m_page.reset(state);
-    show(QStringLiteral("screens/BandDetailScreen.qml"), state);
+    show(QStringLiteral("screens/places/BandDetailScreen.qml"), state);
 }
 
 void TestDetailPagesView::showVenue(const QString &slug)
@@ -190,7 +190,7 @@ void TestDetailPagesView::showVenue(const QString &slug)
     auto *state = new LocationDetailScreenState(dependencies(), m_fx.shell->container, slug,
                                                 QStringLiteral("https://maps.example"));
     m_page.reset(state);
-    show(QStringLiteral("screens/LocationDetailScreen.qml"), state);
+    show(QStringLiteral("screens/places/LocationDetailScreen.qml"), state);
 }
 
 void TestDetailPagesView::bandPage()

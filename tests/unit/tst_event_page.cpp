@@ -1,10 +1,14 @@
 #include "chat_rest_fixture.h"
 #include "event_page_fixture.h"
-#include "screens/event_detail_screen.h"
-#include "screens/event_page_values.h"
-#include "screens/event_share_text.h"
+#include "navigation/route_page.h"
+#include "screens/events/event_detail_screen.h"
+#include "screens/events/event_page_values.h"
+#include "screens/events/event_share_text.h"
 
 #include "providers/app_providers.h"
+#include "providers/event_rsvp_counts.h"
+#include "providers/home_event_counts.h"
+#include "providers/provider_container.h"
 #include "providers/rsvp_notifier.h"
 
 #include <QCoroTask>
@@ -78,6 +82,7 @@ private slots:
     void leaveSendsAtOnceWithoutPlan();
     void joinSendsTheDefaultPlan();
     void joinUpdatesTheAppWideSet();
+    void leavingUpdatesTheCountsElsewhere();
     void rsvpFailures_data();
     void rsvpFailures();
     void gateSendsToProviderSignIn_data();
@@ -350,6 +355,28 @@ void TestEventPage::attendeesOfTheWrongKindKeepTheList()
     QVERIFY(m_fx.page->attendees().isEmpty());
 }
 
+// The events list's tiles and home keep the count the page learned, without asking again.
+void TestEventPage::leavingUpdatesTheCountsElsewhere()
+{
+    ProviderContainer &providers = m_fx.shell->container;
+    const QList<EventRsvpCounts *> kept{providers.read(rsvpCountsProvider).value(),
+                                        providers.read(homeEventCountCacheProvider).value()};
+    signInToProvider();
+    openAndSettle(stahlkappe);
+    for (EventRsvpCounts *counts : kept)
+        QCOMPARE(counts->counts().value(QStringLiteral("101")).toInt(), 1);
+    QSignalSpy replaced(kept.last(), &EventRsvpCounts::countReplaced);
+    const qsizetype asked = m_fx.server.requests(rsvpPath + QStringLiteral("/101")).size();
+
+    QCoro::waitFor(m_fx.page->handleRsvpTap());
+    QVERIFY(!m_fx.page->attending());
+    for (EventRsvpCounts *counts : kept)
+        QCOMPARE(counts->counts().value(QStringLiteral("101")).toInt(), 0);
+    QCOMPARE(replaced.size(), 1);
+    QCOMPARE(replaced.first().first().toString(), QStringLiteral("101"));
+    QCOMPARE(m_fx.server.requests(rsvpPath + QStringLiteral("/101")).size(), asked);
+}
+
 void TestEventPage::leaveSendsAtOnceWithoutPlan()
 {
     signInToProvider();
@@ -449,6 +476,9 @@ void TestEventPage::gateSendsToProviderSignIn()
     QCoro::waitFor(m_fx.page->handleRsvpTap());
     QCOMPARE(m_fx.shell->router.location(), QStringLiteral("/oauth-login"));
     QVERIFY(m_fx.shell->router.canPop());
+    // Signed in, the member comes back to the event.
+    QCOMPARE(m_fx.shell->router.currentPage()->inputs().value(QStringLiteral("next")).toString(),
+             QStringLiteral("/events/") + punkImPark);
     QCOMPARE(m_fx.server.requests(rsvpPath).size(), 0);
     QVERIFY(!m_fx.page->busy());
 }

@@ -1,13 +1,14 @@
-#include "app/route_page.h"
+#include "app/app_context.h"
 #include "app_radio.h"
 #include "chat_rest_fixture.h"
 #include "event_page_fixture.h"
 #include "fake_share_sheet.h"
+#include "navigation/route_page.h"
 #include "qml_test_setup.h"
 #include "recording_url_opener.h"
 #include "root_view_fixture.h"
-#include "screens/event_detail_screen.h"
-#include "screens/fullscreen_image_screen.h"
+#include "screens/events/event_detail_screen.h"
+#include "screens/events/fullscreen_image_screen.h"
 #include "test_server.h"
 #include "widgets/map_environment.h"
 
@@ -16,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -74,6 +76,14 @@ QList<QQuickItem *> shown(QQuickWindow &window, const QString &objectName)
     std::sort(found.begin(), found.end(),
               [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
     return found;
+}
+
+// One notch of the wheel, towards the user, at `at`.
+void turnWheel(QQuickWindow &window, QPointF at, Qt::KeyboardModifiers modifiers = {})
+{
+    QWheelEvent event(at, window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window, &event);
 }
 
 // Scrolls the page until `item` lies inside the window.
@@ -150,8 +160,42 @@ private slots:
     void ticketOffersInTheBox();
     void offerSheetSavesTheOffer();
     void travelMapHoldsThePageWhileTouched();
+    void wheelOverTheMapScrollsThePage();
+    void wizardAnswersReachThePage_data();
+    void wizardAnswersReachThePage();
 
 private:
+    // The shell at 1280 × 720 on the event page of `slug`, through the route table, with a
+    // provider account so the RSVP gate lets the member through.
+    void showInShell(const QString &slug)
+    {
+        AppContext::registry().add<ProviderSignIn>(&m_shell->providerSignIn);
+        QCoro::waitFor(m_shell->providerSignIn.signIn(ProviderSignIn::Provider::Google));
+        m_shell->router.start();
+        m_shell->router.go(QStringLiteral("/events/") + slug);
+        m_view = std::make_unique<QQuickView>();
+        m_warnings = std::make_unique<QmlWarnings>(*m_view->engine());
+        QVERIFY(m_shell->show(*m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QTRY_VERIFY(!m_shell->root->splashShown());
+    }
+    // The travel sheet, open and done sliding in.
+    bool planSheetSettled()
+    {
+        QObject *sheet = m_view->rootObject()->findChild<QObject *>(QStringLiteral("TravelPlanSheet"));
+        return sheet && sheet->property("opened").toBool() &&
+               qFuzzyCompare(sheet->property("extent").toReal(), sheet->property("startStop").toReal());
+    }
+    // The sheet's main button wholly inside the window.
+    bool mainButtonShown()
+    {
+        QQuickItem *button = item(QStringLiteral("mainButton"));
+        if (!button || !button->isVisible())
+            return false;
+        const QRectF area = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        return QRectF(0, 0, m_view->width(), m_view->height()).contains(area);
+    }
+
     // Shows the page of `slug` and waits until its attendance has loaded.
     void show(const QString &slug)
     {
@@ -306,7 +350,7 @@ void TestEventPageView::routeShowsThePageInTheShell()
     m_shell->router.go(QStringLiteral("/events/") + stahlkappe);
     RoutePage *page = m_shell->router.currentPage();
     QVERIFY(qobject_cast<EventDetailScreenState *>(page->state()));
-    QCOMPARE(page->view(), QUrl(QStringLiteral("qrc:/Lumtra/screens/EventDetailScreen.qml")));
+    QCOMPARE(page->view(), QUrl(QStringLiteral("qrc:/Lumtra/screens/events/EventDetailScreen.qml")));
     QVERIFY(!page->topLevel());
 
     m_view = std::make_unique<QQuickView>();
@@ -436,6 +480,118 @@ void TestEventPageView::travelMapHoldsThePageWhileTouched()
     QVERIFY(!m_page->eventMapInteracting());
     drag();
     QTRY_VERIFY(scroller->property("contentY").toReal() > 0);
+}
+
+// The wheel over the travel map scrolls the page until a click into the map or Ctrl hands it to
+// the map.
+void TestEventPageView::wheelOverTheMapScrollsThePage()
+{
+    show(stahlkappe);
+    QTRY_VERIFY(item(QStringLiteral("travelMap")));
+    QQuickItem *travelMap = item(QStringLiteral("travelMap"));
+    QQuickItem *mapView = item(QStringLiteral("travelMapView"));
+    QQuickItem *scroller = item(QStringLiteral("eventScroller"));
+    scrollTo(*m_view, travelMap);
+    const auto centre = [&travelMap] {
+        return travelMap->mapToScene(QPointF(travelMap->width() / 2, travelMap->height() / 2));
+    };
+    const auto settled = [scroller] { return !scroller->property("moving").toBool(); };
+
+    QTest::mouseMove(m_view.get(), centre().toPoint());
+    qreal before = scroller->property("contentY").toReal();
+    turnWheel(*m_view, centre());
+    QTRY_VERIFY(scroller->property("contentY").toReal() > before);
+    QVERIFY(!mapView->isEnabled());
+
+    QTRY_VERIFY(settled());
+    before = scroller->property("contentY").toReal();
+    turnWheel(*m_view, centre(), Qt::ControlModifier);
+    QVERIFY(mapView->isEnabled());
+    QCoreApplication::processEvents();
+    QCOMPARE(scroller->property("contentY").toReal(), before);
+
+    // A click into a map that has not taken the wheel hands it over as well.
+    show(stahlkappe);
+    QTRY_VERIFY(item(QStringLiteral("travelMapView")));
+    mapView = item(QStringLiteral("travelMapView"));
+    travelMap = item(QStringLiteral("travelMap"));
+    scrollTo(*m_view, travelMap);
+    QVERIFY(!mapView->isEnabled());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre().toPoint());
+    QVERIFY(mapView->isEnabled());
+}
+
+void TestEventPageView::wizardAnswersReachThePage_data()
+{
+    QTest::addColumn<QString>("slug");
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("sentTo");
+    QTest::addColumn<QString>("participants");
+
+    QTest::newRow("join") << punkImPark << "rsvpButton" << true << "/api/event-rsvp"
+                          << "1 Teilnehmer";
+    QTest::newRow("edit") << stahlkappe << "editTransportButton" << true
+                          << "/api/event-rsvp/101/update-transport"
+                          << "1 Teilnehmer";
+    QTest::newRow("join dismissed") << punkImPark << "rsvpButton" << false << QString()
+                                    << "Bisher keine Zusagen";
+    QTest::newRow("edit dismissed") << stahlkappe << "editTransportButton" << false << QString()
+                                    << "1 Teilnehmer";
+}
+
+// The travel sheet as the route wires it: "Zusage speichern" joins with the plan, "Anreise
+// speichern" sends the plan update, and a sheet closed with Escape sends nothing.
+void TestEventPageView::wizardAnswersReachThePage()
+{
+    QFETCH(QString, slug);
+    QFETCH(QString, opener);
+    QFETCH(bool, save);
+    QFETCH(QString, sentTo);
+    QFETCH(QString, participants);
+
+    showInShell(slug);
+    QTRY_VERIFY(item(opener) && item(opener)->isVisible() && item(opener)->isEnabled());
+    const QStringList writes{QStringLiteral("/api/event-rsvp"),
+                             QStringLiteral("/api/event-rsvp/101/update-transport")};
+    clickItem(*m_view, item(opener));
+    QTRY_VERIFY(planSheetSettled());
+    QCOMPARE(textOf(QStringLiteral("stepLine")), QStringLiteral("1/3 Verkehrsmittel wählen"));
+    QVERIFY(mainButtonShown());
+    if (opener == QStringLiteral("rsvpButton"))
+        keepShot(*m_view, QStringLiteral("33-travel-plan-first-step"));
+
+    if (!save) {
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!planSheetSettled());
+        // The page answers again, and nothing went out.
+        clickItem(*m_view, item(opener));
+        QTRY_VERIFY(planSheetSettled());
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!planSheetSettled());
+        for (const QString &path : writes)
+            QCOMPARE(m_server.requests(path).size(), 0);
+        QCOMPARE(textOf(QStringLiteral("participantsText")), participants);
+        return;
+    }
+    const QString saveText = opener == QStringLiteral("rsvpButton") ? QStringLiteral("Zusage speichern")
+                                                                    : QStringLiteral("Anreise speichern");
+    QStringList lines{textOf(QStringLiteral("stepLine"))};
+    while (textOf(QStringLiteral("mainButton")) != saveText) {
+        clickItem(*m_view, item(QStringLiteral("mainButton")));
+        QTRY_VERIFY(textOf(QStringLiteral("stepLine")) != lines.last());
+        lines.append(textOf(QStringLiteral("stepLine")));
+    }
+    QCOMPARE(lines, (QStringList{QStringLiteral("1/3 Verkehrsmittel wählen"),
+                                 QStringLiteral("2/3 Startpunkt / Ort"), QStringLiteral("3/3 Anreise-Tag")}));
+    clickItem(*m_view, item(QStringLiteral("mainButton")));
+    QTRY_COMPARE(m_server.requests(sentTo).size(), 1);
+    const QJsonObject body = m_server.requests(sentTo)[0].toObject()[QStringLiteral("body")].toObject();
+    QCOMPARE(body[QStringLiteral("transportMode")].toString(), QStringLiteral("none"));
+    QTRY_COMPARE(textOf(QStringLiteral("participantsText")), participants);
+    QTRY_VERIFY(item(QStringLiteral("travelLine0")) && item(QStringLiteral("travelLine0"))->isVisible());
+    QTRY_VERIFY(!planSheetSettled());
+    QCOMPARE(textOf(QStringLiteral("rsvpButton")), QStringLiteral("Absagen"));
 }
 
 QTEST_MAIN(TestEventPageView)

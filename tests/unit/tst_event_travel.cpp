@@ -4,7 +4,7 @@
 #include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
-#include "services/event_travel_service.h"
+#include "services/events/event_travel_service.h"
 #include "test_server.h"
 #include "widgets/departure_dialog.h"
 

@@ -1,7 +1,7 @@
 #include "app/app_context.h"
 #include "event_page_fixture.h"
-#include "screens/event_detail_screen.h"
-#include "services/geocoder.h"
+#include "screens/events/event_detail_screen.h"
+#include "services/events/geocoder.h"
 #include "widgets/map_environment.h"
 
 #include <QCoroTask>

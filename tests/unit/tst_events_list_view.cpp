@@ -1,12 +1,12 @@
 #include "api/api_client.h"
 #include "app/app_context.h"
 #include "app/desktop_shell_state.h"
+#include "navigation/events_split_context.h"
 #include "page_view_fixture.h"
 #include "providers/app_providers.h"
 #include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
-#include "screens/events_screen.h"
-#include "screens/events_split_screen.h"
+#include "screens/events/events_screen.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "chat_rest_fixture.h"
 #include "root_view_fixture.h"
-#include "screens/events_screen.h"
+#include "screens/events/events_screen.h"
 #include "test_server.h"
 
 #include "api/api_client.h"

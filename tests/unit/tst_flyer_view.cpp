@@ -1,7 +1,7 @@
 #include "app/app_context.h"
-#include "app/snack_bar_host.h"
 #include "fake_share_sheet.h"
-#include "screens/fullscreen_image_screen.h"
+#include "navigation/snack_bar_host.h"
+#include "screens/events/fullscreen_image_screen.h"
 #include "test_server.h"
 
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "screens/friend_entry.h"
+#include "screens/friends/friend_entry.h"
 
 #include <QTest>
 

@@ -1,14 +1,14 @@
-#include "app/dialog_host.h"
-#include "app/route_page.h"
-#include "app/router.h"
-#include "app/snack_bar_host.h"
 #include "app_radio.h"
 #include "chat_rest_fixture.h"
 #include "fake_clipboard.h"
 #include "fake_qr_code_scanner.h"
+#include "navigation/dialog_host.h"
+#include "navigation/route_page.h"
+#include "navigation/router.h"
+#include "navigation/snack_bar_host.h"
 #include "providers/provider_container.h"
 #include "qml_test_setup.h"
-#include "screens/friends_screen.h"
+#include "screens/friends/friends_screen.h"
 #include "services/session/desktop_auth.h"
 #include "test_routes.h"
 #include "widgets/qr_scanner.h"
@@ -121,7 +121,7 @@ private slots:
     {
         RoutePage *page = m_router->currentPage();
         QVERIFY(qobject_cast<FriendsScreenState *>(page->state()));
-        QCOMPARE(page->view(), QUrl(QStringLiteral("qrc:/Lumtra/screens/FriendsScreen.qml")));
+        QCOMPARE(page->view(), QUrl(QStringLiteral("qrc:/Lumtra/screens/friends/FriendsScreen.qml")));
         QVERIFY(!page->topLevel());
     }
 

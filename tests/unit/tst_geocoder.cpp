@@ -1,5 +1,5 @@
 #include "app/app_context.h"
-#include "services/geocoder.h"
+#include "services/events/geocoder.h"
 #include "test_server.h"
 
 #include <QCoroTask>

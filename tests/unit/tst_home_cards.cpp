@@ -1,5 +1,5 @@
-#include "screens/home_cards.h"
-#include "screens/home_row_model.h"
+#include "screens/home/home_cards.h"
+#include "screens/home/home_row_model.h"
 #include "widgets/fill_arc_item.h"
 
 #include <QAbstractItemModelTester>

@@ -1,4 +1,4 @@
-#include "screens/home_format.h"
+#include "screens/home/home_format.h"
 #include "utils/event_days.h"
 #include "utils/geo_distance.h"
 

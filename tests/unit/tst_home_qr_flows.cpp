@@ -1,6 +1,6 @@
-#include "app/route_page.h"
 #include "home_feed_fixture.h"
-#include "screens/home_qr_flows.h"
+#include "navigation/route_page.h"
+#include "screens/home/home_qr_flows.h"
 #include "widgets/qr_scanner.h"
 
 #include <QJsonArray>

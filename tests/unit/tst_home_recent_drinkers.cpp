@@ -1,4 +1,4 @@
-#include "screens/home_recent_drinkers.h"
+#include "screens/home/home_recent_drinkers.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 #include "fake_audio_streams.h"
 #include "home_feed_fixture.h"
 #include "memory_preferences.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 #include "widgets/request_card.h"
 
 #include <QAbstractItemModelTester>

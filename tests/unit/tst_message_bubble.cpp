@@ -2,13 +2,13 @@
 #include "recording_url_opener.h"
 #include "utils/external_link.h"
 #include "utils/image_blur.h"
-#include "widgets/bubble_content.h"
-#include "widgets/bubble_media.h"
-#include "widgets/bubble_meta.h"
-#include "widgets/message_bubble.h"
-#include "widgets/message_markdown.h"
-#include "widgets/message_previews.h"
-#include "widgets/swipe_to_reply.h"
+#include "widgets/bubble/bubble_content.h"
+#include "widgets/bubble/bubble_media.h"
+#include "widgets/bubble/bubble_meta.h"
+#include "widgets/bubble/message_bubble.h"
+#include "widgets/bubble/message_markdown.h"
+#include "widgets/bubble/message_previews.h"
+#include "widgets/bubble/swipe_to_reply.h"
 
 #include <QBuffer>
 #include <QSignalSpy>

@@ -9,14 +9,14 @@
 #include "providers/app_providers.h"
 #include "providers/radio_notifier.h"
 #include "qml_test_setup.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 #include "test_server.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
+#include "widgets/bubble/message_bubble.h"
+#include "widgets/bubble/message_previews.h"
 #include "widgets/gallery_video.h"
 #include "widgets/media_gallery.h"
-#include "widgets/message_bubble.h"
-#include "widgets/message_previews.h"
 
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
@@ -391,7 +391,7 @@ private:
 
     bool show(QQuickView &view, MessageBubbleState *bubble)
     {
-        if (!showView(view, QStringLiteral("widgets/MessageBubble.qml"),
+        if (!showView(view, QStringLiteral("widgets/bubble/MessageBubble.qml"),
                       {{QStringLiteral("state"), QVariant::fromValue(bubble)},
                        {QStringLiteral("listWidth"), listWidth}},
                       {listWidth, 400}))

@@ -1,9 +1,9 @@
-#include "app/route_page.h"
 #include "fake_app_links.h"
 #include "fake_provider_sign_in.h"
 #include "log_capture.h"
+#include "navigation/route_page.h"
 #include "qml_test_setup.h"
-#include "screens/oauth_login_screen.h"
+#include "screens/sign_in/oauth_login_screen.h"
 #include "services/session/oauth_service.h"
 #include "sign_in_fixture.h"
 #include "test_server.h"
@@ -419,7 +419,7 @@ void TestOAuth::viewButtons()
     auto page = setup.page();
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/OAuthLoginScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/sign_in/OAuthLoginScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 700}));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 

@@ -1,6 +1,6 @@
 #include "record_ids.h"
-#include "screens/pinned_card_strip_model.h"
-#include "screens/pinned_cards.h"
+#include "screens/chat/pinned_card_strip_model.h"
+#include "screens/chat/pinned_cards.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>

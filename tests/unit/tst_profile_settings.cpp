@@ -1,22 +1,22 @@
 #include "api/api_client.h"
 #include "app/app_context.h"
-#include "app/dialog_host.h"
-#include "app/snack_bar_host.h"
 #include "fake_audio_streams.h"
 #include "fake_image_cropper.h"
 #include "fake_media_picker.h"
 #include "fake_provider_sign_in.h"
+#include "navigation/dialog_host.h"
+#include "navigation/snack_bar_host.h"
 #include "providers/app_providers.h"
 #include "providers/locations_provider.h"
 #include "providers/radio_notifier.h"
 #include "qml_test_setup.h"
-#include "screens/account_deletion_dialog.h"
-#include "screens/profile_settings_screen.h"
+#include "screens/profile/account_deletion_dialog.h"
+#include "screens/profile/profile_settings_screen.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/media/avatar_cache_manager.h"
 #include "services/media/avatar_image_cache.h"
 #include "services/media/media_work_folder.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 #include "services/session/oauth_service.h"
 #include "sign_in_fixture.h"
 #include "test_server.h"
@@ -539,7 +539,8 @@ void TestProfileSettings::deleteAccount()
     DialogHost &dialogs = settings.fixture.dialogs;
     auto *dialog = qobject_cast<AccountDeletionDialogState *>(dialogs.viewDialogState());
     QVERIFY(dialog);
-    QCOMPARE(dialogs.viewDialog(), QUrl(QStringLiteral("qrc:/Lumtra/screens/AccountDeletionDialog.qml")));
+    QCOMPARE(dialogs.viewDialog(),
+             QUrl(QStringLiteral("qrc:/Lumtra/screens/profile/AccountDeletionDialog.qml")));
     dialog->setInput(QStringLiteral(" LÖSCHEN "));
     dialog->confirm();
     dialogs.viewDialogClosed(dialogs.viewDialogId());
@@ -661,7 +662,7 @@ void TestProfileSettings::view()
     ProfileSettingsScreenState &page = settings.openLoaded();
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/ProfileSettingsScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/profile/ProfileSettingsScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(&page)}}, QSize(900, 2200)));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 

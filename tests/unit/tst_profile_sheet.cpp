@@ -1,9 +1,9 @@
 #include "app/profile_sheet_host.h"
-#include "app/user_profile_sheet.h"
 #include "app_radio.h"
 #include "chat_rest_fixture.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
+#include "screens/profile/user_profile_sheet.h"
 
 #include <QCoroTask>
 #include <QQuickItem>

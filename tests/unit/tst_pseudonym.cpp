@@ -1,6 +1,6 @@
-#include "app/route_page.h"
+#include "navigation/route_page.h"
 #include "qml_test_setup.h"
-#include "screens/pseudonym_screen.h"
+#include "screens/sign_in/pseudonym_screen.h"
 #include "services/session/oauth_service.h"
 #include "sign_in_fixture.h"
 #include "test_server.h"
@@ -176,7 +176,7 @@ void TestPseudonym::viewFieldStopsAtThirty()
     auto page = setup.page();
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/PseudonymScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/sign_in/PseudonymScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 600}));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 

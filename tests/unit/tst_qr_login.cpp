@@ -1,12 +1,12 @@
 #include "api/app_server.h"
 #include "app/app_context.h"
-#include "app/dialog_host.h"
-#include "app/route_page.h"
 #include "fake_qr_code_scanner.h"
 #include "log_capture.h"
+#include "navigation/dialog_host.h"
+#include "navigation/route_page.h"
 #include "qml_test_setup.h"
-#include "screens/qr_login_screen.h"
-#include "screens/qr_scan_login_screen.h"
+#include "screens/sign_in/qr_login_screen.h"
+#include "screens/sign_in/qr_scan_login_screen.h"
 #include "services/session/qr_login_api.h"
 #include "sign_in_fixture.h"
 #include "test_server.h"
@@ -496,7 +496,7 @@ void TestQrLogin::viewShowsReadableCode()
     auto page = makePage(fixture, std::nullopt, {.pollInterval = 10s, .second = 1s});
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/QrLoginScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/sign_in/QrLoginScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 700}));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(page->code());
@@ -531,7 +531,7 @@ void TestQrLogin::viewErrorAndRetry()
     auto page = makePage(fixture, std::nullopt, {.pollInterval = 10s, .second = 1s});
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/QrLoginScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/sign_in/QrLoginScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 700}));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
@@ -676,7 +676,7 @@ void TestQrLogin::viewScanConfirmAndClose()
     auto page = makeScanPage(fixture, dialogs, scanner);
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/QrScanLoginScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/sign_in/QrScanLoginScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, {800, 700}));
     // The root view's confirmations, over the page.
     QQmlComponent confirmView(view.engine(), QUrl(QStringLiteral("qrc:/Lumtra/app/ConfirmDialog.qml")));

@@ -1,6 +1,6 @@
 #include "fake_audio_streams.h"
 #include "fake_media_controls.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 #include "fake_audio_streams.h"
 #include "providers/app_providers.h"
 #include "providers/provider_container.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 #include "widgets/radio_full_player.h"
 
 #include <QNetworkReply>

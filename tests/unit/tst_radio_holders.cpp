@@ -7,7 +7,7 @@
 #include "providers/async_value.h"
 #include "providers/radio_notifier.h"
 #include "providers/streamer_catalog.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 #include "test_server.h"
 
 #include <QCoroTask>

@@ -5,7 +5,7 @@
 #include "log_capture.h"
 #include "memory_preferences.h"
 #include "providers/radio_notifier.h"
-#include "services/radio_audio_handler.h"
+#include "services/radio/radio_audio_handler.h"
 #include "test_server.h"
 
 #include <QCoroTask>

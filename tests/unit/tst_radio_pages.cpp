@@ -1,19 +1,19 @@
 #include "api/api_client.h"
-#include "app/dialog_host.h"
 #include "app/route_table.h"
-#include "app/router.h"
-#include "app/snack_bar_host.h"
 #include "chat_rest_fixture.h"
 #include "fake_audio_streams.h"
 #include "manual_timer.h"
+#include "navigation/dialog_host.h"
+#include "navigation/router.h"
+#include "navigation/snack_bar_host.h"
 #include "providers/radio_notifier.h"
 #include "qml_test_setup.h"
-#include "screens/admin_radio_webhooks_screen.h"
-#include "screens/admin_streamers_screen.h"
-#include "screens/streamers_screen.h"
-#include "screens/user_search_sheet.h"
-#include "screens/wunschbox_screen.h"
-#include "services/radio_audio_handler.h"
+#include "screens/admin/admin_radio_webhooks_screen.h"
+#include "screens/admin/admin_streamers_screen.h"
+#include "screens/admin/user_search_sheet.h"
+#include "screens/radio/streamers_screen.h"
+#include "screens/radio/wunschbox_screen.h"
+#include "services/radio/radio_audio_handler.h"
 #include "services/session/desktop_auth.h"
 #include "test_routes.h"
 
@@ -913,7 +913,7 @@ void TestRadioPages::streamersView()
     auto page = openStreamers();
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/StreamersScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/radio/StreamersScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, windowSize));
     QCOMPARE(textOf(findItem(view, QStringLiteral("pageTitle"))), QStringLiteral("MODERATOREN"));
     QTRY_VERIFY(rowItem(view, QStringLiteral("streamerList"), 1));
@@ -943,7 +943,7 @@ void TestRadioPages::emptyStreamersView()
     auto page = openStreamers();
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/StreamersScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/radio/StreamersScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, windowSize));
     QVERIFY(findItem(view, QStringLiteral("loadingSpinner"))->isVisible());
     QTRY_VERIFY(findItem(view, QStringLiteral("emptyNotice"))->isVisible());
@@ -957,7 +957,7 @@ void TestRadioPages::wunschboxView()
     auto page = openWunschbox();
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/WunschboxScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/radio/WunschboxScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, windowSize));
     QCOMPARE(textOf(findItem(view, QStringLiteral("pageTitle"))), QStringLiteral("WUNSCHBOX"));
     QVERIFY(!findItem(view, QStringLiteral("pageRefresh"))->isVisible());
@@ -1052,7 +1052,7 @@ void TestRadioPages::webhooksView()
     auto page = openWebhooks();
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/AdminRadioWebhooksScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/admin/AdminRadioWebhooksScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, windowSize));
     QTRY_VERIFY(!page->loading());
     QVERIFY(rowItem(view, QStringLiteral("webhookFields"), 2));

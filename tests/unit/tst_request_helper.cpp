@@ -4,7 +4,7 @@
 #include "api/url_encoding.h"
 #include "log_capture.h"
 #include "memory_preferences.h"
-#include "services/event_travel_service.h"
+#include "services/events/event_travel_service.h"
 #include "services/session/qr_login_api.h"
 #include "test_server.h"
 

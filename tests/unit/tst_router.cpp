@@ -1,13 +1,13 @@
 #include "api/api_client.h"
 #include "app/app_context.h"
-#include "app/page_pop_handler.h"
-#include "app/route_page.h"
 #include "app_radio.h"
 #include "log_capture.h"
+#include "navigation/page_pop_handler.h"
+#include "navigation/placeholder_screen.h"
+#include "navigation/route_page.h"
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
-#include "screens/placeholder_screen.h"
 
 #include <QAbstractItemModelTester>
 #include <QPointer>
@@ -27,7 +27,7 @@ struct Completions
 
 QCoro::Task<QVariant> pushPlaceholder(Router &router, const QString &name)
 {
-    return router.pushPage(QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")),
+    return router.pushPage(QUrl(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml")),
                            new PlaceholderScreenState({.name = name, .topLevel = true}, router));
 }
 
@@ -496,7 +496,7 @@ void TestRouter::routeStatesReachBothHosts()
     RouteTable routes(
         {{.pattern = QStringLiteral("/"),
           .isPublic = true,
-          .view = QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")),
+          .view = QUrl(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml")),
           .inputs = [](const RouteParams &) { return QVariantMap(); },
           .makeState = [](const QVariantMap &, Router &, const PagePresenters &presenters) -> QObject * {
               presenters.snackBars.show(QStringLiteral("Gespeichert"), SnackBarHost::Kind::Success);
@@ -536,8 +536,9 @@ void TestRouter::onlyAPopTellsThePage()
     fixture.router.go(QStringLiteral("/events"));
     QPointer<PopCounter> state = new PopCounter;
     Completions completions;
-    count(fixture.router.pushPage(QUrl(QStringLiteral("qrc:/Lumtra/screens/PlaceholderScreen.qml")), state),
-          completions);
+    count(
+        fixture.router.pushPage(QUrl(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml")), state),
+        completions);
 
     if (how == QLatin1StringView("pop"))
         fixture.router.pop();

@@ -1,5 +1,5 @@
 #include "models/transport_mode.h"
-#include "screens/travel_lines.h"
+#include "screens/events/travel_lines.h"
 
 #include <QTest>
 

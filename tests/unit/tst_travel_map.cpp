@@ -1,9 +1,9 @@
 #include "api/request_helper.h"
 #include "app/app_context.h"
 #include "recording_map_controller.h"
-#include "screens/travel_map_data.h"
-#include "screens/travel_map_drawing.h"
-#include "screens/travel_marker_image.h"
+#include "screens/events/travel_map_data.h"
+#include "screens/events/travel_map_drawing.h"
+#include "screens/events/travel_marker_image.h"
 #include "test_server.h"
 
 #include <QCoroTask>

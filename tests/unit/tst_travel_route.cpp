@@ -1,4 +1,4 @@
-#include "screens/travel_route.h"
+#include "screens/events/travel_route.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "chat_rest_fixture.h"
 #include "event_page_fixture.h"
-#include "screens/event_detail_screen.h"
+#include "screens/events/event_detail_screen.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -87,7 +87,7 @@ void TestVoiceCallView::lobbyShowsCountAndJoins()
     VoiceCallScreenState *page = m_f.open(chatOi);
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(show(view, QStringLiteral("screens/VoiceCallScreen.qml"),
+    QVERIFY(show(view, QStringLiteral("screens/calls/VoiceCallScreen.qml"),
                  {{QStringLiteral("state"), QVariant::fromValue(page)}}));
 
     QQuickItem *count = findItem(view, QStringLiteral("lobbyCount"));
@@ -112,7 +112,7 @@ void TestVoiceCallView::joinedCallShowsVideosInLayouts()
     QVERIFY(page);
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(show(view, QStringLiteral("screens/VoiceCallScreen.qml"),
+    QVERIFY(show(view, QStringLiteral("screens/calls/VoiceCallScreen.qml"),
                  {{QStringLiteral("state"), QVariant::fromValue(page)}}));
 
     FakeCallRoom *room = m_f.calls->lastRoom();

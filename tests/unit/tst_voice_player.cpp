@@ -1,7 +1,7 @@
 #include "fake_audio_player.h"
 #include "utils/media_time.h"
-#include "widgets/voice_message_player.h"
-#include "widgets/waveform.h"
+#include "widgets/bubble/voice_message_player.h"
+#include "widgets/bubble/waveform.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "qml_test_setup.h"
-#include "screens/locations_screen.h"
+#include "screens/places/locations_screen.h"
 #include "widgets/desktop_web_map_fallback.h"
 
 #include <QQuickItem>
@@ -55,7 +55,7 @@ void TestWebMapFallback::viewStaysEmptyOffscreen()
     LocationsScreenState page(QStringLiteral("http://127.0.0.1:9/web"), false);
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/LocationsScreen.qml"),
+    QVERIFY(showView(view, QStringLiteral("screens/places/LocationsScreen.qml"),
                      {{QStringLiteral("state"), QVariant::fromValue(&page)}}, {640, 480}));
     QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
     QVERIFY(loader);

@@ -14,6 +14,8 @@ const PLACES = [
   { name: 'Berlin', lat: '52.5170', lon: '13.3889' },
   { name: 'Hamburg', lat: '53.5503', lon: '10.0007' },
   { name: 'Köln', lat: '50.9384', lon: '6.9599' },
+  { name: 'Bochum Hbf', lat: '51.4787', lon: '7.2232' },
+  { name: 'Bochum', lat: '51.4818', lon: '7.2162' },
   { name: 'Halle (Saale)', lat: '51.4825', lon: '11.9697' },
   { name: 'Lutherstadt Wittenberg', lat: '51.8664', lon: '12.6433' },
 ];

@@ -1,0 +1,540 @@
+#include "screens/events/event_detail_screen.h"
+
+#include "api/app_server.h"
+#include "api/url_encoding.h"
+#include "navigation/route_page.h"
+#include "navigation/router.h"
+#include "navigation/snack_bar_host.h"
+#include "platform/preferences.h"
+#include "platform/provider_sign_in.h"
+#include "platform/url_opener.h"
+#include "providers/app_providers.h"
+#include "providers/event_rsvp_counts.h"
+#include "providers/home_event_counts.h"
+#include "providers/provider_container.h"
+#include "providers/rsvp_notifier.h"
+#include "screens/events/event_page_values.h"
+#include "screens/events/event_share_text.h"
+#include "screens/events/event_travel_lines.h"
+#include "screens/events/fullscreen_image_screen.h"
+#include "screens/events/travel_lines.h"
+#include "utils/app_locations.h"
+#include "utils/external_link.h"
+#include "utils/json_fields.h"
+
+#include <QJsonArray>
+#include <QTimer>
+
+namespace {
+
+const QString networkErrorText = QStringLiteral("Netzwerkfehler – bitte erneut versuchen.");
+
+QString dayOf(const EventDate &date)
+{
+    return date.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// Any value but null or a missing one, as text.
+std::optional<QString> presentText(const QJsonValue &value)
+{
+    if (value.isNull() || value.isUndefined())
+        return std::nullopt;
+    return jsonTextForm(value);
+}
+
+// The snack bar after a join or leave that did not succeed: the server's "error" text, else its
+// status; an answer that is no JSON object or holds a non-text "error" counts as a network failure.
+QString rsvpFailureText(const RequestResult &result)
+{
+    if (!result.answered || !result.jsonBody.isObject())
+        return networkErrorText;
+    const QJsonValue error = result.jsonBody[QLatin1StringView("error")];
+    if (error.isUndefined() || error.isNull())
+        return QStringLiteral("Fehler beim Speichern (%1)").arg(result.status);
+    return error.isString() ? error.toString() : networkErrorText;
+}
+
+// Completes when the flyer view leaves the stack; nothing waits for its result.
+QCoro::Task<> showFlyer(QPointer<Router> router, FullscreenImageScreenState *viewer)
+{
+    QObject::connect(viewer, &FullscreenImageScreenState::closeRequested, router, [router, viewer] {
+        // Another page may lie above the flyer by now: close only the flyer.
+        if (router && router->currentPage() && router->currentPage()->state() == viewer)
+            router->pop();
+    });
+    const QUrl view(QStringLiteral("qrc:/Lumtra/screens/events/FullscreenImageScreen.qml"));
+    co_await router->pushPage(view, viewer);
+}
+
+} // namespace
+
+EventDetailScreenState::EventDetailScreenState(Dependencies dependencies, QString slug, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies)), m_slug(std::move(slug))
+{
+    if (!m_deps.clock)
+        m_deps.clock = &QDateTime::currentDateTime;
+    if (!m_deps.askPlan)
+        m_deps.askPlan = [this](std::optional<QDate> startDay, std::optional<EventAttendee>, bool) {
+            return defaultPlan(startDay);
+        };
+    m_travelLines = new EventTravelLinesState(*this, m_deps.server, m_deps.snackBars);
+    m_ticketOffers = new EventTicketOffersState({.server = m_deps.server,
+                                                 .preferences = m_deps.preferences,
+                                                 .router = m_deps.router,
+                                                 .snackBars = m_deps.snackBars,
+                                                 .dialogs = m_deps.dialogs,
+                                                 .stationWebsiteUrl = m_deps.stationWebsiteUrl,
+                                                 .slug = m_slug,
+                                                 .event = [this] { return m_event; }},
+                                                this);
+    m_travelMap = new EventTravelMapState(
+        *this,
+        {.geocode = m_deps.geocode, .maps = m_deps.maps, .http = RequestHelper(m_deps.network, nullptr)});
+    m_holder = m_deps.providers.watch(eventDetailProvider, m_slug);
+    m_listening = m_holder->listen([this] { eventHolderChanged(); });
+    eventHolderChanged();
+}
+
+bool EventDetailScreenState::loading() const
+{
+    return m_holder->loading() && !m_event;
+}
+
+QString EventDetailScreenState::errorText() const
+{
+    if (m_holder->loading() || !m_holder->error())
+        return {};
+    return QStringLiteral("Fehler: ") + *m_holder->error();
+}
+
+QString EventDetailScreenState::title() const
+{
+    return m_event ? m_event->title : QString();
+}
+
+QString EventDetailScreenState::flyerUrl() const
+{
+    return m_event ? flyerUrlOf(*m_event).value_or(QString()) : QString();
+}
+
+QString EventDetailScreenState::dateText() const
+{
+    return m_event ? EventPageValues::dateText(*m_event).value_or(QString()) : QString();
+}
+
+QString EventDetailScreenState::priceText() const
+{
+    return m_event ? EventPageValues::priceText(*m_event).value_or(QString()) : QString();
+}
+
+bool EventDetailScreenState::past() const
+{
+    return m_event && EventPageValues::isPast(*m_event, today());
+}
+
+QString EventDetailScreenState::venueName() const
+{
+    return m_event ? m_event->locationName.value_or(QString()) : QString();
+}
+
+QString EventDetailScreenState::venueLine() const
+{
+    return m_event ? EventPageValues::venueLine(*m_event).value_or(QString()) : QString();
+}
+
+QString EventDetailScreenState::venueImageUrl() const
+{
+    if (!m_event)
+        return {};
+    return EventPageValues::stationUrl(m_deps.stationWebsiteUrl, m_event->locationImageUrl)
+        .value_or(QString());
+}
+
+QVariantList EventDetailScreenState::bands() const
+{
+    QVariantList rows;
+    if (!m_event)
+        return rows;
+    for (const EventBand &band : m_event->bands) {
+        rows.append(
+            QVariantMap{{QStringLiteral("name"), band.name},
+                        {QStringLiteral("tappable"), EventPageValues::bandLocation(band).has_value()}});
+    }
+    return rows;
+}
+
+QString EventDetailScreenState::description() const
+{
+    return m_event ? m_event->description.value_or(QString()) : QString();
+}
+
+QString EventDetailScreenState::participantsText() const
+{
+    return EventPageValues::participantsText(m_participantCount);
+}
+
+void EventDetailScreenState::openVenue()
+{
+    if (!m_event)
+        return;
+    if (const std::optional<QString> location = EventPageValues::venueLocation(*m_event))
+        m_deps.router.push(*location);
+}
+
+void EventDetailScreenState::openBand(int index)
+{
+    if (!m_event || index < 0 || index >= m_event->bands.size())
+        return;
+    if (const std::optional<QString> location = EventPageValues::bandLocation(m_event->bands.at(index)))
+        m_deps.router.push(*location);
+}
+
+void EventDetailScreenState::buyTickets()
+{
+    if (!m_event || !m_event->ticketUrl || !m_deps.urlOpener)
+        return;
+    if (const std::optional<QUrl> url = externalLinkUrl(*m_event->ticketUrl, MailLinks::Refused))
+        m_deps.urlOpener->openUrl(*url);
+    else
+        qDebug() << "[EventDetailScreen] ticket link is no web address";
+}
+
+void EventDetailScreenState::openFlyer()
+{
+    if (!m_event)
+        return;
+    const std::optional<QString> flyer = flyerUrlOf(*m_event);
+    if (!flyer)
+        return;
+    auto *viewer = new FullscreenImageScreenState(
+        {.network = m_deps.network, .snackBars = m_deps.snackBars, .shareSheet = m_deps.shareSheet}, *flyer,
+        EventShareText::flyerShareText(*m_event, m_deps.mapsSearchUrl));
+    showFlyer(&m_deps.router, viewer);
+}
+
+void EventDetailScreenState::rsvpTap()
+{
+    handleRsvpTap();
+}
+
+void EventDetailScreenState::back()
+{
+    m_deps.router.back(QString(AppLocations::events));
+}
+
+bool EventDetailScreenState::showEventChat() const
+{
+    return m_eventChatId && (m_attending || past());
+}
+
+std::optional<QString> EventDetailScreenState::eventChatLocation() const
+{
+    if (!m_eventChatId || !m_event)
+        return std::nullopt;
+    QStringList parts{QStringLiteral("title=") + encodeQueryValue(m_event->title),
+                      QStringLiteral("chatType=event"), returnToPart()};
+    if (const std::optional<QString> flyer = flyerUrlOf(*m_event))
+        parts.append(QStringLiteral("avatarUrl=") + encodeQueryValue(*flyer));
+    return QStringLiteral("/chat/") + encodePathSegment(*m_eventChatId) + QLatin1Char('?') +
+           parts.join(QLatin1Char('&'));
+}
+
+std::optional<QString> EventDetailScreenState::rideChatLocation() const
+{
+    if (!m_rideChatId)
+        return std::nullopt;
+    const QString title = m_rideChatTitle ? m_rideChatTitle->trimmed() : QStringLiteral("🚗 Fahrgemeinschaft");
+    const QStringList parts{QStringLiteral("title=") + encodeQueryValue(title),
+                            QStringLiteral("chatType=group"), returnToPart()};
+    return QStringLiteral("/chat/") + encodePathSegment(*m_rideChatId) + QLatin1Char('?') +
+           parts.join(QLatin1Char('&'));
+}
+
+QString EventDetailScreenState::returnToPart() const
+{
+    return QStringLiteral("returnTo=") +
+           encodeQueryValue(QStringLiteral("/events/") + encodePathSegment(m_slug));
+}
+
+void EventDetailScreenState::openEventChat()
+{
+    if (const std::optional<QString> location = eventChatLocation())
+        m_deps.router.go(*location);
+}
+
+void EventDetailScreenState::openRideChat()
+{
+    if (const std::optional<QString> location = rideChatLocation())
+        m_deps.router.go(*location);
+}
+
+void EventDetailScreenState::eventHolderChanged()
+{
+    m_event = m_holder->error() ? std::nullopt : m_holder->value();
+    emit eventChanged();
+    if (!m_event || m_event->id == m_loadedEventId)
+        return;
+    m_loadedEventId = m_event->id;
+    // After the current frame, once per event id.
+    QTimer::singleShot(
+        0, this, [this, event = *m_event] { loadRsvpStatus(event.id, event.title, flyerUrlOf(event)); });
+}
+
+std::optional<QString> EventDetailScreenState::flyerUrlOf(const Event &event) const
+{
+    return EventPageValues::stationUrl(m_deps.stationWebsiteUrl, event.flyerPath);
+}
+
+QString EventDetailScreenState::eventPath(const QString &eventId, const QString &tail) const
+{
+    return QStringLiteral("/event-rsvp/") + encodePathSegment(eventId) + tail;
+}
+
+QCoro::Task<std::optional<RsvpTransportPayload>>
+EventDetailScreenState::defaultPlan(std::optional<QDate> startDay) const
+{
+    co_return RsvpTransportPayload::defaultFor(startDay.value_or(today()));
+}
+
+QCoro::Task<> EventDetailScreenState::handleRsvpTap()
+{
+    if (!m_event)
+        co_return;
+    const Event event = *m_event;
+    const std::optional<QString> flyer = flyerUrlOf(event);
+    if (m_attending) {
+        co_await toggleRsvp(event.id, event.title, flyer, event.date, std::nullopt);
+        co_return;
+    }
+    QPointer<EventDetailScreenState> self(this);
+    const std::optional<RsvpTransportPayload> plan = co_await m_deps.askPlan(startDay(), std::nullopt, false);
+    if (!self || !plan)
+        co_return;
+    co_await toggleRsvp(event.id, event.title, flyer, event.date, plan);
+}
+
+std::optional<QDate> EventDetailScreenState::startDay() const
+{
+    if (!m_event || !m_event->date)
+        return std::nullopt;
+    return m_event->date->toLocalTime().date();
+}
+
+std::optional<EventAttendee> EventDetailScreenState::myAttendee() const
+{
+    return TravelLines::find(m_attendees, m_myUserId.value_or(QString()));
+}
+
+void EventDetailScreenState::editTransportTap()
+{
+    editTransport();
+}
+
+QCoro::Task<> EventDetailScreenState::editTransport()
+{
+    if (!m_event || m_busy)
+        co_return;
+    const Event event = *m_event;
+    QPointer<EventDetailScreenState> self(this);
+    const std::optional<RsvpTransportPayload> plan = co_await m_deps.askPlan(startDay(), myAttendee(), true);
+    if (!self || !plan)
+        co_return;
+    co_await updateTransport(event.id, event.title, flyerUrlOf(event), *plan);
+}
+
+QCoro::Task<> EventDetailScreenState::updateTransport(QString eventId, QString eventTitle,
+                                                      std::optional<QString> flyer, RsvpTransportPayload plan)
+{
+    if (!m_deps.server.token())
+        co_return;
+    QPointer<EventDetailScreenState> self(this);
+    m_busy = true;
+    emit attendanceChanged();
+    OrderedJsonMembers body{{QStringLiteral("eventDate"), plan.eventDateYmd()}};
+    body.append(plan.toJson());
+    RequestOptions options{.method = "POST",
+                           .url = m_deps.server.url(eventPath(eventId, QStringLiteral("/update-transport"))),
+                           .jsonText = orderedJsonObject(body),
+                           .deadline = updateTransportTimeout};
+    const RequestResult result = co_await m_deps.server.send(options);
+    if (!self)
+        co_return;
+    if (result.status == 200) {
+        m_deps.snackBars.show(QStringLiteral("Anreise aktualisiert"));
+        co_await loadRsvpStatus(eventId, eventTitle, flyer);
+    } else if (result.answered && result.jsonBody.isObject()) {
+        const QJsonValue error = result.jsonBody[QLatin1StringView("error")];
+        const bool named = !error.isUndefined() && !error.isNull();
+        m_deps.snackBars.show(named ? jsonTextForm(error) : QStringLiteral("Update fehlgeschlagen"), true);
+    } else {
+        m_deps.snackBars.show(QStringLiteral("Netzwerkfehler beim Aktualisieren"), true);
+    }
+    if (self) {
+        m_busy = false;
+        emit attendanceChanged();
+    }
+}
+
+QCoro::Task<> EventDetailScreenState::loadRsvpStatus(QString eventId, QString eventTitle,
+                                                     std::optional<QString> flyer)
+{
+    QPointer<EventDetailScreenState> self(this);
+    QueryItems query;
+    if (flyer && !flyer->isEmpty())
+        query.append({QStringLiteral("flyerUrl"), *flyer});
+    const RequestOptions options{.url = m_deps.server.url(eventPath(eventId), query),
+                                 .deadline = loadTimeout};
+    const RequestResult result = co_await m_deps.server.send(options);
+    if (!self || result.skipped || result.status != 200 || !result.jsonBody.isObject())
+        co_return;
+    takeAttendance(eventId, result.jsonBody.toObject());
+    if (!m_attending)
+        clearRideChat();
+
+    co_await loadAttendees(eventId);
+    if (!self)
+        co_return;
+    co_await m_ticketOffers->load(eventId);
+    if (!self || eventTitle.isEmpty())
+        co_return;
+    co_await loadRideChat(eventId, eventTitle);
+}
+
+void EventDetailScreenState::takeAttendance(const QString &eventId, const QJsonObject &answer)
+{
+    m_attending = JsonFields(answer).exactlyTrue({"rsvped"});
+    m_eventChatId = presentText(answer.value(QStringLiteral("chatId")));
+    m_participantCount = int(jsonWholeNumber(answer.value(QStringLiteral("count"))).value_or(0));
+    emit attendanceChanged();
+    m_deps.providers.read(rsvpProvider).value()->setRsvp(eventId, m_attending);
+    // The events list and home show the count too; they learn it without asking again.
+    for (const Provider<EventRsvpCounts> *counts : {&rsvpCountsProvider, &homeEventCountCacheProvider}) {
+        const ApiResult<EventRsvpCounts *> kept = m_deps.providers.read(*counts);
+        if (kept.ok())
+            kept.value()->put(eventId, m_participantCount);
+    }
+}
+
+QCoro::Task<> EventDetailScreenState::loadAttendees(QString eventId)
+{
+    QPointer<EventDetailScreenState> self(this);
+    if (m_deps.preferences)
+        m_myUserId = m_deps.preferences->getString(QStringLiteral("chat_user_id"));
+    if (!m_deps.server.token()) {
+        m_attendees.clear();
+        emit attendeesChanged();
+        co_return;
+    }
+    const RequestOptions options{.url = m_deps.server.url(eventPath(eventId, QStringLiteral("/attendees"))),
+                                 .deadline = loadTimeout};
+    const RequestResult result = co_await m_deps.server.send(options);
+    if (!self || result.status != 200 || !result.jsonBody.isArray()) {
+        if (self && !result.answered)
+            qDebug().noquote() << "[EventDetailScreenState] attendees failed:" << result.error;
+        co_return;
+    }
+    QList<EventAttendee> attendees;
+    for (const QJsonValue &element : result.jsonBody.toArray()) {
+        if (!element.isObject())
+            continue;
+        QString error;
+        std::optional<EventAttendee> attendee = EventAttendee::fromJson(element.toObject(), &error);
+        if (!attendee) {
+            qDebug().noquote() << "[EventDetailScreenState] attendees unreadable:" << error;
+            co_return;
+        }
+        attendees.append(std::move(*attendee));
+    }
+    m_attendees = std::move(attendees);
+    emit attendeesChanged();
+    m_travelMap->resolveAttendeeMapPoints();
+}
+
+void EventDetailScreenState::setEventMapInteracting(bool interacting)
+{
+    if (interacting == m_eventMapInteracting)
+        return;
+    m_eventMapInteracting = interacting;
+    emit eventMapInteractingChanged();
+}
+
+QCoro::Task<> EventDetailScreenState::loadRideChat(QString eventId, QString eventTitle)
+{
+    QPointer<EventDetailScreenState> self(this);
+    if (!m_deps.server.token()) {
+        clearRideChat();
+        co_return;
+    }
+    const RequestOptions options{.url = m_deps.server.url(eventPath(eventId, QStringLiteral("/ride-chat"))),
+                                 .deadline = loadTimeout};
+    const RequestResult result = co_await m_deps.server.send(options);
+    if (!self)
+        co_return;
+    const std::optional<QString> chatId =
+        result.status == 200 ? presentText(result.jsonBody[QLatin1StringView("chatId")]) : std::nullopt;
+    if (!result.jsonBody.isObject() || !chatId) {
+        clearRideChat();
+        co_return;
+    }
+    m_rideChatId = chatId;
+    m_rideChatTitle = presentText(result.jsonBody[QLatin1StringView("chatTitle")])
+                          .value_or(QStringLiteral("🚗 Fahrgemeinschaft · ") + eventTitle);
+    emit rideChatChanged();
+}
+
+void EventDetailScreenState::clearRideChat()
+{
+    m_rideChatId.reset();
+    m_rideChatTitle.reset();
+    emit rideChatChanged();
+}
+
+QCoro::Task<> EventDetailScreenState::toggleRsvp(QString eventId, QString eventTitle,
+                                                 std::optional<QString> flyer,
+                                                 std::optional<EventDate> eventDate,
+                                                 std::optional<RsvpTransportPayload> plan)
+{
+    const bool hasAccount = m_deps.providerSignIn && m_deps.providerSignIn->currentUserId().has_value();
+    if (!hasAccount || !m_deps.server.token()) {
+        // After signing in the member comes back here to say yes again; the plan is not kept.
+        m_deps.router.push(QString(AppLocations::oauthLogin), QStringLiteral("/events/") + m_slug);
+        co_return;
+    }
+    QPointer<EventDetailScreenState> self(this);
+    // Both outlive the page; the attendance set is app-wide.
+    SnackBarHost &snackBars = m_deps.snackBars;
+    RsvpNotifier *rsvp = m_deps.providers.read(rsvpProvider).value();
+    m_busy = true;
+    emit attendanceChanged();
+
+    OrderedJsonMembers body{{QStringLiteral("eventId"), eventId}, {QStringLiteral("eventTitle"), eventTitle}};
+    if (flyer)
+        body.append({QStringLiteral("flyerUrl"), *flyer});
+    if (plan)
+        body.append({QStringLiteral("eventDate"), plan->eventDateYmd()});
+    else if (eventDate)
+        body.append({QStringLiteral("eventDate"), dayOf(*eventDate)});
+    if (plan)
+        body.append(plan->toJson());
+    RequestOptions options{.method = "POST",
+                           .url = m_deps.server.url(QStringLiteral("/event-rsvp")),
+                           .jsonText = orderedJsonObject(body),
+                           .deadline = rsvpTimeout};
+    const RequestResult result = co_await m_deps.server.send(options);
+
+    if (result.status == 200 && result.jsonBody.isObject()) {
+        if (!self) {
+            rsvp->setRsvp(eventId, JsonFields(result.jsonBody.toObject()).exactlyTrue({"rsvped"}));
+            co_return;
+        }
+        takeAttendance(eventId, result.jsonBody.toObject());
+        loadAttendees(eventId);
+        m_ticketOffers->load(eventId);
+    } else {
+        snackBars.show(rsvpFailureText(result), true);
+    }
+    if (self) {
+        m_busy = false;
+        emit attendanceChanged();
+    }
+}

@@ -1,0 +1,84 @@
+#include "screens/events/event_page_values.h"
+
+#include "api/url_encoding.h"
+#include "utils/euro_text.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+// `prefix` and the first non-empty key, encoded as one segment; an empty segment matches no route.
+std::optional<QString> locationOf(const QString &prefix, std::initializer_list<std::optional<QString>> keys)
+{
+    for (const std::optional<QString> &key : keys) {
+        if (key && !key->isEmpty())
+            return prefix + encodePathSegment(*key);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace EventPageValues {
+
+std::optional<QString> stationUrl(const QString &baseUrl, const std::optional<QString> &path)
+{
+    if (!path)
+        return std::nullopt;
+    return baseUrl + *path;
+}
+
+bool isPast(const Event &event, QDate today)
+{
+    const std::optional<EventDate> &last = event.endDate ? event.endDate : event.date;
+    return last && last->toLocalTime().date() < today;
+}
+
+QString germanLongDate(const EventDate &date)
+{
+    return QLocale(QLocale::German, QLocale::Germany)
+        .toString(date.toLocalTime().date(), QStringLiteral("dddd, d. MMMM yyyy"));
+}
+
+std::optional<QString> dateText(const Event &event)
+{
+    if (!event.date)
+        return std::nullopt;
+    return germanLongDate(*event.date);
+}
+
+std::optional<QString> venueLine(const Event &event)
+{
+    if (!event.locationCity)
+        return std::nullopt;
+    QStringList parts;
+    if (event.locationRoad)
+        parts.append(*event.locationRoad);
+    parts.append(*event.locationCity);
+    return parts.join(QStringLiteral(", "));
+}
+
+std::optional<QString> venueLocation(const Event &event)
+{
+    return locationOf(QStringLiteral("/locations/"), {event.locationSlug, event.locationId});
+}
+
+std::optional<QString> bandLocation(const EventBand &band)
+{
+    return locationOf(QStringLiteral("/bands/"), {band.slug, band.id});
+}
+
+QString participantsText(int count)
+{
+    return count == 0 ? QStringLiteral("Bisher keine Zusagen") : QStringLiteral("%1 Teilnehmer").arg(count);
+}
+
+std::optional<QString> priceText(const Event &event)
+{
+    if (!event.price || *event.price <= 0)
+        return std::nullopt;
+    return amountText(*event.price, event.currency.value_or(QStringLiteral("EUR")));
+}
+
+} // namespace EventPageValues

@@ -1,0 +1,456 @@
+#include "screens/events/event_ticket_offers.h"
+
+#include "api/app_server.h"
+#include "navigation/dialog_host.h"
+#include "navigation/router.h"
+#include "navigation/snack_bar_host.h"
+#include "platform/preferences.h"
+#include "utils/app_locations.h"
+#include "utils/euro_text.h"
+#include "utils/initials.h"
+#include "utils/json_fields.h"
+#include "utils/offer_numbers.h"
+#include "utils/ticket_transfer.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace {
+
+// "1 Ticket", "3 Tickets".
+QString ticketsText(int count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" Ticket") : QStringLiteral(" Tickets"));
+}
+
+// The answer's body as a JSON object; none when it is no JSON or no object.
+std::optional<QJsonObject> tryDecodeJsonMap(const QByteArray &body)
+{
+    const std::optional<QJsonValue> json = parseJsonText(body);
+    if (!json || !json->isObject())
+        return std::nullopt;
+    return json->toObject();
+}
+
+// The failure text of a removal or sale: the answer's "error", else `fallback`; an answer that is
+// no JSON, or JSON but neither an object nor null, counts as a network failure.
+QString changeFailureText(const RequestResult &result, const QString &fallback, const QString &networkText)
+{
+    if (!result.answered)
+        return networkText;
+    if (result.body.trimmed() == "null")
+        return fallback;
+    const std::optional<QJsonObject> answer = tryDecodeJsonMap(result.body);
+    if (!answer)
+        return networkText;
+    return jsonString(answer->value(QLatin1StringView("error"))).value_or(fallback);
+}
+
+// The answer's "error" text, when it is a JSON object that carries one.
+std::optional<QString> errorTextOf(const QByteArray &body)
+{
+    const std::optional<QJsonObject> answer = tryDecodeJsonMap(body);
+    return answer ? jsonString(answer->value(QLatin1StringView("error"))) : std::nullopt;
+}
+
+// A non-empty chat id under the first of `keys` that holds one.
+std::optional<QString> chatIdIn(const QJsonObject &answer, JsonFields::Keys keys)
+{
+    const QJsonValue value = JsonFields(answer).first(keys);
+    if (value.isUndefined() || jsonTextForm(value).isEmpty())
+        return std::nullopt;
+    return jsonTextForm(value);
+}
+
+bool isSuccess(const RequestResult &result)
+{
+    return result.answered && result.status >= 200 && result.status <= 299;
+}
+
+} // namespace
+
+EventTicketOffersState::EventTicketOffersState(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies))
+{}
+
+std::optional<TicketOffer> EventTicketOffersState::ownOffer() const
+{
+    const auto own = std::find_if(m_offers.cbegin(), m_offers.cend(),
+                                  [](const TicketOffer &offer) { return offer.isMine; });
+    return own == m_offers.cend() ? std::nullopt : std::optional<TicketOffer>(*own);
+}
+
+QList<TicketOffer> EventTicketOffersState::otherOffers() const
+{
+    QList<TicketOffer> others;
+    std::copy_if(m_offers.cbegin(), m_offers.cend(), std::back_inserter(others),
+                 [](const TicketOffer &offer) { return !offer.isMine && offer.ticketCountAvailable >= 1; });
+    std::stable_sort(others.begin(), others.end(), [](const TicketOffer &a, const TicketOffer &b) {
+        if (a.hasActivity != b.hasActivity)
+            return a.hasActivity;
+        if (a.mutualFriendsCount != b.mutualFriendsCount)
+            return a.mutualFriendsCount > b.mutualFriendsCount;
+        if (a.priceEur != b.priceEur)
+            return a.priceEur < b.priceEur;
+        return a.ticketCountAvailable > b.ticketCountAvailable;
+    });
+    return others;
+}
+
+QString EventTicketOffersState::ticketButtonText() const
+{
+    return hasOwnOffer() ? QStringLiteral("Ticket bearbeiten") : QStringLiteral("Ticket anbieten");
+}
+
+QString EventTicketOffersState::ownOfferLine() const
+{
+    const std::optional<TicketOffer> own = ownOffer();
+    if (!own)
+        return {};
+    return QStringLiteral("Angebot: %1 von %2 verfügbar • %3 • %4")
+        .arg(own->ticketCountAvailable)
+        .arg(own->ticketCountTotal)
+        .arg(ticketTransferLabel(own->transferMethod), ticketPriceText(own->priceEur));
+}
+
+bool EventTicketOffersState::canMarkSold() const
+{
+    const std::optional<TicketOffer> own = ownOffer();
+    return own && own->ticketCountAvailable >= 1;
+}
+
+QVariantList EventTicketOffersState::otherOfferRows() const
+{
+    QVariantList rows;
+    for (const TicketOffer &offer : otherOffers()) {
+        QString avatar = offer.avatarUrl.value_or(QString()).trimmed();
+        if (!avatar.isEmpty() && !avatar.startsWith(QLatin1StringView("http")))
+            avatar = m_deps.stationWebsiteUrl + avatar;
+        const QString initial = initialOf(offer.displayName);
+        rows.append(QVariantMap{
+            {QStringLiteral("name"), offer.displayName},
+            {QStringLiteral("avatarUrl"), avatar},
+            {QStringLiteral("initial"), initial.isEmpty() ? QStringLiteral("?") : initial},
+            {QStringLiteral("detailLine"), ticketsText(offer.ticketCountAvailable) + QStringLiteral(" • ") +
+                                               ticketTransferLabel(offer.transferMethod) +
+                                               QStringLiteral(" • ") + ticketPriceText(offer.priceEur)},
+            {QStringLiteral("active"), offer.hasActivity},
+            {QStringLiteral("mutualText"),
+             offer.mutualFriendsCount > 0
+                 ? QString::number(offer.mutualFriendsCount) + QStringLiteral(" gemeinsame Kontakte")
+                 : QString()},
+        });
+    }
+    return rows;
+}
+
+void EventTicketOffersState::editOffer()
+{
+    if (!m_deps.event())
+        return;
+    closeOfferSheet();
+    m_offerSheet = new TicketOfferSheetState({.snackBars = m_deps.snackBars,
+                                              .onSave =
+                                                  [this](TicketOfferInput input) {
+                                                      closeOfferSheet();
+                                                      if (const std::optional<Event> event = m_deps.event())
+                                                          upsert(*event, std::move(input));
+                                                  }},
+                                             ownOffer(), this);
+    emit offerSheetChanged();
+}
+
+void EventTicketOffersState::closeOfferSheet()
+{
+    if (!m_offerSheet)
+        return;
+    // The sheet's own button may be what closes it.
+    m_offerSheet->deleteLater();
+    m_offerSheet = nullptr;
+    emit offerSheetChanged();
+}
+
+void EventTicketOffersState::markSold()
+{
+    const std::optional<TicketOffer> own = ownOffer();
+    if (!own || own->ticketCountAvailable < 1)
+        return;
+    QStringList choices;
+    for (int count = 1; count <= own->ticketCountAvailable; ++count)
+        choices.append(ticketsText(count) + QStringLiteral(" als verkauft markieren"));
+    openCountSheet(choices, [this](int count) {
+        if (const std::optional<Event> event = m_deps.event())
+            markOfferSold(*event, count);
+    });
+}
+
+void EventTicketOffersState::removeOffer()
+{
+    if (const std::optional<Event> event = m_deps.event())
+        deleteOffer(*event);
+}
+
+void EventTicketOffersState::requestTickets(int index)
+{
+    const QList<TicketOffer> others = otherOffers();
+    const std::optional<Event> event = m_deps.event();
+    if (!event || index < 0 || index >= others.size())
+        return;
+    contactSeller(*event, others.at(index));
+}
+
+void EventTicketOffersState::chooseCount(int index)
+{
+    if (index < 0 || index >= m_countChoices.size())
+        return;
+    const std::function<void(int)> chosen = m_countChosen;
+    closeCountSheet();
+    chosen(index + 1);
+}
+
+void EventTicketOffersState::closeCountSheet()
+{
+    if (m_countChoices.isEmpty())
+        return;
+    m_countChoices.clear();
+    m_countChosen = nullptr;
+    emit countSheetChanged();
+}
+
+void EventTicketOffersState::openCountSheet(QStringList choices, std::function<void(int)> chosen)
+{
+    m_countChoices = std::move(choices);
+    m_countChosen = std::move(chosen);
+    emit countSheetChanged();
+}
+
+QString EventTicketOffersState::offerPath(const QString &eventId, const QString &tail) const
+{
+    return QStringLiteral("/event-ticket-offers/") + encodePathSegment(eventId) + tail;
+}
+
+QCoro::Task<> EventTicketOffersState::load(QString eventId)
+{
+    QPointer<EventTicketOffersState> self(this);
+    if (!m_deps.server.token()) {
+        m_offers.clear();
+        emit offersChanged();
+        co_return;
+    }
+    const RequestOptions options{.url = m_deps.server.url(offerPath(eventId)), .deadline = requestTimeout};
+    const RequestResult result = co_await m_deps.server.send(options);
+    if (!self || result.status != 200 || !result.jsonBody.isArray())
+        co_return;
+    QList<TicketOffer> offers;
+    for (const QJsonValue &row : result.jsonBody.toArray()) {
+        if (row.isObject())
+            offers.append(TicketOffer::fromJson(row.toObject()));
+    }
+    m_offers = std::move(offers);
+    emit offersChanged();
+}
+
+QCoro::Task<> EventTicketOffersState::upsert(Event event, TicketOfferInput input)
+{
+    if (!m_deps.server.token()) {
+        m_deps.router.push(QString(AppLocations::oauthLogin));
+        co_return;
+    }
+    QPointer<EventTicketOffersState> self(this);
+    const QJsonValue eventDate =
+        event.date ? QJsonValue(event.date->toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")))
+                   : QJsonValue(QJsonValue::Null);
+    const QJsonObject body{{QStringLiteral("transferMethod"), input.transferMethod},
+                           {QStringLiteral("priceEur"), input.pricePerTicket},
+                           {QStringLiteral("ticketCount"), input.ticketCount},
+                           {QStringLiteral("eventDate"), eventDate}};
+    const RequestOptions options{.method = "POST",
+                                 .url = m_deps.server.url(offerPath(event.id)),
+                                 .body = body,
+                                 .deadline = m_deps.saveTimeout};
+    const RequestResult result = co_await m_deps.server.send(options);
+    if (!self)
+        co_return;
+    if (result.answered && result.status == 200) {
+        if (const std::optional<QJsonObject> answer = tryDecodeJsonMap(result.body)) {
+            const QJsonValue saved = answer->value(QLatin1StringView("offer"));
+            if (saved.isObject())
+                takeSavedOffer(event.id, saved.toObject());
+        }
+        m_deps.snackBars.show(QStringLiteral("Ticketangebot gespeichert"), SnackBarHost::Kind::Success);
+        load(event.id);
+    } else if (result.answered) {
+        m_deps.snackBars.show(
+            errorTextOf(result.body)
+                .value_or(QStringLiteral("Ticketangebot konnte nicht gespeichert werden (Server %1)")
+                              .arg(result.status)),
+            true);
+    } else if (result.timedOut) {
+        m_deps.snackBars.show(QStringLiteral("Server antwortet nicht rechtzeitig. Bitte erneut versuchen."),
+                              true);
+    } else {
+        m_deps.snackBars.show(QStringLiteral("Netzwerkfehler beim Speichern des Ticketangebots"), true);
+    }
+}
+
+void EventTicketOffersState::takeSavedOffer(const QString &eventId, const QJsonObject &saved)
+{
+    QJsonObject own = saved;
+    const int total = offerCount(own.value(QLatin1StringView("ticket_count_total")), 1);
+    const int available = offerCount(own.value(QLatin1StringView("ticket_count_available")), 1);
+    own.insert(QStringLiteral("display_name"), QStringLiteral("Du"));
+    own.insert(QStringLiteral("avatar_url"), QJsonValue::Null);
+    own.insert(QStringLiteral("is_mine"), true);
+    own.insert(QStringLiteral("mutual_friends_count"), 0);
+    own.insert(QStringLiteral("has_activity"), true);
+    own.insert(QStringLiteral("ticket_count_sold"), total - available);
+    m_offers.removeIf(
+        [&eventId](const TicketOffer &offer) { return offer.isMine && offer.eventId == eventId; });
+    m_offers.append(TicketOffer::fromJson(own));
+    emit offersChanged();
+}
+
+QCoro::Task<> EventTicketOffersState::deleteOffer(Event event)
+{
+    if (!m_deps.server.token())
+        co_return;
+    QPointer<EventTicketOffersState> self(this);
+    const RequestOptions options{
+        .method = "DELETE", .url = m_deps.server.url(offerPath(event.id)), .deadline = requestTimeout};
+    const RequestResult result = co_await m_deps.server.send(options);
+    if (!self)
+        co_return;
+    if (result.answered && result.status == 200) {
+        m_deps.snackBars.show(QStringLiteral("Ticketangebot entfernt"), SnackBarHost::Kind::Success);
+        load(event.id);
+        co_return;
+    }
+    m_deps.snackBars.show(
+        changeFailureText(result, QStringLiteral("Ticketangebot konnte nicht entfernt werden"),
+                          QStringLiteral("Netzwerkfehler beim Entfernen des Ticketangebots")),
+        true);
+}
+
+QCoro::Task<> EventTicketOffersState::markOfferSold(Event event, int soldCount)
+{
+    if (!m_deps.server.token())
+        co_return;
+    QPointer<EventTicketOffersState> self(this);
+    const QJsonObject body{{QStringLiteral("soldCount"), soldCount}};
+    const RequestOptions options{.method = "POST",
+                                 .url = m_deps.server.url(offerPath(event.id, QStringLiteral("/mark-sold"))),
+                                 .body = body,
+                                 .deadline = requestTimeout};
+    const RequestResult result = co_await m_deps.server.send(options);
+    if (!self)
+        co_return;
+    if (result.answered && result.status == 200) {
+        m_deps.snackBars.show(ticketsText(soldCount) + QStringLiteral(" als verkauft markiert"),
+                              SnackBarHost::Kind::Success);
+        load(event.id);
+        co_return;
+    }
+    m_deps.snackBars.show(changeFailureText(result, QStringLiteral("Verkauf konnte nicht markiert werden"),
+                                            QStringLiteral("Netzwerkfehler beim Markieren als verkauft")),
+                          true);
+}
+
+QCoro::Task<> EventTicketOffersState::contactSeller(Event event, TicketOffer offer)
+{
+    if (!m_deps.server.token()) {
+        m_deps.router.push(QString(AppLocations::oauthLogin));
+        co_return;
+    }
+    if (offer.ticketCountAvailable <= 1) {
+        co_await askSeller(std::move(event), std::move(offer), 1);
+        co_return;
+    }
+    QStringList choices;
+    for (int count = 1; count <= offer.ticketCountAvailable; ++count)
+        choices.append(ticketsText(count) + QStringLiteral(" anfragen"));
+    openCountSheet(choices, [this, event, offer](int count) { askSeller(event, offer, count); });
+}
+
+QCoro::Task<> EventTicketOffersState::askSeller(Event event, TicketOffer offer, int count)
+{
+    QPointer<EventTicketOffersState> self(this);
+    ConfirmDialog warning{
+        .title = QStringLiteral("Vorsicht beim Ticketkauf"),
+        .text =
+            QStringLiteral("Kaufe Tickets nur von szenebekannten Menschen. Im Zweifel lieber die Finger "
+                           "davon lassen.\n\nBesonders vorsichtig sein, wenn es keine gemeinsamen Freunde "
+                           "oder keine erkennbare Aktivität des Anbieters in der App gibt."),
+        .cancelLabel = QStringLiteral("Abbrechen"),
+        .confirmLabel = QStringLiteral("Trotzdem ") + ticketsText(count) + QStringLiteral(" anfragen")};
+    const bool confirmed = co_await m_deps.dialogs.confirm(std::move(warning));
+    if (!self || !confirmed)
+        co_return;
+
+    const QJsonObject body{
+        {QStringLiteral("sellerUserId"), offer.userId},
+        {QStringLiteral("ticketCount"), count},
+        {QStringLiteral("eventTitle"), event.title},
+        {QStringLiteral("eventSlug"), event.slug.value_or(QString())},
+        {QStringLiteral("eventFlyerUrl"), event.flyerPath.value_or(QString())},
+        {QStringLiteral("eventDate"), event.date ? event.date->toIsoText() : QString()},
+        {QStringLiteral("locationName"), event.locationName.value_or(QString())},
+        {QStringLiteral("locationCity"), event.locationCity.value_or(QString())},
+    };
+    const RequestOptions request{.method = "POST",
+                                 .url = m_deps.server.url(offerPath(event.id, QStringLiteral("/request"))),
+                                 .body = body,
+                                 .deadline = requestTimeout};
+    const RequestResult asked = co_await m_deps.server.send(request);
+    if (!self)
+        co_return;
+    if (!asked.answered) {
+        m_deps.snackBars.show(QStringLiteral("Netzwerkfehler beim Öffnen des Chats"), true);
+        co_return;
+    }
+    const QString failureText =
+        errorTextOf(asked.body).value_or(QStringLiteral("Direktchat konnte nicht geöffnet werden"));
+    if (!isSuccess(asked)) {
+        m_deps.snackBars.show(failureText, true);
+        co_return;
+    }
+    const QJsonObject answer = tryDecodeJsonMap(asked.body).value_or(QJsonObject());
+    std::optional<QString> chatId = chatIdIn(answer, {"chatId", "chat_id"});
+    if (!chatId) {
+        const QJsonValue data = answer.value(QLatin1StringView("data"));
+        if (data.isObject())
+            chatId = chatIdIn(data.toObject(), {"chatId"});
+    }
+    if (chatId) {
+        openDirectChat(*chatId, offer);
+        co_return;
+    }
+
+    const QJsonObject directBody{{QStringLiteral("targetUserId"), offer.userId}};
+    const RequestOptions direct{.method = "POST",
+                                .url = m_deps.server.url(QStringLiteral("/chats/direct")),
+                                .body = directBody,
+                                .deadline = requestTimeout};
+    const RequestResult opened = co_await m_deps.server.send(direct);
+    if (!self)
+        co_return;
+    if (!opened.answered) {
+        m_deps.snackBars.show(QStringLiteral("Netzwerkfehler beim Öffnen des Chats"), true);
+        co_return;
+    }
+    const std::optional<QJsonObject> directAnswer = tryDecodeJsonMap(opened.body);
+    chatId =
+        isSuccess(opened) && directAnswer ? chatIdIn(*directAnswer, {"chatId", "chat_id"}) : std::nullopt;
+    if (chatId)
+        openDirectChat(*chatId, offer);
+    else
+        m_deps.snackBars.show(failureText, true);
+}
+
+void EventTicketOffersState::openDirectChat(const QString &chatId, const TicketOffer &offer)
+{
+    m_deps.router.go(QStringLiteral("/chat/") + encodePathSegment(chatId) +
+                     QStringLiteral("?chatType=direct&title=") + encodeQueryValue(offer.displayName) +
+                     QStringLiteral("&returnTo=") +
+                     encodeQueryValue(QStringLiteral("/events/") + encodePathSegment(m_deps.slug)));
+}

@@ -1,8 +1,0 @@
-#include "screens/locations_screen.h"
-
-LocationsScreenState::LocationsScreenState(const QString &webAppUrl, bool showsWebView, QObject *parent)
-    : QObject(parent), m_webPage({.title = QStringLiteral("Locations"),
-                                  .path = QStringLiteral("/locations"),
-                                  .webAppUrl = webAppUrl,
-                                  .showsWebView = showsWebView})
-{}

@@ -1,0 +1,144 @@
+#include "services/calls/ongoing_voice_call_session.h"
+
+#include "platform/call_room.h"
+#include "screens/calls/voice_call_screen.h"
+#include "services/session/desktop_auth.h"
+
+#include <QDebug>
+
+OngoingVoiceCallSession::OngoingVoiceCallSession(Dependencies deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps))
+{
+    // Signing out ends the call: its microphone must not stay in the last account's room. The
+    // router's sign-in guard takes the page away.
+    connect(&m_deps.auth, &DesktopAuth::changed, this, [this] {
+        if (m_deps.auth.loggedIn())
+            return;
+        if (m_page && m_page->inCall())
+            m_page->hangUp();
+        else
+            hardEndCall();
+    });
+}
+
+OngoingVoiceCallSession::~OngoingVoiceCallSession()
+{
+    // A call still held (minimised) ends with its holder; its devices go with it.
+    CallRoom *room = m_room;
+    if (!room)
+        return;
+    disconnect(room, nullptr, this, nullptr);
+    room->disconnectFromRoom();
+    room->release();
+    delete room;
+}
+
+VoiceCallScreenState *OngoingVoiceCallSession::page() const
+{
+    return m_page;
+}
+
+void OngoingVoiceCallSession::openCallPage(const QString &chatId, const QString &title,
+                                           const std::optional<QString> &avatarUrl,
+                                           const std::optional<QString> &chatType,
+                                           const QList<ChatMember> &members)
+{
+    VoiceCallScreenState *page = m_deps.makePage({chatId, title, avatarUrl, chatType, members}, *this);
+    m_page = page;
+    page->start();
+    m_deps.showPage(page);
+}
+
+CallPageOpener OngoingVoiceCallSession::opener()
+{
+    return [session = QPointer<OngoingVoiceCallSession>(this)](CallPageRequest request) {
+        if (!session)
+            return;
+        const std::optional<QString> chatType =
+            request.chatType.isEmpty() ? std::nullopt : std::optional<QString>(request.chatType);
+        session->openCallPage(request.chatId, request.title, request.avatarUrl, chatType, request.members);
+    };
+}
+
+void OngoingVoiceCallSession::openFromCard()
+{
+    if (!m_room || !m_chatId)
+        return;
+    removeCard();
+    openCallPage(*m_chatId, m_title.value_or(QStringLiteral("Anruf")), m_avatarUrl, m_chatType, m_members);
+}
+
+void OngoingVoiceCallSession::hardEndCall()
+{
+    QPointer<CallRoom> room = m_room;
+    if (room)
+        disconnect(room, nullptr, this, nullptr);
+    m_room = nullptr;
+    removeCard();
+    clearMeta();
+    if (!room)
+        return;
+    qDebug().noquote() << "[VoiceCall] call ended";
+    room->disconnectFromRoom();
+    room->release();
+    room->deleteLater();
+}
+
+void OngoingVoiceCallSession::clearMeta()
+{
+    m_chatId.reset();
+    m_title.reset();
+    m_avatarUrl.reset();
+    m_chatType = defaultChatType;
+    m_members.clear();
+    emit changed();
+}
+
+void OngoingVoiceCallSession::hold(CallRoom *room, const PageInputs &inputs)
+{
+    if (m_room && m_room != room)
+        hardEndCall();
+    m_room = room;
+    m_chatId = inputs.chatId;
+    m_title = inputs.title;
+    m_avatarUrl = inputs.avatarUrl;
+    m_chatType = inputs.chatType.value_or(defaultChatType);
+    m_members = inputs.members;
+    // While minimised nobody else listens: a room the server ends takes its card along.
+    connect(room, &CallRoom::disconnected, this, [this] {
+        if (m_cardShown)
+            dropEndedRoom();
+    });
+    emit changed();
+}
+
+void OngoingVoiceCallSession::dropEndedRoom()
+{
+    QPointer<CallRoom> room = m_room;
+    if (room)
+        disconnect(room, nullptr, this, nullptr);
+    m_room = nullptr;
+    removeCard();
+    clearMeta();
+    // Its devices go with it.
+    if (room) {
+        room->release();
+        room->deleteLater();
+    }
+}
+
+void OngoingVoiceCallSession::showCard()
+{
+    if (!m_room || !m_chatId)
+        return;
+    m_cardShown = true;
+    emit changed();
+}
+
+void OngoingVoiceCallSession::removeCard()
+{
+    if (!m_cardShown)
+        return;
+    m_cardShown = false;
+    emit changed();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "models/chat_member.h"
+#include "navigation/call_page_request.h"
+#include "platform/call_room.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class DesktopAuth;
+class VoiceCallScreenState;
+
+// The one running call of the process: its room and its chat, kept while the call page is gone,
+// and the minimised card that floats above every page. It owns the room while it holds one.
+class OngoingVoiceCallSession : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The session is made at start")
+    Q_PROPERTY(bool cardShown READ cardShown NOTIFY changed)
+    Q_PROPERTY(QString title READ titleText NOTIFY changed)
+    Q_PROPERTY(QString avatarName READ avatarName NOTIFY changed)
+    Q_PROPERTY(QVariant avatarUrl READ avatarUrlValue NOTIFY changed)
+    Q_PROPERTY(QString chatType READ chatType NOTIFY changed)
+
+public:
+    static inline const QString defaultChatType = QStringLiteral("group");
+
+    // The call page's inputs.
+    struct PageInputs
+    {
+        QString chatId;
+        QString title;
+        std::optional<QString> avatarUrl;
+        std::optional<QString> chatType;
+        QList<ChatMember> members;
+    };
+
+    struct Dependencies
+    {
+        DesktopAuth &auth;
+        // Makes a call page's state; the session hands itself to it.
+        std::function<VoiceCallScreenState *(PageInputs, OngoingVoiceCallSession &)> makePage;
+        // Shows the page above the whole window; the page owns its state from then on.
+        std::function<void(VoiceCallScreenState *)> showPage;
+    };
+
+    explicit OngoingVoiceCallSession(Dependencies deps, QObject *parent = nullptr);
+    ~OngoingVoiceCallSession() override;
+
+    // The process's session. Defined in app/app/app_wiring.cpp.
+    static OngoingVoiceCallSession &instance();
+
+    // Shows the call page of a chat; every opener and the card come through here.
+    void openCallPage(const QString &chatId, const QString &title, const std::optional<QString> &avatarUrl,
+                      const std::optional<QString> &chatType, const QList<ChatMember> &members);
+    // Opens the call page through this session for as long as it lives.
+    CallPageOpener opener();
+    // The card's upper part: reopens the held call's page.
+    Q_INVOKABLE void openFromCard();
+    // Takes the room out, removes the card, clears the chat data, then disconnects and releases the
+    // room.
+    Q_INVOKABLE void hardEndCall();
+    void clearMeta();
+
+    // A joined page hands over its call; the session owns the room from now on.
+    void hold(CallRoom *room, const PageInputs &inputs);
+    // The held room ended by itself: the session lets it go and is idle.
+    void dropEndedRoom();
+    void showCard();
+    void removeCard();
+
+    CallRoom *room() const { return m_room; }
+    const std::optional<QString> &chatId() const { return m_chatId; }
+    bool cardShown() const { return m_cardShown; }
+    // The page on screen, if any.
+    VoiceCallScreenState *page() const;
+
+    QString titleText() const { return m_title.value_or(QString()); }
+    QString avatarName() const { return m_title.value_or(QStringLiteral("Call")); }
+    QVariant avatarUrlValue() const { return m_avatarUrl ? QVariant(*m_avatarUrl) : QVariant(); }
+    QString chatType() const { return m_chatType; }
+
+signals:
+    void changed();
+
+private:
+    Dependencies m_deps;
+    QPointer<CallRoom> m_room;
+    std::optional<QString> m_chatId;
+    std::optional<QString> m_title;
+    std::optional<QString> m_avatarUrl;
+    QString m_chatType = defaultChatType;
+    QList<ChatMember> m_members;
+    bool m_cardShown = false;
+    QPointer<VoiceCallScreenState> m_page;
+};
