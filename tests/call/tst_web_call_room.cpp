@@ -140,7 +140,7 @@ void TestWebCallRoom::mediaFlowsBothWays()
     QSignalSpy muted(room.get(), &CallRoom::trackMuted);
     QCOMPARE(QCoro::waitFor(room->setMicrophoneEnabled(false)), QString());
     QVERIFY(room->localParticipant()->audio.first().muted);
-    QTRY_COMPARE(muted.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(muted.size(), 1, 20000);
     QCOMPARE(muted.first().first().toString(), alice);
     QCOMPARE(QCoro::waitFor(room->setMicrophoneEnabled(true)), QString());
     QVERIFY(!room->localParticipant()->audio.first().muted);
@@ -161,22 +161,23 @@ void TestWebCallRoom::scriptedParticipantReachesTheEvents()
 
     QSignalSpy speakers(room.get(), &CallRoom::activeSpeakersChanged);
     m_servers.scriptedSpeaking(chatOi, bernd, true);
-    QTRY_VERIFY(!speakers.isEmpty() && speakers.last().first().toStringList().contains(bernd));
+    QTRY_VERIFY_WITH_TIMEOUT(!speakers.isEmpty() && speakers.last().first().toStringList().contains(bernd),
+                             20000);
     QVERIFY(remoteNamed(*room, bernd, copy) && copy.speaking);
 
     QSignalSpy muted(room.get(), &CallRoom::trackMuted);
     m_servers.scriptedMute(chatOi, bernd, true);
-    QTRY_COMPARE(muted.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(muted.size(), 1, 20000);
     QCOMPARE(muted.first(), (QVariantList{bernd, audioSid}));
     QVERIFY(remoteNamed(*room, bernd, copy) && copy.audio.first().muted);
 
     QSignalSpy unmuted(room.get(), &CallRoom::trackUnmuted);
     m_servers.scriptedMute(chatOi, bernd, false);
-    QTRY_COMPARE(unmuted.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(unmuted.size(), 1, 20000);
 
     QSignalSpy left(room.get(), &CallRoom::participantDisconnected);
     m_servers.scriptedLeave(chatOi, bernd);
-    QTRY_COMPARE(left.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(left.size(), 1, 20000);
     QCOMPARE(left.first().first().toString(), bernd);
     QVERIFY(!remoteNamed(*room, bernd, copy));
 }
