@@ -1,5 +1,11 @@
 #include "services/desktop_call_client.h"
 
+#include "services/call_room_entry.h"
+#include "services/player_library.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
 const QString DesktopCallClient::unsupportedText =
     QStringLiteral("Anrufe werden auf diesem System noch nicht unterstützt.");
 
@@ -40,5 +46,11 @@ public:
 
 CallRoom *DesktopCallClient::createRoom()
 {
-    return new UnsupportedCallRoom();
+    const PlayerLibraryEntry entry =
+        resolvePlayerEntry(QCoreApplication::applicationDirPath(), callRoomLibrary, callRoomEntry);
+    if (!entry.function) {
+        qWarning().noquote() << "[DesktopCallClient] cannot load the call rooms:" << entry.error;
+        return new UnsupportedCallRoom();
+    }
+    return reinterpret_cast<CreateCallRoom>(entry.function)();
 }

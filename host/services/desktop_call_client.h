@@ -2,8 +2,8 @@
 
 #include "platform/call_client.h"
 
-// Calls on this desktop: no call client exists here yet, so a room never connects and says so;
-// nothing pretends to be a call.
+// Calls on this desktop: rooms from the call library beside the executable, loaded with the first
+// room. Where that library cannot load, a room never connects and says so.
 class DesktopCallClient : public CallClient
 {
     Q_OBJECT

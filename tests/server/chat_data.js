@@ -161,6 +161,7 @@ module.exports = {
   directChat,
   findChat,
   membership,
+  displayName,
   areFriends,
   messageJson,
   messagesOf,

@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 
-TestServer::TestServer()
+TestServer::TestServer(Double which) : m_double(which)
 {
     m_process.setReadChannel(QProcess::StandardOutput);
 }
@@ -25,14 +25,17 @@ TestServer::~TestServer()
 bool TestServer::start(int port)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(LUMTRA_NODE_EXECUTABLE),
-                    {QStringLiteral(LUMTRA_TEST_SERVER_SCRIPT), QStringLiteral("--port"),
-                     QString::number(port), QStringLiteral("--exit-on-stdin-close")});
+    const QString script = m_double == Double::CallServer ? QStringLiteral(LUMTRA_CALL_SERVER_SCRIPT)
+                                                          : QStringLiteral(LUMTRA_TEST_SERVER_SCRIPT);
+    m_process.start(
+        QStringLiteral(LUMTRA_NODE_EXECUTABLE),
+        {script, QStringLiteral("--port"), QString::number(port), QStringLiteral("--exit-on-stdin-close")});
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("could not start node: ") + m_process.errorString();
         return false;
     }
-    QDeadlineTimer deadline(20000);
+    // Node takes long to load the call server's media stack on a loaded machine.
+    QDeadlineTimer deadline(60000);
     QByteArray output;
     while (!deadline.hasExpired()) {
         if (!m_process.canReadLine() && !m_process.waitForReadyRead(int(deadline.remainingTime()))) {

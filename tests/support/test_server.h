@@ -11,7 +11,10 @@
 class TestServer
 {
 public:
-    TestServer();
+    // The app-server double, or the call-server double beside it (same start and control).
+    enum class Double { AppServer, CallServer };
+
+    explicit TestServer(Double which = Double::AppServer);
     ~TestServer();
 
     // False when the double did not come up; `errorText()` says why. Port 0 means a free one.
@@ -46,6 +49,7 @@ public:
     QJsonValue control(const QByteArray &method, const QString &path, const QJsonValue &body = {});
 
 private:
+    Double m_double;
     QProcess m_process;
     QNetworkAccessManager m_network;
     int m_port = 0;

@@ -1,4 +1,5 @@
 #include "log_capture.h"
+#include "room_token.h"
 #include "voice_call_fixture.h"
 
 #include <QNetworkReply>
@@ -17,7 +18,7 @@ const QString chatBerndJule = QStringLiteral("chat-bernd-jule");
 
 QString tokenFor(const QString &chatId)
 {
-    return QStringLiteral("room-token-%1-%2").arg(chatId, ChatRestFixture::aliceId);
+    return doubleRoomToken(ChatRestFixture::aliceId, QStringLiteral("Alice"), chatId);
 }
 
 CallParticipant person(const QString &identity, const QString &name)
@@ -322,10 +323,10 @@ void TestVoiceCall::joinFailures()
                  QStringList{QStringLiteral("[VoiceCall] room.connect() Fehler: ") + connectError});
     }
     for (const QString &line : log.lines()) {
-        QVERIFY2(!line.contains(QStringLiteral("room-token-")), qPrintable(line));
+        QVERIFY2(!line.contains(tokenFor(chatId)), qPrintable(line));
         QVERIFY2(!line.contains(ChatRestFixture::aliceToken), qPrintable(line));
     }
-    QVERIFY(!m_f.snackBars->text().contains(QStringLiteral("room-token-")));
+    QVERIFY(!m_f.snackBars->text().contains(tokenFor(chatId)));
     const QString encodedId = QString::fromLatin1(QUrl::toPercentEncoding(chatId));
     QCOMPARE(m_f.tokenRequests().first()[QStringLiteral("path")].toString(),
              QStringLiteral("/api/chats/%1/livekit-token").arg(encodedId));

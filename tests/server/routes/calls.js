@@ -1,9 +1,10 @@
 'use strict';
 
-// Calls: the room token a member fetches before joining a chat's call. Who is in a call comes
-// from the chat socket's voice lists.
+// Calls: the room token a member fetches before joining a chat's call, one the call-server double
+// (call/) lets into the chat's room. Who is in a call comes from the chat socket's voice lists.
 
-const { findChat, membership, notFound, forbidden, ok } = require('../chat_data');
+const { issueRoomToken } = require('../call_token');
+const { findChat, membership, displayName, notFound, forbidden, ok } = require('../chat_data');
 
 const routes = [
   {
@@ -19,7 +20,8 @@ const routes = [
       if (!membership(chat, req.userId)) {
         return forbidden();
       }
-      return ok({ token: `room-token-${chat.id}-${req.userId}` });
+      const name = displayName(ctx.state, req.userId);
+      return ok({ token: issueRoomToken({ identity: req.userId, name, room: chat.id }) });
     },
   },
 ];

@@ -1,0 +1,35 @@
+#include "call_page.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QWebEngineSettings>
+
+const QUrl CallPage::address(QStringLiteral("qrc:/call/call.html"));
+
+CallPage::CallPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+{
+    // Remote voices play without a click in the page nobody sees.
+    settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, &CallPage::answerPermission);
+}
+
+void CallPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                        int lineNumber, const QString &sourceId)
+{
+    Q_UNUSED(lineNumber);
+    Q_UNUSED(sourceId);
+    if (level == InfoMessageLevel)
+        return;
+    static const QRegularExpression query(QStringLiteral("\\?[^\\s'\"]*"));
+    QString text = message;
+    text.replace(query, QStringLiteral("?…"));
+    qDebug().noquote() << "[CallPage]" << text;
+}
+
+void CallPage::answerPermission(const QUrl &origin, Feature feature)
+{
+    const bool capture =
+        feature == MediaAudioCapture || feature == MediaVideoCapture || feature == MediaAudioVideoCapture;
+    const bool ours = origin.scheme() == address.scheme() && origin.host() == address.host();
+    setFeaturePermission(origin, feature, capture && ours ? PermissionGrantedByUser : PermissionDeniedByUser);
+}

@@ -1,0 +1,83 @@
+'use strict';
+
+// Media a scripted participant sends: a 440 Hz tone as Opus packets and a test picture as VP8
+// frames, encoded once by ffmpeg and then sent in a loop. Without ffmpeg the tone falls back to
+// Opus silence and the picture to nothing.
+
+const { execFile } = require('node:child_process');
+
+// One 20-ms Opus frame of silence.
+const OPUS_SILENCE = Buffer.from([0xf8, 0xff, 0xfe]);
+
+function run(args) {
+  return new Promise((resolve) => {
+    execFile('ffmpeg', args, { encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 }, (error, stdout) =>
+      resolve(error ? null : stdout),
+    );
+  });
+}
+
+// The packets of an Ogg stream, in order.
+function oggPackets(data) {
+  const packets = [];
+  let pending = [];
+  let offset = 0;
+  while (offset + 27 <= data.length && data.toString('latin1', offset, offset + 4) === 'OggS') {
+    const segments = data[offset + 26];
+    const table = data.subarray(offset + 27, offset + 27 + segments);
+    let body = offset + 27 + segments;
+    for (const size of table) {
+      pending.push(data.subarray(body, body + size));
+      body += size;
+      if (size < 255) {
+        packets.push(Buffer.concat(pending));
+        pending = [];
+      }
+    }
+    offset = body;
+  }
+  return packets;
+}
+
+// The frames of an IVF file, each { data, key }.
+function ivfFrames(data) {
+  const frames = [];
+  if (data.length < 32 || data.toString('latin1', 0, 4) !== 'DKIF') {
+    return frames;
+  }
+  let offset = data.readUInt16LE(6);
+  while (offset + 12 <= data.length) {
+    const size = data.readUInt32LE(offset);
+    const frame = data.subarray(offset + 12, offset + 12 + size);
+    frames.push({ data: frame, key: (frame[0] & 0x01) === 0 });
+    offset += 12 + size;
+  }
+  return frames;
+}
+
+let tonePromise = null;
+let picturePromise = null;
+
+// 20-ms Opus packets of a tone, two seconds long.
+function tonePackets() {
+  tonePromise ??= run([
+    '-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', 'sine=frequency=440:duration=2',
+    '-ac', '1', '-ar', '48000', '-c:a', 'libopus', '-frame_duration', '20', '-f', 'ogg', 'pipe:1',
+  ]).then((ogg) => {
+    // The first two packets are the stream's head and tags.
+    const packets = ogg ? oggPackets(ogg).slice(2) : [];
+    return packets.length > 0 ? packets : [OPUS_SILENCE];
+  });
+  return tonePromise;
+}
+
+// VP8 frames of a 320x180 test picture at 10 fps, two seconds long, a key frame every second.
+function pictureFrames() {
+  picturePromise ??= run([
+    '-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', 'testsrc=size=320x180:rate=10:duration=2',
+    '-c:v', 'libvpx', '-b:v', '200k', '-g', '10', '-deadline', 'realtime', '-f', 'ivf', 'pipe:1',
+  ]).then((ivf) => (ivf ? ivfFrames(ivf) : []));
+  return picturePromise;
+}
+
+module.exports = { tonePackets, pictureFrames, OPUS_SILENCE };

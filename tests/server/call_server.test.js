@@ -1,0 +1,73 @@
+'use strict';
+
+// The call-server double's door and its SDP repair; media and signalling are covered from the
+// program's side by the call tests under Xvfb.
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn } = require('node:child_process');
+const path = require('node:path');
+const readline = require('node:readline');
+const WebSocket = require('./call/node_modules/ws');
+const { issueRoomToken, verifyRoomToken } = require('./call_token');
+const { useDouble } = require('./double_process');
+const { TOKENS, TEST_USER_ID } = require('./seed');
+const { fixAnswerSdp } = require('./call/call_room');
+
+const double = useDouble();
+
+let callServer = null;
+let port = 0;
+before(async () => {
+  callServer = spawn(process.execPath, [path.join(__dirname, 'call', 'call_server.js'), '--port', '0']);
+  const lines = readline.createInterface({ input: callServer.stdout });
+  const line = await new Promise((resolve) => lines.once('line', resolve));
+  port = Number(line.replace('PORT=', ''));
+});
+after(() => callServer.kill());
+
+function upgradeStatus(port, token) {
+  return new Promise((resolve) => {
+    const socket = new WebSocket(`ws://127.0.0.1:${port}/rtc/v1?access_token=${encodeURIComponent(token)}`);
+    socket.on('open', () => {
+      socket.close();
+      resolve(101);
+    });
+    socket.on('unexpected-response', (_, res) => resolve(res.statusCode));
+    socket.on('error', () => resolve(0));
+  });
+}
+
+test('the token route issues a token the call server lets into the chat room', async () => {
+  const answer = await double.api('GET', '/api/chats/chat-oi/livekit-token', {
+    headers: { authorization: `Bearer ${TOKENS.alice}` },
+  });
+  assert.equal(answer.status, 200);
+  assert.deepEqual(verifyRoomToken(answer.json.token), { identity: TEST_USER_ID, name: 'Alice', room: 'chat-oi' });
+
+  assert.equal(await upgradeStatus(port, answer.json.token), 101);
+  const validate = await fetch(`http://127.0.0.1:${port}/rtc/v1/validate?access_token=${answer.json.token}`);
+  assert.equal(validate.status, 200);
+});
+
+test('a token with another key or a changed grant is refused with 401', async () => {
+  const grant = { identity: TEST_USER_ID, name: 'Alice', room: 'chat-oi' };
+  const good = issueRoomToken(grant);
+  const [header, , signature] = good.split('.');
+  const otherRoom = issueRoomToken({ ...grant, room: 'chat-global' }).split('.')[1];
+  for (const token of [issueRoomToken(grant, 'another-key'), `${header}.${otherRoom}.${signature}`, 'room-token', '']) {
+    assert.equal(verifyRoomToken(token), null, token);
+    assert.equal(await upgradeStatus(port, token), 401, token);
+    const validate = await fetch(`http://127.0.0.1:${port}/rtc/v1/validate?access_token=${token}`);
+    assert.equal(validate.status, 401);
+  }
+});
+
+test('an answer keeps unused sections in its bundle with a port, only those the offer rejected leave', () => {
+  const offer = ['v=0', 'a=group:BUNDLE 0 1 2', 'm=audio 9 UDP', 'a=mid:0', 'm=video 9 UDP', 'a=mid:1', 'm=video 0 UDP', 'a=mid:2', ''].join('\r\n');
+  const answer = ['v=0', 'a=group:BUNDLE 0 1 2', 'm=audio 9 UDP', 'a=mid:0', 'm=video 0 UDP', 'a=mid:1', 'm=video 0 UDP', 'a=mid:2', ''].join('\r\n');
+  const fixed = fixAnswerSdp(answer, offer);
+  assert.match(fixed, /a=group:BUNDLE 0 1\r\n/);
+  assert.match(fixed, /m=video 9 UDP\r\na=mid:1/);
+  assert.match(fixed, /m=video 0 UDP\r\na=mid:2/);
+});

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "test_server.h"
+
+#include <QJsonObject>
+#include <QString>
+
+// The app-server double and the call-server double beside it, as a test that calls for real needs
+// them: room tokens come from the app server's token route, rooms live on the call server.
+class CallServers
+{
+public:
+    // False with `errorText()` when either did not come up.
+    bool start();
+    QString errorText() const { return m_error; }
+
+    // The call server's address as the program knows it, ending in "/rtc".
+    QString callServerUrl() const;
+    // The room token of a chat for a signed-in member, from the app server's token route; empty
+    // when the route refused.
+    QString roomToken(const QString &chatId, const QString &sessionToken);
+
+    // The call server's rooms, their participants and tracks with the RTP that arrived.
+    QJsonObject callState();
+    // The scripted participant with a tone and, when `video`, a test picture.
+    void addScriptedParticipant(const QString &room, const QString &identity, const QString &name,
+                                bool video);
+    void scriptedMute(const QString &room, const QString &identity, bool muted);
+    void scriptedSpeaking(const QString &room, const QString &identity, bool speaking);
+    void scriptedLeave(const QString &room, const QString &identity);
+    void endRoom(const QString &room);
+    // The next signalling connection is refused as with a bad token.
+    void refuseNextJoin();
+    // RTP packets that arrived from `identity`'s tracks of that kind ("audio", "video").
+    int rtpFrom(const QString &room, const QString &identity, const QString &kind);
+
+    TestServer app;
+    TestServer calls{TestServer::Double::CallServer};
+
+private:
+    QString m_error;
+};
