@@ -38,12 +38,12 @@ QString MarkupProbe::text(const QString &name) const
 QString MarkupProbe::check(QQuickWindow &window, const QString &text)
 {
     QList<QQuickItem *> shown;
-    QTest::qWaitFor([&] {
+    const bool found = QTest::qWaitFor([&] {
         shown.clear();
         collectTexts(window.contentItem(), text, shown);
         return !shown.isEmpty();
     });
-    if (shown.isEmpty())
+    if (!found)
         return QStringLiteral("no text item shows %1").arg(text);
     for (QQuickItem *item : std::as_const(shown)) {
         // Text.PlainText is 0.
