@@ -17,7 +17,7 @@ Rectangle {
     width: 96
     height: content.implicitHeight + 20
     radius: 18
-    color: Qt.rgba(0, 0, 0, 0.78)
+    color: AppTheme.alpha(AppTheme.shade, 0.78)
     border.width: 1
     border.color: AppTheme.success
 
@@ -57,7 +57,7 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 text: card.session.title
-                color: "white"
+                color: AppTheme.onCall
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }

@@ -86,7 +86,7 @@ Rectangle {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: lobby.callState.title
-            color: "white"
+            color: AppTheme.onCall
             font.family: AppTheme.fontFamily
             font.pixelSize: 22
             font.bold: true

@@ -39,7 +39,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: tile.row.name !== ""
                 text: tile.row.name
-                color: "white"
+                color: AppTheme.homeText
                 font.bold: true
                 elide: Text.ElideRight
             }

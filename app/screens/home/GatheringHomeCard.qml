@@ -53,7 +53,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: card.row.title
-                    color: "white"
+                    color: AppTheme.homeText
                     font.bold: true
                     elide: Text.ElideRight
                 }

@@ -19,7 +19,7 @@ Rectangle {
     component SectionHeader: Label {
         Layout.fillWidth: true
         Layout.topMargin: 12
-        color: "white"
+        color: AppTheme.homeText
         font.bold: true
         font.pixelSize: 15
     }
@@ -124,7 +124,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: "WO GEHT'S HIN?"
-                    color: "white"
+                    color: AppTheme.homeText
                     font.bold: true
                     font.pixelSize: 15
                 }
@@ -330,7 +330,7 @@ Rectangle {
 
                     anchors.centerIn: parent
                     text: "+" + screen.state.pendingFriendRequests
-                    color: "white"
+                    color: AppTheme.homeText
                     font.pixelSize: 10
                     font.bold: true
                 }

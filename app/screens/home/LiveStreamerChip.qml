@@ -98,7 +98,7 @@ Rectangle {
             Label {
                 Layout.fillWidth: true
                 text: chip.row.streamerName
-                color: "white"
+                color: AppTheme.homeText
                 font.bold: true
                 elide: Text.ElideRight
             }
