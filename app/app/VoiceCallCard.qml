@@ -17,7 +17,7 @@ Rectangle {
     width: 96
     height: content.implicitHeight + 20
     radius: 18
-    color: Qt.rgba(0, 0, 0, 0.78)
+    color: AppTheme.alpha(AppTheme.shade, 0.78)
     border.width: 1
     border.color: AppTheme.success
 
@@ -58,7 +58,7 @@ Rectangle {
                 maximumLineCount: 1
                 textFormat: Text.PlainText
                 text: card.session.title
-                color: "white"
+                color: AppTheme.onCall
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }

@@ -9,6 +9,7 @@
 #include "app/bubble_services.h"
 #include "app/built_radio_stations.h"
 #include "app/profile_sheet_host.h"
+#include "app/program_services.h"
 #include "app/route_table.h"
 #include "build_settings.h"
 #include "navigation/dialog_host.h"
@@ -297,19 +298,48 @@ MapEnvironment &MapEnvironment::instance()
 
 // The pages' router and the window's dialogs.
 
+ProgramServices ProgramServices::program(ProviderContainer &providers, const AppServer &server,
+                                         QPointer<Preferences> preferences, QString stationWebsiteUrl)
+{
+    return {.providers = providers,
+            .server = server,
+            .preferences = std::move(preferences),
+            .stationWebsiteUrl = std::move(stationWebsiteUrl),
+            .platform = AppContext::registry,
+            .chat = ChatService::instance,
+            .cache = MessageCacheService::instance,
+            .queue = OfflineQueueService::instance,
+            .prefetch = ChatPrefetchService::instance,
+            .media = MediaFileCacheService::instance,
+            .sounds = ChatSoundService::instance,
+            .uploads = MediaUploadService::instance,
+            .avatars = AvatarCacheManager::instance,
+            .qrLogin = QrLoginApi::instance,
+            .session = LocalSession::instance,
+            .oauth = OAuthService::instance,
+            .geocoder = Geocoder::instance,
+            .maps = MapEnvironment::instance,
+            .network = AppContext::network,
+            .openCallPage =
+                [](CallPageRequest request) {
+                    callPageOpener(OngoingVoiceCallSession::instance())(std::move(request));
+                },
+            .bubbles = BubbleServices::program,
+            .stations = builtRadioStations()};
+}
+
 Router &Router::instance()
 {
-    static auto *router = new Router(
-        RouteTable::appRoutes({.providers = AppContext::providers(),
-                               .server = appServer(),
-                               .preferences = platformService<Preferences>(),
-                               .stationWebsiteUrl = builtInServerAddress(BuildSettings::stationWebsiteUrl)}),
-        DesktopAuth::instance(),
-        {.dialogs = DialogHost::instance(),
-         .snackBars = SnackBarHost::instance(),
-         .showProfileSheet = [](ProfileSheetRequest request) {
-             ProfileSheetHost::instance().showUserProfileSheet(std::move(request));
-         }});
+    static auto *router =
+        new Router(appRoutes(ProgramServices::program(
+                       AppContext::providers(), appServer(), platformService<Preferences>(),
+                       builtInServerAddress(BuildSettings::stationWebsiteUrl))),
+                   DesktopAuth::instance(),
+                   {.dialogs = DialogHost::instance(),
+                    .snackBars = SnackBarHost::instance(),
+                    .showProfileSheet = [](ProfileSheetRequest request) {
+                        ProfileSheetHost::instance().showUserProfileSheet(std::move(request));
+                    }});
     return *router;
 }
 
@@ -354,7 +384,7 @@ OngoingVoiceCallSession &OngoingVoiceCallSession::instance()
                     std::move(inputs));
             },
         .showPage =
-            [](VoiceCallScreenState *page) {
+            [](CallPage *page) {
                 Router::instance().pushPage(
                     QUrl(QStringLiteral("qrc:/Lumtra/screens/calls/VoiceCallScreen.qml")), page);
             },

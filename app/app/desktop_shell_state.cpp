@@ -1,9 +1,8 @@
 #include "app/desktop_shell_state.h"
 
-#include "api/url_encoding.h"
 #include "app/built_radio_stations.h"
+#include "navigation/app_locations.h"
 #include "navigation/dialog_host.h"
-#include "navigation/route_location.h"
 #include "navigation/router.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
@@ -17,22 +16,11 @@
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
 #include "theme/app_icons.h"
-#include "utils/app_locations.h"
 #include "widgets/radio_full_player.h"
 
 #include <QDebug>
-#include <QRegularExpression>
-#include <QUrl>
 
 namespace {
-
-std::optional<QString> firstGroup(const QRegularExpression &pattern, const QString &path)
-{
-    const QRegularExpressionMatch match = pattern.match(path);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
-}
 
 // The rail, top to bottom.
 QList<RailDestinationModel::Destination> railDestinations()
@@ -78,7 +66,7 @@ int DesktopShellState::selectedIndexFor(const QString &path)
         return 1;
     if (path.startsWith(AppLocations::locations))
         return 2;
-    if (path.startsWith(AppLocations::chats) || path.startsWith(QLatin1StringView("/chat/")))
+    if (path.startsWith(AppLocations::chats) || AppLocations::chatIdIn(path))
         return 3;
     return 0;
 }
@@ -86,10 +74,7 @@ int DesktopShellState::selectedIndexFor(const QString &path)
 std::optional<QString> DesktopShellState::activeChatIdFromPath(const QString &path)
 {
     // Decoded, as the conversation receives it.
-    const QStringList segments = RouteLocation::parse(path).segments;
-    if (segments.size() < 2 || segments.first() != QLatin1StringView("chat") || segments.at(1).isEmpty())
-        return std::nullopt;
-    return segments.at(1);
+    return AppLocations::chatIdIn(path);
 }
 
 bool DesktopShellState::showEventsListFor(const QString &path)
@@ -99,8 +84,7 @@ bool DesktopShellState::showEventsListFor(const QString &path)
 
 std::optional<QString> DesktopShellState::selectedEventSlugFor(const QString &path)
 {
-    static const QRegularExpression pattern(QStringLiteral("^/events/([^/]+)"));
-    return firstGroup(pattern, path);
+    return AppLocations::eventSlugIn(path);
 }
 
 DesktopShellState::RightPanelMode DesktopShellState::rightPanelModeFor(const QString &path)
@@ -110,21 +94,6 @@ DesktopShellState::RightPanelMode DesktopShellState::rightPanelModeFor(const QSt
     if (path == AppLocations::home)
         return RightPanelMode::RunningCalls;
     return RightPanelMode::Context;
-}
-
-QString DesktopShellState::openChatLocation(const OpenChatArgs &args)
-{
-    QStringList parts{QStringLiteral("title=") + encodeQueryValue(args.title),
-                      QStringLiteral("chatType=") + encodeQueryValue(args.chatType)};
-    if (args.avatarUrl)
-        parts.append(QStringLiteral("avatarUrl=") + encodeQueryValue(*args.avatarUrl));
-    return QStringLiteral("/chat/") + encodePathSegment(args.chatId) + QLatin1Char('?') +
-           parts.join(QLatin1Char('&'));
-}
-
-QString DesktopShellState::eventLocation(const QString &slugOrId)
-{
-    return QStringLiteral("/events/") + encodePathSegment(slugOrId);
 }
 
 QString DesktopShellState::path() const
@@ -146,12 +115,12 @@ void DesktopShellState::openSettings()
 
 void DesktopShellState::openChat(const OpenChatArgs &args)
 {
-    m_deps.router.go(openChatLocation(args));
+    m_deps.router.go(AppLocations::chat(args));
 }
 
 void DesktopShellState::selectEvent(const QString &slugOrId)
 {
-    m_deps.router.go(eventLocation(slugOrId));
+    m_deps.router.go(AppLocations::event(slugOrId));
 }
 
 void DesktopShellState::confirmLogout()
@@ -283,8 +252,8 @@ void DesktopShellState::startChatService()
 
 void DesktopShellState::followActiveChat()
 {
-    // The path holds the id as an encoded segment; the chat service and the rooms use it plain.
-    const QString chatId = QUrl::fromPercentEncoding(activeChatIdText().toUtf8());
+    // Decoded once, by the path's parse: an id may itself hold "%41".
+    const QString chatId = activeChatIdText();
     m_chats.setActiveChatId(chatId);
     m_membersPanel.setChatId(chatId);
 }

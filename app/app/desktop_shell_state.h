@@ -3,6 +3,7 @@
 #include "app/rail_destination_model.h"
 #include "app/shell_chat_state.h"
 #include "models/open_chat_args.h"
+#include "navigation/app_locations.h"
 #include "navigation/chat_split_context.h"
 #include "widgets/chat_members_panel.h"
 
@@ -107,8 +108,7 @@ public:
     static bool showEventsListFor(const QString &path);
     static std::optional<QString> selectedEventSlugFor(const QString &path);
     static RightPanelMode rightPanelModeFor(const QString &path);
-    static QString openChatLocation(const OpenChatArgs &args);
-    static QString eventLocation(const QString &slugOrId);
+    static QString openChatLocation(const OpenChatArgs &args) { return AppLocations::chat(args); }
 
     QString path() const;
     int selectedIndex() const { return selectedIndexFor(path()); }
@@ -178,7 +178,7 @@ private:
     Dependencies m_deps;
     RailDestinationModel m_destinations;
     QString m_ownName;
-    ChatSplitContext m_chatSplit{*this};
+    ChatSplitContext m_chatSplit{m_deps.router};
     ShellChatState m_chats;
     ChatMembersPanelState m_membersPanel;
     // A child; none outside chat mode.

@@ -9,13 +9,14 @@ ProfileSheetHost::ProfileSheetHost(Dependencies dependencies, QObject *parent)
 QCoro::Task<> ProfileSheetHost::showUserProfileSheet(ProfileSheetRequest request)
 {
     sheetClosed();
-    auto *sheet = new UserProfileSheetState({.chat = m_deps.chat,
-                                             .router = m_deps.router,
-                                             .snackBars = m_deps.snackBars,
-                                             .host = *this,
-                                             .openImageViewer = [this](QString url) { showImage(url); },
-                                             .closeDelay = m_deps.closeDelay},
-                                            std::move(request), this);
+    auto *sheet = new UserProfileSheetState(
+        {.chat = m_deps.chat,
+         .router = m_deps.router,
+         .snackBars = m_deps.snackBars,
+         .showProfileSheet = [this](ProfileSheetRequest next) { showUserProfileSheet(std::move(next)); },
+         .openImageViewer = [this](QString url) { showImage(url); },
+         .closeDelay = m_deps.closeDelay},
+        std::move(request), this);
     connect(sheet, &UserProfileSheetState::closeRequested, this, &ProfileSheetHost::sheetClosed);
     m_sheet = sheet;
     emit sheetChanged();

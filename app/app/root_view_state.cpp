@@ -1,11 +1,10 @@
 #include "app/root_view_state.h"
 
-#include "api/url_encoding.h"
 #include "app/desktop_shell_state.h"
+#include "navigation/app_locations.h"
 #include "navigation/router.h"
 #include "services/events/event_travel_service.h"
 #include "services/notification_service.h"
-#include "utils/app_locations.h"
 #include "utils/signal_awaiter.h"
 #include "widgets/departure_dialog.h"
 
@@ -75,12 +74,11 @@ void RootViewState::handleNotifTap(const QVariantMap &data)
         }
         const QString chatType = data.value(QStringLiteral("chatType"), QStringLiteral("direct")).toString();
         const QString chatName = data.value(QStringLiteral("chatName")).toString();
-        QString location = QStringLiteral("/chat/") + encodePathSegment(chatId) +
-                           QStringLiteral("?chatType=") + encodeQueryValue(chatType);
+        AppLocations::Query query{{QLatin1StringView("chatType"), chatType}};
         if (!chatName.isEmpty())
-            location += QStringLiteral("&title=") + encodeQueryValue(chatName);
-        location += QStringLiteral("&returnTo=") + encodeQueryValue(AppLocations::chats);
-        m_deps.router.go(location);
+            query.append({QLatin1StringView("title"), chatName});
+        query.append({QLatin1StringView("returnTo"), AppLocations::chats});
+        m_deps.router.go(AppLocations::chat(chatId, query));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/profile_sheet_host.h"
 #include "app/window_frame.h"
 #include "models/event_travel_status.h"
+#include "navigation/call_page_request.h"
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
@@ -78,7 +79,7 @@ public:
     // Opens call pages through the session; none without one.
     CallPageOpener callPageOpener() const
     {
-        return m_deps.callSession ? m_deps.callSession->opener() : CallPageOpener{};
+        return m_deps.callSession ? ::callPageOpener(*m_deps.callSession) : CallPageOpener{};
     }
     DesktopShellState *shell() const { return m_shell; }
     bool splashShown() const { return m_splashShown; }

@@ -1,9 +1,7 @@
 #include "app/route_table.h"
 
 #include "api/api_client.h"
-#include "app/app_context.h"
-#include "app/bubble_services.h"
-#include "app/built_radio_stations.h"
+#include "navigation/app_locations.h"
 #include "navigation/placeholder_screen.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
@@ -57,7 +55,6 @@
 #include "services/session/qr_login_api.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
-#include "utils/app_locations.h"
 #include "utils/event_loop_timer.h"
 #include "utils/server_address.h"
 #include "widgets/map_environment.h"
@@ -156,72 +153,75 @@ QUrl screenView(const QString &file)
     return QUrl(QStringLiteral("qrc:/Lumtra/screens/") + file);
 }
 
-RouteDefinition qrLoginRoute()
+RouteDefinition qrLoginRoute(const ProgramServices &services)
 {
     return {.pattern = AppLocations::qrLogin,
             .kind = RouteKind::TopLevel,
             .isPublic = true,
             .view = screenView(QStringLiteral("sign_in/QrLoginScreen.qml")),
             .inputs = nextFromExtra,
-            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
+            .makeState = [services](const QVariantMap &inputs, Router &router,
+                                    const PagePresenters &) -> QObject * {
                 return new QrLoginScreenState(
-                    {.router = router, .api = QrLoginApi::instance(), .session = LocalSession::instance()},
+                    {.router = router, .api = services.qrLogin(), .session = services.session()},
                     optionalInput(inputs, QStringLiteral("next")));
             }};
 }
 
-RouteDefinition qrScanLoginRoute()
+RouteDefinition qrScanLoginRoute(const ProgramServices &services)
 {
-    return {
-        .pattern = AppLocations::qrScanLogin,
-        .kind = RouteKind::TopLevel,
-        .view = screenView(QStringLiteral("sign_in/QrScanLoginScreen.qml")),
-        .inputs = noInputs,
-        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
-            return new QrScanLoginScreenState(
-                {.router = router,
-                 .dialogs = presenters.dialogs,
-                 .api = QrLoginApi::instance(),
-                 .scanner = AppContext::registry().lookup<QrCodeScanner>().service});
-        }};
+    return {.pattern = AppLocations::qrScanLogin,
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("sign_in/QrScanLoginScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [services](const QVariantMap &, Router &router,
+                                    const PagePresenters &presenters) -> QObject * {
+                return new QrScanLoginScreenState(
+                    {.router = router,
+                     .dialogs = presenters.dialogs,
+                     .api = services.qrLogin(),
+                     .scanner = services.platform().lookup<QrCodeScanner>().service});
+            }};
 }
 
-RouteDefinition oauthLoginRoute()
+RouteDefinition oauthLoginRoute(const ProgramServices &services)
 {
     return {.pattern = AppLocations::oauthLogin,
             .kind = RouteKind::TopLevel,
             .view = screenView(QStringLiteral("sign_in/OAuthLoginScreen.qml")),
             .inputs = nextFromExtraOrQuery,
-            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
-                PlatformRegistry &registry = AppContext::registry();
-                return new OAuthLoginScreenState({.router = router,
-                                                  .oauth = OAuthService::instance(),
-                                                  .links = registry.lookup<AppLinks>().service,
-                                                  .preferences = registry.lookup<Preferences>().service},
-                                                 optionalInput(inputs, QStringLiteral("next")));
+            .makeState = [services](const QVariantMap &inputs, Router &router,
+                                    const PagePresenters &) -> QObject * {
+                return new OAuthLoginScreenState(
+                    {.router = router,
+                     .oauth = services.oauth(),
+                     .links = services.platform().lookup<AppLinks>().service,
+                     .preferences = services.platform().lookup<Preferences>().service},
+                    optionalInput(inputs, QStringLiteral("next")));
             }};
 }
 
-RouteDefinition pseudonymRoute()
+RouteDefinition pseudonymRoute(const ProgramServices &services)
 {
     return {.pattern = AppLocations::choosePseudonym,
             .kind = RouteKind::TopLevel,
             .isPublic = true,
             .view = screenView(QStringLiteral("sign_in/PseudonymScreen.qml")),
             .inputs = nextFromExtra,
-            .makeState = [](const QVariantMap &inputs, Router &router, const PagePresenters &) -> QObject * {
-                return new PseudonymScreenState({.router = router, .oauth = OAuthService::instance()},
+            .makeState = [services](const QVariantMap &inputs, Router &router,
+                                    const PagePresenters &) -> QObject * {
+                return new PseudonymScreenState({.router = router, .oauth = services.oauth()},
                                                 optionalInput(inputs, QStringLiteral("next")));
             }};
 }
 
-ChatAttachmentsState::Services chatAttachmentServices(Router &router, SnackBarHost &snackBars)
+ChatAttachmentsState::Services chatAttachmentServices(const ProgramServices &services, Router &router,
+                                                      SnackBarHost &snackBars)
 {
-    PlatformRegistry &registry = AppContext::registry();
-    MediaUploadService &uploads = MediaUploadService::instance();
-    QPointer<Camera> camera = registry.lookup<Camera>().service;
+    MediaUploadService &uploads = services.uploads();
+    QPointer<Camera> camera = services.platform().lookup<Camera>().service;
     return {.uploads = &uploads,
-            .recorder = registry.lookup<AudioRecorder>().service,
+            .recorder = services.platform().lookup<AudioRecorder>().service,
             .snackBars = &snackBars,
             .capturePhoto = [router = QPointer<Router>(&router), camera, &uploads, &snackBars] {
                 return ChatCameraCaptureScreenState::takePhoto(
@@ -231,15 +231,15 @@ ChatAttachmentsState::Services chatAttachmentServices(Router &router, SnackBarHo
             }};
 }
 
-RouteDefinition chatRoute()
+RouteDefinition chatRoute(const ProgramServices &services)
 {
-    return {.pattern = QStringLiteral("/chat/:chatId"),
+    return {.pattern = AppLocations::chatPattern,
             .kind = RouteKind::Shell,
             .view = screenView(QStringLiteral("chat/ChatScreen.qml")),
             .inputs = chatInputs,
-            .makeState = [](const QVariantMap &inputs, Router &router,
-                            const PagePresenters &presenters) -> QObject * {
-                BubbleServices bubbles = BubbleServices::program(presenters);
+            .makeState = [services](const QVariantMap &inputs, Router &router,
+                                    const PagePresenters &presenters) -> QObject * {
+                BubbleServices bubbles = services.bubbles(presenters);
                 const CardActionService *cards = &bubbles.cards;
                 return new ChatScreenState(
                     {.chatId = inputs.value(QStringLiteral("chatId")).toString(),
@@ -248,71 +248,78 @@ RouteDefinition chatRoute()
                      .chatType = inputs.value(QStringLiteral("chatType")).toString(),
                      .returnTo = optionalInput(inputs, QStringLiteral("returnTo")),
                      .showBack = inputs.value(QStringLiteral("showBack")).toBool()},
-                    {.chat = ChatService::instance(),
-                     .cache = MessageCacheService::instance(),
-                     .queue = &OfflineQueueService::instance(),
-                     .prefetch = &ChatPrefetchService::instance(),
-                     .media = &MediaFileCacheService::instance(),
-                     .sounds = &ChatSoundService::instance(),
-                     .preferences = AppContext::registry().lookup<Preferences>().service,
+                    {.chat = services.chat(),
+                     .cache = services.cache(),
+                     .queue = &services.queue(),
+                     .prefetch = &services.prefetch(),
+                     .media = &services.media(),
+                     .sounds = &services.sounds(),
+                     .preferences = services.platform().lookup<Preferences>().service,
                      .router = &router,
                      .cards = cards,
                      .bubbles = bubbleDependencies(std::move(bubbles)),
-                     .openCallPage = OngoingVoiceCallSession::instance().opener(),
+                     .openCallPage = services.openCallPage,
                      .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); },
-                     .attachments = chatAttachmentServices(router, presenters.snackBars),
+                     .attachments = chatAttachmentServices(services, router, presenters.snackBars),
                      .dialogs = &presenters.dialogs,
                      .snackBars = &presenters.snackBars,
-                     .clipboard = AppContext::registry().lookup<Clipboard>().service,
+                     .clipboard = services.platform().lookup<Clipboard>().service,
                      .showProfileSheet = presenters.showProfileSheet});
             }};
 }
 
-RouteDefinition chatDetailRoute()
+RouteDefinition chatDetailRoute(const ProgramServices &services)
 {
-    return {.pattern = QStringLiteral("/chat/:chatId/detail"),
-            .kind = RouteKind::Shell,
-            .view = screenView(QStringLiteral("chat/ChatDetailScreen.qml")),
-            .inputs = chatDetailInputs,
-            .makeState = [](const QVariantMap &inputs, Router &router,
-                            const PagePresenters &presenters) -> QObject * {
-                return new ChatDetailScreenState(
-                    {.chat = ChatService::instance(),
-                     .preferences = AppContext::registry().lookup<Preferences>().service,
-                     .router = router,
-                     .dialogs = presenters.dialogs,
-                     .snackBars = presenters.snackBars,
-                     .purgeChat =
-                         [](QString chatId) { return MessageCacheService::instance().purgeChat(chatId); },
-                     .openCallPage = OngoingVoiceCallSession::instance().opener(),
-                     .superAdminUserId = QString::fromUtf8(BuildSettings::superAdminUserId)},
-                    {.chatId = inputs.value(QStringLiteral("chatId")).toString(),
-                     .title = inputs.value(QStringLiteral("title")).toString(),
-                     .avatarUrl = optionalInput(inputs, QStringLiteral("avatarUrl")),
-                     .chatType = inputs.value(QStringLiteral("chatType")).toString(),
-                     .eventId = optionalInput(inputs, QStringLiteral("eventId"))});
-            }};
+    return {
+        .pattern = AppLocations::chatDetailPattern,
+        .kind = RouteKind::Shell,
+        .view = screenView(QStringLiteral("chat/ChatDetailScreen.qml")),
+        .inputs = chatDetailInputs,
+        .makeState = [services](const QVariantMap &inputs, Router &router,
+                                const PagePresenters &presenters) -> QObject * {
+            return new ChatDetailScreenState(
+                {.chat = services.chat(),
+                 .preferences = services.platform().lookup<Preferences>().service,
+                 .router = router,
+                 .dialogs = presenters.dialogs,
+                 .snackBars = presenters.snackBars,
+                 .purgeChat = [cache = services.cache](QString chatId) { return cache().purgeChat(chatId); },
+                 .openCallPage = services.openCallPage,
+                 .superAdminUserId = QString::fromUtf8(BuildSettings::superAdminUserId)},
+                {.chatId = inputs.value(QStringLiteral("chatId")).toString(),
+                 .title = inputs.value(QStringLiteral("title")).toString(),
+                 .avatarUrl = optionalInput(inputs, QStringLiteral("avatarUrl")),
+                 .chatType = inputs.value(QStringLiteral("chatType")).toString(),
+                 .eventId = optionalInput(inputs, QStringLiteral("eventId"))});
+        }};
 }
 
-QCoro::Task<std::optional<MapPoint>> geocodeFreeText(QString text)
+QCoro::Task<std::optional<MapPoint>> geocodeWith(Geocoder &geocoder, QString text)
 {
-    const std::optional<QPointF> point = co_await Geocoder::instance().lookup(std::move(text));
+    const std::optional<QPointF> point = co_await geocoder.lookup(std::move(text));
     if (!point)
         co_return std::nullopt;
     co_return MapPoint{point->x(), point->y()};
 }
 
-// Opens the travel plan wizard in its sheet.
-EventDetailScreenState::PlanSeam travelPlanSheet(DialogHost &dialogs, SnackBarHost &snackBars)
+// Free text to a map point through the program's geocoder.
+std::function<QCoro::Task<std::optional<MapPoint>>(QString)> geocodeFreeText(ServiceAccess<Geocoder> geocoder)
 {
-    return [&dialogs, &snackBars](std::optional<QDate> startDay, std::optional<EventAttendee> initial,
-                                  bool editing) {
+    return [geocoder](QString text) { return geocodeWith(geocoder(), std::move(text)); };
+}
+
+// Opens the travel plan wizard in its sheet.
+EventDetailScreenState::PlanSeam travelPlanSheet(const ProgramServices &services, DialogHost &dialogs,
+                                                 SnackBarHost &snackBars)
+{
+    return [geocoder = services.geocoder, maps = services.maps, &dialogs,
+            &snackBars](std::optional<QDate> startDay, std::optional<EventAttendee> initial, bool editing) {
         auto *wizard =
             new TravelPlanWizardState({.snackBars = snackBars,
-                                       .geocode = geocodeFreeText,
+                                       .geocode = geocodeFreeText(geocoder),
                                        .previewTimer = std::make_unique<EventLoopTimer>(),
                                        .mapStyleUrl = builtInServerAddress(BuildSettings::mapStyleUrl),
-                                       .maps = &MapEnvironment::instance()},
+                                       .maps = &maps()},
                                       {.eventDate = startDay,
                                        .initial = std::move(initial),
                                        .editing = editing,
@@ -321,308 +328,271 @@ EventDetailScreenState::PlanSeam travelPlanSheet(DialogHost &dialogs, SnackBarHo
     };
 }
 
-RouteDefinition eventDetailRoute(RouteData data)
+RouteDefinition eventDetailRoute(const ProgramServices &services)
 {
-    return {.pattern = QStringLiteral("/events/:slug"),
+    return {.pattern = AppLocations::eventPattern,
             .kind = RouteKind::Shell,
             .view = screenView(QStringLiteral("events/EventDetailScreen.qml")),
             .inputs = slugInputs,
-            .makeState = [data](const QVariantMap &inputs, Router &router,
-                                const PagePresenters &presenters) -> QObject * {
-                PlatformRegistry &registry = AppContext::registry();
+            .makeState = [services](const QVariantMap &inputs, Router &router,
+                                    const PagePresenters &presenters) -> QObject * {
                 return new EventDetailScreenState(
-                    {.providers = data.providers,
-                     .server = data.server,
-                     .preferences = data.preferences,
+                    {.providers = services.providers,
+                     .server = services.server,
+                     .preferences = services.preferences,
                      .router = router,
                      .snackBars = presenters.snackBars,
                      .dialogs = presenters.dialogs,
-                     .providerSignIn = registry.lookup<ProviderSignIn>().service,
-                     .urlOpener = registry.lookup<UrlOpener>().service,
-                     .network = AppContext::network(),
-                     .shareSheet = registry.lookup<ShareSheet>().service,
+                     .providerSignIn = services.platform().lookup<ProviderSignIn>().service,
+                     .urlOpener = services.platform().lookup<UrlOpener>().service,
+                     .network = services.network(),
+                     .shareSheet = services.platform().lookup<ShareSheet>().service,
                      .mapsSearchUrl = builtInServerAddress(BuildSettings::mapsSearchUrl),
-                     .stationWebsiteUrl = data.stationWebsiteUrl,
-                     .askPlan = travelPlanSheet(presenters.dialogs, presenters.snackBars),
-                     .geocode = geocodeFreeText,
-                     .maps = &MapEnvironment::instance()},
+                     .stationWebsiteUrl = services.stationWebsiteUrl,
+                     .askPlan = travelPlanSheet(services, presenters.dialogs, presenters.snackBars),
+                     .geocode = geocodeFreeText(services.geocoder),
+                     .maps = &services.maps()},
                     inputs.value(QStringLiteral("slug")).toString());
             }};
 }
 
-RouteDefinition friendsRoute()
+RouteDefinition friendsRoute(const ProgramServices &services)
 {
-    return {
-        .pattern = AppLocations::friends,
-        .kind = RouteKind::Shell,
-        .view = screenView(QStringLiteral("friends/FriendsScreen.qml")),
-        .inputs = noInputs,
-        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
-            PlatformRegistry &registry = AppContext::registry();
-            return new FriendsScreenState({.chat = ChatService::instance(),
-                                           .preferences = registry.lookup<Preferences>().service,
-                                           .router = router,
-                                           .snackBars = presenters.snackBars,
-                                           .scanner = registry.lookup<QrCodeScanner>().service,
-                                           .clipboard = registry.lookup<Clipboard>().service,
-                                           .showProfileSheet = presenters.showProfileSheet,
-                                           .now = [] { return QDateTime::currentSecsSinceEpoch(); }});
-        }};
-}
-
-RouteDefinition loginRoute()
-{
-    return {.pattern = AppLocations::login,
-            .kind = RouteKind::TopLevel,
-            .view = screenView(QStringLiteral("sign_in/LoginScreen.qml")),
+    return {.pattern = AppLocations::friends,
+            .kind = RouteKind::Shell,
+            .view = screenView(QStringLiteral("friends/FriendsScreen.qml")),
             .inputs = noInputs,
-            .makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
-                // Has a factory: its read cannot fail.
-                return new LoginScreenState(router, *AppContext::providers().read(authProvider).value());
+            .makeState = [services](const QVariantMap &, Router &router,
+                                    const PagePresenters &presenters) -> QObject * {
+                return new FriendsScreenState(
+                    {.chat = services.chat(),
+                     .preferences = services.platform().lookup<Preferences>().service,
+                     .router = router,
+                     .snackBars = presenters.snackBars,
+                     .scanner = services.platform().lookup<QrCodeScanner>().service,
+                     .clipboard = services.platform().lookup<Clipboard>().service,
+                     .showProfileSheet = presenters.showProfileSheet,
+                     .now = [] { return QDateTime::currentSecsSinceEpoch(); }});
             }};
 }
 
-// Null where start-up made no radio.
-QPointer<RadioNotifier> radioNotifier()
+RouteDefinition loginRoute(const ProgramServices &services)
 {
-    const ApiResult<RadioNotifier *> radio = AppContext::providers().read(radioProvider);
+    return {
+        .pattern = AppLocations::login,
+        .kind = RouteKind::TopLevel,
+        .view = screenView(QStringLiteral("sign_in/LoginScreen.qml")),
+        .inputs = noInputs,
+        .makeState = [services](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
+            // Has a factory: its read cannot fail.
+            return new LoginScreenState(router, *services.providers.read(authProvider).value());
+        }};
+}
+
+// Null where start-up made no radio.
+QPointer<RadioNotifier> radioNotifier(ProviderContainer &providers)
+{
+    const ApiResult<RadioNotifier *> radio = providers.read(radioProvider);
     return radio.ok() ? radio.value() : nullptr;
 }
 
-RouteDefinition homeRoute(RouteData data)
+RouteDefinition homeRoute(const ProgramServices &services)
 {
     return {.pattern = AppLocations::home,
             .kind = RouteKind::Shell,
             .view = screenView(QStringLiteral("home/HomeScreen.qml")),
             .inputs = noInputs,
-            .makeState = [data](const QVariantMap &, Router &router,
-                                const PagePresenters &presenters) -> QObject * {
-                PlatformRegistry &registry = AppContext::registry();
-                return new HomeScreenState({.providers = data.providers,
+            .makeState = [services](const QVariantMap &, Router &router,
+                                    const PagePresenters &presenters) -> QObject * {
+                return new HomeScreenState({.providers = services.providers,
                                             .router = router,
                                             .snackBars = presenters.snackBars,
                                             .dialogs = presenters.dialogs,
                                             .showProfileSheet = presenters.showProfileSheet,
-                                            .chat = &ChatService::instance(),
-                                            .server = data.server,
-                                            .preferences = data.preferences,
-                                            .geolocation = registry.lookup<Geolocation>().service,
-                                            .scanner = registry.lookup<QrCodeScanner>().service,
-                                            .clipboard = registry.lookup<Clipboard>().service,
-                                            .radio = radioNotifier(),
-                                            .stations = builtRadioStations()});
+                                            .chat = &services.chat(),
+                                            .server = services.server,
+                                            .preferences = services.preferences,
+                                            .geolocation = services.platform().lookup<Geolocation>().service,
+                                            .scanner = services.platform().lookup<QrCodeScanner>().service,
+                                            .clipboard = services.platform().lookup<Clipboard>().service,
+                                            .radio = radioNotifier(services.providers),
+                                            .stations = services.stations});
             }};
 }
 
-RouteDefinition streamersRoute()
+RouteDefinition streamersRoute(const ProgramServices &services)
 {
-    return {
-        .pattern = AppLocations::streamers,
-        .kind = RouteKind::TopLevel,
-        .view = screenView(QStringLiteral("radio/StreamersScreen.qml")),
-        .inputs = noInputs,
-        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
-            return new StreamersScreenState({.router = router,
-                                             .snackBars = presenters.snackBars,
-                                             .chat = ChatService::instance(),
-                                             .radio = radioNotifier(),
-                                             .stations = builtRadioStations()});
-        }};
-}
-
-RouteDefinition wunschboxRoute()
-{
-    return {.pattern = AppLocations::wunschbox,
+    return {.pattern = AppLocations::streamers,
             .kind = RouteKind::TopLevel,
-            .view = screenView(QStringLiteral("radio/WunschboxScreen.qml")),
+            .view = screenView(QStringLiteral("radio/StreamersScreen.qml")),
             .inputs = noInputs,
-            .makeState = [](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
-                // Has a factory: its read cannot fail.
-                return new WunschboxScreenState(
-                    {.router = router,
-                     .api = *AppContext::providers().read(apiClientProvider).value(),
-                     .preferences = AppContext::registry().lookup<Preferences>().service,
-                     .radio = radioNotifier(),
-                     .stations = builtRadioStations()});
+            .makeState = [services](const QVariantMap &, Router &router,
+                                    const PagePresenters &presenters) -> QObject * {
+                return new StreamersScreenState({.router = router,
+                                                 .snackBars = presenters.snackBars,
+                                                 .chat = services.chat(),
+                                                 .radio = radioNotifier(services.providers),
+                                                 .stations = services.stations});
             }};
 }
 
-RouteDefinition adminStreamersRoute()
+RouteDefinition wunschboxRoute(const ProgramServices &services)
 {
     return {
-        .pattern = AppLocations::adminStreamers,
+        .pattern = AppLocations::wunschbox,
         .kind = RouteKind::TopLevel,
-        .view = screenView(QStringLiteral("admin/AdminStreamersScreen.qml")),
+        .view = screenView(QStringLiteral("radio/WunschboxScreen.qml")),
         .inputs = noInputs,
-        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
-            return new AdminStreamersScreenState(
-                {.router = router,
-                 .dialogs = presenters.dialogs,
-                 .snackBars = presenters.snackBars,
-                 .chat = ChatService::instance(),
-                 .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); }});
+        .makeState = [services](const QVariantMap &, Router &router, const PagePresenters &) -> QObject * {
+            // Has a factory: its read cannot fail.
+            return new WunschboxScreenState({.router = router,
+                                             .api = *services.providers.read(apiClientProvider).value(),
+                                             .preferences = services.platform().lookup<Preferences>().service,
+                                             .radio = radioNotifier(services.providers),
+                                             .stations = services.stations});
         }};
 }
 
-RouteDefinition adminRadioWebhooksRoute()
+RouteDefinition adminStreamersRoute(const ProgramServices &services)
 {
-    return {
-        .pattern = AppLocations::adminRadioWebhooks,
-        .kind = RouteKind::TopLevel,
-        .view = screenView(QStringLiteral("admin/AdminRadioWebhooksScreen.qml")),
-        .inputs = noInputs,
-        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
-            return new AdminRadioWebhooksScreenState({.router = router,
-                                                      .snackBars = presenters.snackBars,
-                                                      .chat = ChatService::instance(),
-                                                      .stations = builtRadioStations()});
-        }};
+    return {.pattern = AppLocations::adminStreamers,
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("admin/AdminStreamersScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [services](const QVariantMap &, Router &router,
+                                    const PagePresenters &presenters) -> QObject * {
+                return new AdminStreamersScreenState(
+                    {.router = router,
+                     .dialogs = presenters.dialogs,
+                     .snackBars = presenters.snackBars,
+                     .chat = services.chat(),
+                     .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); }});
+            }};
 }
 
-RouteDefinition profileSettingsRoute()
+RouteDefinition adminRadioWebhooksRoute(const ProgramServices &services)
 {
-    return {
-        .pattern = AppLocations::settings,
-        .kind = RouteKind::TopLevel,
-        .view = screenView(QStringLiteral("profile/ProfileSettingsScreen.qml")),
-        .inputs = noInputs,
-        .makeState = [](const QVariantMap &, Router &router, const PagePresenters &presenters) -> QObject * {
-            PlatformRegistry &registry = AppContext::registry();
-            ProviderContainer &providers = AppContext::providers();
-            return new ProfileSettingsScreenState({
-                .router = router,
-                .presenters = presenters,
-                .chat = ChatService::instance(),
-                .preferences = registry.lookup<Preferences>().service,
-                .sounds = ChatSoundService::instance(),
-                .radio = radioNotifier(),
-                .stations = builtRadioStations(),
-                .inactiveLocations = *providers.read(showInactiveLocationsProvider).value(),
-                .oauth = OAuthService::instance(),
-                .session = LocalSession::instance(),
-                .avatars = AvatarCacheManager::instance(),
-                .picker = registry.lookup<MediaPicker>().service,
-                .cropper = registry.lookup<ImageCropper>().service,
-                .workFolder = MediaUploadService::instance().workFolder(),
-                .version = registry.lookup<AppVersion>().service,
-            });
-        }};
+    return {.pattern = AppLocations::adminRadioWebhooks,
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("admin/AdminRadioWebhooksScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [services](const QVariantMap &, Router &router,
+                                    const PagePresenters &presenters) -> QObject * {
+                return new AdminRadioWebhooksScreenState({.router = router,
+                                                          .snackBars = presenters.snackBars,
+                                                          .chat = services.chat(),
+                                                          .stations = services.stations});
+            }};
 }
 
-DetailPageState::Dependencies detailPageDependencies(Router &router, SnackBarHost &snackBars)
+RouteDefinition profileSettingsRoute(const ProgramServices &services)
+{
+    return {.pattern = AppLocations::settings,
+            .kind = RouteKind::TopLevel,
+            .view = screenView(QStringLiteral("profile/ProfileSettingsScreen.qml")),
+            .inputs = noInputs,
+            .makeState = [services](const QVariantMap &, Router &router,
+                                    const PagePresenters &presenters) -> QObject * {
+                return new ProfileSettingsScreenState({
+                    .router = router,
+                    .presenters = presenters,
+                    .chat = services.chat(),
+                    .preferences = services.platform().lookup<Preferences>().service,
+                    .sounds = services.sounds(),
+                    .radio = radioNotifier(services.providers),
+                    .stations = services.stations,
+                    .inactiveLocations = *services.providers.read(showInactiveLocationsProvider).value(),
+                    .oauth = services.oauth(),
+                    .session = services.session(),
+                    .avatars = services.avatars(),
+                    .picker = services.platform().lookup<MediaPicker>().service,
+                    .cropper = services.platform().lookup<ImageCropper>().service,
+                    .workFolder = services.uploads().workFolder(),
+                    .version = services.platform().lookup<AppVersion>().service,
+                });
+            }};
+}
+
+DetailPageState::Dependencies detailPageDependencies(const ProgramServices &services, Router &router,
+                                                     SnackBarHost &snackBars)
 {
     return {.router = router,
-            .opener = AppContext::registry().lookup<UrlOpener>().service,
-            .maps = &MapEnvironment::instance(),
-            .network = &AppContext::network(),
+            .opener = services.platform().lookup<UrlOpener>().service,
+            .maps = &services.maps(),
+            .network = &services.network(),
             .showNote = [&snackBars](const QString &text) { snackBars.show(text, true); }};
 }
 
-RouteDefinition bandDetailRoute(RouteData data)
+RouteDefinition bandDetailRoute(const ProgramServices &services)
 {
     return {.pattern = QStringLiteral("/bands/:slug"),
             .kind = RouteKind::Shell,
             .view = screenView(QStringLiteral("places/BandDetailScreen.qml")),
             .inputs = slugInputs,
-            .makeState = [data](const QVariantMap &inputs, Router &router,
-                                const PagePresenters &presenters) -> QObject * {
-                return new BandDetailScreenState(detailPageDependencies(router, presenters.snackBars),
-                                                 data.providers,
-                                                 inputs.value(QStringLiteral("slug")).toString());
+            .makeState = [services](const QVariantMap &inputs, Router &router,
+                                    const PagePresenters &presenters) -> QObject * {
+                return new BandDetailScreenState(
+                    detailPageDependencies(services, router, presenters.snackBars), services.providers,
+                    inputs.value(QStringLiteral("slug")).toString());
             }};
 }
 
-RouteDefinition locationDetailRoute(RouteData data)
+RouteDefinition locationDetailRoute(const ProgramServices &services)
 {
     return {.pattern = QStringLiteral("/locations/:slug"),
             .kind = RouteKind::Shell,
             .view = screenView(QStringLiteral("places/LocationDetailScreen.qml")),
             .inputs = slugInputs,
-            .makeState = [data](const QVariantMap &inputs, Router &router,
-                                const PagePresenters &presenters) -> QObject * {
-                return new LocationDetailScreenState(detailPageDependencies(router, presenters.snackBars),
-                                                     data.providers,
-                                                     inputs.value(QStringLiteral("slug")).toString(),
-                                                     builtInServerAddress(BuildSettings::mapsSearchUrl));
+            .makeState = [services](const QVariantMap &inputs, Router &router,
+                                    const PagePresenters &presenters) -> QObject * {
+                return new LocationDetailScreenState(
+                    detailPageDependencies(services, router, presenters.snackBars), services.providers,
+                    inputs.value(QStringLiteral("slug")).toString(),
+                    builtInServerAddress(BuildSettings::mapsSearchUrl));
             }};
 }
 
-RouteDefinition locationsRoute()
+RouteDefinition locationsRoute(const ProgramServices &services)
 {
     return {.pattern = AppLocations::locations,
             .kind = RouteKind::Shell,
             .view = screenView(QStringLiteral("places/LocationsScreen.qml")),
             .inputs = noInputs,
-            .makeState = [](const QVariantMap &, Router &, const PagePresenters &) -> QObject * {
+            .makeState = [services](const QVariantMap &, Router &, const PagePresenters &) -> QObject * {
                 // A web page needs what a map needs: a platform that draws with OpenGL.
                 return new LocationsScreenState(builtInServerAddress(BuildSettings::webAppUrl),
                                                 MapEnvironment::systemUnavailableReason().isEmpty(),
-                                                AppContext::registry().lookup<UrlOpener>().service);
+                                                services.platform().lookup<UrlOpener>().service);
             }};
 }
 
 } // namespace
 
-std::optional<QString> RouteParams::queryValue(const QString &key) const
-{
-    const auto found = query.constFind(key);
-    if (found == query.constEnd())
-        return std::nullopt;
-    return *found;
-}
-
-RouteTable::RouteTable(QList<RouteDefinition> routes) : m_routes(std::move(routes)) {}
-
-RouteTable RouteTable::appRoutes(RouteData data)
+RouteTable appRoutes(const ProgramServices &services)
 {
     constexpr auto shell = RouteKind::Shell;
     return RouteTable({
-        homeRoute(data),
+        homeRoute(services),
         placeholder(AppLocations::events, shell, QStringLiteral("DesktopEventsCenterScreen"), noInputs,
                     QStringLiteral("Event aus der linken Liste auswählen")),
-        locationsRoute(),
+        locationsRoute(services),
         placeholder(AppLocations::chats, shell, QStringLiteral("DesktopChatsCenterScreen"), noInputs,
                     QStringLiteral("Chat aus der linken Liste auswählen")),
-        friendsRoute(),
-        chatRoute(),
-        chatDetailRoute(),
-        eventDetailRoute(data),
-        bandDetailRoute(data),
-        locationDetailRoute(data),
-        wunschboxRoute(),
-        streamersRoute(),
-        profileSettingsRoute(),
-        adminStreamersRoute(),
-        adminRadioWebhooksRoute(),
-        loginRoute(),
-        oauthLoginRoute(),
-        pseudonymRoute(),
-        qrLoginRoute(),
-        qrScanLoginRoute(),
+        friendsRoute(services),
+        chatRoute(services),
+        chatDetailRoute(services),
+        eventDetailRoute(services),
+        bandDetailRoute(services),
+        locationDetailRoute(services),
+        wunschboxRoute(services),
+        streamersRoute(services),
+        profileSettingsRoute(services),
+        adminStreamersRoute(services),
+        adminRadioWebhooksRoute(services),
+        loginRoute(services),
+        oauthLoginRoute(services),
+        pseudonymRoute(services),
+        qrLoginRoute(services),
+        qrScanLoginRoute(services),
     });
-}
-
-std::optional<RouteMatch> RouteTable::match(const RouteLocation &location,
-                                            const std::optional<QString> &extra) const
-{
-    for (const RouteDefinition &route : m_routes) {
-        const QStringList pattern = route.pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (pattern.size() != location.segments.size())
-            continue;
-        RouteParams params{.query = location.query, .extra = extra};
-        bool matches = true;
-        for (qsizetype i = 0; i < pattern.size() && matches; ++i) {
-            const QString &expected = pattern.at(i);
-            const QString &actual = location.segments.at(i);
-            if (!expected.startsWith(QLatin1Char(':')))
-                matches = expected == actual;
-            else if (actual.isEmpty())
-                matches = false;
-            else
-                params.path.insert(expected.mid(1), actual);
-        }
-        if (matches)
-            return RouteMatch{&route, route.inputs(params)};
-    }
-    return std::nullopt;
 }

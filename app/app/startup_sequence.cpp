@@ -145,8 +145,8 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
                                             .makeTimer = [] { return std::make_unique<EventLoopTimer>(); }},
                                            parent);
         };
-        auto makeEventsList = [&router, &container, preferences](DesktopShellState &shell, QObject *parent) {
-            auto *split = new EventsSplitContext(shell);
+        auto makeEventsList = [&router, &container, preferences](DesktopShellState &, QObject *parent) {
+            auto *split = new EventsSplitContext(router);
             auto *list = new EventsScreenState(
                 {.providers = container, .router = router, .preferences = preferences, .split = split},
                 parent);

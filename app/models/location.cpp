@@ -15,7 +15,7 @@ std::optional<bool> statedActive(const JsonFields &fields)
         return std::nullopt;
     if (value.isBool())
         return value.toBool();
-    return jsonTextForm(value) == QLatin1String("1");
+    return jsonTextForm(value) == QLatin1StringView("1");
 }
 
 bool filled(const std::optional<QString> &text)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class OngoingVoiceCallSession;
+
 // What the call page of one chat is opened with.
 struct CallPageRequest
 {
@@ -21,3 +23,6 @@ struct CallPageRequest
 
 // Opens the call page above the whole window; the one seam through which shell and pages reach it.
 using CallPageOpener = std::function<void(CallPageRequest)>;
+
+// Opens the call page through `session` for as long as it lives.
+CallPageOpener callPageOpener(OngoingVoiceCallSession &session);

@@ -1,26 +1,23 @@
 #include "navigation/chat_split_context.h"
 
-#include "app/desktop_shell_state.h"
+#include "navigation/app_locations.h"
+#include "navigation/router.h"
 
-#include <QUrl>
-
-ChatSplitContext::ChatSplitContext(DesktopShellState &shell, QObject *parent)
-    : QObject(parent), m_shell(shell)
+ChatSplitContext::ChatSplitContext(Router &router, QObject *parent) : QObject(parent), m_router(router)
 {
-    connect(&m_shell, &DesktopShellState::pathChanged, this, &ChatSplitContext::follow);
+    connect(&m_router, &Router::changed, this, &ChatSplitContext::follow);
     follow();
 }
 
 void ChatSplitContext::openChat(const OpenChatArgs &args)
 {
-    m_shell.openChat(args);
+    m_router.go(AppLocations::chat(args));
 }
 
 void ChatSplitContext::follow()
 {
-    // The location carries the id encoded as one segment; rooms know it decoded.
-    const std::optional<QString> segment = DesktopShellState::activeChatIdFromPath(m_shell.path());
-    const QString id = segment ? QUrl::fromPercentEncoding(segment->toUtf8()) : QString();
+    // Decoded once: an id may itself hold "%41".
+    const QString id = AppLocations::chatIdIn(m_router.shellPath()).value_or(QString());
     if (id == m_selectedChatId)
         return;
     m_selectedChatId = id;

@@ -5,10 +5,10 @@
 #include <QObject>
 #include <QQmlEngine>
 
-class DesktopShellState;
+class Router;
 
 // What the shell tells the chat list about the split: which chat the centre shows, and how to
-// open another there. Lives with the shell.
+// open another there.
 class ChatSplitContext : public QObject
 {
     Q_OBJECT
@@ -18,7 +18,7 @@ class ChatSplitContext : public QObject
     Q_PROPERTY(QString selectedChatId READ selectedChatId NOTIFY selectedChatIdChanged)
 
 public:
-    explicit ChatSplitContext(DesktopShellState &shell, QObject *parent = nullptr);
+    explicit ChatSplitContext(Router &router, QObject *parent = nullptr);
 
     QString selectedChatId() const { return m_selectedChatId; }
     void openChat(const OpenChatArgs &args);
@@ -30,6 +30,6 @@ signals:
 private:
     void follow();
 
-    DesktopShellState &m_shell;
+    Router &m_router;
     QString m_selectedChatId;
 };

@@ -1,26 +1,22 @@
 #include "navigation/events_split_context.h"
 
-#include "app/desktop_shell_state.h"
+#include "navigation/app_locations.h"
+#include "navigation/router.h"
 
-#include <QUrl>
-
-EventsSplitContext::EventsSplitContext(DesktopShellState &shell, QObject *parent)
-    : QObject(parent), m_shell(shell)
+EventsSplitContext::EventsSplitContext(Router &router, QObject *parent) : QObject(parent), m_router(router)
 {
-    connect(&m_shell, &DesktopShellState::pathChanged, this, &EventsSplitContext::follow);
+    connect(&m_router, &Router::changed, this, &EventsSplitContext::follow);
     follow();
 }
 
 void EventsSplitContext::select(const QString &slugOrId)
 {
-    m_shell.selectEvent(slugOrId);
+    m_router.go(AppLocations::event(slugOrId));
 }
 
 void EventsSplitContext::follow()
 {
-    // The location carries the slug encoded as one segment.
-    const std::optional<QString> segment = DesktopShellState::selectedEventSlugFor(m_shell.path());
-    const QString slug = segment ? QUrl::fromPercentEncoding(segment->toUtf8()) : QString();
+    const QString slug = AppLocations::eventSlugIn(m_router.shellPath()).value_or(QString());
     if (slug == m_selectedSlug)
         return;
     m_selectedSlug = slug;

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QQmlEngine>
 
-class DesktopShellState;
+class Router;
 
 // What the shell tells the events list: which event the centre shows, and how to open another
 // there. Lives with the list.
@@ -16,7 +16,7 @@ class EventsSplitContext : public QObject
     Q_PROPERTY(QString selectedSlug READ selectedSlug NOTIFY selectedSlugChanged)
 
 public:
-    explicit EventsSplitContext(DesktopShellState &shell, QObject *parent = nullptr);
+    explicit EventsSplitContext(Router &router, QObject *parent = nullptr);
 
     QString selectedSlug() const { return m_selectedSlug; }
     void select(const QString &slugOrId);
@@ -28,6 +28,6 @@ signals:
 private:
     void follow();
 
-    DesktopShellState &m_shell;
+    Router &m_router;
     QString m_selectedSlug;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/route_table.h"
+#include "navigation/app_locations.h"
 #include "navigation/page_presenters.h"
 #include "navigation/route_page_model.h"
-#include "utils/app_locations.h"
+#include "navigation/routes.h"
 
 #include <QCoroTask>
 #include <QObject>

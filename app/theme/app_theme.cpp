@@ -7,6 +7,13 @@ QColor AppTheme::primaryTint()
     return QColor::fromRgbF(0.86f, 0.0f, 0.0f, 0.15f);
 }
 
+QColor AppTheme::alpha(const QColor &color, qreal alpha)
+{
+    QColor tinted = color;
+    tinted.setAlphaF(float(alpha));
+    return tinted;
+}
+
 QColor AppTheme::errorTint()
 {
     return QColor::fromRgbF(0.81f, 0.4f, 0.47f, 0.15f);

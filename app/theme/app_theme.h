@@ -59,10 +59,16 @@ inline constexpr QRgb callTile = 0xFF111111;
 inline constexpr QRgb callBadge = 0xFF1A1A1A;
 inline constexpr QRgb callCamera = 0xFF2196F3;
 inline constexpr QRgb callHangUp = 0xFFF44336;
+// Icons and text on the call's dark surfaces, and the shade that veils pictures and calls (both
+// often through AppTheme.alpha).
+inline constexpr QRgb onCall = 0xFFFFFFFF;
+inline constexpr QRgb shade = 0xFF000000;
 // The QR code needs a light quiet zone, whatever the theme.
 inline constexpr QRgb qrCardBackground = 0xFFFFFFFF;
 // The QR sheet's code and name, dark on its white.
 inline constexpr QRgb qrForeground = 0xFF1A1A1A;
+// The faint shadow under the QR code's card.
+inline constexpr QRgb qrCardShadow = 0x0F000000;
 // The camera page: its picture and what is drawn over it
 inline constexpr QRgb cameraBackground = 0xFF000000;
 inline constexpr QRgb onCamera = 0xFFFFFFFF;
@@ -109,6 +115,8 @@ inline constexpr QRgb drinkLongdrink = 0xFF059669;
 inline constexpr QRgb drinkDefault = 0xFFF5A623;
 // The home feed's drinker tiles, station chips and the chip's cover without picture.
 inline constexpr QRgb homeTileFill = 0xFF161616;
+// Titles and names on the home feed, white on its dark tiles.
+inline constexpr QRgb homeText = 0xFFFFFFFF;
 inline constexpr QRgb liveChipFill = 0xFF1E1E1E;
 inline constexpr QRgb coverFallbackFill = 0xFF2A2A2A;
 // The composer's Markdown: markers and the fill behind inline code.
@@ -171,8 +179,11 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor callBadge READ callBadge CONSTANT)
     Q_PROPERTY(QColor callCamera READ callCamera CONSTANT)
     Q_PROPERTY(QColor callHangUp READ callHangUp CONSTANT)
+    Q_PROPERTY(QColor onCall READ onCall CONSTANT)
+    Q_PROPERTY(QColor shade READ shade CONSTANT)
     Q_PROPERTY(QColor qrCardBackground READ qrCardBackground CONSTANT)
     Q_PROPERTY(QColor qrForeground READ qrForeground CONSTANT)
+    Q_PROPERTY(QColor qrCardShadow READ qrCardShadow CONSTANT)
     Q_PROPERTY(QColor cameraBackground READ cameraBackground CONSTANT)
     Q_PROPERTY(QColor onCamera READ onCamera CONSTANT)
     Q_PROPERTY(QColor googleRed READ googleRed CONSTANT)
@@ -207,6 +218,7 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor systemChipFill READ systemChipFill CONSTANT)
     Q_PROPERTY(QColor railBadgeFill READ railBadgeFill CONSTANT)
     Q_PROPERTY(QColor homeTileFill READ homeTileFill CONSTANT)
+    Q_PROPERTY(QColor homeText READ homeText CONSTANT)
     Q_PROPERTY(QColor liveChipFill READ liveChipFill CONSTANT)
     Q_PROPERTY(QColor coverFallbackFill READ coverFallbackFill CONSTANT)
     // Text style colours
@@ -244,6 +256,9 @@ class AppTheme : public QObject
 
 public:
     using QObject::QObject;
+
+    // `color` with the opacity `alpha` (0 to 1): the theme's tints.
+    Q_INVOKABLE static QColor alpha(const QColor &color, qreal alpha);
 
     static QColor primary() { return QColor::fromRgba(ThemeValues::primary); }
     static QColor onPrimary() { return QColor::fromRgba(ThemeValues::onPrimary); }
@@ -290,8 +305,11 @@ public:
     static QColor callBadge() { return QColor::fromRgba(ThemeValues::callBadge); }
     static QColor callCamera() { return QColor::fromRgba(ThemeValues::callCamera); }
     static QColor callHangUp() { return QColor::fromRgba(ThemeValues::callHangUp); }
+    static QColor onCall() { return QColor::fromRgba(ThemeValues::onCall); }
+    static QColor shade() { return QColor::fromRgba(ThemeValues::shade); }
     static QColor qrCardBackground() { return QColor::fromRgba(ThemeValues::qrCardBackground); }
     static QColor qrForeground() { return QColor::fromRgba(ThemeValues::qrForeground); }
+    static QColor qrCardShadow() { return QColor::fromRgba(ThemeValues::qrCardShadow); }
     static QColor cameraBackground() { return QColor::fromRgba(ThemeValues::cameraBackground); }
     static QColor onCamera() { return QColor::fromRgba(ThemeValues::onCamera); }
     static QColor googleRed() { return QColor::fromRgba(ThemeValues::googleRed); }
@@ -339,6 +357,7 @@ public:
     static QColor systemChipFill();
     static QColor railBadgeFill();
     static QColor homeTileFill() { return QColor::fromRgba(ThemeValues::homeTileFill); }
+    static QColor homeText() { return QColor::fromRgba(ThemeValues::homeText); }
     static QColor liveChipFill() { return QColor::fromRgba(ThemeValues::liveChipFill); }
     static QColor coverFallbackFill() { return QColor::fromRgba(ThemeValues::coverFallbackFill); }
     static QColor headlineLargeColor() { return QColor::fromRgba(ThemeValues::headlineLargeColor); }

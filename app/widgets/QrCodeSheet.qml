@@ -73,7 +73,7 @@ BottomSheet {
                     width: 252 + 2 * index
                     height: 252 + 2 * index
                     radius: 16 + index
-                    color: "#0F000000"
+                    color: AppTheme.qrCardShadow
                 }
             }
 

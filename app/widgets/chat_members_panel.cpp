@@ -1,8 +1,8 @@
 #include "widgets/chat_members_panel.h"
 
-#include "api/url_encoding.h"
 #include "models/member_presence.h"
 #include "models/presence_event.h"
+#include "navigation/app_locations.h"
 #include "services/chat/chat_service.h"
 
 #include <QPointer>
@@ -86,7 +86,7 @@ void ChatMembersPanelState::openProfile(const QString &memberId)
     if (found == m_members.cend() || !m_deps.showProfileSheet)
         return;
     m_deps.showProfileSheet({.displayName = found->displayName,
-                             .returnTo = QStringLiteral("/chat/") + encodePathSegment(m_chatId),
+                             .returnTo = AppLocations::chat(m_chatId),
                              .userId = found->id,
                              .avatarUrl = found->avatarUrl,
                              .myUserId = m_deps.chat.currentUserId(),

@@ -14,7 +14,8 @@ const QString channelScript = QStringLiteral("/qtwebchannel/qwebchannel.js");
 
 bool isWebAddress(const QUrl &url)
 {
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return url.isValid() &&
+           (url.scheme() == QLatin1StringView("http") || url.scheme() == QLatin1StringView("https"));
 }
 } // namespace
 
@@ -29,7 +30,7 @@ QString MapEnvironment::unavailableReason() const
 QString MapEnvironment::systemUnavailableReason()
 {
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    if (platform == QLatin1StringView("offscreen") || platform == QLatin1StringView("minimal"))
         return QStringLiteral("the %1 platform has no OpenGL for web pages").arg(platform);
     if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
         return QStringLiteral("Qt Quick does not draw with OpenGL, so web pages get no WebGL");
@@ -45,7 +46,7 @@ bool MapEnvironment::allowsPageRequest(const QUrl &url)
 {
     if (isWebAddress(url))
         return true;
-    if (url.scheme() != QLatin1String("qrc") || !url.host().isEmpty())
+    if (url.scheme() != QLatin1StringView("qrc") || !url.host().isEmpty())
         return false;
     const QString path = url.adjusted(QUrl::NormalizePathSegments).path();
     return path.startsWith(pageFolder) || path == channelScript;

@@ -1,9 +1,9 @@
 #include "widgets/radio_full_player.h"
 
+#include "navigation/app_locations.h"
 #include "providers/app_providers.h"
 #include "providers/radio_notifier.h"
 #include "services/chat/chat_service.h"
-#include "utils/app_locations.h"
 
 #include <QDebug>
 

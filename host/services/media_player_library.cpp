@@ -9,7 +9,8 @@ QFunctionPointer resolveMediaPlayerEntry(const char *entry, const char *tag)
     const PlayerLibraryEntry resolved =
         resolvePlayerEntry(QCoreApplication::applicationDirPath(), mediaPlayerLibrary, entry);
     if (!resolved.function)
-        qWarning().noquote() << QStringLiteral("[%1] cannot load the media players:").arg(QLatin1String(tag))
-                             << resolved.error;
+        qWarning().noquote()
+            << QStringLiteral("[%1] cannot load the media players:").arg(QLatin1StringView(tag))
+            << resolved.error;
     return resolved.function;
 }

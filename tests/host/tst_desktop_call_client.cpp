@@ -51,7 +51,7 @@ void TestDesktopCallClient::joinFetchesTokenThenRefuses()
                                                  .closePage = [] {}},
                                                 std::move(inputs));
             },
-        .showPage = [&](VoiceCallScreenState *page) { shown = page; },
+        .showPage = [&](CallPage *page) { shown = static_cast<VoiceCallScreenState *>(page); },
     });
     session.openCallPage(QStringLiteral("chat-oi"), QStringLiteral("Oi!"), std::nullopt, std::nullopt, {});
     std::unique_ptr<VoiceCallScreenState> page(shown.data());

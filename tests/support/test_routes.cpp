@@ -1,10 +1,10 @@
 #include "test_routes.h"
 
 #include "api/api_client.h"
+#include "navigation/app_locations.h"
 #include "navigation/placeholder_screen.h"
 #include "platform/preferences.h"
 #include "providers/app_providers.h"
-#include "utils/app_locations.h"
 
 RouteTable testAppRoutes(ProviderContainer &container, const AppServer &server,
                          QPointer<Preferences> preferences, const QString &serverUrl)
@@ -12,10 +12,8 @@ RouteTable testAppRoutes(ProviderContainer &container, const AppServer &server,
     container.overrideWith(apiClientProvider,
                            [&server](ProviderContainer &) { return std::make_unique<ApiClient>(server); });
     QList<RouteDefinition> routes =
-        RouteTable::appRoutes({.providers = container,
-                               .server = server,
-                               .preferences = std::move(preferences),
-                               .stationWebsiteUrl = serverUrl + QStringLiteral("/site")})
+        appRoutes(ProgramServices::program(container, server, std::move(preferences),
+                                           serverUrl + QStringLiteral("/site")))
             .routes();
     for (RouteDefinition &route : routes) {
         if (route.pattern != AppLocations::home)

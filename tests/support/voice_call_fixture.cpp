@@ -45,7 +45,7 @@ bool VoiceCallFixture::reset()
                 };
                 return new VoiceCallScreenState(std::move(deps), std::move(inputs));
             },
-        .showPage = [this](VoiceCallScreenState *page) { m_shown.append(page); },
+        .showPage = [this](CallPage *page) { m_shown.append(static_cast<VoiceCallScreenState *>(page)); },
     });
     return true;
 }

@@ -595,7 +595,7 @@ void TestChatList::openingWithTheSplit()
     for (const char *name : {"G1", "G2", "G3", "G4"})
         groups.append(
             QCoro::waitFor(m_chat->createGroup(name, {ChatRestFixture::berndId})).value_or(QString()));
-    ChatSplitContext split(*m_shell->root->shell());
+    ChatSplitContext split(m_shell->router);
     const auto page = makePage(false, &split);
     QTRY_VERIFY(page->allRooms()->findRoom(groups.last()).has_value() && m_chat->isConnected());
     const QString lastGroup = QStringLiteral("/api/chats/%1/messages").arg(groups.last());
@@ -639,7 +639,7 @@ void TestChatList::openingWithoutTheSplitPushes()
 void TestChatList::searchResultOpensTheDirectChat()
 {
     signIn();
-    ChatSplitContext split(*m_shell->root->shell());
+    ChatSplitContext split(m_shell->router);
     const auto page = makePage(false, &split);
     QTRY_VERIFY(!page->loading());
     page->setSearchText(QStringLiteral("jul"));
@@ -667,7 +667,7 @@ void TestChatList::searchResultOpensTheDirectChat()
 void TestChatList::groupSheetCreatesTheGroup()
 {
     signIn();
-    ChatSplitContext split(*m_shell->root->shell());
+    ChatSplitContext split(m_shell->router);
     const auto page = makePage(false, &split);
     QTRY_VERIFY(page->chatReady());
     page->newGroupChat();
@@ -755,7 +755,7 @@ void TestChatList::rowsShowUnreadAndVoice()
 void TestChatList::splitContextNotifiesOnlyNewIds()
 {
     DesktopShellState &shell = *m_shell->root->shell();
-    ChatSplitContext split(shell);
+    ChatSplitContext split(m_shell->router);
     QSignalSpy changed(&split, &ChatSplitContext::selectedChatIdChanged);
     QCOMPARE(split.selectedChatId(), QString());
 

@@ -396,9 +396,9 @@ void TestEventsListView::shellHoldsTheListInEventsMode()
     m_fx.shell->router.start();
     m_fx.shell->router.go(QStringLiteral("/chats"));
     int made = 0;
-    auto makeEventsList = [this, &made](DesktopShellState &owner, QObject *parent) {
+    auto makeEventsList = [this, &made](DesktopShellState &, QObject *parent) {
         ++made;
-        auto *split = new EventsSplitContext(owner);
+        auto *split = new EventsSplitContext(m_fx.shell->router);
         auto *list = new EventsScreenState({.providers = m_fx.shell->container,
                                             .router = m_fx.shell->router,
                                             .preferences = &m_fx.shell->preferences,

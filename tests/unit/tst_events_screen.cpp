@@ -6,6 +6,7 @@
 #include "api/api_client.h"
 #include "providers/app_providers.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -53,6 +54,7 @@ private slots:
 
     void cleanup()
     {
+        m_rowsTester.reset();
         m_page.reset();
         m_shell.reset();
         const QJsonArray failures = m_server.contractFailures();
@@ -251,6 +253,8 @@ private:
             .preferences = &m_shell->preferences,
             .clock = [now] { return now; },
         });
+        m_rowsTester = std::make_unique<QAbstractItemModelTester>(
+            m_page->rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_VERIFY(!m_page->loading());
     }
 
@@ -293,6 +297,8 @@ private:
     std::unique_ptr<AppServer> m_appServer;
     std::unique_ptr<RootViewFixture> m_shell;
     std::unique_ptr<EventsScreenState> m_page;
+    // Every change of the rows is checked as it happens.
+    std::unique_ptr<QAbstractItemModelTester> m_rowsTester;
 };
 
 QTEST_MAIN(TestEventsScreen)

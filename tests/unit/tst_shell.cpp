@@ -49,6 +49,7 @@ private slots:
     void openChatLocation_data();
     void openChatLocation();
     void openedChatReachesThePage();
+    void chatIdHoldingAnEscapeOpensThatChat();
     void selectedEventOpensItsPage();
     void railDestinations();
     void railIcons_data();
@@ -194,6 +195,26 @@ void TestShell::openedChatReachesThePage()
     // The shell's active chat is the id the page received.
     QCOMPARE(fixture.root->shell()->activeChatIdText(), QStringLiteral("a/b"));
     QVERIFY(!fixture.router.canPop());
+}
+
+void TestShell::chatIdHoldingAnEscapeOpensThatChat()
+{
+    // "%41" is part of the id: decoded twice, it would read "roomA", another room.
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/chats"));
+    DesktopShellState *shell = fixture.root->shell();
+    QVERIFY(shell);
+    shell->openChat({.chatId = QStringLiteral("room%41"),
+                     .title = QStringLiteral("Prozent"),
+                     .avatarUrl = std::nullopt,
+                     .chatType = QStringLiteral("group")});
+    QCOMPARE(fixture.router.location(), QStringLiteral("/chat/room%2541?title=Prozent&chatType=group"));
+    QCOMPARE(fixture.router.currentPage()->inputs().value(QStringLiteral("chatId")).toString(),
+             QStringLiteral("room%41"));
+    QCOMPARE(shell->activeChatIdText(), QStringLiteral("room%41"));
+    QCOMPARE(shell->membersPanel()->chatId(), QStringLiteral("room%41"));
+    QCOMPARE(shell->chatSplit()->selectedChatId(), QStringLiteral("room%41"));
 }
 
 void TestShell::selectedEventOpensItsPage()

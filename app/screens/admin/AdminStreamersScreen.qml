@@ -44,7 +44,7 @@ Rectangle {
             radius: 12
             color: AppTheme.cardColor
             border.width: 1
-            border.color: card.linked ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.4)
+            border.color: card.linked ? AppTheme.alpha(AppTheme.primary, 0.4)
                                       : AppTheme.cardBorder
 
             RowLayout {
@@ -71,7 +71,7 @@ Rectangle {
                         width: 18
                         height: 18
                         radius: 9
-                        color: Qt.rgba(AppTheme.destructive.r, AppTheme.destructive.g, AppTheme.destructive.b, 0.3)
+                        color: AppTheme.alpha(AppTheme.destructive, 0.3)
                         z: -1
                     }
                 }

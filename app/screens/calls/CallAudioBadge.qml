@@ -14,7 +14,7 @@ Rectangle {
     radius: 20
     color: AppTheme.callBadge
     border.width: badge.entry.speaking ? 2 : 1
-    border.color: badge.entry.speaking ? AppTheme.success : Qt.rgba(1, 1, 1, 0.12)
+    border.color: badge.entry.speaking ? AppTheme.success : AppTheme.alpha(AppTheme.onCall, 0.12)
 
     Behavior on border.color {
         ColorAnimation {
@@ -41,7 +41,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: badge.entry.label
-            color: "white"
+            color: AppTheme.onCall
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }

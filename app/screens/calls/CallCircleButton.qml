@@ -16,7 +16,7 @@ Item {
 
     signal tapped
 
-    readonly property color drawn: button.active ? button.tint : "white"
+    readonly property color drawn: button.active ? button.tint : AppTheme.onCall
 
     width: Math.max(button.size, caption.implicitWidth)
     height: button.size + 6 + caption.implicitHeight

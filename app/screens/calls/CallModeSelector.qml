@@ -12,7 +12,7 @@ Rectangle {
     width: buttons.implicitWidth + 8
     height: buttons.implicitHeight + 8
     radius: height / 2
-    color: Qt.rgba(0, 0, 0, 0.6)
+    color: AppTheme.alpha(AppTheme.shade, 0.6)
 
     Row {
         id: buttons

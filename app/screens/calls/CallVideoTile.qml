@@ -39,7 +39,7 @@ Rectangle {
         width: labelRow.implicitWidth + 12
         height: labelRow.implicitHeight + 6
         radius: 4
-        color: Qt.rgba(0, 0, 0, 0.55)
+        color: AppTheme.alpha(AppTheme.shade, 0.55)
 
         Row {
             id: labelRow
@@ -50,7 +50,7 @@ Rectangle {
             MdIcon {
                 visible: tile.entry.muted
                 glyph: AppIcons.microphoneOff
-                iconColor: "white"
+                iconColor: AppTheme.onCall
                 size: 14
             }
 
@@ -58,7 +58,7 @@ Rectangle {
                 objectName: "tileLabel"
                 textFormat: Text.PlainText
                 text: tile.entry.label
-                color: "white"
+                color: AppTheme.onCall
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
@@ -71,7 +71,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: 6
         glyph: AppIcons.fullscreenExit
-        iconColor: "white"
+        iconColor: AppTheme.onCall
         size: 18
     }
 

@@ -123,7 +123,7 @@ Rectangle {
                 width: modelData.width
                 height: modelData.height
                 border.width: modelData.speaking ? 2 : 1
-                border.color: modelData.speaking ? AppTheme.success : Qt.rgba(1, 1, 1, 0.3)
+                border.color: modelData.speaking ? AppTheme.success : AppTheme.alpha(AppTheme.onCall, 0.3)
                 onTapped: call.callState.tapThumbnail(modelData.identity)
             }
         }
@@ -160,7 +160,7 @@ Rectangle {
             }
             GradientStop {
                 position: 1
-                color: Qt.rgba(0, 0, 0, 0.8)
+                color: AppTheme.alpha(AppTheme.shade, 0.8)
             }
         }
 
@@ -180,7 +180,7 @@ Rectangle {
                 objectName: "miniButton"
                 anchors.bottom: parent.bottom
                 icon: AppIcons.flipToFront
-                tint: Qt.rgba(1, 1, 1, 0.24)
+                tint: AppTheme.alpha(AppTheme.onCall, 0.24)
                 size: 52
                 label: "Mini"
                 onTapped: call.callState.minimize()

@@ -87,7 +87,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             textFormat: Text.PlainText
             text: lobby.callState.title
-            color: "white"
+            color: AppTheme.onCall
             font.family: AppTheme.fontFamily
             font.pixelSize: 22
             font.bold: true

@@ -33,8 +33,8 @@ QVariant optionalText(const std::optional<QString> &value)
 } // namespace
 
 VoiceCallScreenState::VoiceCallScreenState(Dependencies deps, PageInputs inputs, QObject *parent)
-    : QObject(parent), m_deps(std::move(deps)), m_inputs(std::move(inputs)), m_lobbyTimer(m_deps.makeTimer()),
-      m_controlsTimer(m_deps.makeTimer())
+    : CallPage(parent), m_deps(std::move(deps)), m_inputs(std::move(inputs)),
+      m_lobbyTimer(m_deps.makeTimer()), m_controlsTimer(m_deps.makeTimer())
 {
     connect(m_lobbyTimer.get(), &OneShotTimer::timeout, this, [this] {
         if (shown() && m_lobbyLoading) {

@@ -28,7 +28,7 @@ struct VoiceParticipantsEvent;
 // The call page of one chat: the lobby with who is in the chat's call, joining, the joined call
 // with its participants, layouts and controls, and handing the call to the session when the page
 // goes while joined.
-class VoiceCallScreenState : public QObject, public PagePopHandler
+class VoiceCallScreenState : public CallPage, public PagePopHandler
 {
     Q_OBJECT
     QML_ELEMENT
@@ -83,7 +83,7 @@ public:
     ~VoiceCallScreenState() override;
 
     // Opening: subscribes, restores a held call of this chat, reads the token, asks for the list.
-    void start();
+    void start() override;
 
     // "Beitreten".
     Q_INVOKABLE void join();
@@ -92,7 +92,7 @@ public:
     // "Mini": hands the call to the session and closes the page.
     Q_INVOKABLE void minimize();
     // "Auflegen": ends the call and stays on the lobby.
-    Q_INVOKABLE void hangUp();
+    Q_INVOKABLE void hangUp() override;
     // The close button of the lobby.
     Q_INVOKABLE void closePage();
     // The page is being popped (a back action, Escape): a joined call is minimised.
@@ -120,7 +120,7 @@ public:
     QString lobbyCountText() const;
     QVariantList lobbyParticipants() const;
     bool connecting() const { return m_connecting; }
-    bool inCall() const { return m_inCall; }
+    bool inCall() const override { return m_inCall; }
     bool muted() const { return m_muted; }
     bool cameraOn() const { return m_cameraOn; }
     bool controlsVisible() const { return m_controlsVisible; }

@@ -35,8 +35,8 @@ Rectangle {
         implicitWidth: badgeText.implicitWidth + 12
         implicitHeight: 18
         radius: 9
-        color: Qt.rgba(tint.r, tint.g, tint.b, 0.15)
-        border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.5)
+        color: AppTheme.alpha(tint, 0.15)
+        border.color: AppTheme.alpha(tint, 0.5)
 
         Text {
             id: badgeText

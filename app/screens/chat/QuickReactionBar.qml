@@ -25,7 +25,7 @@ Rectangle {
         width: parent.width
         height: parent.height
         radius: parent.radius
-        color: Qt.rgba(0, 0, 0, 0.45)
+        color: AppTheme.alpha(AppTheme.shade, 0.45)
         opacity: 0.6
     }
 

@@ -1,15 +1,14 @@
 #include "screens/chat/chat_detail_screen.h"
 
-#include "api/url_encoding.h"
 #include "models/member_presence.h"
 #include "models/presence_event.h"
+#include "navigation/app_locations.h"
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/preferences.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/notif_prefs.h"
-#include "utils/app_locations.h"
 #include "widgets/mutual_rows.h"
 
 #include <QDebug>
@@ -20,8 +19,8 @@ namespace {
 
 QString chatLocation(const QString &chatId, const QString &chatType, const QString &title)
 {
-    return QStringLiteral("/chat/") + encodePathSegment(chatId) + QStringLiteral("?chatType=") + chatType +
-           QStringLiteral("&title=") + encodePathSegment(title);
+    return AppLocations::chat(
+        chatId, {{QLatin1StringView("chatType"), chatType}, {QLatin1StringView("title"), title}});
 }
 
 } // namespace
@@ -141,7 +140,7 @@ void ChatDetailScreenState::back()
 void ChatDetailScreenState::openEvent()
 {
     if (m_inputs.eventId)
-        m_deps.router.push(QStringLiteral("/events/") + encodePathSegment(*m_inputs.eventId));
+        m_deps.router.push(AppLocations::event(*m_inputs.eventId));
 }
 
 void ChatDetailScreenState::openCall()

@@ -1,6 +1,6 @@
 #include "screens/chat/chat_list_screen.h"
 
-#include "app/desktop_shell_state.h"
+#include "navigation/app_locations.h"
 #include "navigation/chat_split_context.h"
 #include "navigation/router.h"
 #include "platform/window_control.h"
@@ -363,7 +363,7 @@ void ChatListScreenState::navigateToChat(const OpenChatArgs &args)
     if (m_deps.split)
         m_deps.split->openChat(args);
     else
-        m_deps.router.push(DesktopShellState::openChatLocation(args));
+        m_deps.router.push(AppLocations::chat(args));
 }
 
 void ChatListScreenState::setFilter(ChatRoomFilterModel::Filter filter)

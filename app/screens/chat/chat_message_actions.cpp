@@ -1,6 +1,6 @@
 #include "screens/chat/chat_message_actions.h"
 
-#include "api/url_encoding.h"
+#include "navigation/app_locations.h"
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
@@ -286,8 +286,9 @@ QCoro::Task<> ChatMessageActionsState::privateReply(ChatMessage message)
     const std::optional<QString> chatId = co_await opening;
     if (!chatId || !self || self->m_closed || !self->m_deps.router)
         co_return;
-    self->m_deps.router->push(QStringLiteral("/chat/%1?chatType=direct&title=%2")
-                                  .arg(encodePathSegment(*chatId), encodeQueryValue(message.senderName)));
+    self->m_deps.router->push(
+        AppLocations::chat(*chatId, {{QLatin1StringView("chatType"), QStringLiteral("direct")},
+                                     {QLatin1StringView("title"), message.senderName}}));
 }
 
 void ChatMessageActionsState::showReactionUsers(const ChatMessage &message)
@@ -339,9 +340,9 @@ QCoro::Task<> ChatMessageActionsState::loadReactionUsers(QString messageId)
 
 QString ChatMessageActionsState::returnLocation() const
 {
-    return QStringLiteral("/chat/%1?chatType=%2&title=%3")
-        .arg(encodePathSegment(m_conversation.chatId), encodeQueryValue(m_conversation.viewer().chatType),
-             encodeQueryValue(m_conversation.title()));
+    return AppLocations::chat(m_conversation.chatId,
+                              {{QLatin1StringView("chatType"), m_conversation.viewer().chatType},
+                               {QLatin1StringView("title"), m_conversation.title()}});
 }
 
 void ChatMessageActionsState::showMemberSheet(const ChatMessage &message)

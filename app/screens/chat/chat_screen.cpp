@@ -1,6 +1,5 @@
 #include "screens/chat/chat_screen.h"
 
-#include "api/url_encoding.h"
 #include "models/message_deleted_event.h"
 #include "models/message_edited_event.h"
 #include "models/newest_server_time.h"
@@ -9,6 +8,7 @@
 #include "models/reaction_event.h"
 #include "models/typing_event.h"
 #include "models/voice_participants_event.h"
+#include "navigation/app_locations.h"
 #include "navigation/router.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
@@ -626,12 +626,12 @@ int ChatScreenState::voiceRailMore() const
 
 QString ChatScreenState::detailsLocation() const
 {
-    QString location = QStringLiteral("/chat/%1/detail?title=%2&avatarUrl=%3&chatType=%4")
-                           .arg(encodePathSegment(m_inputs.chatId), encodeQueryValue(chatTitle()),
-                                encodeQueryValue(chatAvatarUrl()), encodeQueryValue(m_chatType));
+    AppLocations::Query query{{QLatin1StringView("title"), chatTitle()},
+                              {QLatin1StringView("avatarUrl"), chatAvatarUrl()},
+                              {QLatin1StringView("chatType"), m_chatType}};
     if (m_eventId)
-        location += QStringLiteral("&eventId=") + encodeQueryValue(*m_eventId);
-    return location;
+        query.append({QLatin1StringView("eventId"), *m_eventId});
+    return AppLocations::chatDetail(m_inputs.chatId, query);
 }
 
 void ChatScreenState::goBack()
@@ -760,7 +760,7 @@ void ChatScreenState::openPinnedCardEvent(const QString &messageId)
 {
     const std::optional<BubbleCard> card = pinnedCard(messageId);
     if (card && !card->eventTarget.isEmpty() && m_deps.router)
-        m_deps.router->push(QStringLiteral("/events/") + encodePathSegment(card->eventTarget));
+        m_deps.router->push(AppLocations::event(card->eventTarget));
 }
 
 void ChatScreenState::refreshRows()

@@ -1,6 +1,6 @@
 #include "screens/chat/member_sheet.h"
 
-#include "api/url_encoding.h"
+#include "navigation/app_locations.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "services/chat/chat_service.h"
@@ -71,9 +71,9 @@ QCoro::Task<> MemberSheetState::runSendMessage()
         qDebug() << "[MemberSheet] no direct chat came back";
         co_return;
     }
-    m_deps.router.push(QStringLiteral("/chat/") + encodePathSegment(*chatId) +
-                       QStringLiteral("?chatType=direct&title=") +
-                       encodePathSegment(m_inputs.member.displayName));
+    m_deps.router.push(
+        AppLocations::chat(*chatId, {{QLatin1StringView("chatType"), QStringLiteral("direct")},
+                                     {QLatin1StringView("title"), m_inputs.member.displayName}}));
 }
 
 QCoro::Task<> MemberSheetState::runChangeRole()

@@ -177,7 +177,7 @@ Rectangle {
                     radius: 12
                     color: AppTheme.cardColor
                     border.width: 1
-                    border.color: screen.state.attending ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.5) : AppTheme.divider
+                    border.color: screen.state.attending ? AppTheme.alpha(AppTheme.primary, 0.5) : AppTheme.divider
 
                     ColumnLayout {
                         id: box

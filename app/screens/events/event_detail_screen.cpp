@@ -2,6 +2,7 @@
 
 #include "api/app_server.h"
 #include "api/url_encoding.h"
+#include "navigation/app_locations.h"
 #include "navigation/route_page.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
@@ -18,7 +19,6 @@
 #include "screens/events/event_travel_lines.h"
 #include "screens/events/fullscreen_image_screen.h"
 #include "screens/events/travel_lines.h"
-#include "utils/app_locations.h"
 #include "utils/external_link.h"
 #include "utils/json_fields.h"
 
@@ -89,7 +89,12 @@ EventDetailScreenState::EventDetailScreenState(Dependencies dependencies, QStrin
                                                 this);
     m_travelMap = new EventTravelMapState(
         *this,
+        {.event = [this]() -> const std::optional<Event> & { return m_event; },
+         .attendees = [this]() -> const QList<EventAttendee> & { return m_attendees; },
+         .setMapInteracting = [this](bool interacting) { setEventMapInteracting(interacting); }},
         {.geocode = m_deps.geocode, .maps = m_deps.maps, .http = RequestHelper(m_deps.network, nullptr)});
+    connect(this, &EventDetailScreenState::eventChanged, m_travelMap, &EventTravelMapState::rebuild);
+    connect(this, &EventDetailScreenState::attendeesChanged, m_travelMap, &EventTravelMapState::rebuild);
     m_holder = m_deps.providers.watch(eventDetailProvider, m_slug);
     m_listening = m_holder->listen([this] { eventHolderChanged(); });
     eventHolderChanged();
@@ -231,12 +236,12 @@ std::optional<QString> EventDetailScreenState::eventChatLocation() const
 {
     if (!m_eventChatId || !m_event)
         return std::nullopt;
-    QStringList parts{QStringLiteral("title=") + encodeQueryValue(m_event->title),
-                      QStringLiteral("chatType=event"), returnToPart()};
+    AppLocations::Query query{{QLatin1StringView("title"), m_event->title},
+                              {QLatin1StringView("chatType"), QStringLiteral("event")},
+                              {QLatin1StringView("returnTo"), AppLocations::event(m_slug)}};
     if (const std::optional<QString> flyer = flyerUrlOf(*m_event))
-        parts.append(QStringLiteral("avatarUrl=") + encodeQueryValue(*flyer));
-    return QStringLiteral("/chat/") + encodePathSegment(*m_eventChatId) + QLatin1Char('?') +
-           parts.join(QLatin1Char('&'));
+        query.append({QLatin1StringView("avatarUrl"), *flyer});
+    return AppLocations::chat(*m_eventChatId, query);
 }
 
 std::optional<QString> EventDetailScreenState::rideChatLocation() const
@@ -244,16 +249,9 @@ std::optional<QString> EventDetailScreenState::rideChatLocation() const
     if (!m_rideChatId)
         return std::nullopt;
     const QString title = m_rideChatTitle ? m_rideChatTitle->trimmed() : QStringLiteral("🚗 Fahrgemeinschaft");
-    const QStringList parts{QStringLiteral("title=") + encodeQueryValue(title),
-                            QStringLiteral("chatType=group"), returnToPart()};
-    return QStringLiteral("/chat/") + encodePathSegment(*m_rideChatId) + QLatin1Char('?') +
-           parts.join(QLatin1Char('&'));
-}
-
-QString EventDetailScreenState::returnToPart() const
-{
-    return QStringLiteral("returnTo=") +
-           encodeQueryValue(QStringLiteral("/events/") + encodePathSegment(m_slug));
+    return AppLocations::chat(*m_rideChatId, {{QLatin1StringView("title"), title},
+                                              {QLatin1StringView("chatType"), QStringLiteral("group")},
+                                              {QLatin1StringView("returnTo"), AppLocations::event(m_slug)}});
 }
 
 void EventDetailScreenState::openEventChat()
@@ -497,7 +495,7 @@ QCoro::Task<> EventDetailScreenState::toggleRsvp(QString eventId, QString eventT
     const bool hasAccount = m_deps.providerSignIn && m_deps.providerSignIn->currentUserId().has_value();
     if (!hasAccount || !m_deps.server.token()) {
         // After signing in the member comes back here to say yes again; the plan is not kept.
-        m_deps.router.push(QString(AppLocations::oauthLogin), QStringLiteral("/events/") + m_slug);
+        m_deps.router.push(QString(AppLocations::oauthLogin), AppLocations::event(m_slug));
         co_return;
     }
     QPointer<EventDetailScreenState> self(this);

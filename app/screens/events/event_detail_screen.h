@@ -193,7 +193,6 @@ private:
     void eventHolderChanged();
     std::optional<QString> flyerUrlOf(const Event &event) const;
     QString eventPath(const QString &eventId, const QString &tail = {}) const;
-    QString returnToPart() const;
     QCoro::Task<std::optional<RsvpTransportPayload>> defaultPlan(std::optional<QDate> startDay) const;
     std::optional<QDate> startDay() const;
     void takeAttendance(const QString &eventId, const QJsonObject &answer);

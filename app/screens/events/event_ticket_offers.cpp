@@ -1,11 +1,11 @@
 #include "screens/events/event_ticket_offers.h"
 
 #include "api/app_server.h"
+#include "navigation/app_locations.h"
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/preferences.h"
-#include "utils/app_locations.h"
 #include "utils/euro_text.h"
 #include "utils/initials.h"
 #include "utils/json_fields.h"
@@ -456,8 +456,8 @@ QCoro::Task<> EventTicketOffersState::askSeller(Event event, TicketOffer offer, 
 
 void EventTicketOffersState::openDirectChat(const QString &chatId, const TicketOffer &offer)
 {
-    m_deps.router.go(QStringLiteral("/chat/") + encodePathSegment(chatId) +
-                     QStringLiteral("?chatType=direct&title=") + encodeQueryValue(offer.displayName) +
-                     QStringLiteral("&returnTo=") +
-                     encodeQueryValue(QStringLiteral("/events/") + encodePathSegment(m_deps.slug)));
+    m_deps.router.go(
+        AppLocations::chat(chatId, {{QLatin1StringView("chatType"), QStringLiteral("direct")},
+                                    {QLatin1StringView("title"), offer.displayName},
+                                    {QLatin1StringView("returnTo"), AppLocations::event(m_deps.slug)}}));
 }

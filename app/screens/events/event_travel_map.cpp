@@ -1,14 +1,11 @@
 #include "screens/events/event_travel_map.h"
 
-#include "screens/events/event_detail_screen.h"
 #include "widgets/map_environment.h"
 #include "widgets/map_settings.h"
 
-EventTravelMapState::EventTravelMapState(EventDetailScreenState &page, Dependencies dependencies)
-    : QObject(&page), m_page(page), m_deps(std::move(dependencies))
+EventTravelMapState::EventTravelMapState(QObject &owner, Page page, Dependencies dependencies)
+    : QObject(&owner), m_owner(owner), m_page(std::move(page)), m_deps(std::move(dependencies))
 {
-    connect(&page, &EventDetailScreenState::eventChanged, this, &EventTravelMapState::rebuild);
-    connect(&page, &EventDetailScreenState::attendeesChanged, this, &EventTravelMapState::rebuild);
     rebuild();
 }
 
@@ -91,11 +88,12 @@ void EventTravelMapState::rebuild()
         *m_deps.maps, MapBridge::Options{.styleUrl = m_deps.maps->styleUrl(),
                                          .camera = TravelMapDrawing::startCamera(current->eventPoint),
                                          .settings = MapSettings::standard()});
-    const QPointer<EventDetailScreenState> page(&m_page);
-    m_drawing = std::make_unique<TravelMapDrawing>(*m_map, m_deps.http, *current, [page](bool interacting) {
-        if (page)
-            page->setEventMapInteracting(interacting);
-    });
+    const QPointer<QObject> page(&m_owner);
+    m_drawing = std::make_unique<TravelMapDrawing>(
+        *m_map, m_deps.http, *current, [page, setInteracting = m_page.setMapInteracting](bool interacting) {
+            if (page)
+                setInteracting(interacting);
+        });
     emit changed();
 }
 

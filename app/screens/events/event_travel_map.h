@@ -11,10 +11,10 @@
 #include <QObject>
 #include <QQmlEngine>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
-class EventDetailScreenState;
 class MapEnvironment;
 
 // The event page's travel map: where each attendee's journey starts (a stored point, else the
@@ -31,6 +31,15 @@ class EventTravelMapState : public QObject
     Q_PROPERTY(MapBridge *map READ map NOTIFY changed)
 
 public:
+    // What the map reads of its event page and how it tells the page that it takes the wheel.
+    // The page calls `rebuild` when its event or attendees change.
+    struct Page
+    {
+        std::function<const std::optional<Event> &()> event;
+        std::function<const QList<EventAttendee> &()> attendees;
+        std::function<void(bool interacting)> setMapInteracting;
+    };
+
     struct Dependencies
     {
         // None: start texts are not looked up.
@@ -41,7 +50,8 @@ public:
         RequestHelper http;
     };
 
-    EventTravelMapState(EventDetailScreenState &page, Dependencies dependencies);
+    // A child of `owner`, the page that `page` reads.
+    EventTravelMapState(QObject &owner, Page page, Dependencies dependencies);
 
     bool showSection() const;
     MapBridge *map() const { return m_map.get(); }
@@ -53,6 +63,8 @@ public:
 
     // Places every attendee's start, one lookup at a time; the newest run's points count.
     QCoro::Task<> resolveAttendeeMapPoints();
+    // The page's event or attendees changed.
+    void rebuild();
 
 signals:
     void changed();
@@ -61,10 +73,10 @@ signals:
 
 private:
     std::optional<MapPoint> startOf(const EventAttendee &attendee) const;
-    void rebuild();
     void dropMap();
 
-    EventDetailScreenState &m_page;
+    QObject &m_owner;
+    Page m_page;
     Dependencies m_deps;
     QHash<QString, MapPoint> m_points;
     QHash<QString, MapPoint> m_geocodeCache;

@@ -2,7 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/url_encoding.h"
-#include "app/desktop_shell_state.h"
+#include "navigation/app_locations.h"
 #include "navigation/events_split_context.h"
 #include "navigation/router.h"
 #include "platform/preferences.h"
@@ -106,7 +106,7 @@ void EventsScreenState::openRow(int row)
         if (m_deps.split)
             m_deps.split->select(slugOrId);
         else
-            m_deps.router.go(DesktopShellState::eventLocation(slugOrId));
+            m_deps.router.go(AppLocations::event(slugOrId));
     } else if (entry.kind == EventsListRow::Kind::Band) {
         m_deps.router.go(QStringLiteral("/bands/") +
                          encodePathSegment(entry.band.slug.value_or(entry.band.id)));

@@ -1,12 +1,12 @@
 #include "screens/friends/friends_screen.h"
 
+#include "navigation/app_locations.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "screens/friends/qr_scan.h"
 #include "services/chat/chat_service.h"
-#include "utils/app_locations.h"
 #include "widgets/qr_code_sheet.h"
 
 #include <QDebug>

@@ -40,7 +40,7 @@ Rectangle {
                 visible: tile.row.name !== ""
                 textFormat: Text.PlainText
                 text: tile.row.name
-                color: "white"
+                color: AppTheme.homeText
                 font.bold: true
                 elide: Text.ElideRight
             }

@@ -55,7 +55,7 @@ Rectangle {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: card.row.title
-                    color: "white"
+                    color: AppTheme.homeText
                     font.bold: true
                     elide: Text.ElideRight
                 }

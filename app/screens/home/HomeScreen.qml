@@ -20,7 +20,7 @@ Rectangle {
         textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.topMargin: 12
-        color: "white"
+        color: AppTheme.homeText
         font.bold: true
         font.pixelSize: 15
     }
@@ -126,7 +126,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: "WO GEHT'S HIN?"
-                    color: "white"
+                    color: AppTheme.homeText
                     font.bold: true
                     font.pixelSize: 15
                 }
@@ -333,7 +333,7 @@ Rectangle {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: "+" + screen.state.pendingFriendRequests
-                    color: "white"
+                    color: AppTheme.homeText
                     font.pixelSize: 10
                     font.bold: true
                 }

@@ -102,7 +102,7 @@ Rectangle {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 text: chip.row.streamerName
-                color: "white"
+                color: AppTheme.homeText
                 font.bold: true
                 elide: Text.ElideRight
             }

@@ -1,6 +1,7 @@
 #include "screens/home/home_qr_flows.h"
 
 #include "api/app_server.h"
+#include "navigation/app_locations.h"
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
@@ -10,7 +11,6 @@
 #include "screens/friends/qr_scan.h"
 #include "screens/sign_in/qr_scan_login_screen.h"
 #include "services/session/qr_login_api.h"
-#include "utils/app_locations.h"
 #include "utils/qr_code_prefixes.h"
 
 #include <QJsonArray>

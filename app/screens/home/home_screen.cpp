@@ -1,7 +1,7 @@
 #include "screens/home/home_screen.h"
 
 #include "api/app_server.h"
-#include "api/url_encoding.h"
+#include "navigation/app_locations.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/preferences.h"
@@ -15,7 +15,6 @@
 #include "screens/home/home_cards.h"
 #include "screens/home/home_format.h"
 #include "services/chat/chat_service.h"
-#include "utils/app_locations.h"
 #include "widgets/request_card.h"
 #include "widgets/ride_request_card.h"
 
@@ -172,7 +171,7 @@ void HomeScreenState::openEvent(const QString &slugOrId)
 {
     const QString target = slugOrId.trimmed();
     if (!target.isEmpty())
-        m_deps.router.push(QStringLiteral("/events/") + encodePathSegment(target));
+        m_deps.router.push(AppLocations::event(target));
 }
 
 void HomeScreenState::tuneToLiveStation(const QString &stationId)
@@ -258,9 +257,8 @@ QCoro::Task<> HomeScreenState::runOpenGatheringChat(QString gatheringId)
         co_return;
     }
     m_deps.router.push(
-        QStringLiteral("/chat/") + encodePathSegment(session->chatId) + QStringLiteral("?title=") +
-        QString::fromLatin1(QUrl::toPercentEncoding(session->title)) + QStringLiteral("&chatType=") +
-        QString::fromLatin1(QUrl::toPercentEncoding(session->chatType)));
+        AppLocations::chat(session->chatId, {{QLatin1StringView("title"), session->title},
+                                             {QLatin1StringView("chatType"), session->chatType}}));
 }
 
 QCoro::Task<> HomeScreenState::runOpenDrinkerProfile(std::optional<QString> userId, QString clientId,

@@ -1,6 +1,6 @@
 #include "screens/places/detail_page_state.h"
 
-#include "app/desktop_shell_state.h"
+#include "navigation/app_locations.h"
 #include "navigation/router.h"
 #include "platform/url_opener.h"
 #include "utils/event_days.h"
@@ -88,7 +88,7 @@ void DetailPageState::openEvent(const QVariant &event)
     if (!event.canConvert<Event>())
         return;
     const Event record = event.value<Event>();
-    m_deps.router.push(DesktopShellState::eventLocation(record.slugOrId()));
+    m_deps.router.push(AppLocations::event(record.slugOrId()));
 }
 
 void DetailPageState::openWebLink(const std::optional<QString> &address) const

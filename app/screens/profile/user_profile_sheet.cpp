@@ -1,8 +1,7 @@
 #include "screens/profile/user_profile_sheet.h"
 
-#include "api/url_encoding.h"
-#include "app/profile_sheet_host.h"
 #include "models/presence_event.h"
+#include "navigation/app_locations.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "services/chat/chat_service.h"
@@ -50,11 +49,10 @@ QString UserProfileSheetState::ratingText(qint64 up, qint64 down, const QString 
 QString UserProfileSheetState::chatLocation(const QString &chatId, const QString &chatType,
                                             const QString &title, const QString &returnTo)
 {
-    QString location = QStringLiteral("/chat/") + encodePathSegment(chatId) + QStringLiteral("?chatType=") +
-                       chatType + QStringLiteral("&title=") + encodePathSegment(title);
+    AppLocations::Query query{{QLatin1StringView("chatType"), chatType}, {QLatin1StringView("title"), title}};
     if (!returnTo.trimmed().isEmpty())
-        location += QStringLiteral("&returnTo=") + encodePathSegment(returnTo);
-    return location;
+        query.append({QLatin1StringView("returnTo"), returnTo});
+    return AppLocations::chat(chatId, query);
 }
 
 QString UserProfileSheetState::avatarUrl() const
@@ -150,7 +148,7 @@ void UserProfileSheetState::openEvent(const QString &chatId)
     const QString eventId = chat->eventId.value_or(QString()).trimmed();
     runPushAfterClose(eventId.isEmpty()
                           ? chatLocation(chat->id, QStringLiteral("event"), chat->name, m_request.returnTo)
-                          : QStringLiteral("/events/") + encodePathSegment(eventId));
+                          : AppLocations::event(eventId));
 }
 
 void UserProfileSheetState::openFriend(const QString &userId)
@@ -230,9 +228,9 @@ QCoro::Task<> UserProfileSheetState::runOpenFriend(ProfileSheetRequest request)
     if (m_navigating)
         co_return;
     m_navigating = true;
-    ProfileSheetHost &host = m_deps.host;
+    const ProfileSheetOpener show = m_deps.showProfileSheet;
     const std::chrono::milliseconds delay = m_deps.closeDelay;
     emit closeRequested();
     co_await QCoro::sleepFor(delay);
-    co_await host.showUserProfileSheet(std::move(request));
+    show(std::move(request));
 }

@@ -14,7 +14,6 @@
 #include <optional>
 
 class ChatService;
-class ProfileSheetHost;
 class Router;
 class SnackBarHost;
 struct PresenceEvent;
@@ -49,7 +48,8 @@ public:
         ChatService &chat;
         Router &router;
         SnackBarHost &snackBars;
-        ProfileSheetHost &host;
+        // Shows another member's sheet in this one's place.
+        ProfileSheetOpener showProfileSheet;
         // Shows a picture full-screen above the sheet; none: the avatar does nothing.
         std::function<void(QString url)> openImageViewer = {};
         std::chrono::milliseconds closeDelay{20};

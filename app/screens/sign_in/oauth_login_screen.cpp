@@ -1,10 +1,10 @@
 #include "screens/sign_in/oauth_login_screen.h"
 
+#include "navigation/app_locations.h"
+#include "navigation/in_app_location.h"
 #include "navigation/router.h"
 #include "platform/app_links.h"
 #include "platform/preferences.h"
-#include "utils/app_locations.h"
-#include "utils/in_app_location.h"
 
 #include <QDebug>
 

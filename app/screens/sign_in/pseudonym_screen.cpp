@@ -1,8 +1,8 @@
 #include "screens/sign_in/pseudonym_screen.h"
 
+#include "navigation/in_app_location.h"
 #include "navigation/router.h"
 #include "services/session/oauth_service.h"
-#include "utils/in_app_location.h"
 
 #include <QPointer>
 

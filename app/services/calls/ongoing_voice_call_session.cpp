@@ -1,7 +1,6 @@
 #include "services/calls/ongoing_voice_call_session.h"
 
 #include "platform/call_room.h"
-#include "screens/calls/voice_call_screen.h"
 #include "services/session/desktop_auth.h"
 
 #include <QDebug>
@@ -33,31 +32,15 @@ OngoingVoiceCallSession::~OngoingVoiceCallSession()
     delete room;
 }
 
-VoiceCallScreenState *OngoingVoiceCallSession::page() const
-{
-    return m_page;
-}
-
 void OngoingVoiceCallSession::openCallPage(const QString &chatId, const QString &title,
                                            const std::optional<QString> &avatarUrl,
                                            const std::optional<QString> &chatType,
                                            const QList<ChatMember> &members)
 {
-    VoiceCallScreenState *page = m_deps.makePage({chatId, title, avatarUrl, chatType, members}, *this);
+    CallPage *page = m_deps.makePage({chatId, title, avatarUrl, chatType, members}, *this);
     m_page = page;
     page->start();
     m_deps.showPage(page);
-}
-
-CallPageOpener OngoingVoiceCallSession::opener()
-{
-    return [session = QPointer<OngoingVoiceCallSession>(this)](CallPageRequest request) {
-        if (!session)
-            return;
-        const std::optional<QString> chatType =
-            request.chatType.isEmpty() ? std::nullopt : std::optional<QString>(request.chatType);
-        session->openCallPage(request.chatId, request.title, request.avatarUrl, chatType, request.members);
-    };
 }
 
 void OngoingVoiceCallSession::openFromCard()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/chat_member.h"
-#include "navigation/call_page_request.h"
 #include "platform/call_room.h"
+#include "services/calls/call_page.h"
 
 #include <QList>
 #include <QObject>
@@ -15,7 +15,6 @@
 #include <optional>
 
 class DesktopAuth;
-class VoiceCallScreenState;
 
 // The one running call of the process: its room and its chat, kept while the call page is gone,
 // and the minimised card that floats above every page. It owns the room while it holds one.
@@ -47,9 +46,9 @@ public:
     {
         DesktopAuth &auth;
         // Makes a call page's state; the session hands itself to it.
-        std::function<VoiceCallScreenState *(PageInputs, OngoingVoiceCallSession &)> makePage;
+        std::function<CallPage *(PageInputs, OngoingVoiceCallSession &)> makePage;
         // Shows the page above the whole window; the page owns its state from then on.
-        std::function<void(VoiceCallScreenState *)> showPage;
+        std::function<void(CallPage *)> showPage;
     };
 
     explicit OngoingVoiceCallSession(Dependencies deps, QObject *parent = nullptr);
@@ -61,8 +60,6 @@ public:
     // Shows the call page of a chat; every opener and the card come through here.
     void openCallPage(const QString &chatId, const QString &title, const std::optional<QString> &avatarUrl,
                       const std::optional<QString> &chatType, const QList<ChatMember> &members);
-    // Opens the call page through this session for as long as it lives.
-    CallPageOpener opener();
     // The card's upper part: reopens the held call's page.
     Q_INVOKABLE void openFromCard();
     // Takes the room out, removes the card, clears the chat data, then disconnects and releases the
@@ -80,8 +77,6 @@ public:
     CallRoom *room() const { return m_room; }
     const std::optional<QString> &chatId() const { return m_chatId; }
     bool cardShown() const { return m_cardShown; }
-    // The page on screen, if any.
-    VoiceCallScreenState *page() const;
 
     QString titleText() const { return m_title.value_or(QString()); }
     QString avatarName() const { return m_title.value_or(QStringLiteral("Call")); }
@@ -100,5 +95,5 @@ private:
     QString m_chatType = defaultChatType;
     QList<ChatMember> m_members;
     bool m_cardShown = false;
-    QPointer<VoiceCallScreenState> m_page;
+    QPointer<CallPage> m_page;
 };

@@ -12,7 +12,7 @@ Item {
     required property real maxWidth
 
     readonly property color quoteBarColor: body.state.isMe ? AppTheme.onPrimary : AppTheme.primary
-    readonly property color metaColor: Qt.rgba(body.textColor.r, body.textColor.g, body.textColor.b, 0.7)
+    readonly property color metaColor: AppTheme.alpha(body.textColor, 0.7)
 
     implicitWidth: Math.min(body.maxWidth, Math.max(quote.implicitWidth, sender.implicitWidth,
                                                     contentLoader.implicitWidth, meta.implicitWidth,

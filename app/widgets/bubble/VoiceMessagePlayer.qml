@@ -10,8 +10,8 @@ Row {
     required property VoiceMessagePlayerState state
 
     readonly property color mainColor: player.state && player.state.isMe ? AppTheme.onPrimary : AppTheme.primary
-    readonly property color fadedColor: Qt.rgba(player.mainColor.r, player.mainColor.g, player.mainColor.b,
-                                                player.state && player.state.isMe ? 0.3 : 0.25)
+    readonly property color fadedColor: AppTheme.alpha(player.mainColor,
+                                                       player.state && player.state.isMe ? 0.3 : 0.25)
 
     spacing: 8
 
@@ -26,7 +26,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         background: Rectangle {
             radius: width / 2
-            color: Qt.rgba(player.mainColor.r, player.mainColor.g, player.mainColor.b, 0.15)
+            color: AppTheme.alpha(player.mainColor, 0.15)
         }
         contentItem: Item {
             BusyIndicator {
@@ -122,7 +122,7 @@ Row {
             leftPadding: 4
             textFormat: Text.PlainText
             text: player.state.timeLabel
-            color: Qt.rgba(player.mainColor.r, player.mainColor.g, player.mainColor.b, 0.8)
+            color: AppTheme.alpha(player.mainColor, 0.8)
             font.pixelSize: 11
         }
     }

@@ -1,8 +1,8 @@
 #include "widgets/bubble/message_bubble.h"
 
-#include "api/url_encoding.h"
 #include "models/chat_message_preview.h"
 #include "models/message_kinds.h"
+#include "navigation/app_locations.h"
 #include "platform/audio_player.h"
 #include "platform/url_opener.h"
 #include "platform/video_player.h"
@@ -252,7 +252,7 @@ QCoro::Task<bool> MessageBubbleState::cardAction(QString value)
 void MessageBubbleState::openCardEvent()
 {
     if (m_card && !m_card->eventTarget.isEmpty() && m_deps.openLocation)
-        m_deps.openLocation(QStringLiteral("/events/") + encodePathSegment(m_card->eventTarget));
+        m_deps.openLocation(AppLocations::event(m_card->eventTarget));
 }
 
 MediaGalleryState::Inputs MessageBubbleState::galleryInputs(int tile) const

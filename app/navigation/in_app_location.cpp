@@ -1,6 +1,6 @@
-#include "utils/in_app_location.h"
+#include "navigation/in_app_location.h"
 
-#include "utils/app_locations.h"
+#include "navigation/app_locations.h"
 
 QString inAppLocation(const std::optional<QString> &next)
 {
