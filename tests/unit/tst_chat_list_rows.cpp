@@ -208,7 +208,8 @@ void TestChatListRows::timeLabelTurnsAtMidnight()
     ChatMessage last;
     last.id = QStringLiteral("m");
     last.chatId = room.id;
-    last.createdAt = QDateTime(QDate(2024, 6, 11), QTime(14, 5)).toUTC();
+    last.createdAt =
+        UtcTime::fromMSecsSinceEpoch(QDateTime(QDate(2024, 6, 11), QTime(14, 5)).toMSecsSinceEpoch());
     room.lastMessage = last;
     ChatRoomListModel rows(ChatDates([&now] { return now; }));
     rows.setRooms({room});
