@@ -1,5 +1,7 @@
 #include "api/app_server.h"
 #include "navigation/dialog_host.h"
+#include "platform/app_folders.h"
+#include "platform/url_opener.h"
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
 #include "services/events/event_travel_service.h"
