@@ -2,9 +2,9 @@
 
 #include "call_bridge.h"
 #include "call_page.h"
+#include "utils/signal_awaiter.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QDebug>
 #include <QTimer>
 #include <QWebChannel>
@@ -170,7 +170,7 @@ QCoro::Task<QString> WebCallRoom::run(QString op, QVariantMap args)
     else
         m_queued.append(command);
     while (true) {
-        const auto [answeredId, failure] = co_await qCoro(this, &WebCallRoom::commandAnswered);
+        const auto [answeredId, failure] = co_await awaitSignal(this, &WebCallRoom::commandAnswered);
         if (!self)
             co_return endedText;
         if (answeredId == id)

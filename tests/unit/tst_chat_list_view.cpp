@@ -196,7 +196,7 @@ void TestChatListView::init()
     m_shell = std::make_unique<RootViewFixture>();
     m_shell->signIn(QStringLiteral("token"));
     m_shell->router.go(QStringLiteral("/chats"));
-    m_split = std::make_unique<ChatSplitContext>(*m_shell->root->shell());
+    m_split = std::make_unique<ChatSplitContext>(m_shell->router);
     m_fx.storeSession(ChatRestFixture::aliceToken, ChatRestFixture::aliceId);
 }
 

@@ -1,4 +1,5 @@
 #include "log_capture.h"
+#include "navigation/call_page_request.h"
 #include "room_token.h"
 #include "voice_call_fixture.h"
 
@@ -120,7 +121,7 @@ void TestVoiceCall::openerShowsThePageOfTheRequest()
     QFETCH(QString, chatType);
     QFETCH(QVariant, shownAvatar);
     QFETCH(QVariant, shownType);
-    const CallPageOpener open = m_f.session->opener();
+    const CallPageOpener open = callPageOpener(*m_f.session);
     open({.chatId = chatOi,
           .title = QStringLiteral("Oi!"),
           .avatarUrl = avatarUrl.isEmpty() ? std::nullopt : std::optional<QString>(avatarUrl),

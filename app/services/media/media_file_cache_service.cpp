@@ -3,9 +3,9 @@
 #include "services/media/download_limits.h"
 #include "services/media/file_download.h"
 #include "utils/cache_folder.h"
+#include "utils/signal_awaiter.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
@@ -132,7 +132,7 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::prime(QString url, co
         slot = new QObject(this);
     const QPointer<QObject> group = slot;
     while (m_runningPrimes >= maxPrimesAtOnce) {
-        co_await qCoro(this, &MediaFileCacheService::primeEnded);
+        co_await awaitSignal(this, &MediaFileCacheService::primeEnded);
         if (!self || !group)
             co_return std::nullopt;
     }
