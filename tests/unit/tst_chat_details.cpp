@@ -453,7 +453,7 @@ void TestChatDetails::mutualWithoutEndlessLoading()
         QCOMPARE(page->mutualGroups().size(), 2);
         page->openMutualGroup(QStringLiteral("chat-oi"));
         QCOMPARE(m_shell->router.location(),
-                 QStringLiteral("/chat/chat-oi?chatType=group&title=Oi!%20Ruhrpott"));
+                 QStringLiteral("/chat/chat-oi?chatType=group&title=Oi%21%20Ruhrpott"));
     }
 }
 

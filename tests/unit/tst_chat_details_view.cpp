@@ -309,8 +309,8 @@ void TestChatDetailsView::chatPageShowsCardAndMembers()
             lines.append(textIn(row, "memberName") + " (" + textIn(row, "memberRole") + ")");
         return lines;
     };
-    // Kalle is online, so his row comes first, under "Online".
-    QTRY_COMPARE(memberLines(), (QStringList{"Kalle (Member)", "Alice (Owner)", "Bernd (Mod)"}));
+    // Kalle is online and so is Alice, connected as herself: their rows come first, under "Online".
+    QTRY_COMPARE(memberLines(), (QStringList{"Alice (Owner)", "Kalle (Member)", "Bernd (Mod)"}));
     keepShot(view, QStringLiteral("22-chat-card-members"));
 
     // A row opens the member's profile sheet with the role as its subtitle.
@@ -431,7 +431,7 @@ void TestChatDetailsView::directDetailsShowWhatIsShared()
     keepShot(view, QStringLiteral("22-direct-details"));
 
     clickItem(view, showing(view, QStringLiteral("Oi! Ruhrpott")));
-    QCOMPARE(m_root->router.location(), QStringLiteral("/chat/chat-oi?chatType=group&title=Oi!%20Ruhrpott"));
+    QCOMPARE(m_root->router.location(), QStringLiteral("/chat/chat-oi?chatType=group&title=Oi%21%20Ruhrpott"));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 
