@@ -1070,7 +1070,8 @@ void TestChatServiceConnection::refusedTokenEndsTheSessionOnce()
     LogCapture log;
 
     if (restFirst) {
-        QVERIFY(QCoro::waitFor(service.fetchChats()).isEmpty());
+        // Before the socket starts, a call that takes the stored session meets the refusal.
+        QVERIFY(!QCoro::waitFor(service.fetchMe()));
         QCOMPARE(withExpiredToken(), 1);
         QVERIFY(session.sessionRefused());
     }
