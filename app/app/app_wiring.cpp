@@ -32,6 +32,7 @@
 #include "providers/event_rsvp_counts.h"
 #include "providers/home_event_counts.h"
 #include "providers/live_drink_data.h"
+#include "providers/radio_availability.h"
 #include "providers/radio_notifier.h"
 #include "providers/rsvp_notifier.h"
 #include "screens/calls/voice_call_screen.h"
@@ -501,6 +502,12 @@ RsvpNotifier *RsvpNotifier::create(QQmlEngine *, QJSEngine *)
         return nullptr;
     QJSEngine::setObjectOwnership(notifier.value(), QJSEngine::CppOwnership);
     return notifier.value();
+}
+
+RadioAvailability *RadioAvailability::create(QQmlEngine *engine, QJSEngine *)
+{
+    // One per engine, owned by it.
+    return new RadioAvailability(AppContext::providers().read(radioProvider).ok(), engine);
 }
 
 RadioNotifier *RadioNotifier::create(QQmlEngine *, QJSEngine *)

@@ -8,15 +8,17 @@ HeaderButton {
     id: button
 
     tooltip: look.radioTooltip
-    enabled: RadioNotifier !== null
+    readonly property bool hasRadio: RadioAvailability.available
+
+    enabled: hasRadio
     opacity: enabled ? 1 : 0.5
     onClicked: RadioNotifier.toggle()
 
     ChatTopHeaderContent {
         id: look
 
-        isPlaying: RadioNotifier !== null && RadioNotifier.isPlaying
-        isLoading: RadioNotifier !== null && RadioNotifier.isLoading
+        isPlaying: button.hasRadio && RadioNotifier.isPlaying
+        isLoading: button.hasRadio && RadioNotifier.isLoading
     }
 
     contentItem: RadioFace {
@@ -37,7 +39,7 @@ HeaderButton {
             objectName: "radioArt"
             anchors.fill: parent
             anchors.margins: 1
-            source: RadioNotifier !== null ? RadioNotifier.artUrl : ""
+            source: RadioAvailability.available ? RadioNotifier.artUrl : ""
             sourceSize: Qt.size(128, 128)
         }
 

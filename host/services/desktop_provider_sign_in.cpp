@@ -171,7 +171,7 @@ QCoro::Task<ProviderSignIn::IdToken> DesktopProviderSignIn::idToken()
 QCoro::Task<std::optional<QString>> DesktopProviderSignIn::storedRefreshToken()
 {
     if (m_refreshToken)
-        co_return m_refreshToken;
+        co_return std::optional<QString>(m_refreshToken);
     QPointer<SessionSecretStore> secrets = m_deps.secrets;
     if (!secrets)
         co_return std::nullopt;

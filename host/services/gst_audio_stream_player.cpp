@@ -71,7 +71,7 @@ GstAudioStreamPlayer::~GstAudioStreamPlayer()
 QCoro::Task<QString> GstAudioStreamPlayer::setSource(QUrl url)
 {
     if (!m_pipeline)
-        co_return m_brokenReason;
+        co_return QString(m_brokenReason);
     finishOpen(QStringLiteral("a newer source replaced this one"));
     auto open = std::make_shared<Open>();
     m_open = open;

@@ -16,7 +16,7 @@ FakeAudioRecording::~FakeAudioRecording()
 
 QCoro::Task<bool> FakeAudioRecording::hasPermission()
 {
-    co_return m_script.permitted;
+    co_return bool(m_script.permitted);
 }
 
 QCoro::Task<bool> FakeAudioRecording::start(RecordingOptions recordingOptions, QString path)

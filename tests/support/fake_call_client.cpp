@@ -85,7 +85,7 @@ QCoro::Task<QString> FakeCallRoom::setMicrophoneEnabled(bool enabled)
 {
     record(QStringLiteral("setMicrophoneEnabled ") + onOff(enabled));
     if (!m_client.microphoneError.isEmpty())
-        co_return m_client.microphoneError;
+        co_return QString(m_client.microphoneError);
     if (m_local.audio.isEmpty()) {
         if (enabled) {
             m_local.audio.append({microphoneSid, false, QStringLiteral("local-microphone")});
@@ -105,7 +105,7 @@ QCoro::Task<QString> FakeCallRoom::setCameraEnabled(bool enabled)
 {
     record(QStringLiteral("setCameraEnabled ") + onOff(enabled));
     if (!m_client.cameraError.isEmpty())
-        co_return m_client.cameraError;
+        co_return QString(m_client.cameraError);
     if (enabled && m_local.video.isEmpty()) {
         m_local.video.append({cameraSid, false, cameraTrack});
         emit localTrackPublished(cameraSid);

@@ -7,7 +7,7 @@ QCoro::Task<ProviderSignIn::Account> FakeProviderSignIn::signIn(Provider provide
     calls.append(QStringLiteral("signIn ") +
                  QString::fromLatin1(QMetaEnum::fromType<Provider>().valueToKey(int(provider))));
     m_current = account.userId;
-    co_return account;
+    co_return Account(account);
 }
 
 QCoro::Task<bool> FakeProviderSignIn::isEmailSignInLink(QString link)
@@ -19,12 +19,13 @@ QCoro::Task<ProviderSignIn::Account> FakeProviderSignIn::signInWithEmailLink(QSt
 {
     calls.append(QStringLiteral("signInWithEmailLink %1 %2").arg(email, link));
     m_current = account.userId;
-    co_return account;
+    co_return Account(account);
 }
 
 QCoro::Task<ProviderSignIn::IdToken> FakeProviderSignIn::idToken()
 {
-    co_return token;
+    // A copy: QCoro 0.8 moves from an lvalue that `co_return` names, which would empty the member.
+    co_return IdToken(token);
 }
 
 QCoro::Task<QString> FakeProviderSignIn::signOut()

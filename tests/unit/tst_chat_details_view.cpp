@@ -431,7 +431,8 @@ void TestChatDetailsView::directDetailsShowWhatIsShared()
     keepShot(view, QStringLiteral("22-direct-details"));
 
     clickItem(view, showing(view, QStringLiteral("Oi! Ruhrpott")));
-    QCOMPARE(m_root->router.location(), QStringLiteral("/chat/chat-oi?chatType=group&title=Oi%21%20Ruhrpott"));
+    QCOMPARE(m_root->router.location(),
+             QStringLiteral("/chat/chat-oi?chatType=group&title=Oi%21%20Ruhrpott"));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 
