@@ -15,7 +15,10 @@
 #include <QQuickView>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 // Dialogs open over the window's overlay, outside the views that declare them: each must still
 // be dark, its title readable, and its buttons labelled as written.
@@ -52,11 +55,14 @@ private:
 
 void TestDialogStyle::confirmDialog()
 {
-    RootViewFixture fixture;
+    // Without the splash, which lies over dialogs and takes their clicks while it is shown.
+    RootViewFixture fixture(QStringLiteral("http://127.0.0.1:9"),
+                            RootViewState::Timing{.splash = 0ms, .splashFade = 0ms});
     QQuickView view;
     QmlWarnings warnings(*view.engine());
     QVERIFY(fixture.show(view));
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(!fixture.root->splashShown());
     QCoro::Task<bool> answer =
         fixture.dialogs.confirm({.title = QStringLiteral("Abmelden?"),
                                  .text = QStringLiteral("Von diesem Computer ausloggen?"),
