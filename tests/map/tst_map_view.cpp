@@ -362,10 +362,12 @@ void TestMapView::drawsLayersAndSymbolWhereTheyBelong()
     QVERIFY(qAbs(venueAt.y() - (area.bottom() - 28)) < 2 || qAbs(venueAt.x() - (area.right() - 28)) < 2);
     QVERIFY(qAbs(startAt.y() - (area.top() + 28)) < 2 || qAbs(startAt.x() - (area.left() + 28)) < 2);
 
+    // The symbols may come a frame after the tiles on a loaded machine.
     QImage shot;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (shot = screenshot(), tileShare(shot, area.toRect().adjusted(2, 2, -2, -2)) > 0.8), slow);
-    QVERIFY(colourNear(shot, venueAt, red));
+        (shot = screenshot(),
+         tileShare(shot, area.toRect().adjusted(2, 2, -2, -2)) > 0.8 && colourNear(shot, venueAt, red)),
+        slow);
     QVERIFY(colourNear(shot, startAt, markerGreen));
     QVERIFY(colourNear(shot, venueAt + QPointF(0, 9), Qt::white));
     // For a look at the map: LUMTRA_MAP_SCREENSHOT=/path/map.png.
