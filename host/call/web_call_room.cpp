@@ -1,7 +1,7 @@
 #include "web_call_room.h"
 
 #include "call_bridge.h"
-#include "call_page.h"
+#include "call_web_page.h"
 #include "utils/signal_awaiter.h"
 
 #include <QCoreApplication>
@@ -184,7 +184,7 @@ void WebCallRoom::openPage()
         return;
     m_disconnectSent = false;
     m_profile = new QWebEngineProfile(this); // off the record: nothing is stored
-    m_page = new CallPage(m_profile, this);
+    m_page = new CallWebPage(m_profile, this);
     m_bridge = new CallBridge(m_page);
     auto *channel = new QWebChannel(m_page);
     channel->registerObject(QStringLiteral("callBridge"), m_bridge);
@@ -215,7 +215,7 @@ void WebCallRoom::openPage()
                 emit commandAnswered(id, failure);
             });
     connect(m_bridge, &CallBridge::reported, this, &WebCallRoom::onReport);
-    page->load(CallPage::address);
+    page->load(CallWebPage::address);
 }
 
 void WebCallRoom::closePage()

@@ -5,18 +5,20 @@
 #include "services/calls/ongoing_voice_call_session.h"
 #include "services/desktop_call_client.h"
 #include "services/session/desktop_auth.h"
+#include "web_engine_setup.h"
 
+#include <QGuiApplication>
 #include <QTest>
 
-// The desktop's call client: the lobby works and joining asks for the real token, then the room
-// says that calls are not supported here.
+// The desktop's call client behind the call page: joining asks for the real token, then the call
+// room, in its web page, says why it could not connect.
 class TestDesktopCallClient : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void joinFetchesTokenThenRefuses();
+    void joinFetchesTokenThenSaysWhy();
 
 private:
     ChatRestFixture m_rest;
@@ -27,7 +29,7 @@ void TestDesktopCallClient::initTestCase()
     QVERIFY2(m_rest.start(), qPrintable(m_rest.server.errorText()));
 }
 
-void TestDesktopCallClient::joinFetchesTokenThenRefuses()
+void TestDesktopCallClient::joinFetchesTokenThenSaysWhy()
 {
     m_rest.reset();
     auto chat = m_rest.makeService();
@@ -43,6 +45,7 @@ void TestDesktopCallClient::joinFetchesTokenThenRefuses()
                 return new VoiceCallScreenState({.chat = *chat,
                                                  .preferences = &m_rest.preferences,
                                                  .server = *m_rest.appServer,
+                                                 // Nothing listens on port 9.
                                                  .callServerUrl = QStringLiteral("ws://127.0.0.1:9/rtc"),
                                                  .calls = &calls,
                                                  .session = owner,
@@ -57,9 +60,9 @@ void TestDesktopCallClient::joinFetchesTokenThenRefuses()
     std::unique_ptr<VoiceCallScreenState> page(shown.data());
 
     page->join();
-    QTRY_VERIFY(!page->connecting());
-    QCOMPARE(snackBars.text(),
-             QStringLiteral("Verbindungsfehler: Anrufe werden auf diesem System noch nicht unterstützt."));
+    // The first call starts the web engine on a machine that may be busy.
+    QTRY_VERIFY_WITH_TIMEOUT(!page->connecting(), 30000);
+    QCOMPARE(snackBars.text(), QStringLiteral("Verbindungsfehler: Der Anrufserver ist nicht erreichbar."));
     QVERIFY(snackBars.error());
     QVERIFY(!page->inCall());
     QVERIFY(!session.room());
@@ -70,5 +73,12 @@ void TestDesktopCallClient::joinFetchesTokenThenRefuses()
     QCOMPARE(tokenRequests, 1);
 }
 
-QTEST_GUILESS_MAIN(TestDesktopCallClient)
+// The call rooms run a web engine, which needs the program's own set-up before the application.
+int main(int argc, char *argv[])
+{
+    prepareWebEngine();
+    QGuiApplication application(argc, argv);
+    TestDesktopCallClient test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_desktop_call_client.moc"

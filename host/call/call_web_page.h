@@ -5,13 +5,13 @@
 // The web page a call room runs in. Microphone and camera are granted to this page's own origin
 // only, and what the page writes to its console reaches the log without any address query,
 // where the library's messages would carry the room token.
-class CallPage : public QWebEnginePage
+class CallWebPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
     static const QUrl address;
 
-    CallPage(QWebEngineProfile *profile, QObject *parent);
+    CallWebPage(QWebEngineProfile *profile, QObject *parent);
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,

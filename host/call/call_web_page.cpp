@@ -1,20 +1,20 @@
-#include "call_page.h"
+#include "call_web_page.h"
 
 #include <QDebug>
 #include <QRegularExpression>
 #include <QWebEngineSettings>
 
-const QUrl CallPage::address(QStringLiteral("qrc:/call/call.html"));
+const QUrl CallWebPage::address(QStringLiteral("qrc:/call/call.html"));
 
-CallPage::CallPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+CallWebPage::CallWebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
     // Remote voices play without a click in the page nobody sees.
     settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    connect(this, &QWebEnginePage::featurePermissionRequested, this, &CallPage::answerPermission);
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, &CallWebPage::answerPermission);
 }
 
-void CallPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
-                                        int lineNumber, const QString &sourceId)
+void CallWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                           int lineNumber, const QString &sourceId)
 {
     Q_UNUSED(lineNumber);
     Q_UNUSED(sourceId);
@@ -23,10 +23,10 @@ void CallPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, con
     static const QRegularExpression query(QStringLiteral("\\?[^\\s'\"]*"));
     QString text = message;
     text.replace(query, QStringLiteral("?…"));
-    qDebug().noquote() << "[CallPage]" << text;
+    qDebug().noquote() << "[CallWebPage]" << text;
 }
 
-void CallPage::answerPermission(const QUrl &origin, Feature feature)
+void CallWebPage::answerPermission(const QUrl &origin, Feature feature)
 {
     const bool capture =
         feature == MediaAudioCapture || feature == MediaVideoCapture || feature == MediaAudioVideoCapture;
