@@ -74,8 +74,7 @@ EventDetailScreenState::EventDetailScreenState(Dependencies dependencies, QStrin
                                                  .event = [this] { return m_event; }},
                                                 this);
     m_travelMap = new EventTravelMapState(
-        *this,
-        {.geocode = m_deps.geocode, .maps = m_deps.maps, .http = RequestHelper(m_deps.network, nullptr)});
+        *this, {.geocode = m_deps.geocode, .maps = m_deps.maps, .pictures = PictureFetch(m_deps.network)});
     m_holder = m_deps.providers.watch(eventDetailProvider, m_slug);
     m_listening = m_holder->listen([this] { eventHolderChanged(); });
     eventHolderChanged();

@@ -92,10 +92,11 @@ void EventTravelMapState::rebuild()
                                          .camera = TravelMapDrawing::startCamera(current->eventPoint),
                                          .settings = MapSettings::standard()});
     const QPointer<EventDetailScreenState> page(&m_page);
-    m_drawing = std::make_unique<TravelMapDrawing>(*m_map, m_deps.http, *current, [page](bool interacting) {
-        if (page)
-            page->setEventMapInteracting(interacting);
-    });
+    m_drawing =
+        std::make_unique<TravelMapDrawing>(*m_map, m_deps.pictures, *current, [page](bool interacting) {
+            if (page)
+                page->setEventMapInteracting(interacting);
+        });
     emit changed();
 }
 
