@@ -1,6 +1,7 @@
 #include "app/route_table.h"
 
 #include "api/api_client.h"
+#include "api/qr_login_api.h"
 #include "app/app_context.h"
 #include "app/bubble_services.h"
 #include "app/built_radio_stations.h"
@@ -54,7 +55,6 @@
 #include "services/media/media_upload_service.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
-#include "services/session/qr_login_api.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "utils/app_locations.h"

@@ -2,6 +2,7 @@
 
 #include "api/app_server.h"
 #include "api/gatherings_api.h"
+#include "api/qr_login_api.h"
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
@@ -10,7 +11,6 @@
 #include "providers/drink_client_lookup.h"
 #include "screens/friends/qr_scan.h"
 #include "screens/sign_in/qr_scan_login_screen.h"
-#include "services/session/qr_login_api.h"
 #include "utils/app_locations.h"
 #include "utils/qr_code_prefixes.h"
 

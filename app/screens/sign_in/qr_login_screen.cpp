@@ -1,11 +1,11 @@
 #include "screens/sign_in/qr_login_screen.h"
 
+#include "api/qr_login_api.h"
 #include "navigation/router.h"
 #include "platform/platform_registry.h"
 #include "platform/preferences.h"
 #include "services/session/device_id.h"
 #include "services/session/local_session.h"
-#include "services/session/qr_login_api.h"
 #include "utils/app_locations.h"
 #include "utils/in_app_location.h"
 #include "utils/qr_code_prefixes.h"
