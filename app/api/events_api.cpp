@@ -93,6 +93,34 @@ bool EventsApi::hasSession() const
     return m_server.token().has_value();
 }
 
+QCoro::Task<ApiResult<QJsonObject>> EventsApi::rsvpList(QString token,
+                                                        std::chrono::milliseconds deadline) const
+{
+    RequestOptions options{.url = m_server.url(QStringLiteral("/event-rsvp-list")),
+                           .authenticated = false,
+                           .successStatus = 200,
+                           .deadline = deadline};
+    options.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
+    const RequestResult result = co_await m_server.send(options);
+    co_return result.object();
+}
+
+QCoro::Task<ApiResult<QJsonObject>> EventsApi::rsvpCount(QString eventId, QString userId, QString token,
+                                                         std::chrono::milliseconds deadline) const
+{
+    QueryItems query;
+    if (!userId.isEmpty())
+        query.append({QStringLiteral("user_id"), userId});
+    RequestOptions options{.url = m_server.url(eventPath(eventId), query),
+                           .authenticated = false,
+                           .successStatus = 200,
+                           .deadline = deadline};
+    if (!token.isEmpty())
+        options.headers.append({"Authorization", "Bearer " + token.toUtf8()});
+    const RequestResult result = co_await m_server.send(options);
+    co_return result.object();
+}
+
 QCoro::Task<ApiResult<QJsonObject>> EventsApi::rsvp(QByteArray body, std::chrono::milliseconds deadline) const
 {
     const RequestOptions options{.method = "POST",

@@ -32,6 +32,12 @@ public:
     // True when a session token is stored; calls that need one are not sent without it.
     bool hasSession() const;
 
+    // The ids of the events the member said yes to ("eventIds"), asked with `token` rather than
+    // the one stored at the moment of the call.
+    QCoro::Task<ApiResult<QJsonObject>> rsvpList(QString token, std::chrono::milliseconds deadline) const;
+    // An event's attendance count as seen by `userId` (empty: anonymous); `token` may be empty.
+    QCoro::Task<ApiResult<QJsonObject>> rsvpCount(QString eventId, QString userId, QString token,
+                                                  std::chrono::milliseconds deadline) const;
     // Says yes or no; `body` is the request's JSON text. The answer holds "rsvped", "chatId" and
     // "count".
     QCoro::Task<ApiResult<QJsonObject>> rsvp(QByteArray body, std::chrono::milliseconds deadline) const;
