@@ -369,12 +369,12 @@ OngoingVoiceCallSession &OngoingVoiceCallSession::instance()
 {
     static auto *session = new OngoingVoiceCallSession({
         .auth = DesktopAuth::instance(),
+        .server = appServer(),
         .makePage =
             [](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
                 return new VoiceCallScreenState(
                     {.chat = ChatService::instance(),
                      .preferences = platformService<Preferences>(),
-                     .server = appServer(),
                      .callServerUrl = builtInServerAddress(BuildSettings::callServerUrl),
                      .calls = platformService<CallClient>(),
                      .session = owner,

@@ -1,7 +1,5 @@
 #include "screens/calls/voice_call_screen.h"
 
-#include "api/app_server.h"
-#include "api/calls_api.h"
 #include "models/voice_participants_event.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/call_client.h"
@@ -120,8 +118,7 @@ QCoro::Task<> VoiceCallScreenState::runJoin()
         session.hardEndCall();
 
     const QString chatId = m_inputs.chatId;
-    const CallsApi api(m_deps.server);
-    const ApiResult<QString> answer = co_await api.roomToken(chatId, *m_jwt, m_deps.tokenDeadline);
+    const ApiResult<QString> answer = co_await session.roomToken(chatId, *m_jwt, m_deps.tokenDeadline);
     if (!self || self->m_closed)
         co_return;
 
