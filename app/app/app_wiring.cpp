@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "api/app_server.h"
+#include "api/qr_login_api.h"
 #include "api/session_refusal.h"
 #include "app/app_context.h"
 #include "app/bubble_services.h"
@@ -53,7 +54,6 @@
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
-#include "services/session/qr_login_api.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
@@ -370,12 +370,12 @@ OngoingVoiceCallSession &OngoingVoiceCallSession::instance()
 {
     static auto *session = new OngoingVoiceCallSession({
         .auth = DesktopAuth::instance(),
+        .server = appServer(),
         .makePage =
             [](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
                 return new VoiceCallScreenState(
                     {.chat = ChatService::instance(),
                      .preferences = platformService<Preferences>(),
-                     .server = appServer(),
                      .callServerUrl = builtInServerAddress(BuildSettings::callServerUrl),
                      .calls = platformService<CallClient>(),
                      .session = owner,

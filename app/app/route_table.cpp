@@ -1,6 +1,7 @@
 #include "app/route_table.h"
 
 #include "api/api_client.h"
+#include "api/qr_login_api.h"
 #include "navigation/app_locations.h"
 #include "navigation/placeholder_screen.h"
 #include "navigation/router.h"
@@ -52,7 +53,6 @@
 #include "services/media/media_upload_service.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
-#include "services/session/qr_login_api.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "utils/event_loop_timer.h"

@@ -1,6 +1,6 @@
 #include "providers/drink_client_lookup.h"
 
-#include "api/app_server.h"
+#include "api/drinks_api.h"
 #include "data/lenient_json.h"
 
 #include <QJsonObject>
@@ -8,17 +8,8 @@
 QCoro::Task<std::optional<QJsonObject>> fetchDrinkClient(const AppServer *server, QString clientId,
                                                          std::chrono::milliseconds timeout)
 {
-    const QString trimmed = clientId.trimmed();
-    if (trimmed.isEmpty())
-        co_return std::nullopt;
-    RequestOptions options{.url = server->url(QStringLiteral("/beer-clients/") + encodePathSegment(trimmed)),
-                           .authenticated = false,
-                           .successStatus = 200,
-                           .deadline = timeout};
-    const RequestResult result = co_await server->send(options);
-    if (result.status != 200 || !result.jsonBody.isObject())
-        co_return std::nullopt;
-    co_return result.jsonBody.toObject();
+    const DrinksApi api(*server);
+    co_return co_await api.drinkClient(std::move(clientId), timeout);
 }
 
 QCoro::Task<std::optional<QString>> resolveChatUserIdFromClientId(const AppServer *server, QString clientId)

@@ -1,6 +1,7 @@
 #include "providers/event_rsvp_counts.h"
 
 #include "api/app_server.h"
+#include "api/events_api.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 
@@ -86,18 +87,8 @@ QCoro::Task<std::optional<int>> EventRsvpCounts::fetch(QString eventId) const
         m_preferences
             ? m_preferences->getString(QString::fromLatin1(SessionKeys::userId)).value_or(QString()).trimmed()
             : QString();
-    QueryItems query;
-    if (!userId.isEmpty())
-        query.append({QStringLiteral("user_id"), userId});
-    RequestOptions options{
-        .url = m_server.url(QStringLiteral("/event-rsvp/") + encodePathSegment(eventId), query),
-        .authenticated = false,
-        .successStatus = 200,
-        .deadline = timeout};
-    if (!token.isEmpty())
-        options.headers.append({"Authorization", "Bearer " + token.toUtf8()});
-    const RequestResult result = co_await m_server.send(options);
-    const ApiResult<QJsonObject> answer = result.object();
+    const EventsApi api(m_server);
+    const ApiResult<QJsonObject> answer = co_await api.rsvpCount(eventId, userId, token, timeout);
     if (!answer.ok())
         co_return std::nullopt;
     co_return countIn(answer.value());

@@ -22,8 +22,6 @@ class Preferences;
 // the rules) gives the empty list.
 namespace LiveDrinkData {
 
-inline constexpr std::chrono::milliseconds timeout{10000};
-
 // Sent without the session token.
 QCoro::Task<ApiResult<QList<BeerCheckin>>> fetchBeerCheckins(const AppServer *server,
                                                              RequestCancellation cancellation);

@@ -8,15 +8,11 @@
 #include <QList>
 #include <QString>
 
-#include <chrono>
-
 class AppServer;
 
 // The open ride and bed requests addressed to the user, and the user's answer to one. Both
 // send only the session token: no request at all without one.
 namespace PendingRideRequests {
-
-inline constexpr std::chrono::milliseconds timeout{8000};
 
 // The server's order; any failure gives the empty list.
 QCoro::Task<ApiResult<QList<RideRequestCardData>>> fetch(const AppServer *server,

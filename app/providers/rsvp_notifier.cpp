@@ -1,6 +1,7 @@
 #include "providers/rsvp_notifier.h"
 
 #include "api/app_server.h"
+#include "api/events_api.h"
 #include "platform/preferences.h"
 
 #include <QJsonArray>
@@ -51,13 +52,8 @@ QCoro::Task<> RsvpNotifier::loadAll(QString token)
         co_return;
     QPointer<RsvpNotifier> self(this);
     // The token is the one given, not the one stored at the moment of the call.
-    RequestOptions options{.url = m_server.url(QStringLiteral("/event-rsvp-list")),
-                           .authenticated = false,
-                           .successStatus = 200,
-                           .deadline = timeout};
-    options.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
-    const RequestResult result = co_await m_server.send(options);
-    const ApiResult<QJsonObject> answer = result.object();
+    const EventsApi api(m_server);
+    const ApiResult<QJsonObject> answer = co_await api.rsvpList(token, timeout);
     if (!self || !answer.ok())
         co_return;
     const std::optional<QStringList> ids = idsOf(answer.value().value(QStringLiteral("eventIds")));

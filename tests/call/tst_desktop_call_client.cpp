@@ -40,11 +40,11 @@ void TestDesktopCallClient::joinFetchesTokenThenSaysWhy()
     QPointer<VoiceCallScreenState> shown;
     OngoingVoiceCallSession session({
         .auth = auth,
+        .server = *m_rest.appServer,
         .makePage =
             [&](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
                 return new VoiceCallScreenState({.chat = *chat,
                                                  .preferences = &m_rest.preferences,
-                                                 .server = *m_rest.appServer,
                                                  // Nothing listens on port 9.
                                                  .callServerUrl = QStringLiteral("ws://127.0.0.1:9/rtc"),
                                                  .calls = &calls,

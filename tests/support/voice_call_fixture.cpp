@@ -28,12 +28,12 @@ bool VoiceCallFixture::reset()
     };
     session = std::make_unique<OngoingVoiceCallSession>(OngoingVoiceCallSession::Dependencies{
         .auth = *auth,
+        .server = *rest.appServer,
         .makePage =
             [this, makeTimer](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
                 VoiceCallScreenState::Dependencies deps{
                     .chat = *chat,
                     .preferences = &rest.preferences,
-                    .server = *rest.appServer,
                     .callServerUrl = callServer,
                     .calls = calls.get(),
                     .session = owner,

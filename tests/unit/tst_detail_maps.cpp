@@ -1,10 +1,10 @@
-#include "api/request_helper.h"
 #include "app/app_context.h"
 #include "recording_map_controller.h"
 #include "screens/places/band_locations_map.h"
 #include "screens/places/band_marker_image.h"
 #include "screens/places/location_map.h"
 #include "screens/places/venue_marker_image.h"
+#include "services/media/picture_fetch.h"
 #include "test_server.h"
 
 #include <QCoroTask>
@@ -73,8 +73,8 @@ void TestDetailMaps::initTestCase()
 
 QByteArray TestDetailMaps::venueMarker(const std::optional<QString> &address)
 {
-    const RequestHelper http(AppContext::network(), nullptr);
-    return QCoro::waitFor(VenueMarkerImage::load(http, address));
+    const PictureFetch pictures(AppContext::network());
+    return QCoro::waitFor(VenueMarkerImage::load(pictures, address));
 }
 
 void TestDetailMaps::bandMarkers()

@@ -1,4 +1,5 @@
 #include "api/app_server.h"
+#include "api/qr_login_api.h"
 #include "app/app_context.h"
 #include "fake_qr_code_scanner.h"
 #include "log_capture.h"
@@ -8,7 +9,6 @@
 #include "qml_test_setup.h"
 #include "screens/sign_in/qr_login_screen.h"
 #include "screens/sign_in/qr_scan_login_screen.h"
-#include "services/session/qr_login_api.h"
 #include "sign_in_fixture.h"
 #include "test_server.h"
 #include "widgets/qr_code_item.h"

@@ -1,11 +1,11 @@
 #include "api/api_client.h"
 #include "api/app_server.h"
+#include "api/qr_login_api.h"
 #include "api/request_helper.h"
 #include "api/url_encoding.h"
 #include "log_capture.h"
 #include "memory_preferences.h"
 #include "services/events/event_travel_service.h"
-#include "services/session/qr_login_api.h"
 #include "test_server.h"
 
 #include <QTcpServer>

@@ -1,3 +1,4 @@
+#include "api/qr_login_api.h"
 #include "app_radio.h"
 #include "fake_provider_sign_in.h"
 #include "log_capture.h"
@@ -6,7 +7,6 @@
 #include "root_view_fixture.h"
 #include "screens/sign_in/qr_login_screen.h"
 #include "services/session/oauth_service.h"
-#include "services/session/qr_login_api.h"
 #include "sign_in_fixture.h"
 #include "test_server.h"
 

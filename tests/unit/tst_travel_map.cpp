@@ -1,9 +1,9 @@
-#include "api/request_helper.h"
 #include "app/app_context.h"
 #include "recording_map_controller.h"
 #include "screens/events/travel_map_data.h"
 #include "screens/events/travel_map_drawing.h"
 #include "screens/events/travel_marker_image.h"
+#include "services/media/picture_fetch.h"
 #include "test_server.h"
 
 #include <QCoroTask>
@@ -117,7 +117,7 @@ private:
         const Party p;
         return TravelMapData::inputs(p.venue, p.attendees, p.points);
     }
-    RequestHelper http() const { return RequestHelper(AppContext::network(), nullptr); }
+    PictureFetch pictures() const { return PictureFetch(AppContext::network()); }
     QString site(const QString &path) { return m_server.baseUrl() + path; }
 
     TestServer m_server;
@@ -261,7 +261,7 @@ void TestTravelMap::drawsAfterCreationAndStyle()
     const Party p;
     // The driver and the two riders only: their route and three markers.
     QList<EventAttendee> three = p.attendees.mid(0, 3);
-    TravelMapDrawing drawing(map, http(), TravelMapData::inputs(p.venue, three, p.points), {});
+    TravelMapDrawing drawing(map, pictures(), TravelMapData::inputs(p.venue, three, p.points), {});
     emit map.styleLoaded();
     QVERIFY(map.calls.isEmpty());
     emit map.created();
@@ -309,7 +309,7 @@ void TestTravelMap::drawsAfterCreationAndStyle()
 void TestTravelMap::aloneTheVenueGetsThePointCamera()
 {
     RecordingMapController map;
-    TravelMapDrawing drawing(map, http(), TravelMapData::inputs(at(51, 7), {}, {}), {});
+    TravelMapDrawing drawing(map, pictures(), TravelMapData::inputs(at(51, 7), {}, {}), {});
     emit map.created();
     emit map.styleLoaded();
     QTRY_COMPARE(map.calls.constLast(), QStringLiteral("animateCamera 51,7 13 20 0"));
@@ -327,7 +327,7 @@ void TestTravelMap::aloneTheVenueGetsThePointCamera()
 void TestTravelMap::unchangedDataKeyDrawsNothing()
 {
     RecordingMapController map;
-    TravelMapDrawing drawing(map, http(), party(), {});
+    TravelMapDrawing drawing(map, pictures(), party(), {});
     QSignalSpy drawn(&drawing, &TravelMapDrawing::drawn);
     emit map.created();
     emit map.styleLoaded();
@@ -346,7 +346,7 @@ void TestTravelMap::redrawRemovesTheLastDrawing()
     RecordingMapController map;
     const Party p;
     const QList<EventAttendee> two = p.attendees.mid(3, 2);
-    TravelMapDrawing drawing(map, http(), TravelMapData::inputs(p.venue, two, p.points), {});
+    TravelMapDrawing drawing(map, pictures(), TravelMapData::inputs(p.venue, two, p.points), {});
     QSignalSpy drawn(&drawing, &TravelMapDrawing::drawn);
     emit map.created();
     emit map.styleLoaded();
@@ -372,7 +372,7 @@ void TestTravelMap::markerWhoseImageFailsIsLeftOut()
 {
     RecordingMapController map;
     map.failures.insert(QStringLiteral("addImage"), QStringLiteral("too big"));
-    TravelMapDrawing drawing(map, http(), party(), {});
+    TravelMapDrawing drawing(map, pictures(), party(), {});
     QSignalSpy drawn(&drawing, &TravelMapDrawing::drawn);
     emit map.created();
     emit map.styleLoaded();
@@ -386,7 +386,7 @@ void TestTravelMap::markerWhoseImageFailsIsLeftOut()
 void TestTravelMap::avatarsFetchedOncePerMapFailuresIncluded()
 {
     RecordingMapController map;
-    TravelMapDrawing drawing(map, http(), party(), {});
+    TravelMapDrawing drawing(map, pictures(), party(), {});
     const QString good = site(QStringLiteral("/images/avatar.png"));
     const QString missing = site(QStringLiteral("/images/avatar.gif"));
     for (int round = 0; round < 2; ++round) {
@@ -409,7 +409,7 @@ void TestTravelMap::avatarsFetchedOncePerMapFailuresIncluded()
 
     // Another map starts with an empty cache.
     RecordingMapController other;
-    TravelMapDrawing second(other, http(), party(), {});
+    TravelMapDrawing second(other, pictures(), party(), {});
     QVERIFY(QCoro::waitFor(second.loadAvatar(good)));
     QCOMPARE(m_server.requests(QStringLiteral("/images/avatar.png")).size(), 2);
 }
@@ -419,7 +419,8 @@ void TestTravelMap::closingEndsTheInteraction()
     RecordingMapController map;
     QList<bool> reports;
     {
-        TravelMapDrawing drawing(map, http(), party(), [&reports](bool active) { reports.append(active); });
+        TravelMapDrawing drawing(map, pictures(), party(),
+                                 [&reports](bool active) { reports.append(active); });
         emit map.pointerActive(true);
         emit map.pointerActive(false);
         emit map.pointerActive(true);

@@ -1,7 +1,5 @@
 #include "screens/calls/voice_call_screen.h"
 
-#include "api/app_server.h"
-#include "api/url_encoding.h"
 #include "models/voice_participants_event.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/call_client.h"
@@ -12,7 +10,6 @@
 #include "utils/one_shot_timer.h"
 
 #include <QDebug>
-#include <QJsonObject>
 
 namespace {
 
@@ -121,30 +118,12 @@ QCoro::Task<> VoiceCallScreenState::runJoin()
         session.hardEndCall();
 
     const QString chatId = m_inputs.chatId;
-    RequestOptions options;
-    options.url = m_deps.server.url(QStringLiteral("/chats/") + encodePathSegment(chatId) +
-                                    QStringLiteral("/livekit-token"));
-    options.authenticated = false;
-    options.headers = {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + m_jwt->toUtf8()}};
-    options.successStatus = 200;
-    options.deadline = m_deps.tokenDeadline;
-    const RequestResult answer = co_await m_deps.server.send(options);
+    const ApiResult<QString> answer = co_await session.roomToken(chatId, *m_jwt, m_deps.tokenDeadline);
     if (!self || self->m_closed)
         co_return;
 
-    QString error;
-    QString token;
-    if (answer.answered && answer.status != 200) {
-        error = QStringLiteral("Token-Fehler: %1").arg(answer.status);
-    } else if (!answer.ok()) {
-        error = answer.error;
-    } else {
-        const QJsonValue value = answer.jsonBody.toObject().value(QLatin1StringView("token"));
-        if (value.isString())
-            token = value.toString();
-        else
-            error = RequestResult::unexpectedFormat;
-    }
+    QString error = answer.ok() ? QString() : answer.error();
+    const QString token = answer.ok() ? answer.value() : QString();
 
     CallRoom *room = nullptr;
     if (error.isEmpty()) {

@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-class AppServer;
 class CallClient;
 class CallRoom;
 class ChatService;
@@ -66,7 +65,6 @@ public:
     {
         ChatService &chat;
         QPointer<Preferences> preferences;
-        const AppServer &server;
         QString callServerUrl;
         // None makes every join fail with the registry's text.
         QPointer<CallClient> calls;

@@ -27,8 +27,6 @@
 
 namespace {
 
-const QString networkErrorText = QStringLiteral("Netzwerkfehler – bitte erneut versuchen.");
-
 QString dayOf(const EventDate &date)
 {
     return date.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -40,18 +38,6 @@ std::optional<QString> presentText(const QJsonValue &value)
     if (value.isNull() || value.isUndefined())
         return std::nullopt;
     return jsonTextForm(value);
-}
-
-// The snack bar after a join or leave that did not succeed: the server's "error" text, else its
-// status; an answer that is no JSON object or holds a non-text "error" counts as a network failure.
-QString rsvpFailureText(const RequestResult &result)
-{
-    if (!result.answered || !result.jsonBody.isObject())
-        return networkErrorText;
-    const QJsonValue error = result.jsonBody[QLatin1StringView("error")];
-    if (error.isUndefined() || error.isNull())
-        return QStringLiteral("Fehler beim Speichern (%1)").arg(result.status);
-    return error.isString() ? error.toString() : networkErrorText;
 }
 
 // Completes when the flyer view leaves the stack; nothing waits for its result.
@@ -92,7 +78,7 @@ EventDetailScreenState::EventDetailScreenState(Dependencies dependencies, QStrin
         {.event = [this]() -> const std::optional<Event> & { return m_event; },
          .attendees = [this]() -> const QList<EventAttendee> & { return m_attendees; },
          .setMapInteracting = [this](bool interacting) { setEventMapInteracting(interacting); }},
-        {.geocode = m_deps.geocode, .maps = m_deps.maps, .http = RequestHelper(m_deps.network, nullptr)});
+        {.geocode = m_deps.geocode, .maps = m_deps.maps, .pictures = PictureFetch(m_deps.network)});
     connect(this, &EventDetailScreenState::eventChanged, m_travelMap, &EventTravelMapState::rebuild);
     connect(this, &EventDetailScreenState::attendeesChanged, m_travelMap, &EventTravelMapState::rebuild);
     m_holder = m_deps.providers.watch(eventDetailProvider, m_slug);
@@ -283,11 +269,6 @@ std::optional<QString> EventDetailScreenState::flyerUrlOf(const Event &event) co
     return EventPageValues::stationUrl(m_deps.stationWebsiteUrl, event.flyerPath);
 }
 
-QString EventDetailScreenState::eventPath(const QString &eventId, const QString &tail) const
-{
-    return QStringLiteral("/event-rsvp/") + encodePathSegment(eventId) + tail;
-}
-
 QCoro::Task<std::optional<RsvpTransportPayload>>
 EventDetailScreenState::defaultPlan(std::optional<QDate> startDay) const
 {
@@ -350,22 +331,15 @@ QCoro::Task<> EventDetailScreenState::updateTransport(QString eventId, QString e
     emit attendanceChanged();
     OrderedJsonMembers body{{QStringLiteral("eventDate"), plan.eventDateYmd()}};
     body.append(plan.toJson());
-    RequestOptions options{.method = "POST",
-                           .url = m_deps.server.url(eventPath(eventId, QStringLiteral("/update-transport"))),
-                           .jsonText = orderedJsonObject(body),
-                           .deadline = updateTransportTimeout};
-    const RequestResult result = co_await m_deps.server.send(options);
+    const ApiResult<QJsonObject> result =
+        co_await m_api.updateTransport(eventId, orderedJsonObject(body), updateTransportTimeout);
     if (!self)
         co_return;
-    if (result.status == 200) {
+    if (result.ok()) {
         m_deps.snackBars.show(QStringLiteral("Anreise aktualisiert"));
         co_await loadRsvpStatus(eventId, eventTitle, flyer);
-    } else if (result.answered && result.jsonBody.isObject()) {
-        const QJsonValue error = result.jsonBody[QLatin1StringView("error")];
-        const bool named = !error.isUndefined() && !error.isNull();
-        m_deps.snackBars.show(named ? jsonTextForm(error) : QStringLiteral("Update fehlgeschlagen"), true);
     } else {
-        m_deps.snackBars.show(QStringLiteral("Netzwerkfehler beim Aktualisieren"), true);
+        m_deps.snackBars.show(result.error(), true);
     }
     if (self) {
         m_busy = false;
@@ -377,15 +351,10 @@ QCoro::Task<> EventDetailScreenState::loadRsvpStatus(QString eventId, QString ev
                                                      std::optional<QString> flyer)
 {
     QPointer<EventDetailScreenState> self(this);
-    QueryItems query;
-    if (flyer && !flyer->isEmpty())
-        query.append({QStringLiteral("flyerUrl"), *flyer});
-    const RequestOptions options{.url = m_deps.server.url(eventPath(eventId), query),
-                                 .deadline = loadTimeout};
-    const RequestResult result = co_await m_deps.server.send(options);
-    if (!self || result.skipped || result.status != 200 || !result.jsonBody.isObject())
+    const ApiResult<QJsonObject> result = co_await m_api.rsvpStatus(eventId, flyer, loadTimeout);
+    if (!self || !result.ok())
         co_return;
-    takeAttendance(eventId, result.jsonBody.toObject());
+    takeAttendance(eventId, result.value());
     if (!m_attending)
         clearRideChat();
 
@@ -423,27 +392,13 @@ QCoro::Task<> EventDetailScreenState::loadAttendees(QString eventId)
         emit attendeesChanged();
         co_return;
     }
-    const RequestOptions options{.url = m_deps.server.url(eventPath(eventId, QStringLiteral("/attendees"))),
-                                 .deadline = loadTimeout};
-    const RequestResult result = co_await m_deps.server.send(options);
-    if (!self || result.status != 200 || !result.jsonBody.isArray()) {
-        if (self && !result.answered)
-            qDebug().noquote() << "[EventDetailScreenState] attendees failed:" << result.error;
+    ApiResult<QList<EventAttendee>> result = co_await m_api.attendees(eventId, loadTimeout);
+    if (!self || !result.ok()) {
+        if (self && !result.error().isEmpty())
+            qDebug().noquote() << "[EventDetailScreenState] attendees failed:" << result.error();
         co_return;
     }
-    QList<EventAttendee> attendees;
-    for (const QJsonValue &element : result.jsonBody.toArray()) {
-        if (!element.isObject())
-            continue;
-        QString error;
-        std::optional<EventAttendee> attendee = EventAttendee::fromJson(element.toObject(), &error);
-        if (!attendee) {
-            qDebug().noquote() << "[EventDetailScreenState] attendees unreadable:" << error;
-            co_return;
-        }
-        attendees.append(std::move(*attendee));
-    }
-    m_attendees = std::move(attendees);
+    m_attendees = std::move(result.value());
     emit attendeesChanged();
     m_travelMap->resolveAttendeeMapPoints();
 }
@@ -463,19 +418,17 @@ QCoro::Task<> EventDetailScreenState::loadRideChat(QString eventId, QString even
         clearRideChat();
         co_return;
     }
-    const RequestOptions options{.url = m_deps.server.url(eventPath(eventId, QStringLiteral("/ride-chat"))),
-                                 .deadline = loadTimeout};
-    const RequestResult result = co_await m_deps.server.send(options);
+    const ApiResult<QJsonObject> result = co_await m_api.rideChat(eventId, loadTimeout);
     if (!self)
         co_return;
     const std::optional<QString> chatId =
-        result.status == 200 ? presentText(result.jsonBody[QLatin1StringView("chatId")]) : std::nullopt;
-    if (!result.jsonBody.isObject() || !chatId) {
+        result.ok() ? presentText(result.value().value(QLatin1StringView("chatId"))) : std::nullopt;
+    if (!chatId) {
         clearRideChat();
         co_return;
     }
     m_rideChatId = chatId;
-    m_rideChatTitle = presentText(result.jsonBody[QLatin1StringView("chatTitle")])
+    m_rideChatTitle = presentText(result.value().value(QLatin1StringView("chatTitle")))
                           .value_or(QStringLiteral("🚗 Fahrgemeinschaft · ") + eventTitle);
     emit rideChatChanged();
 }
@@ -502,6 +455,7 @@ QCoro::Task<> EventDetailScreenState::toggleRsvp(QString eventId, QString eventT
     // Both outlive the page; the attendance set is app-wide.
     SnackBarHost &snackBars = m_deps.snackBars;
     RsvpNotifier *rsvp = m_deps.providers.read(rsvpProvider).value();
+    const EventsApi api(m_deps.server);
     m_busy = true;
     emit attendanceChanged();
 
@@ -514,22 +468,18 @@ QCoro::Task<> EventDetailScreenState::toggleRsvp(QString eventId, QString eventT
         body.append({QStringLiteral("eventDate"), dayOf(*eventDate)});
     if (plan)
         body.append(plan->toJson());
-    RequestOptions options{.method = "POST",
-                           .url = m_deps.server.url(QStringLiteral("/event-rsvp")),
-                           .jsonText = orderedJsonObject(body),
-                           .deadline = rsvpTimeout};
-    const RequestResult result = co_await m_deps.server.send(options);
+    const ApiResult<QJsonObject> result = co_await api.rsvp(orderedJsonObject(body), rsvpTimeout);
 
-    if (result.status == 200 && result.jsonBody.isObject()) {
+    if (result.ok()) {
         if (!self) {
-            rsvp->setRsvp(eventId, JsonFields(result.jsonBody.toObject()).exactlyTrue({"rsvped"}));
+            rsvp->setRsvp(eventId, JsonFields(result.value()).exactlyTrue({"rsvped"}));
             co_return;
         }
-        takeAttendance(eventId, result.jsonBody.toObject());
+        takeAttendance(eventId, result.value());
         loadAttendees(eventId);
         m_ticketOffers->load(eventId);
     } else {
-        snackBars.show(rsvpFailureText(result), true);
+        snackBars.show(result.error(), true);
     }
     if (self) {
         m_busy = false;

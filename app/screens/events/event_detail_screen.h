@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/events_api.h"
 #include "models/event.h"
 #include "models/event_attendee.h"
 #include "models/rsvp_transport_payload.h"
@@ -192,7 +193,6 @@ signals:
 private:
     void eventHolderChanged();
     std::optional<QString> flyerUrlOf(const Event &event) const;
-    QString eventPath(const QString &eventId, const QString &tail = {}) const;
     QCoro::Task<std::optional<RsvpTransportPayload>> defaultPlan(std::optional<QDate> startDay) const;
     std::optional<QDate> startDay() const;
     void takeAttendance(const QString &eventId, const QJsonObject &answer);
@@ -200,6 +200,7 @@ private:
     QDate today() const { return m_deps.clock().toLocalTime().date(); }
 
     Dependencies m_deps;
+    EventsApi m_api{m_deps.server};
     QString m_slug;
     ProviderLease<EventDetailHolder> m_holder;
     AsyncHolder::Listening m_listening;

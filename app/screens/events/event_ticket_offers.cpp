@@ -1,6 +1,5 @@
 #include "screens/events/event_ticket_offers.h"
 
-#include "api/app_server.h"
 #include "navigation/app_locations.h"
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
@@ -29,50 +28,6 @@ QString ticketsText(int count)
 int countSheetEntries(int available)
 {
     return qMin(available, TicketOfferSheetState::maxCount);
-}
-
-// The answer's body as a JSON object; none when it is no JSON or no object.
-std::optional<QJsonObject> tryDecodeJsonMap(const QByteArray &body)
-{
-    const std::optional<QJsonValue> json = parseJsonText(body);
-    if (!json || !json->isObject())
-        return std::nullopt;
-    return json->toObject();
-}
-
-// The failure text of a removal or sale: the answer's "error", else `fallback`; an answer that is
-// no JSON, or JSON but neither an object nor null, counts as a network failure.
-QString changeFailureText(const RequestResult &result, const QString &fallback, const QString &networkText)
-{
-    if (!result.answered)
-        return networkText;
-    if (result.body.trimmed() == "null")
-        return fallback;
-    const std::optional<QJsonObject> answer = tryDecodeJsonMap(result.body);
-    if (!answer)
-        return networkText;
-    return jsonString(answer->value(QLatin1StringView("error"))).value_or(fallback);
-}
-
-// The answer's "error" text, when it is a JSON object that carries one.
-std::optional<QString> errorTextOf(const QByteArray &body)
-{
-    const std::optional<QJsonObject> answer = tryDecodeJsonMap(body);
-    return answer ? jsonString(answer->value(QLatin1StringView("error"))) : std::nullopt;
-}
-
-// A non-empty chat id under the first of `keys` that holds one.
-std::optional<QString> chatIdIn(const QJsonObject &answer, JsonFields::Keys keys)
-{
-    const QJsonValue value = JsonFields(answer).first(keys);
-    if (value.isUndefined() || jsonTextForm(value).isEmpty())
-        return std::nullopt;
-    return jsonTextForm(value);
-}
-
-bool isSuccess(const RequestResult &result)
-{
-    return result.answered && result.status >= 200 && result.status <= 299;
 }
 
 } // namespace
@@ -232,35 +187,24 @@ void EventTicketOffersState::openCountSheet(QStringList choices, std::function<v
     emit countSheetChanged();
 }
 
-QString EventTicketOffersState::offerPath(const QString &eventId, const QString &tail) const
-{
-    return QStringLiteral("/event-ticket-offers/") + encodePathSegment(eventId) + tail;
-}
-
 QCoro::Task<> EventTicketOffersState::load(QString eventId)
 {
     QPointer<EventTicketOffersState> self(this);
-    if (!m_deps.server.token()) {
+    if (!m_api.hasSession()) {
         m_offers.clear();
         emit offersChanged();
         co_return;
     }
-    const RequestOptions options{.url = m_deps.server.url(offerPath(eventId)), .deadline = requestTimeout};
-    const RequestResult result = co_await m_deps.server.send(options);
-    if (!self || result.status != 200 || !result.jsonBody.isArray())
+    ApiResult<QList<TicketOffer>> result = co_await m_api.ticketOffers(eventId);
+    if (!self || !result.ok())
         co_return;
-    QList<TicketOffer> offers;
-    for (const QJsonValue &row : result.jsonBody.toArray()) {
-        if (row.isObject())
-            offers.append(TicketOffer::fromJson(row.toObject()));
-    }
-    m_offers = std::move(offers);
+    m_offers = std::move(result.value());
     emit offersChanged();
 }
 
 QCoro::Task<> EventTicketOffersState::upsert(Event event, TicketOfferInput input)
 {
-    if (!m_deps.server.token()) {
+    if (!m_api.hasSession()) {
         m_deps.router.push(QString(AppLocations::oauthLogin));
         co_return;
     }
@@ -272,32 +216,17 @@ QCoro::Task<> EventTicketOffersState::upsert(Event event, TicketOfferInput input
                            {QStringLiteral("priceEur"), input.pricePerTicket},
                            {QStringLiteral("ticketCount"), input.ticketCount},
                            {QStringLiteral("eventDate"), eventDate}};
-    const RequestOptions options{.method = "POST",
-                                 .url = m_deps.server.url(offerPath(event.id)),
-                                 .body = body,
-                                 .deadline = m_deps.saveTimeout};
-    const RequestResult result = co_await m_deps.server.send(options);
+    const ApiResult<QJsonObject> result = co_await m_api.saveTicketOffer(event.id, body, m_deps.saveTimeout);
     if (!self)
         co_return;
-    if (result.answered && result.status == 200) {
-        if (const std::optional<QJsonObject> answer = tryDecodeJsonMap(result.body)) {
-            const QJsonValue saved = answer->value(QLatin1StringView("offer"));
-            if (saved.isObject())
-                takeSavedOffer(event.id, saved.toObject());
-        }
+    if (result.ok()) {
+        const QJsonValue saved = result.value().value(QLatin1StringView("offer"));
+        if (saved.isObject())
+            takeSavedOffer(event.id, saved.toObject());
         m_deps.snackBars.show(QStringLiteral("Ticketangebot gespeichert"), SnackBarHost::Kind::Success);
         load(event.id);
-    } else if (result.answered) {
-        m_deps.snackBars.show(
-            errorTextOf(result.body)
-                .value_or(QStringLiteral("Ticketangebot konnte nicht gespeichert werden (Server %1)")
-                              .arg(result.status)),
-            true);
-    } else if (result.timedOut) {
-        m_deps.snackBars.show(QStringLiteral("Server antwortet nicht rechtzeitig. Bitte erneut versuchen."),
-                              true);
     } else {
-        m_deps.snackBars.show(QStringLiteral("Netzwerkfehler beim Speichern des Ticketangebots"), true);
+        m_deps.snackBars.show(result.error(), true);
     }
 }
 
@@ -320,52 +249,40 @@ void EventTicketOffersState::takeSavedOffer(const QString &eventId, const QJsonO
 
 QCoro::Task<> EventTicketOffersState::deleteOffer(Event event)
 {
-    if (!m_deps.server.token())
+    if (!m_api.hasSession())
         co_return;
     QPointer<EventTicketOffersState> self(this);
-    const RequestOptions options{
-        .method = "DELETE", .url = m_deps.server.url(offerPath(event.id)), .deadline = requestTimeout};
-    const RequestResult result = co_await m_deps.server.send(options);
+    const ApiResult<bool> result = co_await m_api.deleteTicketOffer(event.id);
     if (!self)
         co_return;
-    if (result.answered && result.status == 200) {
+    if (result.ok()) {
         m_deps.snackBars.show(QStringLiteral("Ticketangebot entfernt"), SnackBarHost::Kind::Success);
         load(event.id);
         co_return;
     }
-    m_deps.snackBars.show(
-        changeFailureText(result, QStringLiteral("Ticketangebot konnte nicht entfernt werden"),
-                          QStringLiteral("Netzwerkfehler beim Entfernen des Ticketangebots")),
-        true);
+    m_deps.snackBars.show(result.error(), true);
 }
 
 QCoro::Task<> EventTicketOffersState::markOfferSold(Event event, int soldCount)
 {
-    if (!m_deps.server.token())
+    if (!m_api.hasSession())
         co_return;
     QPointer<EventTicketOffersState> self(this);
-    const QJsonObject body{{QStringLiteral("soldCount"), soldCount}};
-    const RequestOptions options{.method = "POST",
-                                 .url = m_deps.server.url(offerPath(event.id, QStringLiteral("/mark-sold"))),
-                                 .body = body,
-                                 .deadline = requestTimeout};
-    const RequestResult result = co_await m_deps.server.send(options);
+    const ApiResult<bool> result = co_await m_api.markTicketsSold(event.id, soldCount);
     if (!self)
         co_return;
-    if (result.answered && result.status == 200) {
+    if (result.ok()) {
         m_deps.snackBars.show(ticketsText(soldCount) + QStringLiteral(" als verkauft markiert"),
                               SnackBarHost::Kind::Success);
         load(event.id);
         co_return;
     }
-    m_deps.snackBars.show(changeFailureText(result, QStringLiteral("Verkauf konnte nicht markiert werden"),
-                                            QStringLiteral("Netzwerkfehler beim Markieren als verkauft")),
-                          true);
+    m_deps.snackBars.show(result.error(), true);
 }
 
 QCoro::Task<> EventTicketOffersState::contactSeller(Event event, TicketOffer offer)
 {
-    if (!m_deps.server.token()) {
+    if (!m_api.hasSession()) {
         m_deps.router.push(QString(AppLocations::oauthLogin));
         co_return;
     }
@@ -404,54 +321,13 @@ QCoro::Task<> EventTicketOffersState::askSeller(Event event, TicketOffer offer, 
         {QStringLiteral("locationName"), event.locationName.value_or(QString())},
         {QStringLiteral("locationCity"), event.locationCity.value_or(QString())},
     };
-    const RequestOptions request{.method = "POST",
-                                 .url = m_deps.server.url(offerPath(event.id, QStringLiteral("/request"))),
-                                 .body = body,
-                                 .deadline = requestTimeout};
-    const RequestResult asked = co_await m_deps.server.send(request);
+    const ApiResult<QString> chatId = co_await m_api.requestTickets(event.id, body, offer.userId);
     if (!self)
         co_return;
-    if (!asked.answered) {
-        m_deps.snackBars.show(QStringLiteral("Netzwerkfehler beim Öffnen des Chats"), true);
-        co_return;
-    }
-    const QString failureText =
-        errorTextOf(asked.body).value_or(QStringLiteral("Direktchat konnte nicht geöffnet werden"));
-    if (!isSuccess(asked)) {
-        m_deps.snackBars.show(failureText, true);
-        co_return;
-    }
-    const QJsonObject answer = tryDecodeJsonMap(asked.body).value_or(QJsonObject());
-    std::optional<QString> chatId = chatIdIn(answer, {"chatId", "chat_id"});
-    if (!chatId) {
-        const QJsonValue data = answer.value(QLatin1StringView("data"));
-        if (data.isObject())
-            chatId = chatIdIn(data.toObject(), {"chatId"});
-    }
-    if (chatId) {
-        openDirectChat(*chatId, offer);
-        co_return;
-    }
-
-    const QJsonObject directBody{{QStringLiteral("targetUserId"), offer.userId}};
-    const RequestOptions direct{.method = "POST",
-                                .url = m_deps.server.url(QStringLiteral("/chats/direct")),
-                                .body = directBody,
-                                .deadline = requestTimeout};
-    const RequestResult opened = co_await m_deps.server.send(direct);
-    if (!self)
-        co_return;
-    if (!opened.answered) {
-        m_deps.snackBars.show(QStringLiteral("Netzwerkfehler beim Öffnen des Chats"), true);
-        co_return;
-    }
-    const std::optional<QJsonObject> directAnswer = tryDecodeJsonMap(opened.body);
-    chatId =
-        isSuccess(opened) && directAnswer ? chatIdIn(*directAnswer, {"chatId", "chat_id"}) : std::nullopt;
-    if (chatId)
-        openDirectChat(*chatId, offer);
+    if (chatId.ok())
+        openDirectChat(chatId.value(), offer);
     else
-        m_deps.snackBars.show(failureText, true);
+        m_deps.snackBars.show(chatId.error(), true);
 }
 
 void EventTicketOffersState::openDirectChat(const QString &chatId, const TicketOffer &offer)

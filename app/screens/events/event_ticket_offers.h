@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/events_api.h"
 #include "models/event.h"
 #include "models/ticket_offer.h"
 #include "models/ticket_offer_input.h"
@@ -60,8 +61,6 @@ public:
         std::chrono::milliseconds saveTimeout = std::chrono::seconds(15);
     };
 
-    static constexpr std::chrono::milliseconds requestTimeout{8000};
-
     explicit EventTicketOffersState(Dependencies dependencies, QObject *parent = nullptr);
 
     const QList<TicketOffer> &offers() const { return m_offers; }
@@ -104,13 +103,13 @@ signals:
     void countSheetChanged();
 
 private:
-    QString offerPath(const QString &eventId, const QString &tail = {}) const;
     void openCountSheet(QStringList choices, std::function<void(int)> chosen);
     void takeSavedOffer(const QString &eventId, const QJsonObject &saved);
     QCoro::Task<> askSeller(Event event, TicketOffer offer, int count);
     void openDirectChat(const QString &chatId, const TicketOffer &offer);
 
     Dependencies m_deps;
+    EventsApi m_api{m_deps.server};
     QList<TicketOffer> m_offers;
     QPointer<TicketOfferSheetState> m_offerSheet;
     QStringList m_countChoices;

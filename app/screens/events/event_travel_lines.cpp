@@ -1,7 +1,5 @@
 #include "screens/events/event_travel_lines.h"
 
-#include "api/app_server.h"
-#include "api/url_encoding.h"
 #include "navigation/snack_bar_host.h"
 #include "screens/events/event_detail_screen.h"
 #include "utils/json_fields.h"
@@ -52,7 +50,7 @@ QByteArray requestBody(const QString &targetUserId, const std::optional<QString>
 
 EventTravelLinesState::EventTravelLinesState(EventDetailScreenState &page, const AppServer &server,
                                              SnackBarHost &snackBars)
-    : QObject(&page), m_page(page), m_server(server), m_snackBars(snackBars)
+    : QObject(&page), m_page(page), m_api(server), m_snackBars(snackBars)
 {
     connect(&page, &EventDetailScreenState::attendeesChanged, this, &EventTravelLinesState::changed);
     connect(&page, &EventDetailScreenState::attendanceChanged, this, &EventTravelLinesState::changed);
@@ -230,43 +228,21 @@ void EventTravelLinesState::requestHostFromSection(int index, const QString &kin
     requestHost(candidates.at(index).id, kind);
 }
 
-QString EventTravelLinesState::failureText(const RequestResult &result, const QString &refused,
-                                           const QString &networkText) const
-{
-    if (!result.answered || !result.jsonBody.isObject())
-        return networkText;
-    const QJsonValue error = result.jsonBody[QLatin1StringView("error")];
-    return error.isUndefined() || error.isNull() ? refused : jsonTextForm(error);
-}
-
-QCoro::Task<RequestResult> EventTravelLinesState::post(QString tail, QByteArray body)
-{
-    const QString eventId = m_page.event() ? m_page.event()->id : QString();
-    RequestOptions options{
-        .method = "POST",
-        .url = m_server.url(QStringLiteral("/event-rsvp/") + encodePathSegment(eventId) + tail),
-        .jsonText = std::move(body),
-        .deadline = requestTimeout};
-    co_return co_await m_server.send(options);
-}
-
 QCoro::Task<> EventTravelLinesState::requestRide(QString targetUserId)
 {
     const std::optional<Event> event = m_page.event();
     const QString key = QStringLiteral("ride ") + targetUserId;
-    if (!event || !m_server.token() || m_inFlight.contains(key))
+    if (!event || !m_api.hasSession() || m_inFlight.contains(key))
         co_return;
     QPointer<EventTravelLinesState> self(this);
     m_inFlight.insert(key);
     const QByteArray body = requestBody(targetUserId, std::nullopt, *event);
-    const RequestResult result = co_await post(QStringLiteral("/ride-request"), body);
+    const ApiResult<QJsonObject> result = co_await m_api.requestRide(event->id, body);
     if (!self)
         co_return;
     m_inFlight.remove(key);
-    if (result.status != 200) {
-        m_snackBars.show(failureText(result, QStringLiteral("Aktion nicht möglich"),
-                                     QStringLiteral("Netzwerkfehler bei Fahrtanfrage")),
-                         true);
+    if (!result.ok()) {
+        m_snackBars.show(result.error(), true);
         co_return;
     }
     m_snackBars.show(QStringLiteral("Anfrage im Mitfahr-Chat gesendet"));
@@ -277,19 +253,17 @@ QCoro::Task<> EventTravelLinesState::requestHost(QString targetUserId, QString h
 {
     const std::optional<Event> event = m_page.event();
     const QString key = hostKind + QLatin1Char(' ') + targetUserId;
-    if (!event || !m_server.token() || m_inFlight.contains(key))
+    if (!event || !m_api.hasSession() || m_inFlight.contains(key))
         co_return;
     QPointer<EventTravelLinesState> self(this);
     m_inFlight.insert(key);
     const QByteArray body = requestBody(targetUserId, hostKind, *event);
-    const RequestResult result = co_await post(QStringLiteral("/host-request"), body);
+    const ApiResult<QJsonObject> result = co_await m_api.requestHost(event->id, body);
     if (!self)
         co_return;
     m_inFlight.remove(key);
-    if (result.status != 200) {
-        m_snackBars.show(failureText(result, QStringLiteral("Aktion nicht möglich"),
-                                     QStringLiteral("Netzwerkfehler bei Unterkunftsanfrage")),
-                         true);
+    if (!result.ok()) {
+        m_snackBars.show(result.error(), true);
         co_return;
     }
     const QString place =
@@ -301,17 +275,15 @@ QCoro::Task<> EventTravelLinesState::requestHost(QString targetUserId, QString h
 QCoro::Task<> EventTravelLinesState::removeRider(QString riderUserId, QString riderName)
 {
     const std::optional<Event> event = m_page.event();
-    if (!event || !m_server.token())
+    if (!event || !m_api.hasSession())
         co_return;
     QPointer<EventTravelLinesState> self(this);
     const OrderedJsonMembers body{{QStringLiteral("riderUserId"), riderUserId}};
-    const RequestResult result = co_await post(QStringLiteral("/ride-remove"), orderedJsonObject(body));
+    const ApiResult<QJsonObject> result = co_await m_api.removeRider(event->id, orderedJsonObject(body));
     if (!self)
         co_return;
-    if (result.status != 200) {
-        m_snackBars.show(failureText(result, QStringLiteral("Mitfahrer konnte nicht entfernt werden"),
-                                     QStringLiteral("Netzwerkfehler beim Absagen des Mitfahrers")),
-                         true);
+    if (!result.ok()) {
+        m_snackBars.show(result.error(), true);
         co_return;
     }
     m_snackBars.show(riderName + QStringLiteral(" wurde aus der Fahrgemeinschaft entfernt"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/events_api.h"
 #include "screens/events/travel_lines.h"
 
 #include <QCoroTask>
@@ -13,7 +14,6 @@
 class AppServer;
 class EventDetailScreenState;
 class SnackBarHost;
-struct RequestResult;
 
 // The event page's attendee lines and what the user does from them: the action sheet of a line
 // or an attendee, ride and host requests, dropping a rider, and the section of sleeping-place
@@ -36,8 +36,6 @@ class EventTravelLinesState : public QObject
     Q_PROPERTY(QVariantList sheetRows READ sheetRows NOTIFY sheetChanged)
 
 public:
-    static constexpr std::chrono::milliseconds requestTimeout{8000};
-
     EventTravelLinesState(EventDetailScreenState &page, const AppServer &server, SnackBarHost &snackBars);
 
     QVariantList lines() const;
@@ -75,14 +73,9 @@ private:
     QList<EventAttendee> hostCandidates() const;
     QString guestHostKind() const;
     void openSheet(QList<SheetRow> rows);
-    // The snack bar of a request that did not succeed: the server's "error", else `refused`; an
-    // answer that is no JSON object counts as `networkText`.
-    QString failureText(const RequestResult &result, const QString &refused,
-                        const QString &networkText) const;
-    QCoro::Task<RequestResult> post(QString tail, QByteArray body);
 
     EventDetailScreenState &m_page;
-    const AppServer &m_server;
+    EventsApi m_api;
     SnackBarHost &m_snackBars;
     QList<SheetRow> m_sheet;
     // "kind target" of the requests under way: a second tap would post a second card.

@@ -90,7 +90,8 @@ void EventTravelMapState::rebuild()
                                          .settings = MapSettings::standard()});
     const QPointer<QObject> page(&m_owner);
     m_drawing = std::make_unique<TravelMapDrawing>(
-        *m_map, m_deps.http, *current, [page, setInteracting = m_page.setMapInteracting](bool interacting) {
+        *m_map, m_deps.pictures, *current,
+        [page, setInteracting = m_page.setMapInteracting](bool interacting) {
             if (page)
                 setInteracting(interacting);
         });

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "api/request_helper.h"
 #include "screens/events/geocode_free_text.h"
 #include "screens/events/travel_map_data.h"
 #include "screens/events/travel_map_drawing.h"
+#include "services/media/picture_fetch.h"
 #include "widgets/map_bridge.h"
 
 #include <QCoroTask>
@@ -47,7 +47,7 @@ public:
         // None: no map is made.
         MapEnvironment *maps = nullptr;
         // Fetches the markers' avatars.
-        RequestHelper http;
+        PictureFetch pictures;
     };
 
     // A child of `owner`, the page that `page` reads.

@@ -1,8 +1,8 @@
 #include "screens/events/fullscreen_image_screen.h"
 
-#include "api/request_helper.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/share_sheet.h"
+#include "services/media/picture_fetch.h"
 
 namespace {
 
@@ -42,17 +42,15 @@ QCoro::Task<> FullscreenImageScreenState::shareFlyer()
         m_deps.snackBars.show(failureText, SnackBarHost::Kind::Error);
         co_return;
     }
-    const RequestHelper helper(m_deps.network, nullptr);
-    RequestOptions options{.url = url, .authenticated = false, .deadline = downloadTimeout, .log = false};
-    const RequestResult result = co_await helper.send(options);
+    const PictureFetch pictures(m_deps.network);
+    const std::optional<QByteArray> flyer = co_await pictures.fetch(url, downloadTimeout);
     if (!self)
         co_return;
-    if (result.status != 200 || result.body.isEmpty()) {
-        qDebug() << "[FullscreenImageScreen] flyer download failed, status" << result.status;
+    if (!flyer) {
         m_deps.snackBars.show(failureText, SnackBarHost::Kind::Error);
         co_return;
     }
-    const QList<SharedFile> files{{.bytes = result.body, .mimeType = mimeTypeFromUrl(fileNameOf(url))}};
+    const QList<SharedFile> files{{.bytes = *flyer, .mimeType = mimeTypeFromUrl(fileNameOf(url))}};
     const std::optional<QString> confirmation =
         m_deps.shareSheet ? m_deps.shareSheet->share(files, m_shareText) : std::nullopt;
     if (confirmation)

@@ -69,9 +69,9 @@ std::optional<QImage> decodedAvatar(const QByteArray &bytes)
 
 } // namespace
 
-TravelMapDrawing::TravelMapDrawing(MapController &controller, RequestHelper http, TravelMapInputs inputs,
+TravelMapDrawing::TravelMapDrawing(MapController &controller, PictureFetch pictures, TravelMapInputs inputs,
                                    InteractionChanged interactionChanged, QObject *parent)
-    : QObject(parent), m_controller(&controller), m_http(std::move(http)), m_inputs(std::move(inputs)),
+    : QObject(parent), m_controller(&controller), m_pictures(pictures), m_inputs(std::move(inputs)),
       m_interactionChanged(std::move(interactionChanged)), m_draws([this] { return drawLayers(); })
 {
     connect(&controller, &MapController::created, this, [this] { m_created = true; });
@@ -297,13 +297,11 @@ QCoro::Task<std::optional<QImage>> TravelMapDrawing::loadAvatar(std::optional<QS
     const std::optional<QUrl> url = webUrl(*address);
     std::optional<QImage> avatar;
     if (url) {
-        const RequestOptions options{
-            .url = *url, .authenticated = false, .deadline = avatarTimeout, .log = false};
-        const RequestResult answer = co_await m_http.send(options);
+        const std::optional<QByteArray> picture = co_await m_pictures.fetch(*url, avatarTimeout);
         if (!self)
             co_return std::nullopt;
-        if (answer.answered && answer.status == 200)
-            avatar = decodedAvatar(answer.body);
+        if (picture)
+            avatar = decodedAvatar(*picture);
     }
     m_avatars.insert(*address, avatar);
     co_return avatar;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/request_helper.h"
 #include "screens/events/travel_map_data.h"
+#include "services/media/picture_fetch.h"
 #include "utils/coalesced_run.h"
 #include "widgets/map_controller.h"
 
@@ -35,7 +35,7 @@ public:
     // Told true while a pointer is down on the map, false when it goes up and when the map goes.
     using InteractionChanged = std::function<void(bool interacting)>;
 
-    TravelMapDrawing(MapController &controller, RequestHelper http, TravelMapInputs inputs,
+    TravelMapDrawing(MapController &controller, PictureFetch pictures, TravelMapInputs inputs,
                      InteractionChanged interactionChanged, QObject *parent = nullptr);
     ~TravelMapDrawing() override;
 
@@ -65,7 +65,7 @@ private:
     QCoro::Task<> moveToStart();
 
     QPointer<MapController> m_controller;
-    RequestHelper m_http;
+    PictureFetch m_pictures;
     TravelMapInputs m_inputs;
     InteractionChanged m_interactionChanged;
     bool m_created = false;

@@ -1,6 +1,8 @@
 #include "screens/home/home_qr_flows.h"
 
 #include "api/app_server.h"
+#include "api/gatherings_api.h"
+#include "api/qr_login_api.h"
 #include "navigation/app_locations.h"
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
@@ -10,10 +12,8 @@
 #include "providers/drink_client_lookup.h"
 #include "screens/friends/qr_scan.h"
 #include "screens/sign_in/qr_scan_login_screen.h"
-#include "services/session/qr_login_api.h"
 #include "utils/qr_code_prefixes.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -28,14 +28,6 @@ bool isGatheringId(const QString &id)
     if (id.isEmpty() || id == QLatin1StringView(".") || id == QLatin1StringView(".."))
         return false;
     return std::none_of(id.cbegin(), id.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
-}
-
-QString errorText(const RequestResult &result)
-{
-    const QJsonValue error = result.jsonBody.isObject()
-                                 ? result.jsonBody.toObject().value(QLatin1StringView("error"))
-                                 : QJsonValue();
-    return error.isString() ? error.toString() : QString();
 }
 
 } // namespace
@@ -142,20 +134,12 @@ QCoro::Task<> HomeQrFlows::handleScannedGatheringJoin(QString gatheringId)
     const QStringList items = co_await m_itemChoice.ask();
     if (!self)
         co_return;
-    const RequestOptions options{
-        .method = "POST",
-        .url = m_deps.server.url(QStringLiteral("/gatherings/") + encodePathSegment(gatheringId) +
-                                 QStringLiteral("/join")),
-        .body = QJsonObject{{QStringLiteral("inventory"), QJsonArray::fromStringList(items)}},
-        .successStatus = 200,
-        .deadline = 10s,
-        .headers = {{"Accept", "application/json"}}};
-    const RequestResult result = co_await m_deps.server.send(options);
+    const GatheringsApi api(m_deps.server);
+    const ApiResult<bool> joined = co_await api.join(gatheringId, items);
     if (!self)
         co_return;
-    if (result.status != 200) {
-        const QString error = errorText(result);
-        showError(error.isEmpty() ? QStringLiteral("Teilnahme fehlgeschlagen") : error);
+    if (!joined.ok()) {
+        showError(joined.error());
         co_return;
     }
     if (m_deps.gatheringJoined)
@@ -195,23 +179,16 @@ QCoro::Task<> HomeQrFlows::handleScannedFriend(QString clientId)
     const bool add = co_await m_addFriend.ask(name);
     if (!self || !add)
         co_return;
-    const RequestOptions options{
-        .method = "POST",
-        .url = m_deps.server.url(QStringLiteral("/beer-friend-request")),
-        .body = QJsonObject{{QStringLiteral("fromId"), own}, {QStringLiteral("toId"), clientId}},
-        .successStatus = 200,
-        .deadline = 8s};
-    const RequestResult result = co_await m_deps.server.send(options);
+    const GatheringsApi api(m_deps.server);
+    const ApiResult<bool> accepted = co_await api.sendFriendRequest(own, clientId);
     if (!self)
         co_return;
-    if (result.status != 200 || !result.jsonBody.isObject()) {
-        showError(QStringLiteral("Fehler beim Senden der Anfrage"));
+    if (!accepted.ok()) {
+        showError(accepted.error());
         co_return;
     }
-    const bool accepted = result.jsonBody.toObject().value(QLatin1StringView("status")).toString() ==
-                          QLatin1StringView("accepted");
-    m_deps.snackBars.show(accepted ? QStringLiteral("Ihr seid jetzt Freunde!")
-                                   : QStringLiteral("📩 Anfrage gesendet!"));
+    m_deps.snackBars.show(accepted.value() ? QStringLiteral("Ihr seid jetzt Freunde!")
+                                           : QStringLiteral("📩 Anfrage gesendet!"));
 }
 
 void HomeQrFlows::showError(const QString &text)

@@ -63,10 +63,10 @@ void LocationDetailScreenState::showPlace(const Location &previous)
     m_map = std::make_unique<MapBridge>(*maps, MapBridge::Options{.styleUrl = maps->styleUrl(),
                                                                   .camera = LocationMap::startCamera(venue),
                                                                   .settings = MapSettings::standard()});
-    const RequestHelper http(*network, nullptr);
+    const PictureFetch pictures(*network);
     const std::optional<QString> picture = m_location.imageAddress();
     m_mapDrawing = std::make_unique<LocationMap>(
-        *m_map, venue, [http, picture] { return VenueMarkerImage::load(http, picture); });
+        *m_map, venue, [pictures, picture] { return VenueMarkerImage::load(pictures, picture); });
 }
 
 QString LocationDetailScreenState::eventCountText() const

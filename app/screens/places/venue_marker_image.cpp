@@ -75,17 +75,16 @@ QByteArray png(const QImage &image)
     return pngBytes(image);
 }
 
-QCoro::Task<QByteArray> load(RequestHelper http, std::optional<QString> address)
+QCoro::Task<QByteArray> load(PictureFetch pictures, std::optional<QString> address)
 {
     if (!address)
         co_return png(drawDefault());
-    RequestOptions options{.url = QUrl(*address), .authenticated = false, .deadline = 5s};
-    const RequestResult answer = co_await http.send(options);
+    const std::optional<QByteArray> picture = co_await pictures.fetch(QUrl(*address), 5s);
     std::optional<QImage> framed;
-    if (answer.answered && answer.status == 200)
-        framed = drawWithPicture(answer.body);
+    if (picture)
+        framed = drawWithPicture(*picture);
     if (!framed)
-        qDebug() << "[VenueMarkerImage] default marker, picture status" << answer.status;
+        qDebug() << "[VenueMarkerImage] default marker";
     co_return png(framed.value_or(drawDefault()));
 }
 

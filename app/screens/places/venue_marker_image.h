@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "api/request_helper.h"
+#include "services/media/picture_fetch.h"
 
 // The venue map's marker: the venue's picture in a red-rimmed circle, or red and black rings
 // where there is no picture to be had.
@@ -24,6 +24,6 @@ QByteArray png(const QImage &image);
 
 // The marker for the picture at `address` (fetched without extra headers, 5 s, status 200 only),
 // or the default marker without one or on any failure.
-QCoro::Task<QByteArray> load(RequestHelper http, std::optional<QString> address);
+QCoro::Task<QByteArray> load(PictureFetch pictures, std::optional<QString> address);
 
 } // namespace VenueMarkerImage

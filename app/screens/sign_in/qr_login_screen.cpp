@@ -1,5 +1,6 @@
 #include "screens/sign_in/qr_login_screen.h"
 
+#include "api/qr_login_api.h"
 #include "navigation/app_locations.h"
 #include "navigation/in_app_location.h"
 #include "navigation/router.h"
@@ -7,7 +8,6 @@
 #include "platform/preferences.h"
 #include "services/session/device_id.h"
 #include "services/session/local_session.h"
-#include "services/session/qr_login_api.h"
 #include "utils/qr_code_prefixes.h"
 
 #include <QDebug>

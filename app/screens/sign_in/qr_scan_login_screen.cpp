@@ -1,10 +1,10 @@
 #include "screens/sign_in/qr_scan_login_screen.h"
 
+#include "api/qr_login_api.h"
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
 #include "platform/platform_registry.h"
 #include "platform/qr_code_scanner.h"
-#include "services/session/qr_login_api.h"
 #include "utils/qr_code_prefixes.h"
 
 #include <QDebug>

@@ -1,5 +1,6 @@
 #include "services/calls/ongoing_voice_call_session.h"
 
+#include "api/calls_api.h"
 #include "platform/call_room.h"
 #include "services/session/desktop_auth.h"
 
@@ -30,6 +31,15 @@ OngoingVoiceCallSession::~OngoingVoiceCallSession()
     room->disconnectFromRoom();
     room->release();
     delete room;
+}
+
+QCoro::Task<ApiResult<QString>> OngoingVoiceCallSession::roomToken(QString chatId, QString jwt,
+                                                                   std::chrono::milliseconds deadline) const
+{
+    // A local API object: it lives as long as the call, whatever happens to the page.
+    const CallsApi api(m_deps.server);
+    QCoro::Task<ApiResult<QString>> asking = api.roomToken(std::move(chatId), std::move(jwt), deadline);
+    co_return co_await std::move(asking);
 }
 
 void OngoingVoiceCallSession::openCallPage(const QString &chatId, const QString &title,

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "api/api_result.h"
 #include "models/chat_member.h"
 #include "platform/call_room.h"
 #include "services/calls/call_page.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -11,9 +13,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
+class AppServer;
 class DesktopAuth;
 
 // The one running call of the process: its room and its chat, kept while the call page is gone,
@@ -45,6 +49,8 @@ public:
     struct Dependencies
     {
         DesktopAuth &auth;
+        // Where the rooms' tokens are asked for.
+        const AppServer &server;
         // Makes a call page's state; the session hands itself to it.
         std::function<CallPage *(PageInputs, OngoingVoiceCallSession &)> makePage;
         // Shows the page above the whole window; the page owns its state from then on.
@@ -60,6 +66,10 @@ public:
     // Shows the call page of a chat; every opener and the card come through here.
     void openCallPage(const QString &chatId, const QString &title, const std::optional<QString> &avatarUrl,
                       const std::optional<QString> &chatType, const QList<ChatMember> &members);
+    // The token that lets the member into `chatId`'s room, asked with `jwt` rather than the token
+    // stored at the moment of the call. The error is the text the call page shows.
+    QCoro::Task<ApiResult<QString>> roomToken(QString chatId, QString jwt,
+                                              std::chrono::milliseconds deadline) const;
     // The card's upper part: reopens the held call's page.
     Q_INVOKABLE void openFromCard();
     // Takes the room out, removes the card, clears the chat data, then disconnects and releases the

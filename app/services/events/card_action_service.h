@@ -1,7 +1,8 @@
 #pragma once
 
+#include "api/events_api.h"
+
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QString>
 
 #include <chrono>
@@ -35,17 +36,6 @@ public:
     QCoro::Task<CardActionOutcome> ticketReview(QString requestId, QString rating) const;
 
 private:
-    struct Call
-    {
-        QString path;
-        QJsonObject body;
-        // Shown when the server refuses without a reason of its own.
-        QString refusedText;
-        // Shown when no answer arrives in time.
-        QString networkText;
-    };
-    QCoro::Task<CardActionOutcome> post(Call call) const;
-
-    const AppServer &m_server;
+    EventsApi m_api;
     std::chrono::milliseconds m_deadline;
 };

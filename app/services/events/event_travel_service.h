@@ -1,12 +1,12 @@
 #pragma once
 
+#include "api/events_api.h"
 #include "models/event_travel_status.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <chrono>
 #include <optional>
 
 class AppServer;
@@ -16,8 +16,6 @@ class AppServer;
 class EventTravelService
 {
 public:
-    static constexpr std::chrono::milliseconds timeout{8000};
-
     explicit EventTravelService(const AppServer &server);
 
     // The one wired to the real platform; defined in app/app/app_wiring.cpp.
@@ -29,5 +27,5 @@ public:
     QCoro::Task<bool> departureAction(QString eventId, QString action, std::optional<int> minutes = {}) const;
 
 private:
-    const AppServer &m_server;
+    EventsApi m_api;
 };

@@ -1,4 +1,4 @@
-#include "services/session/qr_login_api.h"
+#include "api/qr_login_api.h"
 
 #include "api/app_server.h"
 

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "api/api_result.h"
+#include "api/request_cancellation.h"
+#include "models/event_attendee.h"
+#include "models/event_travel_status.h"
+#include "models/ride_request_card_data.h"
+#include "models/ticket_offer.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class AppServer;
+
+// The REST calls of the events area: RSVP and its status, attendees, ride chat, transport, ride
+// and bed requests and their answers, ticket cards, and departures waiting for confirmation.
+// A failure's error is the text to show the user; it is empty where there is nothing to show,
+// as after a call skipped for want of a session.
+class EventsApi
+{
+public:
+    static constexpr std::chrono::milliseconds timeout{8000};
+
+    explicit EventsApi(const AppServer &server);
+
+    // True when a session token is stored; calls that need one are not sent without it.
+    bool hasSession() const;
+
+    // The ids of the events the member said yes to ("eventIds"), asked with `token` rather than
+    // the one stored at the moment of the call.
+    QCoro::Task<ApiResult<QJsonObject>> rsvpList(QString token, std::chrono::milliseconds deadline) const;
+    // An event's attendance count as seen by `userId` (empty: anonymous); `token` may be empty.
+    QCoro::Task<ApiResult<QJsonObject>> rsvpCount(QString eventId, QString userId, QString token,
+                                                  std::chrono::milliseconds deadline) const;
+    // Says yes or no; `body` is the request's JSON text. The answer holds "rsvped", "chatId" and
+    // "count".
+    QCoro::Task<ApiResult<QJsonObject>> rsvp(QByteArray body, std::chrono::milliseconds deadline) const;
+    // The member's attendance as the RSVP answer gives it; fails silently.
+    QCoro::Task<ApiResult<QJsonObject>> rsvpStatus(QString eventId, std::optional<QString> flyer,
+                                                   std::chrono::milliseconds deadline) const;
+    QCoro::Task<ApiResult<QJsonObject>> updateTransport(QString eventId, QByteArray body,
+                                                        std::chrono::milliseconds deadline) const;
+    // An attendee that cannot be read fails the list, naming the field. The error is empty when
+    // the server answered with something else than a list.
+    QCoro::Task<ApiResult<QList<EventAttendee>>> attendees(QString eventId,
+                                                           std::chrono::milliseconds deadline) const;
+    // The ride chat's answer ("chatId", "chatTitle"); fails silently.
+    QCoro::Task<ApiResult<QJsonObject>> rideChat(QString eventId, std::chrono::milliseconds deadline) const;
+
+    // Asks the driver `body` names for a seat.
+    QCoro::Task<ApiResult<QJsonObject>> requestRide(QString eventId, QByteArray body) const;
+    // Asks the host `body` names for a place to sleep.
+    QCoro::Task<ApiResult<QJsonObject>> requestHost(QString eventId, QByteArray body) const;
+    QCoro::Task<ApiResult<QJsonObject>> removeRider(QString eventId, QByteArray body) const;
+
+    // The open ride and bed requests addressed to the member, in the server's order; any failure
+    // gives the empty list.
+    QCoro::Task<ApiResult<QList<RideRequestCardData>>>
+    pendingRideRequests(RequestCancellation cancellation) const;
+    // "accept" or "decline" on a ride or bed request.
+    QCoro::Task<ApiResult<bool>> rideRequestAction(QString requestId, QString action,
+                                                   std::chrono::milliseconds deadline = timeout) const;
+    // "seller_accept", "seller_decline", "buyer_accept" or "buyer_decline".
+    QCoro::Task<ApiResult<bool>> ticketOfferAction(QString requestId, QString action,
+                                                   std::chrono::milliseconds deadline = timeout) const;
+    // "up" or "down".
+    QCoro::Task<ApiResult<bool>> ticketReview(QString requestId, QString rating,
+                                              std::chrono::milliseconds deadline = timeout) const;
+
+    // The event's ticket offers; fails silently.
+    QCoro::Task<ApiResult<QList<TicketOffer>>> ticketOffers(QString eventId) const;
+    // Saves the member's offer; the answer may hold the saved "offer".
+    QCoro::Task<ApiResult<QJsonObject>> saveTicketOffer(QString eventId, QJsonObject body,
+                                                        std::chrono::milliseconds deadline) const;
+    QCoro::Task<ApiResult<bool>> deleteTicketOffer(QString eventId) const;
+    QCoro::Task<ApiResult<bool>> markTicketsSold(QString eventId, int soldCount) const;
+    // Asks the seller for tickets; gives the chat the request went to, opening a direct chat with
+    // `sellerUserId` when the answer names none.
+    QCoro::Task<ApiResult<QString>> requestTickets(QString eventId, QJsonObject body,
+                                                   QString sellerUserId) const;
+
+    // Today's unconfirmed departures; empty without a stored token or on any failure.
+    QCoro::Task<QList<EventTravelStatus>> pendingDepartures() const;
+    // "confirm", "cancel" or "snooze" (with minutes); true exactly when the server answered 200.
+    QCoro::Task<bool> departureAction(QString eventId, QString action, std::optional<int> minutes = {}) const;
+
+private:
+    struct Texts
+    {
+        // Shown when the server refuses without a reason of its own.
+        QString refused;
+        // Shown when no answer arrives, or one that cannot be read.
+        QString network;
+    };
+    QCoro::Task<ApiResult<QJsonObject>> travelPost(QString eventId, QString tail, QByteArray body,
+                                                   Texts texts) const;
+    QCoro::Task<ApiResult<bool>> cardPost(QString path, QJsonObject body, Texts texts,
+                                          std::chrono::milliseconds deadline) const;
+
+    const AppServer &m_server;
+};
