@@ -40,6 +40,11 @@ QString cancelledText()
     return QStringLiteral("Anfrage abgebrochen");
 }
 
+QString tooLargeText()
+{
+    return QStringLiteral("Antwort zu groß");
+}
+
 // Errors of the connection itself, as opposed to an HTTP status the server answered with.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
@@ -138,6 +143,21 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
         connectLimit.start(options.connectTimeout);
     }
 
+    bool tooLarge = false;
+    if (options.maxBodyBytes > 0) {
+        auto cut = [&tooLarge, raw = reply.get(), max = options.maxBodyBytes](qint64 bytes) {
+            if (bytes > max && !tooLarge) {
+                tooLarge = true;
+                raw->abort();
+            }
+        };
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [cut, raw = reply.get()] {
+            cut(raw->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        });
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                         [cut](qint64 received, qint64) { cut(received); });
+    }
+
     if (options.cancellation)
         options.cancellation->whenCancelled(reply.get(), [raw = reply.get()] { raw->abort(); });
 
@@ -162,6 +182,8 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
         result.error = cancelledText();
     } else if (carriesToken && RedirectGuard::pointsElsewhere(*reply, options.method)) {
         result.error = RedirectGuard::refusedText();
+    } else if (tooLarge) {
+        result.error = tooLargeText();
     } else if (timedOut || networkError == QNetworkReply::OperationCanceledError ||
                networkError == QNetworkReply::TimeoutError) {
         result.error = QStringLiteral("Zeitüberschreitung der Anfrage");

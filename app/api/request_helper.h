@@ -41,6 +41,8 @@ struct RequestOptions
     std::chrono::milliseconds connectTimeout = 0ms;
     std::chrono::milliseconds answerTimeout = 0ms;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Ends the call when its answer's body would pass this many bytes; zero means no limit.
+    qint64 maxBodyBytes = 0;
     // Writes the request, answer and error lines to the debug log.
     bool log = true;
     // Aborts the call when cancelled; a call cancelled before it starts is not sent.
