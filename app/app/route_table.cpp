@@ -256,6 +256,7 @@ RouteDefinition chatRoute()
                      .preferences = AppContext::registry().lookup<Preferences>().service,
                      .router = &router,
                      .cards = cards,
+                     .audio = bubbles.audio,
                      .bubbles = bubbleDependencies(std::move(bubbles)),
                      .openCallPage = OngoingVoiceCallSession::instance().opener(),
                      .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); },
