@@ -93,6 +93,9 @@ private slots:
     void aSnapshotStaysAndLaterQueuedTextsJoinIt();
     void theFirstOpenFetchesAPageAndTheNextOpenSyncsSinceTheCursor();
     void anEchoWithLocalIdReplacesTheQueuedEntryInPlace();
+    void anEchoWithoutLocalIdMatchesWithinThreeMinutes_data();
+    void anEchoWithoutLocalIdMatchesWithinThreeMinutes();
+    void anOfflineSendLeavesNoLocalIdInTheCache();
     void anOwnMessageFromAnotherDeviceIsNew();
     void aNewMessagePlaysItsSound_data();
     void aNewMessagePlaysItsSound();
@@ -391,6 +394,66 @@ void TestChatScreen::anEchoWithLocalIdReplacesTheQueuedEntryInPlace()
     QVERIFY(!idsOf(page->messages()).contains(QStringLiteral("local-1")));
     QCOMPARE(inserted.size(), 0);
     QCOMPARE(m_sockets->events(QStringLiteral("message:read")).size(), reads);
+}
+
+void TestChatScreen::anEchoWithoutLocalIdMatchesWithinThreeMinutes_data()
+{
+    QTest::addColumn<qint64>("laterMs");
+    QTest::addColumn<bool>("replaces");
+    // Whole seconds count: 180.9 s is still 180.
+    QTest::newRow("180.9 s later: the same send") << qint64(180'900) << true;
+    QTest::newRow("181 s later: another message") << qint64(181'000) << false;
+}
+
+void TestChatScreen::anEchoWithoutLocalIdMatchesWithinThreeMinutes()
+{
+    QFETCH(qint64, laterMs);
+    QFETCH(bool, replaces);
+    connectChat();
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page);
+    ChatComposerState *composer = page->composer();
+    composer->userEdited(QStringLiteral("hallo"), 5, 5, 5);
+    composer->sendMessage();
+    const ChatMessage sent = page->messages().first();
+    QVERIFY(page->optimisticIds().contains(sent.id));
+    QTRY_COMPARE(m_sockets->events(QStringLiteral("message:send")).size(), 1);
+    const int rows = int(page->messages().size());
+
+    // An older server that echoes without the local id.
+    ChatMessage echo = serverMessage(QStringLiteral("srv-echo"), 0, ChatRestFixture::aliceId);
+    echo.body = QStringLiteral("hallo");
+    echo.createdAt =
+        UtcTime::fromMicrosecondsSinceEpoch(sent.createdAt.microsecondsSinceEpoch() + laterMs * 1000);
+    push(QStringLiteral("message:new"), messageJson(echo));
+    QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("srv-echo")));
+    QCOMPARE(idsOf(page->messages()).contains(sent.id), !replaces);
+    QCOMPARE(page->messages().size(), replaces ? rows : rows + 1);
+}
+
+void TestChatScreen::anOfflineSendLeavesNoLocalIdInTheCache()
+{
+    connectChat();
+    m_services->chat->disconnectSocket();
+    QString localId;
+    {
+        const std::unique_ptr<ChatScreenState> page = openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->loading(), 20000);
+        page->composer()->userEdited(QStringLiteral("offline"), 7, 7, 7);
+        page->composer()->sendMessage();
+        localId = page->messages().first().id;
+        QVERIFY(page->pendingLocalIds().contains(localId));
+    }
+    // Without an avatar the page asks for the members and then stores what it shows.
+    const std::unique_ptr<ChatScreenState> again =
+        openPage(kalleChat, QStringLiteral("direct"), std::nullopt);
+    QSignalSpy members(again.get(), &ChatScreenState::membersChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(!members.isEmpty(), 20000);
+    QVERIFY(idsOf(again->messages()).contains(localId));
+    QVERIFY(again->pendingLocalIds().contains(localId));
+    const QHash<QString, QStringList> rows = cachedRows();
+    QVERIFY(!rows.isEmpty());
+    QVERIFY(!rows.contains(localId));
 }
 
 void TestChatScreen::anOwnMessageFromAnotherDeviceIsNew()

@@ -1,6 +1,7 @@
 #include "app_radio.h"
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
+#include "fake_audio_player.h"
 #include "qml_test_setup.h"
 #include "reveal_count.h"
 #include "screens/chat/chat_screen.h"
@@ -9,6 +10,7 @@
 #include "utils/chat_dates.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QQuickItem>
@@ -52,6 +54,17 @@ ChatMessage pendingRide()
                                   {QStringLiteral("eventSlug"), QStringLiteral("punk-night")}})
             .toJson(QJsonDocument::Compact));
     return card;
+}
+
+QJsonObject messageJson(const ChatMessage &message)
+{
+    return {{QStringLiteral("id"), message.id},
+            {QStringLiteral("chatId"), message.chatId},
+            {QStringLiteral("senderId"), message.senderId},
+            {QStringLiteral("senderName"), message.senderName},
+            {QStringLiteral("body"), message.body},
+            {QStringLiteral("type"), message.type},
+            {QStringLiteral("createdAt"), message.createdAt.toIsoString()}};
 }
 
 QQuickItem *visibleItem(QQuickView &view, const QString &objectName)
@@ -255,6 +268,68 @@ private slots:
         closeView(view, std::move(page));
     }
 
+    // A bubble is rebuilt on every change of its row and when it scrolls back into view; the
+    // message's player is the conversation's, so playback and its controls survive both.
+    void aPlayingVoiceMessageKeepsItsPlayer()
+    {
+        QList<ChatMessage> messages;
+        for (int n = 0; n < 60; ++n)
+            messages.append(cached(QStringLiteral("old-%1").arg(n), 10 + n));
+        ChatMessage voice = cached(QStringLiteral("voice"), 1000, MessageType::voice);
+        voice.body = QStringLiteral("[0.2,0.8,0.5]");
+        voice.mediaUrl = QStringLiteral("http://127.0.0.1:9/voice.ogg");
+        messages.append(voice);
+        cache(messages);
+        auto page = open();
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, *page));
+        waitLoaded(*page, 2);
+        // The player the shown voice bubble is bound to.
+        const auto shownPlayer = [&view]() -> QObject * {
+            QQuickItem *button = visibleItem(view, QStringLiteral("voicePlay"));
+            return button ? button->parentItem()->property("state").value<QObject *>() : nullptr;
+        };
+        const auto playing = [&shownPlayer] {
+            QObject *player = shownPlayer();
+            return player && player->property("playing").toBool();
+        };
+        QTRY_VERIFY(shownPlayer());
+        clickItem(view, visibleItem(view, QStringLiteral("voicePlay")));
+        QTRY_VERIFY(playing());
+        QCOMPARE(m_audio.made.size(), 1);
+        const QPointer<FakeAudioPlayback> playback = m_audio.made.first();
+
+        push(QStringLiteral("reaction:update"),
+             {{QStringLiteral("messageId"), QStringLiteral("voice")},
+              {QStringLiteral("reactions"), QJsonObject{{QStringLiteral("🍺"), 1}}},
+              {QStringLiteral("changedByUserId"), ChatRestFixture::kalleId},
+              {QStringLiteral("changedToEmoji"), QStringLiteral("🍺")}});
+        QTRY_VERIFY(!page->messages().first().reactions.isEmpty());
+        QTRY_VERIFY(playing());
+
+        push(QStringLiteral("message:new"), messageJson(cached(QStringLiteral("after"), 1001)));
+        QTRY_COMPARE(page->messages().first().id, QStringLiteral("after"));
+        QTRY_VERIFY(playing());
+
+        QQuickItem *list = findItem(view, QStringLiteral("messageList"));
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(!shownPlayer());
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTRY_VERIFY(playing());
+
+        // The shown controls drive the one playback.
+        clickItem(view, visibleItem(view, QStringLiteral("voicePlay")));
+        QTRY_VERIFY(!playing());
+        QCOMPARE(m_audio.made.size(), 1);
+        QCOMPARE(playback->calls, QStringList({QStringLiteral("play"), QStringLiteral("pause")}));
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+
+        // Leaving the page releases the player and with it the sound.
+        closeView(view, std::move(page));
+        QVERIFY(playback.isNull());
+    }
+
 private:
     void cache(const QList<ChatMessage> &messages)
     {
@@ -268,6 +343,7 @@ private:
                                           const QString &chatType = QStringLiteral("direct"))
     {
         ChatScreenState::Dependencies deps = m_services->dependencies();
+        deps.audio = &m_audio;
         deps.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
         deps.bubbles.dayLabel = [](const QDateTime &moment) { return ChatDates().dayLabel(moment); };
         auto page = std::make_unique<ChatScreenState>(
@@ -315,6 +391,7 @@ private:
     std::unique_ptr<ChatScreenFixture> m_services;
     QList<CallPageRequest> m_calls;
     std::unique_ptr<RevealCount> m_reveals;
+    FakeAudioPlayer m_audio;
 };
 
 QTEST_MAIN(TestChatScreenView)
