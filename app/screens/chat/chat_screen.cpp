@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -789,13 +790,20 @@ void ChatScreenState::setMessages(QList<ChatMessage> messages)
 
 void ChatScreenState::replaceAt(qsizetype row, ChatMessage message)
 {
-    m_messages[row] = std::move(message);
+    const QString before = std::exchange(m_messages[row], std::move(message)).id;
+    const ChatMessage &after = m_messages.at(row);
+    if (after.id != before)
+        m_voicePlayers->rename(before, after.id);
+    if (after.deletedState)
+        m_voicePlayers->silence(after.id);
     emit messageChanged(int(row));
 }
 
 void ChatScreenState::removeAt(qsizetype row)
 {
-    m_messages.removeAt(row);
+    const QString id = m_messages.takeAt(row).id;
+    if (indexOfId(id) < 0)
+        m_voicePlayers->silence(id);
     emit messageRemoved(int(row));
 }
 

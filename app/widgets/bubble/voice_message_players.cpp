@@ -17,8 +17,10 @@ VoiceMessagePlayerState *VoiceMessagePlayers::player(const ChatMessage &message,
     const std::optional<QString> url = webMediaUrl(message);
     if (!url)
         return nullptr;
-    if (VoiceMessagePlayerState *known = m_players.value(message.id))
+    if (VoiceMessagePlayerState *known = m_players.value(message.id)) {
+        known->offerLocalPath(message.localPath);
         return known;
+    }
     auto *made = new VoiceMessagePlayerState(
         {.url = *url,
          .localPath = message.localPath,
@@ -27,4 +29,23 @@ VoiceMessagePlayerState *VoiceMessagePlayers::player(const ChatMessage &message,
         m_audio, this);
     m_players.insert(message.id, made);
     return made;
+}
+
+void VoiceMessagePlayers::rename(const QString &from, const QString &to)
+{
+    VoiceMessagePlayerState *moving = m_players.value(from);
+    if (from == to || !moving)
+        return;
+    m_players.remove(from);
+    // The server's id already had a player of its own: that one stays the message's.
+    if (m_players.contains(to))
+        moving->pause();
+    else
+        m_players.insert(to, moving);
+}
+
+void VoiceMessagePlayers::silence(const QString &messageId)
+{
+    if (VoiceMessagePlayerState *player = m_players.value(messageId))
+        player->pause();
 }

@@ -26,6 +26,11 @@ public:
     // The message's player, made on the first ask; none for a message with nothing to play yet
     // (not a voice or audio message, or no address on the web).
     VoiceMessagePlayerState *player(const ChatMessage &message, bool isMe);
+    // The echo of an own send carries the server's id: the local entry's player goes with it.
+    void rename(const QString &from, const QString &to);
+    // A message deleted or no longer shown falls silent. Its player stays until the conversation
+    // goes, as a bubble being let go may still read it.
+    void silence(const QString &messageId);
 
 private:
     QPointer<AudioPlayer> m_audio;
