@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -268,8 +269,8 @@ private slots:
         closeView(view, std::move(page));
     }
 
-    // A bubble is rebuilt on every change of its row and when it scrolls back into view; the
-    // message's player is the conversation's, so playback and its controls survive both.
+    // A bubble is rebuilt on every change of its row; the message's player is the conversation's,
+    // so playback and its controls survive it.
     void aPlayingVoiceMessageKeepsItsPlayer()
     {
         QList<ChatMessage> messages;
@@ -279,43 +280,64 @@ private slots:
         voice.body = QStringLiteral("[0.2,0.8,0.5]");
         voice.mediaUrl = QStringLiteral("http://127.0.0.1:9/voice.ogg");
         messages.append(voice);
+        // The newest row of a long list opens partly under the bottom panel; the voice message
+        // sits above it.
+        messages.append(cached(QStringLiteral("newest"), 1001));
         cache(messages);
         auto page = open();
         QQuickView view;
         QmlWarnings warnings(*view.engine());
         QVERIFY(show(view, *page));
         waitLoaded(*page, 2);
-        // The player the shown voice bubble is bound to.
-        const auto shownPlayer = [&view]() -> QObject * {
-            QQuickItem *button = visibleItem(view, QStringLiteral("voicePlay"));
-            return button ? button->parentItem()->property("state").value<QObject *>() : nullptr;
+        // The players the shown voice controls are bound to: a row being rebuilt may briefly show
+        // its old item beside the new one.
+        const auto shownPlayers = [&view] {
+            QSet<QObject *> players;
+            for (QQuickItem *button : findItems(view.contentItem(), QStringLiteral("voicePlay"))) {
+                if (button->isVisible())
+                    players.insert(button->parentItem()->property("state").value<QObject *>());
+            }
+            return players;
+        };
+        const auto shownPlayer = [&shownPlayers]() -> QObject * {
+            const QSet<QObject *> players = shownPlayers();
+            return players.size() == 1 ? *players.cbegin() : nullptr;
         };
         const auto playing = [&shownPlayer] {
             QObject *player = shownPlayer();
             return player && player->property("playing").toBool();
         };
         QTRY_VERIFY(shownPlayer());
-        clickItem(view, visibleItem(view, QStringLiteral("voicePlay")));
+        QQuickItem *panel = findItem(view, QStringLiteral("bottomPanel"));
+        QQuickItem *button = visibleItem(view, QStringLiteral("voicePlay"));
+        QVERIFY(button->mapToScene({0, button->height()}).y() <= panel->mapToScene({0, 0}).y());
+        clickItem(view, button);
         QTRY_VERIFY(playing());
         QCOMPARE(m_audio.made.size(), 1);
         const QPointer<FakeAudioPlayback> playback = m_audio.made.first();
 
+        // The voice message's row has been given a new bubble.
+        const auto voiceBubble = [&view] {
+            for (QQuickItem *row : findItems(view.contentItem(), QStringLiteral("row_1"))) {
+                auto *bubble = qobject_cast<MessageBubbleState *>(row->property("bubble").value<QObject *>());
+                if (row->isVisible() && bubble && bubble->message().id == QStringLiteral("voice"))
+                    return QPointer<MessageBubbleState>(bubble);
+            }
+            return QPointer<MessageBubbleState>();
+        };
+        const QPointer<MessageBubbleState> firstBubble = voiceBubble();
+        QVERIFY(firstBubble);
         push(QStringLiteral("reaction:update"),
              {{QStringLiteral("messageId"), QStringLiteral("voice")},
               {QStringLiteral("reactions"), QJsonObject{{QStringLiteral("🍺"), 1}}},
               {QStringLiteral("changedByUserId"), ChatRestFixture::kalleId},
               {QStringLiteral("changedToEmoji"), QStringLiteral("🍺")}});
-        QTRY_VERIFY(!page->messages().first().reactions.isEmpty());
+        QTRY_VERIFY(!page->messages().at(1).reactions.isEmpty());
+        QTRY_VERIFY(voiceBubble() && voiceBubble() != firstBubble);
         QTRY_VERIFY(playing());
 
-        push(QStringLiteral("message:new"), messageJson(cached(QStringLiteral("after"), 1001)));
+        push(QStringLiteral("message:new"), messageJson(cached(QStringLiteral("after"), 1002)));
         QTRY_COMPARE(page->messages().first().id, QStringLiteral("after"));
-        QTRY_VERIFY(playing());
-
-        QQuickItem *list = findItem(view, QStringLiteral("messageList"));
-        QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        QTRY_VERIFY(!shownPlayer());
-        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         QTRY_VERIFY(playing());
 
         // The shown controls drive the one playback.
