@@ -142,11 +142,12 @@ private slots:
     // repaints, so its cost is close to nothing.
     void idleCpu()
     {
-        QQuickView view;
-        setUpQml(*view.engine());
+        // Made before the view, so the view goes first.
         auto page = std::make_unique<ChatScreenState>(
             ChatScreenState::Inputs{.chatId = benchChat, .chatType = QStringLiteral("direct")},
             m_services->dependencies());
+        QQuickView view;
+        setUpQml(*view.engine());
         QVERIFY(showView(view, QStringLiteral("screens/chat/ChatScreen.qml"),
                          {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, QSize(600, 720)));
         QTRY_VERIFY(!page->loading() && !page->revealPending());
