@@ -1,14 +1,13 @@
 #include "record_ids.h"
 #include "screens/chat/pinned_card_strip_model.h"
 #include "screens/chat/pinned_cards.h"
+#include "utils/signal_awaiter.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 #include <QTimer>
-
-#include <QCoroSignal>
 
 namespace {
 
@@ -179,7 +178,7 @@ void TestPinnedCards::aCardKeepsItsAnswerWhileAnotherChanges()
     QTimer answered;
     answered.setSingleShot(true);
     PinnedCardStripModel strip({.answer = [&answered](QString, QString) -> QCoro::Task<bool> {
-        co_await qCoro(&answered, &QTimer::timeout);
+        co_await awaitSignal(&answered, &QTimer::timeout);
         co_return true;
     }});
     QAbstractItemModelTester tester(&strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
