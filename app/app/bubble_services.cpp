@@ -47,7 +47,6 @@ MessageBubbleState::Dependencies bubbleDependencies(BubbleServices services)
                 else
                     delete gallery;
             },
-        .audio = services.audio,
         .videos = services.videos,
         .previews = &services.previews,
         .dayLabel = [dates](const QDateTime &moment) { return dates.dayLabel(moment); },

@@ -257,6 +257,7 @@ RouteDefinition chatRoute(const ProgramServices &services)
                      .preferences = services.platform().lookup<Preferences>().service,
                      .router = &router,
                      .cards = cards,
+                     .audio = bubbles.audio,
                      .bubbles = bubbleDependencies(std::move(bubbles)),
                      .openCallPage = services.openCallPage,
                      .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); },

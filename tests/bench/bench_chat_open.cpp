@@ -1,7 +1,8 @@
 // Measures opening a conversation whose cache holds 10,000 messages: from the page's construction
 // until it shows the newest 50 and is no longer loading, and until the window has painted them.
-// Signed out, so the server's part of the load asks nothing. A frame is 16 ms. Run by hand under
-// a display (Xvfb): QT_QPA_PLATFORM=xcb bin/bench_chat_open
+// Signed out, so the server's part of the load asks nothing. A frame is 16 ms. Also the CPU an
+// open conversation costs while nobody touches it. Run by hand under a display (Xvfb):
+// QT_QPA_PLATFORM=xcb bin/bench_chat_open [idleCpu]
 
 #include "app_radio.h"
 #include "chat_rest_fixture.h"
@@ -14,12 +15,24 @@
 #include <QEventLoop>
 #include <QQuickView>
 #include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 
 #include <memory>
 
 namespace {
+
+// User and system CPU of this process so far.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 const QString benchChat = QStringLiteral("chat-kalle");
 constexpr int cachedCount = 10'000;
@@ -123,6 +136,37 @@ private slots:
                                  .arg(QGuiApplication::platformName())
                                  .arg(times.at(runs / 2))
                                  .arg(times.first());
+    }
+
+    // The page shown and loaded, then left alone for 10 s: an idle page neither animates nor
+    // repaints, so its cost is close to nothing.
+    void idleCpu()
+    {
+        // Made before the view, so the view goes first.
+        auto page = std::make_unique<ChatScreenState>(
+            ChatScreenState::Inputs{.chatId = benchChat, .chatType = QStringLiteral("direct")},
+            m_services->dependencies());
+        QQuickView view;
+        setUpQml(*view.engine());
+        QVERIFY(showView(view, QStringLiteral("screens/chat/ChatScreen.qml"),
+                         {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, QSize(600, 720)));
+        QTRY_VERIFY(!page->loading() && !page->revealPending());
+        // Lets the first frames and the images settle before the measured span.
+        QTest::qWait(2000);
+        int frames = 0;
+        connect(&view, &QQuickWindow::frameSwapped, &view, [&frames] { ++frames; });
+        constexpr int spanMs = 10'000;
+        const double before = cpuSeconds();
+        QEventLoop idle;
+        QTimer::singleShot(spanMs, &idle, &QEventLoop::quit);
+        idle.exec();
+        const double used = cpuSeconds() - before;
+        qInfo().noquote() << QStringLiteral(
+                                 "idle open conversation (%1): %2 % of a core over %3 s, %4 frames")
+                                 .arg(QGuiApplication::platformName())
+                                 .arg(100.0 * used / (spanMs / 1000.0), 0, 'f', 2)
+                                 .arg(spanMs / 1000)
+                                 .arg(frames);
     }
 
 private:

@@ -203,6 +203,10 @@ private slots:
         QVERIFY(show(view));
         QQuickItem *row = findItem(view, QStringLiteral("recorderRow"));
         QVERIFY(!row->isVisible());
+        // The hidden row's dot does not blink: a running animation repaints the whole window.
+        QObject *blink = view.rootObject()->findChild<QObject *>(QStringLiteral("recordingBlink"));
+        QVERIFY(blink);
+        QVERIFY(!blink->property("running").toBool());
 
         QCoro::waitFor(attachments.startRecordingTask());
         QTRY_VERIFY(row->isVisible());
@@ -220,12 +224,14 @@ private slots:
             80);
         // The dot blinks.
         QQuickItem *dot = findItem(view, QStringLiteral("recordingDot"));
+        QVERIFY(blink->property("running").toBool());
         QTRY_VERIFY(dot->opacity() < 0.5);
         QTRY_VERIFY(dot->opacity() > 0.9);
         keepShot(view, QStringLiteral("35-recorder-row"));
 
         clickItem(view, findItem(view, QStringLiteral("discardRecording")));
         QTRY_VERIFY(!row->isVisible());
+        QVERIFY(!blink->property("running").toBool());
         QCOMPARE(m_recorder->made.last()->cancels, 1);
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
         closeView(view);

@@ -1,6 +1,7 @@
 #include "app/route_table.h"
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
+#include "fake_audio_player.h"
 #include "fake_sound_effects.h"
 #include "held_database_worker.h"
 #include "manual_timer.h"
@@ -21,6 +22,7 @@
 #include "services/store/offline_queue_service.h"
 #include "socket_double.h"
 #include "test_routes.h"
+#include "widgets/bubble/voice_message_player.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroFuture>
@@ -93,7 +95,12 @@ private slots:
     void aSnapshotStaysAndLaterQueuedTextsJoinIt();
     void theFirstOpenFetchesAPageAndTheNextOpenSyncsSinceTheCursor();
     void anEchoWithLocalIdReplacesTheQueuedEntryInPlace();
+    void anEchoWithoutLocalIdMatchesWithinThreeMinutes_data();
+    void anEchoWithoutLocalIdMatchesWithinThreeMinutes();
+    void anOfflineSendLeavesNoLocalIdInTheCache();
     void anOwnMessageFromAnotherDeviceIsNew();
+    void aVoicePlayerFollowsItsMessage();
+    void aVoicePlayerPlaysTheCopyDownloadedBeforeItsFirstPlay();
     void aNewMessagePlaysItsSound_data();
     void aNewMessagePlaysItsSound();
     void typingExpiresAfterFiveSecondsAndRestarts();
@@ -157,6 +164,7 @@ private:
     QPointer<Router> m_router;
     std::unique_ptr<CardActionService> m_cardActions;
     QList<CallPageRequest> m_calls;
+    FakeAudioPlayer m_audio;
 };
 
 void TestChatScreen::initTestCase()
@@ -172,6 +180,7 @@ void TestChatScreen::init()
     m_returnTo.reset();
     m_cardActions = std::make_unique<CardActionService>(*m_fx.appServer);
     m_calls.clear();
+    m_audio.made.clear();
     m_services = std::make_unique<ChatScreenFixture>(m_fx);
     m_services->now = timeAt(10'000);
     m_prefetch = std::make_unique<ChatPrefetchService>(
@@ -202,6 +211,7 @@ std::unique_ptr<ChatScreenState> TestChatScreen::openPage(const QString &chatId,
     deps.sounds = m_sounds.get();
     deps.router = m_router;
     deps.cards = m_cardActions.get();
+    deps.audio = &m_audio;
     deps.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
     auto page = std::make_unique<ChatScreenState>(ChatScreenState::Inputs{.chatId = chatId,
                                                                           .title = title,
@@ -391,6 +401,144 @@ void TestChatScreen::anEchoWithLocalIdReplacesTheQueuedEntryInPlace()
     QVERIFY(!idsOf(page->messages()).contains(QStringLiteral("local-1")));
     QCOMPARE(inserted.size(), 0);
     QCOMPARE(m_sockets->events(QStringLiteral("message:read")).size(), reads);
+}
+
+void TestChatScreen::anEchoWithoutLocalIdMatchesWithinThreeMinutes_data()
+{
+    QTest::addColumn<qint64>("laterMs");
+    QTest::addColumn<bool>("replaces");
+    // Whole seconds count: 180.9 s is still 180.
+    QTest::newRow("180.9 s later: the same send") << qint64(180'900) << true;
+    QTest::newRow("181 s later: another message") << qint64(181'000) << false;
+}
+
+void TestChatScreen::anEchoWithoutLocalIdMatchesWithinThreeMinutes()
+{
+    QFETCH(qint64, laterMs);
+    QFETCH(bool, replaces);
+    connectChat();
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page);
+    ChatComposerState *composer = page->composer();
+    composer->userEdited(QStringLiteral("hallo"), 5, 5, 5);
+    composer->sendMessage();
+    const ChatMessage sent = page->messages().first();
+    QVERIFY(page->optimisticIds().contains(sent.id));
+    QTRY_COMPARE(m_sockets->events(QStringLiteral("message:send")).size(), 1);
+    const int rows = int(page->messages().size());
+
+    // An older server that echoes without the local id.
+    ChatMessage echo = serverMessage(QStringLiteral("srv-echo"), 0, ChatRestFixture::aliceId);
+    echo.body = QStringLiteral("hallo");
+    echo.createdAt =
+        UtcTime::fromMicrosecondsSinceEpoch(sent.createdAt.microsecondsSinceEpoch() + laterMs * 1000);
+    push(QStringLiteral("message:new"), messageJson(echo));
+    QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("srv-echo")));
+    QCOMPARE(idsOf(page->messages()).contains(sent.id), !replaces);
+    QCOMPARE(page->messages().size(), replaces ? rows : rows + 1);
+}
+
+void TestChatScreen::anOfflineSendLeavesNoLocalIdInTheCache()
+{
+    connectChat();
+    m_services->chat->disconnectSocket();
+    QString localId;
+    {
+        const std::unique_ptr<ChatScreenState> page = openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->loading(), 20000);
+        page->composer()->userEdited(QStringLiteral("offline"), 7, 7, 7);
+        page->composer()->sendMessage();
+        localId = page->messages().first().id;
+        QVERIFY(page->pendingLocalIds().contains(localId));
+    }
+    // Without an avatar the page asks for the members and then stores what it shows.
+    const std::unique_ptr<ChatScreenState> again =
+        openPage(kalleChat, QStringLiteral("direct"), std::nullopt);
+    QSignalSpy members(again.get(), &ChatScreenState::membersChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(!members.isEmpty(), 20000);
+    QVERIFY(idsOf(again->messages()).contains(localId));
+    QVERIFY(again->pendingLocalIds().contains(localId));
+    const QHash<QString, QStringList> rows = cachedRows();
+    QVERIFY(!rows.isEmpty());
+    QVERIFY(!rows.contains(localId));
+}
+
+// A voice message's player belongs to the conversation, not to the bubble that shows it: the echo
+// of an own voice message carries the server's id and the bubble it gets drives the same playback;
+// deleting the message stops the sound.
+void TestChatScreen::aVoicePlayerFollowsItsMessage()
+{
+    connectChat();
+    std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page);
+    ChatMessage sent = page->newOwnMessage(MessageType::voice, QStringLiteral("[0.2,0.9]"));
+    sent.mediaUrl = m_fx.server.baseUrl() + QStringLiteral("/media/files/voice.m4a");
+    page->showOptimistic(sent);
+    // The newest row is the voice message; without a QML engine the caller owns each bubble.
+    const auto newestPlayer = [&page] {
+        const std::unique_ptr<MessageBubbleState> bubble(page->makeBubble(0));
+        return bubble ? QPointer<VoiceMessagePlayerState>(bubble->voicePlayer()) : nullptr;
+    };
+    const QPointer<VoiceMessagePlayerState> player = newestPlayer();
+    QVERIFY(player);
+    QCoro::waitFor(player->toggleAsync());
+    QVERIFY(player->playing());
+    QCOMPARE(m_audio.made.size(), 1);
+    const QPointer<FakeAudioPlayback> playback = m_audio.made.first();
+
+    ChatMessage echo = serverMessage(QStringLiteral("srv-voice"), 0, ChatRestFixture::aliceId);
+    echo.type = MessageType::voice;
+    echo.body = sent.body;
+    echo.mediaUrl = sent.mediaUrl;
+    echo.localId = sent.id;
+    push(QStringLiteral("message:new"), messageJson(echo));
+    QTRY_COMPARE(page->messages().first().id, QStringLiteral("srv-voice"));
+    QCOMPARE(newestPlayer(), player);
+    QVERIFY(player->playing());
+    // Its button pauses the one playback; a second tap plays it on, no second copy starts.
+    QCoro::waitFor(newestPlayer()->toggleAsync());
+    QCoro::waitFor(newestPlayer()->toggleAsync());
+    QVERIFY(player->playing());
+    QCOMPARE(m_audio.made.size(), 1);
+
+    push(QStringLiteral("message:deleted"),
+         QJsonObject{{QStringLiteral("messageId"), QStringLiteral("srv-voice")}});
+    QTRY_VERIFY(page->messages().first().deletedState.has_value());
+    QVERIFY(!newestPlayer());
+    QVERIFY(!player->playing());
+    QCOMPARE(playback->calls, (QStringList{QStringLiteral("play"), QStringLiteral("pause"),
+                                           QStringLiteral("play"), QStringLiteral("pause")}));
+
+    // Leaving the conversation releases its players and their playbacks.
+    page.reset();
+    QVERIFY(!player);
+    QVERIFY(!playback);
+}
+
+void TestChatScreen::aVoicePlayerPlaysTheCopyDownloadedBeforeItsFirstPlay()
+{
+    const QString web = m_fx.server.baseUrl() + QStringLiteral("/media/files/voice.m4a");
+    ChatMessage voice = serverMessage(QStringLiteral("voice"), 899'999);
+    voice.type = MessageType::voice;
+    voice.body = QStringLiteral("[0.5]");
+    voice.mediaUrl = web;
+    cacheMessages({voice});
+    QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
+    const std::unique_ptr<ChatScreenState> page = openPage();
+    waitLoaded(*page, 2);
+    const std::unique_ptr<MessageBubbleState> shownBefore(page->makeBubble(0));
+    QVERIFY(shownBefore && shownBefore->voicePlayer());
+
+    // The download of the message finishes: the row is rebuilt with the local copy.
+    ChatMessage downloaded = page->messages().first();
+    const QString copy = m_services->folder.filePath(QStringLiteral("voice.m4a"));
+    downloaded.localPath = copy;
+    page->replaceShown(downloaded);
+    const std::unique_ptr<MessageBubbleState> shownAfter(page->makeBubble(0));
+    QCOMPARE(shownAfter->voicePlayer(), shownBefore->voicePlayer());
+    QCoro::waitFor(shownAfter->voicePlayer()->toggleAsync());
+    QCOMPARE(m_audio.made.size(), 1);
+    QCOMPARE(m_audio.made.first()->loads, QList<QUrl>{QUrl::fromLocalFile(copy)});
 }
 
 void TestChatScreen::anOwnMessageFromAnotherDeviceIsNew()

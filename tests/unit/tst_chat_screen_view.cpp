@@ -1,6 +1,7 @@
 #include "app_radio.h"
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
+#include "fake_audio_player.h"
 #include "qml_test_setup.h"
 #include "reveal_count.h"
 #include "screens/chat/chat_screen.h"
@@ -9,10 +10,12 @@
 #include "utils/chat_dates.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -52,6 +55,17 @@ ChatMessage pendingRide()
                                   {QStringLiteral("eventSlug"), QStringLiteral("punk-night")}})
             .toJson(QJsonDocument::Compact));
     return card;
+}
+
+QJsonObject messageJson(const ChatMessage &message)
+{
+    return {{QStringLiteral("id"), message.id},
+            {QStringLiteral("chatId"), message.chatId},
+            {QStringLiteral("senderId"), message.senderId},
+            {QStringLiteral("senderName"), message.senderName},
+            {QStringLiteral("body"), message.body},
+            {QStringLiteral("type"), message.type},
+            {QStringLiteral("createdAt"), message.createdAt.toIsoString()}};
 }
 
 QQuickItem *visibleItem(QQuickView &view, const QString &objectName)
@@ -255,6 +269,89 @@ private slots:
         closeView(view, std::move(page));
     }
 
+    // A bubble is rebuilt on every change of its row; the message's player is the conversation's,
+    // so playback and its controls survive it.
+    void aPlayingVoiceMessageKeepsItsPlayer()
+    {
+        QList<ChatMessage> messages;
+        for (int n = 0; n < 60; ++n)
+            messages.append(cached(QStringLiteral("old-%1").arg(n), 10 + n));
+        ChatMessage voice = cached(QStringLiteral("voice"), 1000, MessageType::voice);
+        voice.body = QStringLiteral("[0.2,0.8,0.5]");
+        voice.mediaUrl = QStringLiteral("http://127.0.0.1:9/voice.ogg");
+        messages.append(voice);
+        // The newest row of a long list opens partly under the bottom panel; the voice message
+        // sits above it.
+        messages.append(cached(QStringLiteral("newest"), 1001));
+        cache(messages);
+        auto page = open();
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, *page));
+        waitLoaded(*page, 2);
+        // The players the shown voice controls are bound to: a row being rebuilt may briefly show
+        // its old item beside the new one.
+        const auto shownPlayers = [&view] {
+            QSet<QObject *> players;
+            for (QQuickItem *button : findItems(view.contentItem(), QStringLiteral("voicePlay"))) {
+                if (button->isVisible())
+                    players.insert(button->parentItem()->property("state").value<QObject *>());
+            }
+            return players;
+        };
+        const auto shownPlayer = [&shownPlayers]() -> QObject * {
+            const QSet<QObject *> players = shownPlayers();
+            return players.size() == 1 ? *players.cbegin() : nullptr;
+        };
+        const auto playing = [&shownPlayer] {
+            QObject *player = shownPlayer();
+            return player && player->property("playing").toBool();
+        };
+        QTRY_VERIFY(shownPlayer());
+        QQuickItem *panel = findItem(view, QStringLiteral("bottomPanel"));
+        QQuickItem *button = visibleItem(view, QStringLiteral("voicePlay"));
+        QVERIFY(button->mapToScene({0, button->height()}).y() <= panel->mapToScene({0, 0}).y());
+        clickItem(view, button);
+        QTRY_VERIFY(playing());
+        QCOMPARE(m_audio.made.size(), 1);
+        const QPointer<FakeAudioPlayback> playback = m_audio.made.first();
+
+        // The voice message's row has been given a new bubble.
+        const auto voiceBubble = [&view] {
+            for (QQuickItem *row : findItems(view.contentItem(), QStringLiteral("row_1"))) {
+                auto *bubble = qobject_cast<MessageBubbleState *>(row->property("bubble").value<QObject *>());
+                if (row->isVisible() && bubble && bubble->message().id == QStringLiteral("voice"))
+                    return QPointer<MessageBubbleState>(bubble);
+            }
+            return QPointer<MessageBubbleState>();
+        };
+        const QPointer<MessageBubbleState> firstBubble = voiceBubble();
+        QVERIFY(firstBubble);
+        push(QStringLiteral("reaction:update"),
+             {{QStringLiteral("messageId"), QStringLiteral("voice")},
+              {QStringLiteral("reactions"), QJsonObject{{QStringLiteral("🍺"), 1}}},
+              {QStringLiteral("changedByUserId"), ChatRestFixture::kalleId},
+              {QStringLiteral("changedToEmoji"), QStringLiteral("🍺")}});
+        QTRY_VERIFY(!page->messages().at(1).reactions.isEmpty());
+        QTRY_VERIFY(voiceBubble() && voiceBubble() != firstBubble);
+        QTRY_VERIFY(playing());
+
+        push(QStringLiteral("message:new"), messageJson(cached(QStringLiteral("after"), 1002)));
+        QTRY_COMPARE(page->messages().first().id, QStringLiteral("after"));
+        QTRY_VERIFY(playing());
+
+        // The shown controls drive the one playback.
+        clickItem(view, visibleItem(view, QStringLiteral("voicePlay")));
+        QTRY_VERIFY(!playing());
+        QCOMPARE(m_audio.made.size(), 1);
+        QCOMPARE(playback->calls, QStringList({QStringLiteral("play"), QStringLiteral("pause")}));
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+
+        // Leaving the page releases the player and with it the sound.
+        closeView(view, std::move(page));
+        QVERIFY(playback.isNull());
+    }
+
 private:
     void cache(const QList<ChatMessage> &messages)
     {
@@ -268,6 +365,7 @@ private:
                                           const QString &chatType = QStringLiteral("direct"))
     {
         ChatScreenState::Dependencies deps = m_services->dependencies();
+        deps.audio = &m_audio;
         deps.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
         deps.bubbles.dayLabel = [](const QDateTime &moment) { return ChatDates().dayLabel(moment); };
         auto page = std::make_unique<ChatScreenState>(
@@ -315,6 +413,7 @@ private:
     std::unique_ptr<ChatScreenFixture> m_services;
     QList<CallPageRequest> m_calls;
     std::unique_ptr<RevealCount> m_reveals;
+    FakeAudioPlayer m_audio;
 };
 
 QTEST_MAIN(TestChatScreenView)

@@ -222,6 +222,32 @@ private slots:
         QCOMPARE(swipe.offset(), 0.0);
     }
 
+    void senderTap_data()
+    {
+        QTest::addColumn<bool>("tappable");
+        QTest::addColumn<QString>("deletedState");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("group") << true << QString() << true;
+        QTest::newRow("direct") << false << QString() << false;
+        QTest::newRow("deleted by its sender") << true << QStringLiteral("user_deleted") << false;
+        QTest::newRow("removed by moderation") << true << QStringLiteral("moderation_removed") << false;
+    }
+
+    void senderTap()
+    {
+        QFETCH(bool, tappable);
+        QFETCH(QString, deletedState);
+        QFETCH(bool, opens);
+        ChatMessage tapped = message(QStringLiteral("text"), QStringLiteral("hallo"));
+        if (!deletedState.isEmpty())
+            tapped.deletedState = deletedState;
+        MessageBubbleState bubble({.message = tapped, .senderTappable = tappable}, {});
+        QSignalSpy taps(&bubble, &MessageBubbleState::senderTapped);
+        bubble.tapSender();
+        QCOMPARE(taps.size(), opens ? 1 : 0);
+        QCOMPARE(bubble.senderTappable(), opens);
+    }
+
     void metaTexts()
     {
         ChatMessage gone = message(QStringLiteral("text"), QStringLiteral("alt"));

@@ -2,7 +2,6 @@
 #include "api/app_server.h"
 #include "app/app_context.h"
 #include "app_radio.h"
-#include "fake_audio_player.h"
 #include "fake_audio_streams.h"
 #include "fake_video_player.h"
 #include "memory_preferences.h"
@@ -384,8 +383,7 @@ private:
     {
         return std::make_unique<MessageBubbleState>(
             std::move(inputs),
-            MessageBubbleState::Dependencies{.audio = &m_audio,
-                                             .previews = &MessagePreviews::instance(),
+            MessageBubbleState::Dependencies{.previews = &MessagePreviews::instance(),
                                              .chatServerHost = QStringLiteral("chat.example")});
     }
 
@@ -405,7 +403,6 @@ private:
     std::unique_ptr<ApiClient> m_api;
     MemoryPreferences m_preferences;
     RadioAudioHandler m_radioHandler{std::make_unique<FakeAudioStreamPlayer>(QStringLiteral("ua"))};
-    FakeAudioPlayer m_audio;
 };
 
 QTEST_MAIN(TestMessageBubbleView)

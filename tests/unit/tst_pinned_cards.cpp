@@ -1,11 +1,13 @@
 #include "record_ids.h"
 #include "screens/chat/pinned_card_strip_model.h"
 #include "screens/chat/pinned_cards.h"
+#include "utils/signal_awaiter.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -39,6 +41,7 @@ private slots:
     void keys();
     void whoMayAnswer_data();
     void whoMayAnswer();
+    void aCardKeepsItsAnswerWhileAnotherChanges();
     void aTapOpensTheCardsEvent_data();
     void aTapOpensTheCardsEvent();
 };
@@ -168,6 +171,42 @@ void TestPinnedCards::whoMayAnswer()
     state->pressPrimary();
     state->pressSecondary();
     QCOMPARE(values, answers);
+}
+
+void TestPinnedCards::aCardKeepsItsAnswerWhileAnotherChanges()
+{
+    QTimer answered;
+    answered.setSingleShot(true);
+    PinnedCardStripModel strip({.answer = [&answered](QString, QString) -> QCoro::Task<bool> {
+        co_await awaitSignal(&answered, &QTimer::timeout);
+        co_return true;
+    }});
+    QAbstractItemModelTester tester(&strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto waiting = [](const QString &id, const QString &requestId) {
+        return card(id, MessageType::rideRequestCard,
+                    {{"requestId", requestId}, {"status", "pending"}, {"targetUserId", "me"}});
+    };
+    const auto stateOf = [&strip](const QString &messageId) -> RequestCardState * {
+        for (int row = 0; row < strip.rowCount(); ++row) {
+            const QModelIndex index = strip.index(row);
+            if (index.data(PinnedCardStripModel::MessageIdRole).toString() == messageId)
+                return index.data(PinnedCardStripModel::CardRole).value<RequestCardState *>();
+        }
+        return nullptr;
+    };
+    strip.setCards(PinnedCards::select({waiting("c1", "q1"), waiting("c2", "q2")}), QStringLiteral("me"));
+    RequestCardState *answering = stateOf(QStringLiteral("c1"));
+    QVERIFY(answering);
+    answering->pressPrimary();
+    QVERIFY(answering->busy());
+
+    // The other card is answered elsewhere and leaves the strip; the first keeps its running answer.
+    strip.setCards(PinnedCards::select({waiting("c1", "q1")}), QStringLiteral("me"));
+    QCOMPARE(strip.rowCount(), 1);
+    QCOMPARE(stateOf(QStringLiteral("c1")), answering);
+    QVERIFY(answering->busy());
+    answered.start(0);
+    QTRY_VERIFY(!answering->busy());
 }
 
 void TestPinnedCards::aTapOpensTheCardsEvent_data()

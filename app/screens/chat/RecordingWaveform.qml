@@ -28,8 +28,11 @@ Rectangle {
             radius: 5
             color: AppTheme.primary
 
-            // Fades out and in, 600 ms each way, for as long as the row is shown.
+            // Fades out and in, 600 ms each way, only while the row is shown: the row stays in
+            // the page when no recording runs, and a running animation repaints the window.
             SequentialAnimation on opacity {
+                objectName: "recordingBlink"
+                running: waveform.visible
                 loops: Animation.Infinite
 
                 NumberAnimation {

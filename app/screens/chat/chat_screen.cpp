@@ -10,6 +10,7 @@
 #include "models/voice_participants_event.h"
 #include "navigation/app_locations.h"
 #include "navigation/router.h"
+#include "platform/audio_player.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "screens/chat/chat_screen_rows.h"
@@ -21,6 +22,7 @@
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "utils/one_shot_timer.h"
+#include "widgets/bubble/voice_message_players.h"
 
 #include <QDebug>
 #include <QJSEngine>
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -67,6 +70,7 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, QObject *pare
     if (m_deps.clock)
         dayClock = [clock = m_deps.clock] { return clock().toLocalTime(); };
     m_rows = new ChatScreenRowModel(ChatDates(std::move(dayClock)), this);
+    m_voicePlayers = new VoiceMessagePlayers(m_deps.audio, this);
     m_pinnedCards = new PinnedCardStripModel(
         {.answer = [this](QString messageId,
                           QString value) { return pinnedCardAction(std::move(messageId), std::move(value)); },
@@ -700,9 +704,10 @@ MessageBubbleState *ChatScreenState::makeBubble(int row)
     if (shown.kind != ChatScreenRow::Kind::Bubble)
         return nullptr;
     const QString myUserId = m_myUserId.value_or(QString());
+    const bool isMe = !myUserId.isEmpty() && shown.message.senderId == myUserId;
     auto *bubble = new MessageBubbleState(
         {.message = shown.message,
-         .isMe = !myUserId.isEmpty() && shown.message.senderId == myUserId,
+         .isMe = isMe,
          .myUserId = myUserId,
          .chatTitle = headerTitle(),
          .chatType = m_chatType,
@@ -716,7 +721,8 @@ MessageBubbleState *ChatScreenState::makeBubble(int row)
          .imageGroup = shown.imageGroup,
          .galleryItems = m_galleryItems,
          .galleryIndex = shown.galleryIndex,
-         .loadMoreGallery = [page = QPointer<ChatScreenState>(this)] { return loadMoreGalleryItems(page); }},
+         .loadMoreGallery = [page = QPointer<ChatScreenState>(this)] { return loadMoreGalleryItems(page); },
+         .voicePlayer = m_voicePlayers->player(shown.message, isMe)},
         m_deps.bubbles);
     // Items of a row the list let go still read it until the event loop deletes them, level by
     // level; only the engine knows when the last one went.
@@ -784,13 +790,20 @@ void ChatScreenState::setMessages(QList<ChatMessage> messages)
 
 void ChatScreenState::replaceAt(qsizetype row, ChatMessage message)
 {
-    m_messages[row] = std::move(message);
+    const QString before = std::exchange(m_messages[row], std::move(message)).id;
+    const ChatMessage &after = m_messages.at(row);
+    if (after.id != before)
+        m_voicePlayers->rename(before, after.id);
+    if (after.deletedState)
+        m_voicePlayers->silence(after.id);
     emit messageChanged(int(row));
 }
 
 void ChatScreenState::removeAt(qsizetype row)
 {
-    m_messages.removeAt(row);
+    const QString id = m_messages.takeAt(row).id;
+    if (indexOfId(id) < 0)
+        m_voicePlayers->silence(id);
     emit messageRemoved(int(row));
 }
 

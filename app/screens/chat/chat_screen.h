@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 
+class AudioPlayer;
 class CardActionService;
 class ChatPrefetchService;
 class ChatService;
@@ -42,6 +43,7 @@ class OneShotTimer;
 class Preferences;
 class Router;
 class SnackBarHost;
+class VoiceMessagePlayers;
 struct MessageDeletedEvent;
 struct MessageEditedEvent;
 struct ReactionEvent;
@@ -112,6 +114,8 @@ public:
         QPointer<Router> router;
         // The pinned cards' answers; none: they answer nothing.
         const CardActionService *cards = nullptr;
+        // The sound of the voice messages; none: nothing plays.
+        QPointer<AudioPlayer> audio;
         // What the bubbles reach: links, cards, galleries, players, failures.
         MessageBubbleState::Dependencies bubbles = {};
         // The call page of this chat; none: the call buttons do nothing.
@@ -323,6 +327,8 @@ private:
     QList<MediaItem> m_galleryItems;
     ChatScreenRowModel *m_rows = nullptr;
     PinnedCardStripModel *m_pinnedCards = nullptr;
+    // One per voice message, for as long as the page lives: leaving the page stops them all.
+    VoiceMessagePlayers *m_voicePlayers = nullptr;
     ChatAttachmentsState *m_attachments = nullptr;
     ChatComposerState *m_composer = nullptr;
     ChatMessageActionsState *m_actions = nullptr;

@@ -39,12 +39,20 @@ void PinnedCardStripModel::setCards(QList<ChatMessage> cards, const QString &myU
 {
     if (cards == m_cards && myUserId == m_myUserId)
         return;
+    const bool sameUser = myUserId == m_myUserId;
     beginResetModel();
-    const QList<RequestCardState *> leaving = std::exchange(m_states, {});
-    m_cards = std::move(cards);
+    QList<RequestCardState *> leaving = std::exchange(m_states, {});
+    const QList<ChatMessage> before = std::exchange(m_cards, std::move(cards));
     m_myUserId = myUserId;
-    for (const ChatMessage &message : std::as_const(m_cards))
+    for (const ChatMessage &message : std::as_const(m_cards)) {
+        // An unchanged card keeps its state: an answer running on it keeps its buttons hidden.
+        const qsizetype kept = sameUser ? before.indexOf(message) : -1;
+        if (kept >= 0 && leaving.at(kept)) {
+            m_states.append(std::exchange(leaving[kept], nullptr));
+            continue;
+        }
         m_states.append(makeCardState(message));
+    }
     endResetModel();
     // The views let go first.
     for (RequestCardState *state : leaving) {

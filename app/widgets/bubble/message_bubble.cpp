@@ -3,7 +3,6 @@
 #include "models/chat_message_preview.h"
 #include "models/message_kinds.h"
 #include "navigation/app_locations.h"
-#include "platform/audio_player.h"
 #include "platform/url_opener.h"
 #include "platform/video_player.h"
 #include "services/events/card_action_service.h"
@@ -55,15 +54,8 @@ MessageBubbleState::MessageBubbleState(Inputs inputs, Dependencies dependencies,
     if ((m_kind == BubbleContent::Kind::Image || m_kind == BubbleContent::Kind::ImageGrid) &&
         !caption.isEmpty())
         m_body = renderMessageBody(caption, isMe());
-    if (m_kind == BubbleContent::Kind::Voice && webMediaUrl(message())) {
-        const QString body = message().body;
-        m_voicePlayer =
-            new VoiceMessagePlayerState({.url = *webMediaUrl(message()),
-                                         .localPath = message().localPath,
-                                         .isMe = isMe(),
-                                         .waveformJson = body.isEmpty() ? std::nullopt : std::optional(body)},
-                                        m_deps.audio, this);
-    }
+    if (m_kind == BubbleContent::Kind::Voice)
+        m_voicePlayer = m_inputs.voicePlayer;
 }
 
 MessageBubbleState::~MessageBubbleState() = default;
@@ -296,6 +288,6 @@ void MessageBubbleState::longPress(double x, double y)
 
 void MessageBubbleState::tapSender()
 {
-    if (m_inputs.senderTappable)
+    if (senderTappable())
         emit senderTapped();
 }

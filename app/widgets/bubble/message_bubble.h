@@ -19,7 +19,6 @@
 
 #include <functional>
 
-class AudioPlayer;
 class CardActionService;
 class MessagePreviews;
 class UrlOpener;
@@ -112,6 +111,9 @@ public:
         QList<MediaItem> galleryItems;
         int galleryIndex = -1;
         MediaGalleryState::LoadMore loadMoreGallery;
+        // The conversation's player of this voice or audio message: it outlives the bubble, so a
+        // rebuilt bubble shows the same playback; none, the message shows no player.
+        QPointer<VoiceMessagePlayerState> voicePlayer;
     };
 
     struct Dependencies
@@ -124,7 +126,6 @@ public:
         // Opens an in-app location ("/events/x") on the router's stack.
         std::function<void(const QString &)> openLocation;
         GalleryOpener openGallery;
-        QPointer<AudioPlayer> audio;
         QPointer<VideoPlayer> videos;
         MessagePreviews *previews = nullptr;
         // "Today" for the day label.
@@ -148,7 +149,8 @@ public:
     bool showSenderName() const { return !m_inputs.isMe && !m_inputs.groupedWithOlder; }
     QString senderName() const { return message().senderName; }
     QString senderAvatarUrl() const { return message().senderAvatarUrl.value_or(QString()); }
-    bool senderTappable() const { return m_inputs.senderTappable; }
+    // A deleted message no longer stands for its sender.
+    bool senderTappable() const { return m_inputs.senderTappable && !deleted(); }
     double maxWidthFraction() const;
     bool bareMedia() const;
     bool deleted() const { return message().deletedState.has_value(); }
@@ -215,5 +217,5 @@ private:
     std::optional<BubbleCard> m_card;
     RequestCardState *m_cardState = nullptr;
     RenderedBody m_body;
-    VoiceMessagePlayerState *m_voicePlayer = nullptr;
+    QPointer<VoiceMessagePlayerState> m_voicePlayer;
 };

@@ -42,6 +42,18 @@ void VoiceMessagePlayerState::seekToFraction(double fraction)
     seekToFractionAsync(fraction);
 }
 
+void VoiceMessagePlayerState::pause()
+{
+    if (m_player && m_playing)
+        m_player->pause();
+}
+
+void VoiceMessagePlayerState::offerLocalPath(const std::optional<QString> &localPath)
+{
+    if (!m_initialized && !m_loading && localPath && !localPath->isEmpty())
+        m_inputs.localPath = localPath;
+}
+
 QCoro::Task<> VoiceMessagePlayerState::toggleAsync()
 {
     QPointer<VoiceMessagePlayerState> self(this);

@@ -13,13 +13,14 @@
 class AudioPlayer;
 class AudioPlayback;
 
-// The player of one voice or audio message in its bubble. Nothing loads until the first play or
-// seek; then one player is made for the bubble's whole life.
+// The player of one voice or audio message, kept by the conversation for whichever bubble shows
+// the message. Nothing loads until the first play or seek; then one player is made for its whole
+// life.
 class VoiceMessagePlayerState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made by the message bubble")
+    QML_UNCREATABLE("Made by the conversation")
     Q_PROPERTY(bool isMe READ isMe CONSTANT)
     // The levels from the body; empty means the view shows a slider.
     Q_PROPERTY(QList<double> levels READ levels CONSTANT)
@@ -56,6 +57,12 @@ public:
     Q_INVOKABLE void toggle();
     // A tap or drag on the waveform, or the slider: `fraction` of the duration.
     Q_INVOKABLE void seekToFraction(double fraction);
+
+    // Stops the sound where it is.
+    void pause();
+    // A local copy that appeared later (a finished download) is played from when the player is
+    // not prepared yet; once prepared, the source stays.
+    void offerLocalPath(const std::optional<QString> &localPath);
 
     // Both await the one preparation.
     QCoro::Task<> toggleAsync();
