@@ -10,7 +10,11 @@
 
 namespace {
 
-// Aborts every reply whose announced or received size passes the picture limit.
+// Aborts every reply whose announced or received size passes the picture limit. The engine reads a
+// reply only once it has finished, so its read buffer holds one byte more than the limit: without a
+// bound the network thread queues the body faster than the abort follows (800 MiB on a loaded
+// machine). A full buffer stops the download, and its last bytes may come without a progress signal
+// (they are throttled), so each arrival also checks what is held.
 class CappedNetworkAccessManager : public QNetworkAccessManager
 {
 public:
@@ -21,6 +25,7 @@ protected:
                                  QIODevice *outgoingData) override
     {
         QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
+        reply->setReadBufferSize(DownloadLimits::pictureBytes + 1);
         const auto cut = [reply] {
             qDebug().noquote() << "[NetworkImageCache] picture larger than the limit:" << reply->url().host();
             reply->abort();
@@ -32,6 +37,10 @@ protected:
         });
         connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cut](qint64 received, qint64) {
             if (received > DownloadLimits::pictureBytes && reply->isRunning())
+                cut();
+        });
+        connect(reply, &QNetworkReply::readyRead, reply, [reply, cut] {
+            if (reply->bytesAvailable() > DownloadLimits::pictureBytes && reply->isRunning())
                 cut();
         });
         return reply;
