@@ -11,10 +11,13 @@
 namespace {
 
 // Aborts every reply whose announced or received size passes the picture limit. The engine reads a
-// reply only once it has finished, so its read buffer holds one byte more than the limit: without a
-// bound the network thread queues the body faster than the abort follows (800 MiB on a loaded
-// machine). A full buffer stops the download, and its last bytes may come without a progress signal
-// (they are throttled), so each arrival also checks what is held.
+// reply only once it has finished, so without a bound the network thread queues the body into it
+// faster than an abort follows (800 MiB on a loaded machine). The reply's read buffer stops the
+// download a little past the limit; the margin lets the last blocks before a full buffer carry it
+// past the limit, as Qt may hold back a block that does not fit. Progress signals are throttled,
+// so each arrival also checks what is held.
+constexpr qint64 readBufferMargin = 8 * 1024 * 1024;
+
 class CappedNetworkAccessManager : public QNetworkAccessManager
 {
 public:
@@ -25,7 +28,7 @@ protected:
                                  QIODevice *outgoingData) override
     {
         QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
-        reply->setReadBufferSize(DownloadLimits::pictureBytes + 1);
+        reply->setReadBufferSize(DownloadLimits::pictureBytes + readBufferMargin);
         const auto cut = [reply] {
             qDebug().noquote() << "[NetworkImageCache] picture larger than the limit:" << reply->url().host();
             reply->abort();
