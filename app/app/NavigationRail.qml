@@ -35,7 +35,7 @@ Rectangle {
         }
         // A delayed tip must not open once the button has left its window (sign-out).
         PlainToolTip {
-            visible: buttonMouse.containsMouse && Window.window !== null
+            visible: buttonMouse.containsMouse && buttonMouse.Window.window !== null
             delay: 500
             text: railButton.tooltip
         }

@@ -33,7 +33,7 @@ Rectangle {
 
     // A delayed tip must not open once the button has left its window (sign-out).
     PlainToolTip {
-        visible: button.hovered && Window.window !== null
+        visible: button.hovered && button.Window.window !== null
         delay: 500
         text: button.tooltip
     }

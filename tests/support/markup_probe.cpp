@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -37,18 +38,27 @@ QString MarkupProbe::text(const QString &name) const
 
 QString MarkupProbe::check(QQuickWindow &window, const QString &text)
 {
+    // A page may hold its texts hidden until it has loaded (a busy indicator meanwhile), so the
+    // wait is for every item with the text to be visible.
     QList<QQuickItem *> shown;
-    const bool found = QTest::qWaitFor([&] {
+    const auto hidden = [&] {
+        return std::find_if(shown.cbegin(), shown.cend(),
+                            [](QQuickItem *item) { return !item->isVisible(); });
+    };
+    const bool allShown = QTest::qWaitFor([&] {
         shown.clear();
         collectTexts(window.contentItem(), text, shown);
-        return !shown.isEmpty();
+        return !shown.isEmpty() && hidden() == shown.cend();
     });
-    if (!found)
-        return QStringLiteral("no text item shows %1").arg(text);
+    if (!allShown) {
+        if (shown.isEmpty())
+            return QStringLiteral("no text item shows %1").arg(text);
+        return QStringLiteral("%1 hides the text").arg((*hidden())->objectName());
+    }
     for (QQuickItem *item : std::as_const(shown)) {
         // Text.PlainText is 0.
-        if (item->property("textFormat").toInt() != 0 || !item->isVisible())
-            return QStringLiteral("%1 shows the text as markup or hidden").arg(item->objectName());
+        if (item->property("textFormat").toInt() != 0)
+            return QStringLiteral("%1 shows the text as markup").arg(item->objectName());
     }
 
     // A name of its own each time: the engine keeps the pictures it fetched.

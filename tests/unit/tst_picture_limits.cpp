@@ -10,20 +10,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <malloc.h>
+
 namespace {
 
-// A member's picture as the views show one: decoded at its size on screen.
+// A member's picture as the views show one: decoded at its size on screen, or, without a
+// `decodeAt` size, whole (as a viewer that zooms).
 const QByteArray pictureView = R"(
 import QtQuick
 
 Image {
     required property url address
+    required property size decodeAt
 
     width: 400
     height: 300
     source: address
-    sourceSize.width: 400
-    sourceSize.height: 300
+    sourceSize: decodeAt
     fillMode: Image.PreserveAspectFit
     asynchronous: true
 }
@@ -42,18 +45,21 @@ qint64 statusKiB(const QByteArray &field)
     return -1;
 }
 
-// The peak resident size starts again from the present one.
+// The peak resident size starts again from the present one, after the memory that earlier rows
+// freed went back to the system: reused, it would hide what a row allocates.
 bool resetPeak()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 } // namespace
 
-// Pictures from outside stay within the picture limits: a body that never ends and a small PNG
-// that decodes to 120 MiB give the view's error state (its fallback) while the program grows by
-// less than 100 MiB; a 4000 × 3000 photo still shows, decoded at the size shown.
+// Pictures from outside stay within the picture limits: a body that never ends, and a small PNG
+// that decodes to 120 MiB where a view asks for it whole, give the view's error state (its
+// fallback) while the program grows by less than 100 MiB. Decoded at the size shown, the same PNG
+// and a 4000 × 3000 photo show and cost next to nothing: the decoders scale while they read.
 class TestPictureLimits : public QObject
 {
     Q_OBJECT
@@ -74,24 +80,34 @@ private slots:
     void picturesStayWithinLimits_data()
     {
         QTest::addColumn<QString>("address");
+        QTest::addColumn<QSize>("decodeAt");
         QTest::addColumn<bool>("shows");
+        // The decoded size when it shows.
+        QTest::addColumn<QSize>("decoded");
 
-        QTest::newRow("800 MiB body") << "/hostile/endless.png" << false;
-        QTest::newRow("5600 x 5600 PNG") << "/hostile/huge.png" << false;
-        QTest::newRow("4000 x 3000 photo") << "photo.jpg" << true;
+        const QSize shown(400, 300);
+        QTest::newRow("800 MiB body") << "/hostile/endless.png" << shown << false << QSize();
+        QTest::newRow("5600 x 5600 PNG whole") << "/hostile/huge.png" << QSize() << false << QSize();
+        QTest::newRow("5600 x 5600 PNG at the size shown")
+            << "/hostile/huge.png" << shown << true << QSize(400, 400);
+        QTest::newRow("4000 x 3000 photo") << "photo.jpg" << shown << true << shown;
     }
 
     void picturesStayWithinLimits()
     {
         QFETCH(QString, address);
+        QFETCH(QSize, decodeAt);
         QFETCH(bool, shows);
+        QFETCH(QSize, decoded);
         const QUrl url = address.startsWith(QLatin1Char('/'))
                              ? QUrl(m_server.baseUrl() + address)
                              : QUrl::fromLocalFile(m_folder.filePath(address));
 
         QQuickView view;
         QmlWarnings warnings(*view.engine());
-        QVERIFY(showQml(view, pictureView, {{QStringLiteral("address"), QUrl()}}, {400, 300}));
+        QVERIFY(showQml(view, pictureView,
+                        {{QStringLiteral("address"), QUrl()}, {QStringLiteral("decodeAt"), decodeAt}},
+                        {400, 300}));
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QQuickItem *picture = view.rootObject();
         QVERIFY(resetPeak());
@@ -106,8 +122,8 @@ private slots:
         QCOMPARE(picture->property("status").toInt(), shows ? 1 : 3);
         QVERIFY2(grownMiB < 100, qPrintable(QString::number(grownMiB)));
         if (shows) {
-            QCOMPARE(picture->property("implicitWidth").toReal(), 400.0);
-            QCOMPARE(picture->property("implicitHeight").toReal(), 300.0);
+            QCOMPARE(picture->property("implicitWidth").toReal(), decoded.width());
+            QCOMPARE(picture->property("implicitHeight").toReal(), decoded.height());
         }
         QVERIFY2(warnings.warnings.isEmpty() || !shows, qPrintable(warnings.text()));
         const QJsonArray failures = m_server.contractFailures();

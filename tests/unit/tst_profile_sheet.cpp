@@ -67,7 +67,7 @@ void TestProfileSheet::init()
     // No splash: while shown it lies above the sheets and takes their clicks.
     m_shell = std::make_unique<RootViewFixture>(m_fx.server.baseUrl(),
                                                 RootViewState::Timing{.splash = 0ms, .splashFade = 0ms});
-    m_shell->signIn(QStringLiteral("token"));
+    m_shell->signIn(ChatRestFixture::aliceToken);
     m_shell->router.go(QStringLiteral("/friends"));
     m_host = std::make_unique<ProfileSheetHost>(ProfileSheetHost::Dependencies{
         .chat = *m_chat, .router = m_shell->router, .snackBars = m_shell->snackBars, .closeDelay = {}});

@@ -50,7 +50,7 @@ Rectangle {
     }
 
     PlainToolTip {
-        visible: mouse.containsMouse && Window.window !== null
+        visible: mouse.containsMouse && badge.Window.window !== null
         text: badge.row.name
     }
 }

@@ -10,7 +10,14 @@
 
 namespace {
 
-// Aborts every reply whose announced or received size passes the picture limit.
+// Aborts every reply whose announced or received size passes the picture limit. The engine reads a
+// reply only once it has finished, so without a bound the network thread queues the body into it
+// faster than an abort follows (800 MiB on a loaded machine). The reply's read buffer stops the
+// download a little past the limit; the margin lets the last blocks before a full buffer carry it
+// past the limit, as Qt may hold back a block that does not fit. Progress signals are throttled,
+// so each arrival also checks what is held.
+constexpr qint64 readBufferMargin = 8 * 1024 * 1024;
+
 class CappedNetworkAccessManager : public QNetworkAccessManager
 {
 public:
@@ -21,6 +28,7 @@ protected:
                                  QIODevice *outgoingData) override
     {
         QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
+        reply->setReadBufferSize(DownloadLimits::pictureBytes + readBufferMargin);
         const auto cut = [reply] {
             qDebug().noquote() << "[NetworkImageCache] picture larger than the limit:" << reply->url().host();
             reply->abort();
@@ -32,6 +40,10 @@ protected:
         });
         connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cut](qint64 received, qint64) {
             if (received > DownloadLimits::pictureBytes && reply->isRunning())
+                cut();
+        });
+        connect(reply, &QNetworkReply::readyRead, reply, [reply, cut] {
+            if (reply->bytesAvailable() > DownloadLimits::pictureBytes && reply->isRunning())
                 cut();
         });
         return reply;
