@@ -40,6 +40,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
     installAppStyle();
     QImageReader::setAllocationLimit(DownloadLimits::decodedPictureMiB);
 
+    useStyleVariants(*window->engine());
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
     window->engine()->setNetworkAccessManagerFactory(&NetworkImageCache::instance());
     window->engine()->addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),

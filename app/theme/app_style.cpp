@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlFileSelector>
 #include <QQuickStyle>
 #include <QtQuickTemplates2/private/qquicktheme_p.h>
 
@@ -56,4 +57,11 @@ void installAppStyle()
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
     useLabelsAsWritten();
+}
+
+void useStyleVariants(QQmlEngine &engine)
+{
+    // The selector picks up the style's name, which Qt Quick Controls adds as a static selector.
+    if (!engine.findChild<QQmlFileSelector *>(QString(), Qt::FindDirectChildrenOnly))
+        new QQmlFileSelector(&engine, &engine);
 }

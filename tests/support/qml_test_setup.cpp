@@ -32,6 +32,7 @@ void setUpQml(QQmlEngine &engine)
         return true;
     }();
     Q_UNUSED(registered);
+    useStyleVariants(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
     // The views' network pictures, kept for the test run as the program keeps them.
     static QTemporaryDir imageFolder;
