@@ -23,8 +23,17 @@ int main(int argc, char *argv[])
     installQtGermanTexts(application);
 
     SingleInstance instance(HostServices::configFolder());
-    if (instance.claim() == SingleInstance::Claim::Taken)
-        return QCoro::waitFor(instance.handOver(QCoreApplication::arguments().mid(1))) ? 0 : 1;
+    if (instance.claim() == SingleInstance::Claim::Taken) {
+        switch (QCoro::waitFor(instance.handOver(QCoreApplication::arguments().mid(1)))) {
+        case SingleInstance::HandOver::Delivered:
+            return 0;
+        case SingleInstance::HandOver::Unanswered:
+            return 1;
+        case SingleInstance::HandOver::Claimed:
+            // The running copy quit meanwhile: this one starts in its place.
+            break;
+        }
+    }
 
     MainWindow window;
     QObject::connect(&instance, &SingleInstance::handedOver, &window, &MainWindow::bringToFront);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio_player.h"
+#include "services/source_releasing_media_player.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
@@ -22,5 +23,5 @@ private:
     void reportState();
 
     QAudioOutput m_output;
-    QMediaPlayer m_player;
+    SourceReleasingMediaPlayer m_player;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sound_effect_player.h"
+#include "services/source_releasing_media_player.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
@@ -26,5 +27,5 @@ public:
 private:
     std::chrono::milliseconds m_loadTimeout;
     QAudioOutput m_output;
-    QMediaPlayer m_player;
+    SourceReleasingMediaPlayer m_player;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/video_player.h"
+#include "services/source_releasing_media_player.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
@@ -24,5 +25,5 @@ public:
 
 private:
     QAudioOutput m_output;
-    QMediaPlayer m_player;
+    SourceReleasingMediaPlayer m_player;
 };

@@ -1,7 +1,8 @@
 #include "services/single_instance.h"
 
-#include <QCoroLocalSocket>
-#include <QCoroTimer>
+#include "utils/signal_awaiter.h"
+
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
@@ -31,6 +32,9 @@ QStringList decodeArguments(const QByteArray &line)
 
 const QByteArray acknowledgement = QByteArrayLiteral("ok\n");
 
+// A later start checks the lock this often while it waits; an answer wakes it at once.
+constexpr std::chrono::milliseconds lockCheckInterval(100);
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
@@ -54,12 +58,20 @@ SingleInstance::Claim SingleInstance::claim()
                              << "; another running copy cannot be ruled out";
         return Claim::Failed;
     }
+    listen();
+    return Claim::Ours;
+}
+
+void SingleInstance::listen()
+{
     // Holding the lock, a socket file left behind is ours to replace.
     QLocalServer::removeServer(m_socketPath);
     if (!m_server.listen(m_socketPath))
         qWarning().noquote() << "[SingleInstance] later starts cannot reach this copy:"
                              << m_server.errorString();
-    return Claim::Ours;
+    // A quitting copy would take a hand-over and drop it: a later start waits for the lock instead.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, &m_server, &QLocalServer::close);
 }
 
 void SingleInstance::accept()
@@ -81,44 +93,44 @@ void SingleInstance::accept()
     }
 }
 
-QCoro::Task<bool> SingleInstance::handOver(QStringList arguments, std::chrono::milliseconds limit)
+QCoro::Task<SingleInstance::HandOver> SingleInstance::handOver(QStringList arguments,
+                                                               std::chrono::milliseconds limit)
 {
     QPointer<SingleInstance> self(this);
     const QDeadlineTimer deadline(limit);
     const QByteArray message = encodeArguments(arguments);
-    // The running copy may be between taking the lock and listening: try until the deadline.
+    QLocalSocket socket;
+    bool sent = false;
     while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(m_socketPath);
-        // A refused or missing socket fails at once and never signals "connected": waiting for
-        // that would spend the whole limit. Only a full backlog leaves the socket connecting.
-        if (socket.state() == QLocalSocket::ConnectingState) {
-            const std::chrono::milliseconds attempt(std::min<qint64>(deadline.remainingTime(), 1000));
-            co_await qCoro(socket).waitForConnected(attempt);
-            if (!self)
-                co_return false;
+        // The copy that held the lock has ended (or was killed): this one runs instead.
+        if (m_lock.tryLock(0)) {
+            qDebug() << "[SingleInstance] the running copy has ended; this copy runs";
+            listen();
+            co_return HandOver::Claimed;
         }
-        if (socket.state() != QLocalSocket::ConnectedState) {
-            const std::chrono::milliseconds pause(100);
-            co_await QCoro::sleepFor(pause);
-            if (!self)
-                co_return false;
-            continue;
+        // The running copy may be between taking the lock and listening, or quitting and no
+        // longer listening: a refused or missing socket is tried again after the next check.
+        if (socket.state() == QLocalSocket::UnconnectedState) {
+            socket.connectToServer(m_socketPath);
+            sent = false;
         }
-        socket.write(message);
-        while (!socket.canReadLine() && !deadline.hasExpired()) {
-            const std::chrono::milliseconds wait(deadline.remainingTime());
-            const bool arrived = co_await qCoro(socket).waitForReadyRead(wait);
-            if (!self)
-                co_return false;
-            if (!arrived)
-                break;
+        if (socket.state() == QLocalSocket::ConnectedState && !sent) {
+            socket.write(message);
+            sent = true;
         }
-        if (socket.canReadLine() && socket.readLine() == acknowledgement) {
-            qDebug() << "[SingleInstance] handed over to the running copy";
-            co_return true;
+        if (socket.canReadLine()) {
+            if (socket.readLine() == acknowledgement) {
+                qDebug() << "[SingleInstance] handed over to the running copy";
+                co_return HandOver::Delivered;
+            }
+            socket.abort();
         }
+        co_await awaitSignal(
+            &socket, &QLocalSocket::readyRead,
+            std::min(lockCheckInterval, std::chrono::milliseconds(deadline.remainingTime())));
+        if (!self)
+            co_return HandOver::Unanswered;
     }
     qWarning() << "[SingleInstance] the running copy did not answer";
-    co_return false;
+    co_return HandOver::Unanswered;
 }

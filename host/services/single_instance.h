@@ -11,7 +11,8 @@
 // One running copy per user: two copies on the same preferences, queue and cache would each
 // send the queued texts and overwrite each other's preferences. The first start holds a lock in
 // the given folder and listens on a local socket beside it; a later start hands its arguments to
-// the running copy and ends.
+// the running copy and ends. A copy stops listening when it starts to quit and frees the lock
+// when it has ended.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -25,14 +26,24 @@ public:
         Failed,
     };
 
+    enum class HandOver {
+        // The running copy took the arguments.
+        Delivered,
+        // The running copy ended meanwhile and this process claimed its place.
+        Claimed,
+        // The running copy holds on to its lock but did not take the arguments in time.
+        Unanswered,
+    };
+
     explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     Claim claim();
-    // For a later start: gives `arguments` to the running copy; false when it did not take them
-    // within `limit`. A copy that is still starting answers once its event loop runs.
-    QCoro::Task<bool> handOver(QStringList arguments,
-                               std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // For a later start: gives `arguments` to the running copy within `limit`. A copy that is
+    // still starting answers once its event loop runs; one that is quitting answers no more, and
+    // once it has ended this process claims its place instead.
+    QCoro::Task<HandOver> handOver(QStringList arguments,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     static constexpr qsizetype maxMessageSize = 64 * 1024;
 
@@ -41,6 +52,7 @@ signals:
     void handedOver(const QStringList &arguments);
 
 private:
+    void listen();
     void accept();
 
     QLockFile m_lock;

@@ -682,7 +682,7 @@ void TestDesktopSignIn::aLaterStartHandsOverAnEmailLink()
     // A later start with the link hands it over and is done.
     SingleInstance later(folder());
     QCOMPARE(later.claim(), SingleInstance::Claim::Taken);
-    QVERIFY(QCoro::waitFor(later.handOver({appLink})));
+    QCOMPARE(QCoro::waitFor(later.handOver({appLink})), SingleInstance::HandOver::Delivered);
     QTRY_COMPARE(program.fixture.router.location(), QStringLiteral("/chats"));
     QCOMPARE(program.fixture.preferences.getString(QStringLiteral("beer_client_id")),
              std::optional(localIdOf(QStringLiteral("password"))));

@@ -14,6 +14,10 @@
 namespace {
 
 const QString holdLock = QStringLiteral("--hold-lock");
+// A copy that holds its lock without answering until its standard input closes: one quitting
+// (its event loop has ended) or one that hangs and is then killed.
+const QString quitSlowly = QStringLiteral("--quit-slowly");
+const QString hang = QStringLiteral("--hang");
 
 } // namespace
 
@@ -32,7 +36,7 @@ private slots:
         SingleInstance later(folder.path());
         QCOMPARE(later.claim(), SingleInstance::Claim::Taken);
         const QStringList arguments{QStringLiteral("lumtra://sign-in?code=1&x=\"ä\""), QString()};
-        QVERIFY(QCoro::waitFor(later.handOver(arguments)));
+        QCOMPARE(QCoro::waitFor(later.handOver(arguments)), SingleInstance::HandOver::Delivered);
         QCOMPARE(handedOver.size(), 1);
         QCOMPARE(handedOver.first().first().toStringList(), arguments);
     }
@@ -48,7 +52,7 @@ private slots:
 
         SingleInstance meanwhile(folder.path());
         QCOMPARE(meanwhile.claim(), SingleInstance::Claim::Taken);
-        QVERIFY(QCoro::waitFor(meanwhile.handOver({})));
+        QCOMPARE(QCoro::waitFor(meanwhile.handOver({})), SingleInstance::HandOver::Delivered);
 
         holder.kill();
         QVERIFY(holder.waitForFinished(10000));
@@ -75,7 +79,8 @@ private slots:
         });
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(QCoro::waitFor(later.handOver({}, std::chrono::seconds(10))));
+        QCOMPARE(QCoro::waitFor(later.handOver({}, std::chrono::seconds(10))),
+                 SingleInstance::HandOver::Delivered);
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(handedOver);
         QCOMPARE(handedOver->size(), 1);
@@ -90,15 +95,75 @@ private slots:
         QLocalServer::removeServer(folder.filePath(QStringLiteral("lumtra.socket")));
         SingleInstance later(folder.path());
         QTest::ignoreMessage(QtWarningMsg, "[SingleInstance] the running copy did not answer");
-        QVERIFY(!QCoro::waitFor(later.handOver({}, std::chrono::milliseconds(300))));
+        QCOMPARE(QCoro::waitFor(later.handOver({}, std::chrono::milliseconds(300))),
+                 SingleInstance::HandOver::Unanswered);
+    }
+
+    // A later start while the running copy quits or hangs: once that copy has ended, the later
+    // one takes its place within 2 s instead of waiting out its limit, and answers the next start.
+    void aLaterStartTakesOverFromACopyThatEnds_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("quits") << quitSlowly;
+        QTest::newRow("hangs and is killed") << hang;
+    }
+
+    void aLaterStartTakesOverFromACopyThatEnds()
+    {
+        QFETCH(QString, mode);
+        QTemporaryDir folder;
+        QProcess running;
+        running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        running.start(QCoreApplication::applicationFilePath(), {mode, folder.path()});
+        QVERIFY(running.waitForReadyRead(10000));
+        QCOMPARE(running.readLine(), QByteArray("blocked\n"));
+
+        SingleInstance later(folder.path());
+        QCOMPARE(later.claim(), SingleInstance::Claim::Taken);
+        QElapsedTimer clock;
+        qint64 endedAt = -1;
+        QTimer::singleShot(300, this, [&] {
+            endedAt = clock.elapsed();
+            if (mode == hang)
+                running.kill();
+            else
+                running.closeWriteChannel();
+        });
+        clock.start();
+        QCOMPARE(QCoro::waitFor(later.handOver({})), SingleInstance::HandOver::Claimed);
+        QVERIFY(endedAt >= 0);
+        QVERIFY2(clock.elapsed() - endedAt < 2000, qPrintable(QString::number(clock.elapsed() - endedAt)));
+        QTRY_COMPARE_WITH_TIMEOUT(running.state(), QProcess::NotRunning, 10000);
+
+        SingleInstance next(folder.path());
+        QCOMPARE(next.claim(), SingleInstance::Claim::Taken);
+        QCOMPARE(QCoro::waitFor(next.handOver({})), SingleInstance::HandOver::Delivered);
     }
 };
 
-// Started with "--hold-lock <folder>", the executable is a running copy that a test can kill.
+// Started with "--hold-lock <folder>", the executable is a running copy that a test can kill;
+// with "--quit-slowly" or "--hang", one that answers nothing until its standard input closes.
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    if (application.arguments().value(1) == holdLock) {
+    const QString mode = application.arguments().value(1);
+    if (mode == quitSlowly || mode == hang) {
+        SingleInstance instance(application.arguments().value(2));
+        if (instance.claim() != SingleInstance::Claim::Ours)
+            return 1;
+        if (mode == quitSlowly) {
+            QTimer::singleShot(0, &application, &QCoreApplication::quit);
+            QCoreApplication::exec();
+        }
+        fputs("blocked\n", stdout);
+        fflush(stdout);
+        // Tearing down, or hung: the lock stays held.
+        char line[8];
+        while (fgets(line, sizeof line, stdin)) {
+        }
+        return 0;
+    }
+    if (mode == holdLock) {
         SingleInstance instance(application.arguments().value(2));
         if (instance.claim() != SingleInstance::Claim::Ours)
             return 1;
