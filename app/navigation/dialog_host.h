@@ -120,13 +120,21 @@ QCoro::Task<std::invoke_result_t<Read, const State &>> DialogHost::ask(QUrl view
     using Answer = std::invoke_result_t<Read, const State &>;
     ViewDialogReply reply;
     std::optional<Answer> answer;
-    QObject::connect(state, done, &reply, [&answer, &reply, state, read] {
-        if (answer)
+    // One wake-up only: a second emission pending after the wait ended would reach a gone awaiter.
+    bool woken = false;
+    QObject::connect(state, done, &reply, [&answer, &reply, &woken, state, read] {
+        if (woken)
             return;
+        woken = true;
         answer = read(*state);
         emit reply.replied();
     });
-    QObject::connect(state, &QObject::destroyed, &reply, &ViewDialogReply::replied);
+    QObject::connect(state, &QObject::destroyed, &reply, [&reply, &woken] {
+        if (woken)
+            return;
+        woken = true;
+        emit reply.replied();
+    });
     showViewDialog(std::move(view), state);
     co_await qCoro(&reply, &ViewDialogReply::replied);
     co_return answer ? std::move(*answer) : Answer{};
