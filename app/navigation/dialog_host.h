@@ -121,13 +121,21 @@ QCoro::Task<std::invoke_result_t<Read, const State &>> DialogHost::ask(QUrl view
     using Answer = std::invoke_result_t<Read, const State &>;
     ViewDialogReply reply;
     std::optional<Answer> answer;
-    QObject::connect(state, done, &reply, [&answer, &reply, state, read] {
-        if (answer)
+    // One wake-up: the answer is read once, and a state deleted after answering wakes no one.
+    bool woken = false;
+    QObject::connect(state, done, &reply, [&answer, &reply, &woken, state, read] {
+        if (woken)
             return;
+        woken = true;
         answer = read(*state);
         emit reply.replied();
     });
-    QObject::connect(state, &QObject::destroyed, &reply, &ViewDialogReply::replied);
+    QObject::connect(state, &QObject::destroyed, &reply, [&reply, &woken] {
+        if (woken)
+            return;
+        woken = true;
+        emit reply.replied();
+    });
     showViewDialog(std::move(view), state);
     co_await awaitSignal(&reply, &ViewDialogReply::replied);
     co_return answer ? std::move(*answer) : Answer{};
