@@ -21,7 +21,8 @@
 //   const std::optional<int> status = co_await awaitSignal(player, &Player::statusChanged, 5s);
 //
 // The result is the signal's one argument, a tuple of several, or an empty tuple for none. A
-// sender destroyed during an unlimited wait never resumes it, as with QCoro.
+// sender destroyed during an unlimited wait never resumes it, as with QCoro. Signals with Qt's
+// private tag argument (QTimer::timeout) cannot be awaited: the tag arrives as a null reference.
 namespace signal_awaiter_detail {
 
 template <typename Signal> struct Arguments;

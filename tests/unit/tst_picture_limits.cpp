@@ -1,10 +1,13 @@
+#include "api/request_helper.h"
 #include "qml_test_setup.h"
+#include "services/media/picture_fetch.h"
 #include "test_server.h"
 
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -128,6 +131,24 @@ private slots:
         QVERIFY2(warnings.warnings.isEmpty() || !shows, qPrintable(warnings.text()));
         const QJsonArray failures = m_server.contractFailures();
         QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+    }
+
+    // A body past the caller's limit ends the call before it fills the memory; a picture fetch
+    // takes the picture limit.
+    void bodyPastTheLimitEndsTheCall()
+    {
+        const QUrl endless(m_server.baseUrl() + QStringLiteral("/hostile/endless.png"));
+        QNetworkAccessManager network;
+        RequestHelper requests(network, nullptr);
+        const RequestResult result = QCoro::waitFor(requests.send(
+            {.url = endless, .authenticated = false, .deadline = 120s, .maxBodyBytes = 4 * 1024 * 1024}));
+        QCOMPARE(result.error, QStringLiteral("Antwort zu groß"));
+        QVERIFY(!result.answered);
+        QVERIFY(!result.timedOut);
+        QVERIFY(result.body.isEmpty());
+
+        const std::optional<QByteArray> picture = QCoro::waitFor(PictureFetch(network).fetch(endless, 120s));
+        QVERIFY(!picture);
     }
 
 private:

@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -30,6 +29,15 @@ ChatMessage ride(const QString &id, const QString &requestId, const QString &sta
 } // namespace
 
 // Which card messages of a conversation are pinned above its list.
+// Lets a test end a waiting answer. (QTimer::timeout cannot be awaited: its private tag
+// argument arrives as a null reference.)
+class AnswerGate : public QObject
+{
+    Q_OBJECT
+signals:
+    void opened();
+};
+
 class TestPinnedCards : public QObject
 {
     Q_OBJECT
@@ -175,10 +183,9 @@ void TestPinnedCards::whoMayAnswer()
 
 void TestPinnedCards::aCardKeepsItsAnswerWhileAnotherChanges()
 {
-    QTimer answered;
-    answered.setSingleShot(true);
+    AnswerGate answered;
     PinnedCardStripModel strip({.answer = [&answered](QString, QString) -> QCoro::Task<bool> {
-        co_await awaitSignal(&answered, &QTimer::timeout);
+        co_await awaitSignal(&answered, &AnswerGate::opened);
         co_return true;
     }});
     QAbstractItemModelTester tester(&strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -205,7 +212,7 @@ void TestPinnedCards::aCardKeepsItsAnswerWhileAnotherChanges()
     QCOMPARE(strip.rowCount(), 1);
     QCOMPARE(stateOf(QStringLiteral("c1")), answering);
     QVERIFY(answering->busy());
-    answered.start(0);
+    emit answered.opened();
     QTRY_VERIFY(!answering->busy());
 }
 

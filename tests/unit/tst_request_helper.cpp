@@ -6,7 +6,6 @@
 #include "log_capture.h"
 #include "memory_preferences.h"
 #include "services/events/event_travel_service.h"
-#include "services/media/picture_fetch.h"
 #include "test_server.h"
 
 #include <QTcpServer>
@@ -65,24 +64,6 @@ private slots:
         QVERIFY(result.skipped);
         QVERIFY(!result.ok());
         QVERIFY(m_server.requests().isEmpty());
-    }
-
-    // A body past the caller's limit ends the call before it fills the memory; a picture fetch
-    // takes the picture limit.
-    void bodyPastTheLimitEndsTheCall()
-    {
-        const QUrl endless(m_server.baseUrl() + QStringLiteral("/hostile/endless.png"));
-        RequestHelper requests(m_network, nullptr);
-        const RequestResult result = QCoro::waitFor(requests.send(
-            {.url = endless, .authenticated = false, .deadline = 120s, .maxBodyBytes = 4 * 1024 * 1024}));
-        QCOMPARE(result.error, QStringLiteral("Antwort zu groß"));
-        QVERIFY(!result.answered);
-        QVERIFY(!result.timedOut);
-        QVERIFY(result.body.isEmpty());
-
-        const std::optional<QByteArray> picture =
-            QCoro::waitFor(PictureFetch(m_network).fetch(endless, 120s));
-        QVERIFY(!picture);
     }
 
     void refusedTokenIsAFailureWithItsStatus()
