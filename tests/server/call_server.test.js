@@ -10,7 +10,7 @@ const path = require('node:path');
 const readline = require('node:readline');
 const WebSocket = require('./call/node_modules/ws');
 const { issueRoomToken, verifyRoomToken } = require('./call_token');
-const { useDouble } = require('./double_process');
+const { startDouble, useDouble } = require('./double_process');
 const { TOKENS, TEST_USER_ID } = require('./seed');
 const { fixAnswerSdp } = require('./call/call_room');
 
@@ -60,6 +60,25 @@ test('a token with another key or a changed grant is refused with 401', async ()
     assert.equal(await upgradeStatus(port, token), 401, token);
     const validate = await fetch(`http://127.0.0.1:${port}/rtc/v1/validate?access_token=${token}`);
     assert.equal(validate.status, 401);
+  }
+});
+
+test('with --call-server the double passes the call paths on, the WebSocket upgrade included', async () => {
+  const fronting = await startDouble(['--call-server', `http://127.0.0.1:${port}`]);
+  try {
+    const front = Number(new URL(fronting.base).port);
+    const answer = await double.api('GET', '/api/chats/chat-oi/livekit-token', {
+      headers: { authorization: `Bearer ${TOKENS.alice}` },
+    });
+    assert.equal(await upgradeStatus(front, answer.json.token), 101);
+    assert.equal(await upgradeStatus(front, 'room-token'), 401);
+    const validate = await fetch(`${fronting.base}/rtc/v1/validate?access_token=${answer.json.token}`);
+    assert.equal(validate.status, 200);
+    // The double's own routes stay its own.
+    assert.equal((await fetch(`${fronting.base}/api/chats`)).status, 401);
+  } finally {
+    fronting.child.kill('SIGTERM');
+    await fronting.exited;
   }
 });
 

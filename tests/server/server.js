@@ -13,17 +13,18 @@ const { Router } = require('./router');
 const { handleControl } = require('./control');
 const { send } = require('./http_util');
 const { State } = require('./state');
+const { attachCallProxy } = require('./call_proxy');
 const { testSeed, demoSeed } = require('./seed');
 
 const DEMO_PORT = 8787;
-const USAGE = 'usage: node server.js [--port N] [--demo] [--exit-on-stdin-close]';
+const USAGE = 'usage: node server.js [--port N] [--demo] [--call-server URL] [--exit-on-stdin-close]';
 
 function log(line) {
   process.stderr.write(`[double] ${line}\n`);
 }
 
 function parseArgs(argv) {
-  const options = { port: null, demo: false, exitOnStdinClose: false };
+  const options = { port: null, demo: false, exitOnStdinClose: false, callServer: null };
   for (let i = 0; i < argv.length; i += 1) {
     const arg = argv[i];
     if (arg === '--port') {
@@ -35,6 +36,12 @@ function parseArgs(argv) {
       i += 1;
     } else if (arg === '--demo') {
       options.demo = true;
+    } else if (arg === '--call-server') {
+      if (argv[i + 1] === undefined || !URL.canParse(argv[i + 1])) {
+        throw new Error(`--call-server needs the call-server double's address\n${USAGE}`);
+      }
+      options.callServer = argv[i + 1];
+      i += 1;
     } else if (arg === '--exit-on-stdin-close') {
       options.exitOnStdinClose = true;
     } else {
@@ -107,7 +114,11 @@ function main() {
   const router = new Router(path.join(__dirname, 'routes'));
   const ctx = { state, io: null, localHost: null, areas: router.areas, demo: options.demo };
 
+  let forwardCall = () => false;
   const server = http.createServer((req, res) => {
+    if (forwardCall(req, res)) {
+      return;
+    }
     const handled = req.url.startsWith('/__test/') ? handleControl(req, res, ctx) : router.handle(req, res, ctx);
     handled.catch((error) => {
       log(`request ${req.method} ${req.url} failed: ${error.stack}`);
@@ -116,7 +127,11 @@ function main() {
       }
     });
   });
-  ctx.io = new Server(server, { serveClient: false });
+  if (options.callServer) {
+    forwardCall = attachCallProxy(server, options.callServer);
+  }
+  // Upgrades of the call paths are not socket.io's to close.
+  ctx.io = new Server(server, { serveClient: false, destroyUpgrade: !options.callServer });
   attachSockets(ctx.io, ctx, router.areas);
 
   const stop = (why) => {

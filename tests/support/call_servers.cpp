@@ -9,12 +9,13 @@
 
 bool CallServers::start()
 {
-    if (!app.start()) {
-        m_error = app.errorText();
-        return false;
-    }
     if (!calls.start()) {
         m_error = calls.errorText();
+        return false;
+    }
+    // The program in a test reaches every server at the app double's origin.
+    if (!app.start(0, {QStringLiteral("--call-server"), calls.baseUrl()})) {
+        m_error = app.errorText();
         return false;
     }
     return true;

@@ -6,7 +6,8 @@
 #include <QString>
 
 // The app-server double and the call-server double beside it, as a test that calls for real needs
-// them: room tokens come from the app server's token route, rooms live on the call server.
+// them: room tokens come from the app server's token route, rooms live on the call server, which
+// the app server also passes its call paths on to.
 class CallServers
 {
 public:

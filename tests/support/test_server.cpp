@@ -22,14 +22,15 @@ TestServer::~TestServer()
     }
 }
 
-bool TestServer::start(int port)
+bool TestServer::start(int port, const QStringList &arguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString script = m_double == Double::CallServer ? QStringLiteral(LUMTRA_CALL_SERVER_SCRIPT)
                                                           : QStringLiteral(LUMTRA_TEST_SERVER_SCRIPT);
-    m_process.start(
-        QStringLiteral(LUMTRA_NODE_EXECUTABLE),
-        {script, QStringLiteral("--port"), QString::number(port), QStringLiteral("--exit-on-stdin-close")});
+    m_process.start(QStringLiteral(LUMTRA_NODE_EXECUTABLE),
+                    QStringList{script, QStringLiteral("--port"), QString::number(port),
+                                QStringLiteral("--exit-on-stdin-close")} +
+                        arguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("could not start node: ") + m_process.errorString();
         return false;

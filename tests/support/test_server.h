@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // Drives the app-server test double: starts it on a free loopback port and talks to its
 // control routes. Every call waits for the double's answer.
@@ -17,8 +18,9 @@ public:
     explicit TestServer(Double which = Double::AppServer);
     ~TestServer();
 
-    // False when the double did not come up; `errorText()` says why. Port 0 means a free one.
-    bool start(int port = 0);
+    // False when the double did not come up; `errorText()` says why. Port 0 means a free one;
+    // `arguments` go to the double after its own.
+    bool start(int port = 0, const QStringList &arguments = {});
     QString errorText() const { return m_error; }
 
     // The server root, e.g. "http://127.0.0.1:40123".
