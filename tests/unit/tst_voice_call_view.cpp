@@ -47,6 +47,7 @@ private slots:
 
     void lobbyShowsCountAndJoins();
     void joinedCallShowsVideosInLayouts();
+    void relayoutKeepsEachVideoOutput();
     void cardFloatsOverTheShellReopensAndHangsUp();
 
 private:
@@ -151,6 +152,47 @@ void TestVoiceCallView::joinedCallShowsVideosInLayouts()
     page->pointerActivity();
     m_f.timerWith(4000ms)->advance(4000ms);
     QTRY_COMPARE(findItem(view, QStringLiteral("controlBar"))->opacity(), 0.0);
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestVoiceCallView::relayoutKeepsEachVideoOutput()
+{
+    m_f.calls->present = {person(QStringLiteral("kalle-id"), QStringLiteral("Kalle")),
+                          person(QStringLiteral("bernd-id"), QStringLiteral("Bernd"))};
+    VoiceCallScreenState *page = m_f.joined(chatOi);
+    QVERIFY(page);
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(show(view, QStringLiteral("screens/calls/VoiceCallScreen.qml"),
+                 {{QStringLiteral("state"), QVariant::fromValue(page)}}));
+    FakeCallRoom *room = m_f.calls->lastRoom();
+    const QString kalle = room->publishRemoteVideo(QStringLiteral("kalle-id"));
+    const QString bernd = room->publishRemoteVideo(QStringLiteral("bernd-id"));
+    QTRY_COMPARE(visibleItems(view.contentItem(), QStringLiteral("callVideoOutput")).size(), 2);
+    QList<QPointer<QQuickItem>> outputs;
+    for (QQuickItem *output : visibleItems(view.contentItem(), QStringLiteral("callVideoOutput")))
+        outputs.append(output);
+    const auto attaches = [this] {
+        return m_f.calls->calls.filter(QStringLiteral("attachVideo")).size() +
+               m_f.calls->calls.filter(QStringLiteral("detachVideo")).size();
+    };
+    const qsizetype attachedBefore = attaches();
+
+    // Speaking, a new shape, another layout and a third participant on camera move the tiles;
+    // the two outputs stay and stay attached.
+    room->setSpeakers({QStringLiteral("kalle-id")});
+    room->sendFrame(bernd, {480, 640});
+    QTRY_COMPARE(page->participants()[2].aspectRatio, 0.75);
+    page->selectLayoutMode(int(CallLayoutMode::Tiled));
+    room->join(person(QStringLiteral("jule-id"), QStringLiteral("Jule")));
+    const QString jule = room->publishRemoteVideo(QStringLiteral("jule-id"));
+    QTRY_COMPARE(visibleItems(view.contentItem(), QStringLiteral("callVideoOutput")).size(), 3);
+    for (const QPointer<QQuickItem> &output : outputs)
+        QVERIFY(output && output->isVisible());
+    QCOMPARE(attaches(), attachedBefore + 1);
+    QCOMPARE(room->sinkCount(kalle), 1);
+    QCOMPARE(room->sinkCount(bernd), 1);
+    QCOMPARE(room->sinkCount(jule), 1);
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 

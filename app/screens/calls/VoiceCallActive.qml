@@ -57,20 +57,21 @@ Rectangle {
             font.pixelSize: 15
         }
 
+        // Rows stay with their participant, so a relayout moves a tile rather than remaking its
+        // video output.
         Repeater {
-            model: call.callState.tiles
+            model: call.callState.tileModel
 
             delegate: CallVideoTile {
-                required property var modelData
+                id: areaTile
 
                 objectName: "videoTile"
                 callState: call.callState
-                entry: modelData
-                x: modelData.x
-                y: modelData.y
-                width: modelData.width
-                height: modelData.height
-                onTapped: call.callState.tapTile(modelData.identity)
+                x: areaTile.entry.x
+                y: areaTile.entry.y
+                width: areaTile.entry.width
+                height: areaTile.entry.height
+                onTapped: call.callState.tapTile(areaTile.entry.identity)
             }
         }
 
@@ -87,16 +88,15 @@ Rectangle {
             rightMargin: 2
             topMargin: 2
             spacing: 2
-            model: call.callState.stripTiles
+            model: call.callState.stripModel
 
             delegate: CallVideoTile {
-                required property var modelData
+                id: stripTile
 
                 callState: call.callState
-                entry: modelData
-                width: modelData.width
-                height: modelData.height
-                onTapped: call.callState.tapStripTile(modelData.identity)
+                width: stripTile.entry.width
+                height: stripTile.entry.height
+                onTapped: call.callState.tapStripTile(stripTile.entry.identity)
             }
         }
 
@@ -112,19 +112,18 @@ Rectangle {
             height: Math.min(400, contentHeight)
             verticalLayoutDirection: ListView.BottomToTop
             spacing: 4
-            model: call.callState.thumbnails
+            model: call.callState.thumbnailModel
 
             delegate: CallVideoTile {
-                required property var modelData
+                id: thumbnail
 
                 objectName: "pipThumbnail"
                 callState: call.callState
-                entry: modelData
-                width: modelData.width
-                height: modelData.height
-                border.width: modelData.speaking ? 2 : 1
-                border.color: modelData.speaking ? AppTheme.success : AppTheme.alpha(AppTheme.onCall, 0.3)
-                onTapped: call.callState.tapThumbnail(modelData.identity)
+                width: thumbnail.entry.width
+                height: thumbnail.entry.height
+                border.width: thumbnail.entry.speaking ? 2 : 1
+                border.color: thumbnail.entry.speaking ? AppTheme.success : AppTheme.alpha(AppTheme.onCall, 0.3)
+                onTapped: call.callState.tapThumbnail(thumbnail.entry.identity)
             }
         }
     }
@@ -187,7 +186,7 @@ Rectangle {
             }
 
             CallCircleButton {
-                objectName: "microphoneButton"
+                objectName: "callMicrophoneButton"
                 anchors.bottom: parent.bottom
                 icon: call.callState.muted ? AppIcons.microphoneOff : AppIcons.microphone
                 tint: call.callState.muted ? AppTheme.mutedText : AppTheme.primary
@@ -207,7 +206,7 @@ Rectangle {
             }
 
             CallCircleButton {
-                objectName: "cameraButton"
+                objectName: "callCameraButton"
                 anchors.bottom: parent.bottom
                 icon: call.callState.cameraOn ? AppIcons.video : AppIcons.videoOff
                 tint: call.callState.cameraOn ? AppTheme.callCamera : AppTheme.mutedText

@@ -484,6 +484,9 @@ void VoiceCallScreenState::relayout()
             videos.append(participant);
     }
     m_layout = CallLayout::build(videos, m_layoutMode, m_focusedIdentity, m_videoArea);
+    m_tileModel.update(tileEntries(m_layout.tiles));
+    m_stripModel.update(tileEntries(m_layout.strip));
+    m_thumbnailModel.update(tileEntries(m_layout.thumbnails));
     if (m_layout.focusLost && !m_focusDropQueued) {
         m_focusDropQueued = true;
         QMetaObject::invokeMethod(this, &VoiceCallScreenState::dropLostFocus, Qt::QueuedConnection);
@@ -574,6 +577,14 @@ QVariantMap VoiceCallScreenState::tileEntry(const CallTile &tile) const
             {QStringLiteral("y"), tile.rect.y()},
             {QStringLiteral("width"), tile.rect.width()},
             {QStringLiteral("height"), tile.rect.height()}};
+}
+
+QList<QVariantMap> VoiceCallScreenState::tileEntries(const QList<CallTile> &tiles) const
+{
+    QList<QVariantMap> entries;
+    for (const CallTile &tile : tiles)
+        entries.append(tileEntry(tile));
+    return entries;
 }
 
 QVariantList VoiceCallScreenState::tiles() const

@@ -2,6 +2,7 @@
 
 #include "navigation/page_pop_handler.h"
 #include "screens/calls/call_layout.h"
+#include "screens/calls/call_tile_model.h"
 #include "screens/calls/voice_call_participant.h"
 #include "services/calls/ongoing_voice_call_session.h"
 
@@ -52,6 +53,11 @@ class VoiceCallScreenState : public CallPage, public PagePopHandler
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY layoutChanged)
     Q_PROPERTY(QVariantList stripTiles READ stripTiles NOTIFY layoutChanged)
     Q_PROPERTY(QVariantList thumbnails READ thumbnails NOTIFY layoutChanged)
+    // The same lists as models that keep a participant's row, and with it its video output,
+    // across relayouts; each row's "entry" is as above.
+    Q_PROPERTY(CallTileModel *tileModel READ tileModel CONSTANT)
+    Q_PROPERTY(CallTileModel *stripModel READ stripModel CONSTANT)
+    Q_PROPERTY(CallTileModel *thumbnailModel READ thumbnailModel CONSTANT)
     // The video area's text when nobody is on camera; empty otherwise.
     Q_PROPERTY(QString emptyVideoText READ emptyVideoText NOTIFY layoutChanged)
 
@@ -128,6 +134,9 @@ public:
     QVariantList stripTiles() const;
     QVariantList thumbnails() const;
     QString emptyVideoText() const;
+    CallTileModel *tileModel() { return &m_tileModel; }
+    CallTileModel *stripModel() { return &m_stripModel; }
+    CallTileModel *thumbnailModel() { return &m_thumbnailModel; }
 
     const QList<VoiceCallParticipant> &participants() const { return m_participants; }
     const QList<VoiceCallParticipant> &lobbyList() const { return m_lobbyParticipants; }
@@ -158,6 +167,7 @@ private:
     void dropLostFocus();
     std::optional<QString> memberAvatar(const QString &identity) const;
     QVariantMap tileEntry(const CallTile &tile) const;
+    QList<QVariantMap> tileEntries(const QList<CallTile> &tiles) const;
     bool shown() const { return !m_closed; }
 
     Dependencies m_deps;
@@ -185,5 +195,8 @@ private:
     QHash<QString, double> m_aspectRatios;
     QSizeF m_videoArea;
     CallLayout m_layout;
+    CallTileModel m_tileModel;
+    CallTileModel m_stripModel;
+    CallTileModel m_thumbnailModel;
     bool m_focusDropQueued = false;
 };
