@@ -22,6 +22,12 @@ public:
     {
         emit reported(event, details, snapshot);
     }
+    // One picture of a watched video track, a JPEG in base64; the page sends the next one after
+    // this returns.
+    Q_INVOKABLE void picture(const QString &trackId, const QString &jpeg)
+    {
+        emit pictureArrived(trackId, QByteArray::fromBase64(jpeg.toLatin1()));
+    }
 
 signals:
     // To the page: {id, op, args}.
@@ -30,4 +36,5 @@ signals:
     void ready();
     void answered(int id, const QString &failure, const QVariantMap &snapshot);
     void reported(const QString &event, const QVariantMap &details, const QVariantMap &snapshot);
+    void pictureArrived(const QString &trackId, const QByteArray &jpeg);
 };

@@ -51,6 +51,103 @@ function snapshot() {
 
 const report = (event, details = {}) => bridge.report(event, details, snapshot());
 
+// Video tracks the program shows, by the id of their media track. Each sends its pictures as JPEG,
+// no wider than the program draws a tile and one at a time: a picture the program has not taken
+// yet makes the next ones wait or drop.
+const widestPicture = 640;
+const watched = new Map();
+
+function mediaTrack(trackId) {
+  const participants = [room.localParticipant, ...room.remoteParticipants.values()];
+  for (const entry of participants) {
+    for (const publication of entry.videoTrackPublications.values()) {
+      const track = publication.track?.mediaStreamTrack;
+      if (track?.id === trackId) {
+        return track;
+      }
+    }
+  }
+  return null;
+}
+
+const dataOf = (blob) =>
+  new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result.slice(reader.result.indexOf(',') + 1));
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(blob);
+  });
+
+async function sendPictures(trackId, watch) {
+  const source = room && mediaTrack(trackId);
+  if (!source) {
+    return; // tried again with the next track that arrives
+  }
+  watch.started = true;
+  // A track of its own: stopping it leaves the call's track alone.
+  const track = source.clone();
+  const reader = new MediaStreamTrackProcessor({ track }).readable.getReader();
+  watch.stop = () => {
+    reader.cancel().catch(() => {});
+    track.stop();
+  };
+  const canvas = new OffscreenCanvas(1, 1);
+  const context = canvas.getContext('2d');
+  let taking = false;
+  try {
+    while (watched.get(trackId) === watch) {
+      const { value: frame, done } = await reader.read();
+      if (done) {
+        break;
+      }
+      if (taking) {
+        frame.close();
+        continue;
+      }
+      const scale = Math.min(1, widestPicture / frame.displayWidth);
+      canvas.width = Math.max(1, Math.round(frame.displayWidth * scale));
+      canvas.height = Math.max(1, Math.round(frame.displayHeight * scale));
+      context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+      frame.close();
+      taking = true;
+      const picture = await dataOf(await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.8 }));
+      bridge.picture(trackId, picture, () => {
+        taking = false;
+      });
+    }
+  } catch {
+    // The track ended under the reader.
+  }
+  watch.stop();
+  if (watched.get(trackId) === watch) {
+    watched.delete(trackId);
+  }
+}
+
+function watchVideo(trackId) {
+  if (watched.has(trackId)) {
+    return;
+  }
+  const watch = { started: false, stop: () => {} };
+  watched.set(trackId, watch);
+  sendPictures(trackId, watch);
+}
+
+function unwatchVideo(trackId) {
+  const watch = watched.get(trackId);
+  watched.delete(trackId);
+  watch?.stop();
+}
+
+// Tracks asked for before they arrived start with their arrival.
+function watchArrived() {
+  for (const [trackId, watch] of watched) {
+    if (!watch.started) {
+      sendPictures(trackId, watch);
+    }
+  }
+}
+
 function listen() {
   const E = LK.RoomEvent;
   room
@@ -65,12 +162,16 @@ function listen() {
         document.body.appendChild(track.attach());
       }
       report('trackSubscribed', { identity: p.identity, sid: pub.trackSid });
+      watchArrived();
     })
     .on(E.TrackUnsubscribed, (track, pub, p) => {
       track.detach().forEach((element) => element.remove());
       report('trackUnsubscribed', { identity: p.identity, sid: pub.trackSid });
     })
-    .on(E.LocalTrackPublished, (pub) => report('localTrackPublished', { sid: pub.trackSid }))
+    .on(E.LocalTrackPublished, (pub) => {
+      report('localTrackPublished', { sid: pub.trackSid });
+      watchArrived();
+    })
     .on(E.LocalTrackUnpublished, (pub) => report('localTrackUnpublished', { sid: pub.trackSid }))
     .on(E.ActiveSpeakersChanged, (speakers) =>
       report('activeSpeakersChanged', { identities: speakers.map((p) => p.identity) }),
@@ -89,6 +190,9 @@ const operations = {
     }
   },
   disconnect: async () => {
+    for (const trackId of [...watched.keys()]) {
+      unwatchVideo(trackId);
+    }
     if (room) {
       await room.disconnect();
     }
@@ -100,6 +204,8 @@ const operations = {
       throw 'device';
     }
   },
+  watchVideo: async (args) => watchVideo(args.trackId),
+  unwatchVideo: async (args) => unwatchVideo(args.trackId),
   camera: async (args) => {
     try {
       await room.localParticipant.setCameraEnabled(args.enabled);

@@ -4,9 +4,15 @@
 #include "call_web_page.h"
 #include "utils/signal_awaiter.h"
 
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QDebug>
+#include <QImage>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -143,15 +149,64 @@ QCoro::Task<QString> WebCallRoom::setCameraEnabled(bool enabled)
 
 void WebCallRoom::attachVideo(const QString &trackId, QObject *sink)
 {
-    // Video is shown in the call page's own views, which come later.
-    Q_UNUSED(trackId);
-    Q_UNUSED(sink);
+    auto *videoSink = qobject_cast<QVideoSink *>(sink);
+    if (!videoSink || trackId.isEmpty())
+        return;
+    QList<QPointer<QVideoSink>> &sinks = m_sinks[trackId];
+    if (sinks.contains(videoSink))
+        return;
+    sinks.append(videoSink);
+    if (sinks.size() == 1)
+        setVideoWatched(trackId, true);
 }
 
 void WebCallRoom::detachVideo(const QString &trackId, QObject *sink)
 {
-    Q_UNUSED(trackId);
-    Q_UNUSED(sink);
+    const auto found = m_sinks.find(trackId);
+    if (found == m_sinks.end())
+        return;
+    found->removeAll(qobject_cast<QVideoSink *>(sink));
+    found->removeAll(nullptr);
+    if (!found->isEmpty())
+        return;
+    m_sinks.erase(found);
+    setVideoWatched(trackId, false);
+}
+
+void WebCallRoom::setVideoWatched(const QString &trackId, bool watched)
+{
+    if (!m_page)
+        return;
+    QVariantMap args;
+    args.insert(QStringLiteral("trackId"), trackId);
+    run(watched ? QStringLiteral("watchVideo") : QStringLiteral("unwatchVideo"), args);
+}
+
+void WebCallRoom::showPicture(const QString &trackId, const QByteArray &jpeg)
+{
+    const auto found = m_sinks.find(trackId);
+    if (found == m_sinks.end())
+        return;
+    found->removeAll(nullptr);
+    if (found->isEmpty()) {
+        m_sinks.erase(found);
+        setVideoWatched(trackId, false);
+        return;
+    }
+    // Only the page's own pictures arrive here; one that does not decode is dropped.
+    const QImage picture = QImage::fromData(jpeg, "JPEG").convertToFormat(QImage::Format_RGBX8888);
+    if (picture.isNull())
+        return;
+    QVideoFrame frame(QVideoFrameFormat(picture.size(), QVideoFrameFormat::Format_RGBX8888));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return;
+    const qsizetype rowBytes = std::min<qsizetype>(frame.bytesPerLine(0), picture.bytesPerLine());
+    for (int row = 0; row < picture.height(); ++row)
+        std::memcpy(frame.bits(0) + qsizetype(row) * frame.bytesPerLine(0), picture.constScanLine(row),
+                    size_t(rowBytes));
+    frame.unmap();
+    for (const QPointer<QVideoSink> &sink : std::as_const(*found))
+        sink->setVideoFrame(frame);
 }
 
 QCoro::Task<QString> WebCallRoom::run(QString op, QVariantMap args)
@@ -215,6 +270,12 @@ void WebCallRoom::openPage()
                 emit commandAnswered(id, failure);
             });
     connect(m_bridge, &CallBridge::reported, this, &WebCallRoom::onReport);
+    connect(m_bridge, &CallBridge::pictureArrived, this, &WebCallRoom::showPicture);
+    // A call still running at quit: the web engine wants the page gone before its profile.
+    connect(qApp, &QCoreApplication::aboutToQuit, page, [page, profile = m_profile] {
+        delete page;
+        delete profile;
+    });
     page->load(CallWebPage::address);
 }
 
@@ -241,7 +302,6 @@ void WebCallRoom::closePage()
     page->setParent(nullptr);
     profile->setParent(nullptr);
     connect(page, &QObject::destroyed, profile, &QObject::deleteLater);
-    connect(qApp, &QCoreApplication::aboutToQuit, page, [page] { delete page; });
     connect(bridge, &CallBridge::answered, page, &QObject::deleteLater);
     QTimer::singleShot(leaveGraceMs, page, &QObject::deleteLater);
     QVariantMap command;

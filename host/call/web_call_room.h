@@ -2,16 +2,19 @@
 
 #include "platform/call_room.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
 
 class CallBridge;
 class QWebEnginePage;
+class QVideoSink;
 class QWebEngineProfile;
 
 // A call room on the call library running in a web page of its own. The page, and with it the
-// web engine's renderer, exists from the connect until the room is disconnected or released.
+// web engine's renderer, exists from the connect until the room is disconnected or released. A
+// shown video track comes from the page as pictures, which go into the video sinks attached to it.
 class WebCallRoom : public CallRoom
 {
     Q_OBJECT
@@ -52,6 +55,9 @@ private:
     void closePage();
     void onReport(const QString &event, const QVariantMap &details, const QVariantMap &snapshot);
     void takeSnapshot(const QVariantMap &snapshot);
+    void showPicture(const QString &trackId, const QByteArray &jpeg);
+    // Asks the page to start or stop sending the track's pictures.
+    void setVideoWatched(const QString &trackId, bool watched);
     void setState(ConnectionState state);
     void endPending();
 
@@ -67,6 +73,8 @@ private:
     QList<int> m_pending;
     int m_nextCommand = 0;
     ConnectionState m_state = ConnectionState::Disconnected;
+    // The sinks each shown video track draws into, by track id.
+    QHash<QString, QList<QPointer<QVideoSink>>> m_sinks;
     std::optional<CallParticipant> m_local;
     QList<CallParticipant> m_remote;
 };
