@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLocalSocket>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,6 +129,14 @@ void clickItem(const ProgramRun &run, const QString &objectName)
     QVERIFY2(QTest::qWaitFor(atRest, longWait),
              qPrintable(objectName + QStringLiteral(" never came to rest")));
     click(last->x(), last->y());
+}
+
+void keepShot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LUMTRA_E2E_SHOTS");
+    if (!folder.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
+            QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 void closeWindow(ProgramRun &run)

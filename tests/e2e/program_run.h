@@ -51,5 +51,7 @@ void click(int x, int y);
 // Clicks the view's item `objectName` once it is shown, no splash lies over it and it has stayed
 // in place for a while (a page may still be sliding in); fails the test when it never does.
 void clickItem(const ProgramRun &run, const QString &objectName);
+// Saves a picture of the display when LUMTRA_E2E_SHOTS names a folder.
+void keepShot(const QString &name);
 // Through the title bar's close button; fails the test when the program keeps running.
 void closeWindow(ProgramRun &run);

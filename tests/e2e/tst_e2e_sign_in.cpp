@@ -48,14 +48,6 @@ QByteArrayList lazyLibrariesIn(const QByteArray &memoryMap)
     return found;
 }
 
-// Saves a picture of the display when LUMTRA_E2E_SHOTS names a folder.
-void keepShot(const QString &name)
-{
-    const QString folder = qEnvironmentVariable("LUMTRA_E2E_SHOTS");
-    if (!folder.isEmpty())
-        screen().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
 // A window of one colour that lies over everything when shown.
 class Cover : public QRasterWindow
 {

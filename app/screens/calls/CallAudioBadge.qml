@@ -9,6 +9,7 @@ Rectangle {
     // An entry of the state's badge list.
     required property var entry
 
+    objectName: badge.entry.speaking ? "speakingBadge" : "callBadge"
     width: content.implicitWidth + 16
     height: content.implicitHeight + 8
     radius: 20

@@ -1,0 +1,221 @@
+#include "call_servers.h"
+#include "program_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int longWait = 60000;
+const QString room = QStringLiteral("chat-oi");
+const QString alice = QStringLiteral("3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f");
+const QString kalle = QStringLiteral("6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33");
+const QString jule = QStringLiteral("jule-on-camera");
+
+// The display around `middle` shows a picture: many colours, where an empty tile has one.
+bool pictureAt(QPoint middle)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QSet<QRgb> colours;
+    for (int y = middle.y() - 40; y <= middle.y() + 40; y += 4) {
+        for (int x = middle.x() - 60; x <= middle.x() + 60; x += 4)
+            colours.insert(shot.pixel(x, y));
+    }
+    return colours.size() > 20;
+}
+
+// The call's controls hide 4 s after the pointer last moved: a move over the page brings them back.
+bool wakeControls()
+{
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("700"),
+                    QStringLiteral("420")}) &&
+           xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("720"),
+                    QStringLiteral("440")});
+}
+
+// A control of the joined call, once the controls are up.
+void clickControl(const ProgramRun &run, const QString &objectName)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.find(objectName), longWait);
+    clickItem(run, objectName);
+}
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+} // namespace
+
+// `lumtra` in a call for real: from the chat's call button through the lobby into a room of the
+// call-server double, where a scripted participant speaks and hears what the program sends.
+class TestE2eCall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void joinSpeakMuteLeaveAndCallAgain();
+
+private:
+    // The room's participant `identity` as the call server sees it; empty while absent.
+    QJsonObject participant(const QString &identity)
+    {
+        const QJsonArray participants = m_servers.callState()[QStringLiteral("rooms")][room].toArray();
+        for (const QJsonValue &entry : participants) {
+            if (entry[QStringLiteral("identity")].toString() == identity)
+                return entry.toObject();
+        }
+        return {};
+    }
+    // Its first track of `kind`; empty while it has none.
+    QJsonObject track(const QString &identity, const QString &kind)
+    {
+        const QJsonArray tracks = participant(identity)[QStringLiteral("tracks")].toArray();
+        for (const QJsonValue &entry : tracks) {
+            if (entry[QStringLiteral("kind")].toString() == kind)
+                return entry.toObject();
+        }
+        return {};
+    }
+    // Media arrives from that track and goes on arriving.
+    bool flowing(const QString &identity, const QString &kind)
+    {
+        int first = 0;
+        return QTest::qWaitFor(
+            [&] {
+                const int now = track(identity, kind)[QStringLiteral("rtpPackets")].toInt();
+                if (first == 0)
+                    first = now;
+                return first > 0 && now > first;
+            },
+            longWait);
+    }
+
+    CallServers m_servers;
+    QTemporaryDir m_home;
+};
+
+void TestE2eCall::initTestCase()
+{
+    QVERIFY2(m_servers.start(), qPrintable(m_servers.errorText()));
+    // Signed in as Alice.
+    const QString config = m_home.filePath(QStringLiteral(".config/vardel/lumtra/"));
+    QVERIFY(QDir().mkpath(config));
+    QVERIFY(writeFile(config + QStringLiteral("session.json"), R"({"chat_jwt":"test-token-alice"})"));
+    QVERIFY(
+        writeFile(config + QStringLiteral("preferences.json"),
+                  R"({"chat_user_id":"3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f","beer_display_name":"Alice"})"));
+}
+
+void TestE2eCall::joinSpeakMuteLeaveAndCallAgain()
+{
+    // Kalle is in the chat's call already, as the app server reports it and as the call server
+    // has him: speaking, with a tone.
+    m_servers.app.control(
+        "POST", QStringLiteral("/__test/voice/participants"),
+        QJsonObject{{QStringLiteral("chatId"), room},
+                    {QStringLiteral("participants"),
+                     QJsonArray{QJsonObject{{QStringLiteral("identity"), kalle},
+                                            {QStringLiteral("name"), QStringLiteral("Kalle")}}}}});
+    m_servers.addScriptedParticipant(room, kalle, QStringLiteral("Kalle"), false);
+
+    QProcessEnvironment environment = isolatedEnvironment(m_home, m_servers.app.baseUrl());
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                       QStringLiteral("--use-fake-device-for-media-stream"));
+    ProgramRun run(environment, m_home.filePath(QStringLiteral("probe")));
+    QVERIFY(run.started());
+
+    // The chat, from the chat list, and its call button: the lobby with Kalle.
+    clickItem(run, QStringLiteral("chatIcon"));
+    QTRY_VERIFY_WITH_TIMEOUT(run.findText(QStringLiteral("Oi! Ruhrpott")), longWait);
+    const QPoint chatRow = *run.findText(QStringLiteral("Oi! Ruhrpott"));
+    click(chatRow.x(), chatRow.y());
+    clickItem(run, QStringLiteral("headerCall"));
+    QTRY_VERIFY_WITH_TIMEOUT(run.findText(QStringLiteral("1 Person im Anruf")), longWait);
+
+    // Joined: Alice's voice reaches the call server, Kalle's is subscribed, and his speaking shows.
+    clickItem(run, QStringLiteral("joinButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.find(QStringLiteral("hangUpButton")), longWait);
+    QVERIFY(!run.log().contains(QStringLiteral("noch nicht unterstützt")));
+    QTRY_VERIFY_WITH_TIMEOUT(!track(alice, QStringLiteral("audio")).isEmpty(), longWait);
+    QVERIFY(flowing(alice, QStringLiteral("audio")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        track(kalle, QStringLiteral("audio"))[QStringLiteral("subscribers")].toInt() >= 1, longWait);
+    QVERIFY(!run.find(QStringLiteral("speakingBadge")));
+    m_servers.scriptedSpeaking(room, kalle, true);
+    QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("speakingBadge")), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.find(QStringLiteral("hangUpButton")), longWait);
+    keepShot(QStringLiteral("call-voice"));
+    m_servers.scriptedSpeaking(room, kalle, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.find(QStringLiteral("speakingBadge")), longWait);
+
+    // Mute and unmute, camera on and off: each reaches the call server.
+    clickControl(run, QStringLiteral("callMicrophoneButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.findText(QStringLiteral("Stumm")), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(track(alice, QStringLiteral("audio"))[QStringLiteral("muted")].toBool(),
+                             longWait);
+    clickControl(run, QStringLiteral("callMicrophoneButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!track(alice, QStringLiteral("audio"))[QStringLiteral("muted")].toBool(),
+                             longWait);
+    clickControl(run, QStringLiteral("callCameraButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!track(alice, QStringLiteral("video")).isEmpty(), longWait);
+    QVERIFY(flowing(alice, QStringLiteral("video")));
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.findText(QStringLiteral("Kamera an")), longWait);
+    clickControl(run, QStringLiteral("callCameraButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.findText(QStringLiteral("Kamera aus")), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(track(alice, QStringLiteral("video")).isEmpty() ||
+                                 track(alice, QStringLiteral("video"))[QStringLiteral("muted")].toBool(),
+                             longWait);
+
+    // Left: Alice is gone from the room, the page shows the lobby.
+    clickControl(run, QStringLiteral("hangUpButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(participant(alice).isEmpty(), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("joinButton")), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(run.findText(QStringLiteral("1 Person im Anruf")), longWait);
+    keepShot(QStringLiteral("call-lobby"));
+
+    // A second call connects.
+    clickItem(run, QStringLiteral("joinButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.find(QStringLiteral("hangUpButton")), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!track(alice, QStringLiteral("audio")).isEmpty(), longWait);
+    QVERIFY(flowing(alice, QStringLiteral("audio")));
+
+    // Jule comes on camera: her picture shows in a tile, and again after minimising and reopening.
+    m_servers.addScriptedParticipant(room, jule, QStringLiteral("Jule"), true);
+    QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("videoTile")), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(pictureAt(*run.find(QStringLiteral("videoTile"))), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.find(QStringLiteral("hangUpButton")), longWait);
+    keepShot(QStringLiteral("call-video"));
+    clickControl(run, QStringLiteral("miniButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("voiceCallCard")), longWait);
+    QVERIFY(flowing(alice, QStringLiteral("audio")));
+    clickItem(run, QStringLiteral("voiceCallCardTitle"));
+    QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("videoTile")), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(pictureAt(*run.find(QStringLiteral("videoTile"))), longWait);
+    clickControl(run, QStringLiteral("miniButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("voiceCallCard")), longWait);
+
+    // Quitting with the call running lets the web engine go in order.
+    closeWindow(run);
+    QTRY_VERIFY_WITH_TIMEOUT(participant(alice).isEmpty(), longWait);
+    QVERIFY2(!run.log().contains(QStringLiteral("WebEnginePage still not deleted")), qPrintable(run.log()));
+}
+
+// Grabs the display for the shots.
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    TestE2eCall test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_e2e_call.moc"
