@@ -79,6 +79,8 @@ std::optional<QString> chatIdIn(const QJsonObject &answer, JsonFields::Keys keys
     return jsonTextForm(value);
 }
 
+const QString ticketChatNetworkText = QStringLiteral("Netzwerkfehler beim Öffnen des Chats");
+
 bool isSuccess(const RequestResult &result)
 {
     return result.answered && result.status >= 200 && result.status <= 299;
@@ -372,21 +374,19 @@ QCoro::Task<ApiResult<bool>> EventsApi::markTicketsSold(QString eventId, int sol
                                 QStringLiteral("Netzwerkfehler beim Markieren als verkauft"));
 }
 
-QCoro::Task<ApiResult<QString>> EventsApi::requestTickets(QString eventId, QJsonObject body,
-                                                          QString sellerUserId) const
+QCoro::Task<ApiResult<TicketRequestAnswer>> EventsApi::requestTickets(QString eventId, QJsonObject body) const
 {
-    const QString networkText = QStringLiteral("Netzwerkfehler beim Öffnen des Chats");
     const RequestOptions request{.method = "POST",
                                  .url = m_server.url(offerPath(eventId, QStringLiteral("/request"))),
                                  .body = body,
                                  .deadline = timeout};
     const RequestResult asked = co_await m_server.send(request);
     if (!asked.answered)
-        co_return ApiResult<QString>::failure(networkText);
+        co_return ApiResult<TicketRequestAnswer>::failure(ticketChatNetworkText);
     const QString failureText =
         errorTextOf(asked.body).value_or(QStringLiteral("Direktchat konnte nicht geöffnet werden"));
     if (!isSuccess(asked))
-        co_return ApiResult<QString>::failure(failureText);
+        co_return ApiResult<TicketRequestAnswer>::failure(failureText);
     const QJsonObject answer = tryDecodeJsonMap(asked.body).value_or(QJsonObject());
     std::optional<QString> chatId = chatIdIn(answer, {"chatId", "chat_id"});
     if (!chatId) {
@@ -394,21 +394,18 @@ QCoro::Task<ApiResult<QString>> EventsApi::requestTickets(QString eventId, QJson
         if (data.isObject())
             chatId = chatIdIn(data.toObject(), {"chatId"});
     }
-    if (chatId)
-        co_return ApiResult<QString>::success(*chatId);
+    co_return ApiResult<TicketRequestAnswer>::success({.chatId = chatId, .failureText = failureText});
+}
 
-    const QJsonObject directBody{{QStringLiteral("targetUserId"), sellerUserId}};
-    const RequestOptions direct{.method = "POST",
-                                .url = m_server.url(QStringLiteral("/chats/direct")),
-                                .body = directBody,
-                                .deadline = timeout};
-    const RequestResult opened = co_await m_server.send(direct);
-    if (!opened.answered)
-        co_return ApiResult<QString>::failure(networkText);
-    const std::optional<QJsonObject> directAnswer = tryDecodeJsonMap(opened.body);
-    chatId =
-        isSuccess(opened) && directAnswer ? chatIdIn(*directAnswer, {"chatId", "chat_id"}) : std::nullopt;
-    co_return chatId ? ApiResult<QString>::success(*chatId) : ApiResult<QString>::failure(failureText);
+ApiResult<QString> EventsApi::ticketChatOf(const std::optional<RequestResult> &opened,
+                                           const TicketRequestAnswer &asked)
+{
+    if (!opened || !opened->answered)
+        return ApiResult<QString>::failure(ticketChatNetworkText);
+    const std::optional<QJsonObject> answer = tryDecodeJsonMap(opened->body);
+    const std::optional<QString> chatId =
+        isSuccess(*opened) && answer ? chatIdIn(*answer, {"chatId", "chat_id"}) : std::nullopt;
+    return chatId ? ApiResult<QString>::success(*chatId) : ApiResult<QString>::failure(asked.failureText);
 }
 
 QCoro::Task<QList<EventTravelStatus>> EventsApi::pendingDepartures() const

@@ -2,6 +2,7 @@
 
 #include "api/api_result.h"
 #include "api/request_cancellation.h"
+#include "api/request_helper.h"
 #include "models/event_attendee.h"
 #include "models/event_travel_status.h"
 #include "models/ride_request_card_data.h"
@@ -17,6 +18,14 @@
 #include <optional>
 
 class AppServer;
+
+// A ticket request the seller's side took: the chat it went to, when the answer names one, and
+// the text a failure to open the direct chat shows.
+struct TicketRequestAnswer
+{
+    std::optional<QString> chatId;
+    QString failureText;
+};
 
 // The REST calls of the events area: RSVP and its status, attendees, ride chat, transport, ride
 // and bed requests and their answers, ticket cards, and departures waiting for confirmation.
@@ -80,10 +89,13 @@ public:
                                                         std::chrono::milliseconds deadline) const;
     QCoro::Task<ApiResult<bool>> deleteTicketOffer(QString eventId) const;
     QCoro::Task<ApiResult<bool>> markTicketsSold(QString eventId, int soldCount) const;
-    // Asks the seller for tickets; gives the chat the request went to, opening a direct chat with
-    // `sellerUserId` when the answer names none.
-    QCoro::Task<ApiResult<QString>> requestTickets(QString eventId, QJsonObject body,
-                                                   QString sellerUserId) const;
+    // Asks the seller for tickets. When the answer names no chat, the caller opens the direct
+    // chat with the seller (ChatService::requestDirectChat) and reads it with `ticketChatOf`.
+    QCoro::Task<ApiResult<TicketRequestAnswer>> requestTickets(QString eventId, QJsonObject body) const;
+    // The direct chat opened after a ticket request: a success status with a chat id under
+    // "chatId" or "chat_id"; otherwise the request's failure text.
+    static ApiResult<QString> ticketChatOf(const std::optional<RequestResult> &opened,
+                                           const TicketRequestAnswer &asked);
 
     // Today's unconfirmed departures; empty without a stored token or on any failure.
     QCoro::Task<QList<EventTravelStatus>> pendingDepartures() const;

@@ -340,6 +340,7 @@ RouteDefinition eventDetailRoute(const ProgramServices &services)
                 return new EventDetailScreenState(
                     {.providers = services.providers,
                      .server = services.server,
+                     .chat = services.chat(),
                      .preferences = services.preferences,
                      .router = router,
                      .snackBars = presenters.snackBars,

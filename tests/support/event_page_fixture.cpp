@@ -12,6 +12,7 @@ EventDetailScreenState::Dependencies eventPageDependencies(RootViewFixture &shel
 {
     return {.providers = shell.container,
             .server = shell.server,
+            .chat = shell.chat,
             .preferences = &shell.preferences,
             .router = shell.router,
             .snackBars = shell.snackBars,

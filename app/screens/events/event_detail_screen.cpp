@@ -65,6 +65,7 @@ EventDetailScreenState::EventDetailScreenState(Dependencies dependencies, QStrin
         };
     m_travelLines = new EventTravelLinesState(*this, m_deps.server, m_deps.snackBars);
     m_ticketOffers = new EventTicketOffersState({.server = m_deps.server,
+                                                 .chat = m_deps.chat,
                                                  .preferences = m_deps.preferences,
                                                  .router = m_deps.router,
                                                  .snackBars = m_deps.snackBars,

@@ -23,6 +23,7 @@
 #include <optional>
 
 class AppServer;
+class ChatService;
 class DialogHost;
 class QNetworkAccessManager;
 class MapEnvironment;
@@ -87,6 +88,8 @@ public:
     {
         ProviderContainer &providers;
         const AppServer &server;
+        // Opens a seller's direct chat from the ticket offers.
+        ChatService &chat;
         QPointer<Preferences> preferences;
         Router &router;
         SnackBarHost &snackBars;

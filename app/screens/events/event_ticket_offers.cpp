@@ -5,6 +5,7 @@
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/preferences.h"
+#include "services/chat/chat_service.h"
 #include "utils/euro_text.h"
 #include "utils/initials.h"
 #include "utils/json_fields.h"
@@ -321,9 +322,24 @@ QCoro::Task<> EventTicketOffersState::askSeller(Event event, TicketOffer offer, 
         {QStringLiteral("locationName"), event.locationName.value_or(QString())},
         {QStringLiteral("locationCity"), event.locationCity.value_or(QString())},
     };
-    const ApiResult<QString> chatId = co_await m_api.requestTickets(event.id, body, offer.userId);
+    const ApiResult<TicketRequestAnswer> asked = co_await m_api.requestTickets(event.id, body);
     if (!self)
         co_return;
+    if (!asked.ok()) {
+        m_deps.snackBars.show(asked.error(), true);
+        co_return;
+    }
+    ApiResult<QString> chatId = ApiResult<QString>::failure(asked.value().failureText);
+    if (asked.value().chatId) {
+        chatId = ApiResult<QString>::success(*asked.value().chatId);
+    } else {
+        QCoro::Task<std::optional<RequestResult>> opening =
+            m_deps.chat.requestDirectChat(offer.userId, EventsApi::timeout);
+        const std::optional<RequestResult> opened = co_await opening;
+        if (!self)
+            co_return;
+        chatId = EventsApi::ticketChatOf(opened, asked.value());
+    }
     if (chatId.ok())
         openDirectChat(chatId.value(), offer);
     else

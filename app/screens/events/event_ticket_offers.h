@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppServer;
+class ChatService;
 class DialogHost;
 class Preferences;
 class Router;
@@ -48,6 +49,8 @@ public:
     struct Dependencies
     {
         const AppServer &server;
+        // Opens the seller's direct chat when the request's answer names none.
+        ChatService &chat;
         QPointer<Preferences> preferences;
         Router &router;
         SnackBarHost &snackBars;

@@ -15,6 +15,7 @@
 #include "screens/home/home_cards.h"
 #include "screens/home/home_format.h"
 #include "services/chat/chat_service.h"
+#include "services/events/card_action_service.h"
 #include "widgets/request_card.h"
 #include "widgets/ride_request_card.h"
 
@@ -231,15 +232,15 @@ QCoro::Task<> HomeScreenState::runTuneToLiveStation(QString stationId)
 QCoro::Task<bool> HomeScreenState::respondRideRequest(QString requestId, QString action)
 {
     QPointer<HomeScreenState> self(this);
-    const PendingRideRequests::Answer answer =
-        co_await PendingRideRequests::respond(&m_deps.server, requestId, action);
+    const CardActionService cards(m_deps.server);
+    const CardActionOutcome answer = co_await cards.rideRequestAction(requestId, action);
     if (!self)
-        co_return answer.accepted;
-    if (answer.accepted)
+        co_return answer.ok;
+    if (answer.ok)
         m_rides->invalidate();
-    else if (!answer.failure.isEmpty())
-        m_deps.snackBars.show(answer.failure, true, snackDuration);
-    co_return answer.accepted;
+    else if (!answer.text.isEmpty())
+        m_deps.snackBars.show(answer.text, true, snackDuration);
+    co_return answer.ok;
 }
 
 QCoro::Task<> HomeScreenState::runOpenGatheringChat(QString gatheringId)

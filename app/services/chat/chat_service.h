@@ -147,6 +147,11 @@ public:
     QCoro::Task<ChatActionResult> deleteMessage(QString chatId, QString messageId);
     // The direct chat's id; none for the user's own id.
     QCoro::Task<std::optional<QString>> openDirectChat(QString targetUserId);
+    // POST "/chats/direct" with the trimmed id, the one place that sends it; the server makes the
+    // direct chat or answers the existing one. None when no session is stored or it ended while
+    // the answer was on its way. Callers read the answer by their own rule.
+    QCoro::Task<std::optional<RequestResult>> requestDirectChat(QString targetUserId,
+                                                                std::chrono::milliseconds timeout = {});
     QCoro::Task<std::optional<QString>> createGroup(QString name, QStringList memberIds);
     QCoro::Task<LeaveGroupResult> leaveGroupDetailed(QString chatId);
     QCoro::Task<bool> setMemberRole(QString chatId, QString userId, QString role);

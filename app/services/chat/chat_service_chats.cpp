@@ -164,16 +164,28 @@ QCoro::Task<std::optional<QString>> ChatService::openDirectChat(QString targetUs
         co_return std::nullopt;
     // No chat with oneself.
     const QString self = m_currentUserId.value_or(QString()).trimmed();
-    if (!self.isEmpty() && self == target)
+    if ((!self.isEmpty() && self == target) || !m_token)
         co_return std::nullopt;
+    QCoro::Task<std::optional<RequestResult>> sending = requestDirectChat(target);
+    const std::optional<RequestResult> answer = co_await sending;
+    if (!answer || !answer->answered || answer->status != 200)
+        co_return std::nullopt;
+    co_return chatIdOf(answer->jsonBody);
+}
+
+QCoro::Task<std::optional<RequestResult>> ChatService::requestDirectChat(QString targetUserId,
+                                                                         std::chrono::milliseconds timeout)
+{
     QCoro::Task<RestAnswer> sending =
         sendRest({.method = "POST",
                   .path = QStringLiteral("/chats/direct"),
-                  .body = QJsonObject{{QStringLiteral("targetUserId"), target}}});
+                  .body = QJsonObject{{QStringLiteral("targetUserId"), targetUserId.trimmed()}},
+                  .guard = TokenGuard::load,
+                  .timeout = timeout});
     const RestAnswer answer = co_await sending;
-    if (!answer.isOk())
+    if (!answer.usable())
         co_return std::nullopt;
-    co_return chatIdOf(answer.result.jsonBody);
+    co_return answer.result;
 }
 
 QCoro::Task<std::optional<QString>> ChatService::createGroup(QString name, QStringList memberIds)
