@@ -381,8 +381,7 @@ Item {
         voice.body = QStringLiteral("[0.2,0.8,0.5]");
         voice.mediaUrl = QStringLiteral("http://127.0.0.1:9/voice.ogg");
         messages.append(voice);
-        // The newest row of a long list opens partly under the bottom panel; the voice message
-        // sits above it.
+        // A long list opens at its newest row; the voice message sits above it.
         messages.append(cached(QStringLiteral("newest"), 1001));
         cache(messages);
         auto page = open();
