@@ -16,6 +16,8 @@ Item {
     // The player of a video page; null for a picture.
     required property GalleryVideoState video
 
+    // A picture zoomed beyond the page: a drag pans it instead of paging.
+    readonly property bool zoomed: picture.zoomed
     signal toggleOverlay
 
     onActiveChanged: {
@@ -28,6 +30,8 @@ Item {
     }
 
     ZoomableImage {
+        id: picture
+
         anchors.fill: parent
         visible: itemPage.type !== "video"
         source: itemPage.type === "video" ? "" : (itemPage.mediaUrl !== "" ? itemPage.mediaUrl : itemPage.localFile)

@@ -5,8 +5,9 @@ import QtQuick.Layouts
 import Lumtra
 
 // A chat's pictures and videos, one per screen, newest on the right: a drag to the right or the
-// Left key shows older media. The top bar names the sender and the time and holds the radio and,
-// in group chats, the call button; a tap on a picture hides and shows it.
+// Left key shows older media; a zoomed picture takes the drag for itself. The top bar names the
+// sender and the time and holds the radio and, in group chats, the call button; a tap on a
+// picture hides and shows it.
 Rectangle {
     id: page
 
@@ -26,6 +27,8 @@ Rectangle {
     ListView {
         id: pager
 
+        readonly property GalleryItemPage currentPage: pager.currentItem as GalleryItemPage
+
         objectName: "galleryPager"
         anchors.fill: parent
         orientation: ListView.Horizontal
@@ -34,6 +37,7 @@ Rectangle {
         highlightRangeMode: ListView.StrictlyEnforceRange
         highlightMoveDuration: 200
         boundsBehavior: Flickable.StopAtBounds
+        interactive: !(pager.currentPage && pager.currentPage.zoomed)
         model: page.state.items
         onCurrentIndexChanged: {
             if (pager.currentIndex >= 0)

@@ -33,6 +33,11 @@ std::optional<qint64> MediaAudioPlayback::durationMs() const
 
 void MediaAudioPlayback::reportState()
 {
-    const bool completed = m_player.mediaStatus() == QMediaPlayer::EndOfMedia;
-    emit stateChanged(m_player.playbackState() == QMediaPlayer::PlayingState, completed);
+    const QMediaPlayer::MediaStatus status = m_player.mediaStatus();
+    const bool completed = status == QMediaPlayer::EndOfMedia;
+    // QMediaPlayer enters its playing state on play() even when the source failed to load (a
+    // missing decoder, a broken file); nothing sounds then, so the button must not show pause.
+    const bool playable = m_player.error() == QMediaPlayer::NoError && status != QMediaPlayer::InvalidMedia &&
+                          status != QMediaPlayer::NoMedia;
+    emit stateChanged(playable && m_player.playbackState() == QMediaPlayer::PlayingState, completed);
 }

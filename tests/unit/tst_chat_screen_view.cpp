@@ -7,6 +7,7 @@
 #include "screens/chat/chat_screen.h"
 #include "services/store/database/database_worker.h"
 #include "socket_double.h"
+#include "theme/app_theme.h"
 #include "utils/chat_dates.h"
 
 #include <QCoroTask>
@@ -140,6 +141,106 @@ private slots:
         QQuickItem *panel = findItem(view, QStringLiteral("bottomPanel"));
         QQuickItem *newest = findItem(view, QStringLiteral("row_0"));
         QVERIFY(newest->mapToScene(QPointF(0, newest->height())).y() <= panel->mapToScene(QPointF(0, 0)).y());
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+        closeView(view, std::move(page));
+    }
+
+    void nothingHidesTheNewestRowOrLeavesTheColumn_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("900x600") << QSize(900, 600);
+    }
+    void nothingHidesTheNewestRowOrLeavesTheColumn()
+    {
+        QFETCH(QSize, window);
+        QList<ChatMessage> messages;
+        for (int n = 0; n < 40; ++n)
+            messages.append(cached(QStringLiteral("m%1").arg(n), n));
+        cache(messages);
+        auto page = open();
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        setUpQml(*view.engine());
+        // The conversation between the shell's side panels, as the desktop shows it.
+        constexpr int leftPanel = 240;
+        constexpr int rightPanel = 280;
+        QVERIFY(showQml(view, QByteArrayLiteral(R"(
+import QtQuick
+import Lumtra
+
+Item {
+    id: shell
+
+    required property ChatScreenState state
+
+    ChatScreen {
+        x: 240
+        width: shell.width - 240 - 280
+        height: shell.height
+        state: shell.state
+    }
+}
+)"),
+                        {{QStringLiteral("state"), QVariant::fromValue(page.get())}}, window));
+        waitLoaded(*page, 2);
+        const qreal columnLeft = leftPanel;
+        const qreal columnRight = window.width() - rightPanel;
+        QQuickItem *panel = findItem(view, QStringLiteral("bottomPanel"));
+        QQuickItem *list = findItem(view, QStringLiteral("messageList"));
+        const auto newestInFull = [&] {
+            QQuickItem *newest = visibleItem(view, QStringLiteral("row_0"));
+            return newest && newest->height() > 0 &&
+                   newest->mapToScene({0, newest->height()}).y() <= panel->mapToScene({0, 0}).y() + 0.5 &&
+                   newest->mapToScene({0, 0}).y() >= list->property("topMargin").toReal();
+        };
+        QTRY_VERIFY(newestInFull());
+
+        // The composer grows with a reply, then with an edit of many lines.
+        const qreal composerTop = panel->mapToScene({0, 0}).y();
+        page->composer()->setReply(page->messages().at(3));
+        QTRY_VERIFY(panel->mapToScene({0, 0}).y() < composerTop);
+        QTRY_VERIFY(newestInFull());
+        ChatMessage own = page->messages().at(2);
+        own.body = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8");
+        page->composer()->startEdit(own);
+        QTRY_VERIFY(panel->mapToScene({0, 0}).y() < composerTop - 100);
+        QTRY_VERIFY(newestInFull());
+        page->composer()->cancelEdit();
+        page->composer()->clearReply();
+        QTRY_COMPARE(panel->mapToScene({0, 0}).y(), composerTop);
+
+        // A long message sent: the newest row, shown whole.
+        const QString text =
+            QStringLiteral("Wer kommt Freitag mit zum Konzert im Keller? ").repeated(8).trimmed();
+        page->composer()->userEdited(text, int(text.size()), int(text.size()), int(text.size()));
+        page->composer()->sendMessage();
+        QTRY_COMPARE(page->messages().first().body, text);
+        QTRY_VERIFY(newestInFull());
+        QTRY_VERIFY(visibleItem(view, QStringLiteral("row_0"))->height() > 100);
+        keepShot(view, QStringLiteral("chat-long-message-%1").arg(window.width()));
+
+        // A selection near either edge of the column: the quick bar and the selection bar stay
+        // inside it; the list makes room for the taller bar; the row is tinted.
+        for (const qreal pressX : {columnRight - 4, columnLeft + 4}) {
+            page->actions()->select(page->messages().at(1), QPointF(pressX, window.height() / 2.0));
+            QQuickItem *bar = findItem(view, QStringLiteral("quickReactionBar"));
+            QTRY_VERIFY(bar->isVisible());
+            const QRectF barRect(bar->mapToScene({0, 0}), bar->size());
+            QVERIFY2(barRect.left() >= columnLeft && barRect.right() <= columnRight,
+                     qPrintable(QStringLiteral("%1..%2").arg(barRect.left()).arg(barRect.right())));
+            QQuickItem *selectionBar = findItem(view, QStringLiteral("selectionBar"));
+            const QRectF selectionRect(selectionBar->mapToScene({0, 0}), selectionBar->size());
+            QVERIFY(selectionRect.left() >= columnLeft && selectionRect.right() <= columnRight);
+            QCOMPARE(list->property("topMargin").toInt(), 84);
+            QQuickItem *tint = visibleItem(view, QStringLiteral("selectionTint"));
+            QVERIFY(tint);
+            QCOMPARE(tint->property("color").value<QColor>(), AppTheme::alpha(AppTheme::primary(), 0.09));
+            keepShot(view, QStringLiteral("chat-reaction-bar-%1-%2").arg(window.width()).arg(int(pressX)));
+            page->actions()->deselect();
+            QTRY_VERIFY(!bar->isVisible());
+        }
+        QCOMPARE(list->property("topMargin").toInt(), 64);
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
         closeView(view, std::move(page));
     }
@@ -280,8 +381,7 @@ private slots:
         voice.body = QStringLiteral("[0.2,0.8,0.5]");
         voice.mediaUrl = QStringLiteral("http://127.0.0.1:9/voice.ogg");
         messages.append(voice);
-        // The newest row of a long list opens partly under the bottom panel; the voice message
-        // sits above it.
+        // A long list opens at its newest row; the voice message sits above it.
         messages.append(cached(QStringLiteral("newest"), 1001));
         cache(messages);
         auto page = open();

@@ -306,6 +306,45 @@ private slots:
                     .html.contains(QStringLiteral("https://m.example/a.png")));
     }
 
+    void crowdedOrLongBodiesShowAsTyped_data()
+    {
+        QTest::addColumn<QString>("body");
+        // The text shown when the body is not rendered as Markdown; empty when it is.
+        QTest::addColumn<QString>("asTyped");
+        const QString emphasis = QStringLiteral("*a").repeated(128);
+        QTest::newRow("emphasis") << QStringLiteral("**fett** und _schief_") << QString();
+        QTest::newRow("marks up to the bound") << emphasis + QStringLiteral("\n\n") + emphasis << QString();
+        // Fenced code is not parsed for marks.
+        QTest::newRow("brackets in code")
+            << QStringLiteral("```\n%1\n```").arg(QStringLiteral("f(a[1]);").repeated(60)) << QString();
+        QTest::newRow("emphasis run") << emphasis.repeated(3) << emphasis.repeated(3);
+        const QString spread = (emphasis + QStringLiteral("\n\n")).repeated(3).trimmed();
+        QTest::newRow("emphasis over paragraphs") << spread << spread;
+        const QString brackets =
+            QStringLiteral("[").repeated(100) + QStringLiteral("x") + QStringLiteral("](y)").repeated(100);
+        QTest::newRow("nested brackets") << brackets << brackets;
+        QTest::newRow("mentions crowd the body")
+            << QStringLiteral("@[Anna|u1] ").repeated(70) << QStringLiteral("@Anna ").repeated(70).trimmed();
+        const QString raw = QStringLiteral("Moin <b>roh</b>\n\n").repeated(500);
+        QTest::newRow("long body") << raw << raw.trimmed();
+    }
+    void crowdedOrLongBodiesShowAsTyped()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, asTyped);
+        const RenderedBody rendered = renderMessageBody(body, false);
+        QCOMPARE(withinMarkdownBounds(keepLineBreaks(preprocessMessageBody(body))), asTyped.isEmpty());
+        if (asTyped.isEmpty()) {
+            QVERIFY(plainText(rendered.html).trimmed() != body.trimmed());
+            return;
+        }
+        QCOMPARE(plainText(rendered.html).trimmed(), asTyped);
+        // No links, and raw HTML stays text.
+        QVERIFY(rendered.links.isEmpty());
+        QVERIFY(!rendered.html.contains(QStringLiteral("href")));
+        QVERIFY(!rendered.html.contains(QStringLiteral("<b>")));
+    }
+
     void linkRule_data()
     {
         QTest::addColumn<QString>("target");

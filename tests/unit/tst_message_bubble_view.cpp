@@ -21,8 +21,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -138,6 +141,53 @@ private slots:
                 shown.append(textOf(label));
         }
         QCOMPARE(shown, QStringList{QStringLiteral("+1")});
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+    }
+
+    void picturesTakeTheBubblesCorners_data()
+    {
+        QTest::addColumn<bool>("isMe");
+        QTest::newRow("others'") << false;
+        QTest::newRow("own") << true;
+    }
+    void picturesTakeTheBubblesCorners()
+    {
+        QFETCH(bool, isMe);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("green.png"));
+        QImage green(400, 400, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QVERIFY(green.save(path));
+        ChatMessage photo = message(QStringLiteral("image"));
+        // Uploaded, and at hand as a file.
+        photo.mediaUrl = picture();
+        photo.localPath = path;
+        photo.mediaWidth = 400;
+        photo.mediaHeight = 400;
+        auto bubble = makeBubble({.message = photo, .isMe = isMe});
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, bubble.get()));
+        if (view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+            QSKIP("the software renderer keeps pictures square");
+        QTRY_COMPARE(findItem(view, QStringLiteral("tileImage"))->property("status").toInt(), 1);
+        QQuickItem *picture = findItem(view, QStringLiteral("bubbleImage"));
+        const QRectF box(picture->mapToScene({0, 0}), picture->size());
+        const auto isGreen = [&view, &box](qreal dx, qreal dy) {
+            const QImage shot = view.grabWindow();
+            const qreal ratio = view.devicePixelRatio();
+            const QPointF at((dx < 0 ? box.right() + dx : box.left() + dx) * ratio,
+                             (dy < 0 ? box.bottom() + dy : box.top() + dy) * ratio);
+            const QColor seen = shot.pixelColor(at.toPoint());
+            return seen.green() > 150 && seen.red() < 80 && seen.blue() < 80;
+        };
+        QTRY_VERIFY(isGreen(box.width() / 2, box.height() / 2));
+        // Round by 16 at three corners: two pixels in along both edges lies outside the arc.
+        QVERIFY(!isGreen(2, 2));
+        QVERIFY(!isGreen(-3, 2));
+        // The sender's bottom corner is round by 4 only.
+        QCOMPARE(isGreen(isMe ? -3 : 2, -3), true);
+        QCOMPARE(isGreen(isMe ? 2 : -3, -3), false);
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
     }
 
@@ -349,6 +399,90 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Left);
         QTRY_COMPARE(gallery->currentIndex(), 1);
         QVERIFY(!videos.made.first() || !videos.made.first()->playing);
+    }
+
+    void aZoomedPictureMovesWithADrag_data()
+    {
+        QTest::addColumn<bool>("gallery");
+        QTest::newRow("full-screen viewer") << false;
+        QTest::newRow("gallery") << true;
+    }
+    void aZoomedPictureMovesWithADrag()
+    {
+        QFETCH(bool, gallery);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("wide.png"));
+        QImage picture(1600, 900, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(path));
+        const MediaItem item{.localPath = path, .type = QStringLiteral("image")};
+        auto state =
+            std::make_unique<MediaGalleryState>(MediaGalleryState::Inputs{.items = {item, item}}, nullptr);
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        if (gallery) {
+            QVERIFY(showView(view, QStringLiteral("widgets/MediaGalleryPage.qml"),
+                             {{QStringLiteral("state"), QVariant::fromValue(state.get())}}, {900, 600}));
+        } else {
+            QVERIFY(showView(view, QStringLiteral("widgets/FullscreenImageViewerPage.qml"),
+                             {{QStringLiteral("imageUrl"), QUrl::fromLocalFile(path).toString()}},
+                             {900, 600}));
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto shown = [&view]() -> QQuickItem * {
+            for (QQuickItem *image : findItems(view.contentItem(), QStringLiteral("zoomImage"))) {
+                const QPointF centre = image->mapToScene({image->width() / 2, image->height() / 2});
+                if (image->isVisible() && centre.x() > 0 && centre.x() < 900)
+                    return image;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(shown() && shown()->property("status").toInt() == 1);
+        QQuickItem *image = shown();
+        // Decoded at the size shown, and fitting the view.
+        QCOMPARE(image->width(), 900.0 * view.devicePixelRatio());
+        const qreal fit = image->scale();
+        QCOMPARE(image->width() * fit, 900.0);
+
+        const auto wheel = [&view](QPointF at, int steps) {
+            for (int step = 0; step < std::abs(steps); ++step) {
+                QWheelEvent event(at, view.mapToGlobal(at.toPoint()), QPoint(),
+                                  QPoint(0, steps > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QGuiApplication::sendEvent(&view, &event);
+            }
+        };
+        const auto drag = [&view](QPointF from, QPointF to) {
+            QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(&view, (from + (to - from) * step / 10.0).toPoint());
+            QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to.toPoint());
+        };
+
+        // The wheel zooms about the pointer: the picture's point under it stays there.
+        const QPointF pointer(600, 300);
+        const QPointF under = image->mapFromScene(pointer);
+        wheel(pointer, 4);
+        QVERIFY(image->scale() > fit * 1.5);
+        QVERIFY((image->mapToScene(under) - pointer).manhattanLength() < 1);
+
+        // A drag moves the zoomed picture, and the gallery stays on its page.
+        const QPointF before = image->position();
+        drag({450, 300}, {350, 250});
+        QTRY_COMPARE(image->position(), before + QPointF(-100, -50));
+        QCOMPARE(state->currentIndex(), 0);
+
+        if (gallery) {
+            // Back at the fitting scale a drag pages; a tap still toggles the overlay.
+            wheel(pointer, -12);
+            QVERIFY(image->scale() <= fit);
+            const bool overlay = state->overlayVisible();
+            clickItem(view, image);
+            QTRY_COMPARE(state->overlayVisible(), !overlay);
+            drag({300, 300}, {800, 300});
+            QTRY_COMPARE(state->currentIndex(), 1);
+        }
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
     }
 
     void escapeCloses()

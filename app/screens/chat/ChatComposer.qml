@@ -4,10 +4,11 @@ import QtQuick
 import QtQuick.Controls.Material
 import Lumtra
 
-// The writing end of a conversation: the reply or edit preview, the mention chips and the row
-// with the field and its buttons. The field tells the composer only what the user changed; what
-// the composer changes itself comes back through `fieldReplaced`. The camera, attach and
-// microphone buttons and the upload spinner belong to the attachments.
+// The writing end of a conversation, top to bottom: the reply and edit previews, the photo tray,
+// the mention chips and the row with the field and its buttons (or the recorder row). The field
+// tells the composer only what the user changed; what the composer changes itself comes back
+// through `fieldReplaced`. The camera, attach and microphone buttons and the upload spinner belong
+// to the attachments.
 Column {
     id: view
 
@@ -225,6 +226,11 @@ Column {
         }
     }
 
+    ChatPhotoTray {
+        width: view.width
+        attachments: view.attachments
+    }
+
     // Only the chips that fit; the rest can't be reached.
     Item {
         id: mentionRow
@@ -251,8 +257,16 @@ Column {
         }
     }
 
+    // While a voice message is recorded, in place of the composer row; the previews, the tray and
+    // the mention chips above stay.
+    ChatRecorderRow {
+        width: view.width
+        attachments: view.attachments
+    }
+
     Row {
         objectName: "composerRow"
+        visible: !view.attachments.recording
         x: 8
         width: view.width - 16
 

@@ -12,6 +12,13 @@ Rectangle {
     id: screen
 
     required property ChatScreenState state
+    // The page's left edge in the window, read again whenever the window's layout may move it.
+    readonly property real columnLeft: {
+        screen.x;
+        screen.width;
+        screen.Window.width;
+        return screen.mapToItem(null, 0, 0).x;
+    }
 
     objectName: "ChatScreen"
     color: AppTheme.pageBackground
@@ -151,6 +158,10 @@ Rectangle {
         ListView {
             id: list
 
+            // Whether the newest row is in full view: it stays so while the layers over the list
+            // grow and shrink.
+            property bool atNewest: true
+
             // The oldest end lies at the top: how far the view's top is from it.
             function reportDistance() {
                 const distance = list.atYBeginning ? 0 : list.contentY - list.originY + list.topMargin;
@@ -160,19 +171,36 @@ Rectangle {
             function showNewest() {
                 list.forceLayout();
                 list.positionViewAtBeginning();
+                // Laid out bottom to top, the view's beginning leaves the bottom margin out.
+                if (list.contentHeight + list.topMargin + list.bottomMargin > list.height)
+                    list.contentY = list.originY + list.contentHeight + list.bottomMargin - list.height;
             }
 
             objectName: "messageList"
             anchors.fill: parent
             anchors.leftMargin: 12
-            anchors.rightMargin: 12
-            topMargin: screen.state.listTopInset
+            // Own messages keep clear of the voice rail.
+            anchors.rightMargin: 12 + (rail.visible && rail.height > 0 ? rail.width + 6 : 0)
+            // The selection bar reaches lower than the header.
+            topMargin: screen.state.listTopInset + (screen.state.actions.hasSelection ? 20 : 0)
             bottomMargin: Math.max(screen.state.listBottomInset, panel.height)
             verticalLayoutDirection: ListView.BottomToTop
             opacity: screen.state.listRevealed ? 1 : 0
             enabled: screen.state.listRevealed
             model: screen.state.rows
-            onContentYChanged: list.reportDistance()
+            onBottomMarginChanged: {
+                if (list.atNewest && screen.state.listRevealed)
+                    list.showNewest();
+            }
+            onContentYChanged: {
+                // Only the user scrolls away from the newest row; rows loading at the oldest end
+                // move the content for a moment too.
+                if (list.atYEnd)
+                    list.atNewest = true;
+                else if (list.moving)
+                    list.atNewest = false;
+                list.reportDistance();
+            }
             onContentHeightChanged: list.reportDistance()
             onHeightChanged: list.reportDistance()
 
@@ -216,7 +244,7 @@ Rectangle {
                     anchors.leftMargin: -12
                     anchors.rightMargin: -12
                     visible: row.messageId !== "" && row.messageId === screen.state.actions.selectedId
-                    color: AppTheme.selectedRowFill
+                    color: AppTheme.alpha(AppTheme.primary, 0.09)
                 }
                 Component.onCompleted: {
                     row.completed = true;
@@ -449,6 +477,8 @@ Rectangle {
         }
 
         Column {
+            id: rail
+
             objectName: "voiceRail"
             visible: !screen.state.actions.hasSelection
             anchors.right: parent.right
@@ -517,7 +547,7 @@ Rectangle {
             }
         }
 
-        // The photo tray joins the panel between the typing line and the composer.
+        // The typing line above the composer's rows.
         Column {
             id: panel
 
@@ -548,21 +578,8 @@ Rectangle {
                 }
             }
 
-            // Attachments: the photo tray and, while a voice message is recorded, the recorder
-            // row in place of the composer row below.
-            ChatPhotoTray {
-                width: panel.width
-                attachments: screen.state.attachments
-            }
-
-            ChatRecorderRow {
-                width: panel.width
-                attachments: screen.state.attachments
-            }
-
             ChatComposer {
                 width: parent.width
-                visible: !screen.state.attachments.recording
                 composer: screen.state.composer
                 attachments: screen.state.attachments
             }
@@ -578,6 +595,7 @@ Rectangle {
         objectName: "quickReactionBar"
         parent: screen.Overlay.overlay
         actions: screen.state.actions
+        leftLimit: screen.columnLeft + 8
     }
 
     ReactionUsersSheet {
@@ -588,11 +606,11 @@ Rectangle {
         actions: screen.state.actions
     }
 
-    // The quick bar stays inside the window.
+    // The quick bar stays inside the conversation's column, which the shell may flank with panels.
     Binding {
         target: screen.state.actions
         property: "windowWidth"
-        value: screen.Window.width
+        value: screen.columnLeft + screen.width
     }
 
     // After the list laid out its rows: at the newest message, then shown.

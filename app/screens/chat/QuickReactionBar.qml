@@ -9,13 +9,15 @@ Rectangle {
     id: quickBar
 
     required property ChatMessageActionsState actions
+    // The page's left edge: the bar stays right of it.
+    property real leftLimit: 0
 
     width: reactionRow.width + 12
     height: reactionRow.height + 12
     radius: 28
     color: AppTheme.surface
     visible: quickBar.actions.hasSelection
-    x: quickBar.actions.quickBarPosition.x
+    x: Math.max(quickBar.leftLimit, quickBar.actions.quickBarPosition.x)
     y: quickBar.actions.quickBarPosition.y
 
     Rectangle {

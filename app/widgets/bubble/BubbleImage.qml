@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Material
 import Lumtra
@@ -15,6 +17,11 @@ Item {
     implicitHeight: Math.round(picture.maxWidth / picture.state.aspectRatio)
     width: implicitWidth
     height: implicitHeight
+    // The software renderer draws no layer effects: square corners there rather than no picture.
+    layer.enabled: picture.visible && picture.GraphicsInfo.api !== GraphicsInfo.Software
+    layer.effect: BubbleCornerMask {
+        isMe: picture.state.isMe
+    }
 
     MediaTile {
         anchors.fill: parent

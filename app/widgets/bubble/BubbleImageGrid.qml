@@ -16,6 +16,11 @@ Grid {
     objectName: "imageGrid"
     columns: 2
     spacing: 4
+    // The software renderer draws no layer effects: square corners there rather than no picture.
+    layer.enabled: grid.visible && grid.GraphicsInfo.api !== GraphicsInfo.Software
+    layer.effect: BubbleCornerMask {
+        isMe: grid.state.isMe
+    }
 
     Repeater {
         model: grid.state.gridTiles

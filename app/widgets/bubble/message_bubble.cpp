@@ -7,6 +7,7 @@
 #include "platform/video_player.h"
 #include "services/events/card_action_service.h"
 #include "widgets/bubble/bubble_media.h"
+#include "widgets/bubble/message_body_cache.h"
 #include "widgets/bubble/message_link.h"
 #include "widgets/bubble/message_previews.h"
 #include "widgets/bubble/voice_message_player.h"
@@ -49,11 +50,11 @@ MessageBubbleState::MessageBubbleState(Inputs inputs, Dependencies dependencies,
             m_card->face, std::move(onAction), [this] { openCardEvent(); }, this);
     }
     if (m_kind == BubbleContent::Kind::Text)
-        m_body = renderMessageBody(message().body, isMe());
+        m_body = cachedMessageBody(message(), message().body, isMe());
     const QString caption = imageCaption(message());
     if ((m_kind == BubbleContent::Kind::Image || m_kind == BubbleContent::Kind::ImageGrid) &&
         !caption.isEmpty())
-        m_body = renderMessageBody(caption, isMe());
+        m_body = cachedMessageBody(message(), caption, isMe());
     if (m_kind == BubbleContent::Kind::Voice)
         m_voicePlayer = m_inputs.voicePlayer;
 }

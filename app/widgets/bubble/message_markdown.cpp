@@ -18,10 +18,22 @@ constexpr int quotePixels = 14;
 constexpr int lineHeightPercent = 140;
 constexpr int blockGap = 4;
 constexpr int listIndent = 16;
+// Qt's Markdown importer takes time quadratic in the emphasis marks and brackets of a paragraph,
+// and every emphasis or link it makes costs the document a fragment; a body beyond either bound is
+// shown as typed, which keeps every body within a few milliseconds.
+constexpr qsizetype markdownLengthLimit = 8000;
+constexpr int markLimit = 256;
 
-bool isFence(const QString &line)
+// "@[Name|id]" or "@[Name]".
+const QRegularExpression &mentionPattern()
 {
-    const QString trimmed = line.trimmed();
+    static const QRegularExpression mention(QStringLiteral(R"(@\[([^\]|]+)(?:\|([^\]]*))?\])"));
+    return mention;
+}
+
+bool isFence(QStringView line)
+{
+    const QStringView trimmed = line.trimmed();
     return trimmed.startsWith(QLatin1StringView("```")) || trimmed.startsWith(QLatin1StringView("~~~"));
 }
 
@@ -103,14 +115,72 @@ void styleBlock(QTextCursor &cursor, const QTextBlock &block, bool isMe)
     }
 }
 
+bool isInlineMark(QChar c)
+{
+    switch (c.unicode()) {
+    case '*':
+    case '_':
+    case '~':
+    case '`':
+    case '[':
+    case ']':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Mentions read "@Name" as in rendered bodies, without their links.
+QString withPlainMentions(const QString &body)
+{
+    QString result = body;
+    return result.replace(mentionPattern(), QStringLiteral("@\\1"));
+}
+
+RenderedBody renderPlainBody(const QString &body, bool isMe)
+{
+    QTextDocument document;
+    // One block with line breaks: styled once, whatever the number of lines.
+    document.setPlainText(withPlainMentions(body).replace(QLatin1Char('\n'), QChar::LineSeparator));
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        styleBlock(cursor, block, isMe);
+    return {.html = document.toHtml(), .links = {}};
+}
+
 } // namespace
+
+bool withinMarkdownBounds(const QString &markdown)
+{
+    if (markdown.size() > markdownLengthLimit)
+        return false;
+    int marks = 0;
+    bool inFence = false;
+    for (const QStringView line : QStringView(markdown).split(QLatin1Char('\n'))) {
+        if (isFence(line)) {
+            inFence = !inFence;
+            continue;
+        }
+        // Code is not parsed for emphasis or links.
+        if (inFence)
+            continue;
+        for (const QChar c : line) {
+            if (isInlineMark(c) && ++marks > markLimit)
+                return false;
+        }
+    }
+    return true;
+}
 
 QString preprocessMessageBody(const QString &body)
 {
-    static const QRegularExpression mention(QStringLiteral(R"(@\[([^\]|]+)(?:\|([^\]]*))?\])"));
     QString result;
     qsizetype last = 0;
-    for (const QRegularExpressionMatch &match : mention.globalMatch(body)) {
+    for (const QRegularExpressionMatch &match : mentionPattern().globalMatch(body)) {
         result += body.mid(last, match.capturedStart() - last);
         const QString name = match.captured(1);
         const QString id = match.captured(2);
@@ -141,11 +211,13 @@ QString keepLineBreaks(const QString &markdown)
 
 RenderedBody renderMessageBody(const QString &body, bool isMe)
 {
+    const QString markdown = keepLineBreaks(preprocessMessageBody(body));
+    if (!withinMarkdownBounds(markdown))
+        return renderPlainBody(body, isMe);
     QTextDocument document;
     document.setIndentWidth(listIndent);
-    document.setMarkdown(keepLineBreaks(preprocessMessageBody(body)),
-                         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                         QTextDocument::MarkdownNoHTML));
+    document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                                   QTextDocument::MarkdownNoHTML));
     dropLocalImages(document);
     QTextCursor cursor(&document);
     RenderedBody rendered;

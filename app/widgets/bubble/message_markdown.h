@@ -11,6 +11,10 @@ QString preprocessMessageBody(const QString &body);
 // Makes every single line break outside fenced code a hard break, as members type them.
 QString keepLineBreaks(const QString &markdown);
 
+// Whether Markdown renders within a few milliseconds: a body short enough and, outside fenced
+// code, not crowded with emphasis marks, brackets or backticks.
+bool withinMarkdownBounds(const QString &markdown);
+
 struct RenderedBody
 {
     QString html;
@@ -19,5 +23,6 @@ struct RenderedBody
 };
 
 // The body of a message as rich text for a text view: mentions linked, Markdown (GitHub dialect,
-// raw HTML shown as typed) in the bubble's styles, pictures only from web addresses.
+// raw HTML shown as typed) in the bubble's styles, pictures only from web addresses. A body beyond
+// the Markdown bounds is shown as typed, without links.
 RenderedBody renderMessageBody(const QString &body, bool isMe);
