@@ -22,14 +22,16 @@ TestServer::~TestServer()
     }
 }
 
-bool TestServer::start(int port)
+bool TestServer::start(int port, Seed seed)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString script = m_double == Double::CallServer ? QStringLiteral(LUMTRA_CALL_SERVER_SCRIPT)
                                                           : QStringLiteral(LUMTRA_TEST_SERVER_SCRIPT);
-    m_process.start(
-        QStringLiteral(LUMTRA_NODE_EXECUTABLE),
-        {script, QStringLiteral("--port"), QString::number(port), QStringLiteral("--exit-on-stdin-close")});
+    QStringList arguments{script, QStringLiteral("--port"), QString::number(port),
+                          QStringLiteral("--exit-on-stdin-close")};
+    if (seed == Seed::Demo)
+        arguments.append(QStringLiteral("--demo"));
+    m_process.start(QStringLiteral(LUMTRA_NODE_EXECUTABLE), arguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("could not start node: ") + m_process.errorString();
         return false;

@@ -17,8 +17,11 @@ public:
     explicit TestServer(Double which = Double::AppServer);
     ~TestServer();
 
+    // What the app-server double knows: the tests' seed, or the fuller demo data set.
+    enum class Seed { Test, Demo };
+
     // False when the double did not come up; `errorText()` says why. Port 0 means a free one.
-    bool start(int port = 0);
+    bool start(int port = 0, Seed seed = Seed::Test);
     QString errorText() const { return m_error; }
 
     // The server root, e.g. "http://127.0.0.1:40123".
