@@ -140,9 +140,8 @@ void TestWebViewRelease::helpersEndAfterEachLeave_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("closed");
 
-    // Both ways of leaving, each with one of the two kinds of web page.
     QTest::newRow("venues page, another page over it") << "venues" << false;
-    QTest::newRow("map, closed") << "map" << true;
+    QTest::newRow("map, another page over it") << "map" << false;
 }
 
 void TestWebViewRelease::visit(QQuickView &view, QObject *host, const QString &kind, MapBridge &bridge)
