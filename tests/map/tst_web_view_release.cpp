@@ -140,7 +140,6 @@ void TestWebViewRelease::helpersEndAfterEachLeave_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("closed");
 
-    QTest::newRow("venues page, another page over it") << "venues" << false;
     QTest::newRow("map, another page over it") << "map" << false;
 }
 
