@@ -127,8 +127,8 @@ Item {
 
             BusyIndicator {
                 anchors.centerIn: parent
-                running: panel.state.loading
-                visible: running
+                visible: panel.state.loading
+                running: visible
             }
             Flickable {
                 objectName: "memberList"

@@ -2,7 +2,9 @@ import QtQuick
 import Lumtra
 
 // The web app's page filling the page area on the dark background; all navigation happens
-// inside it. The web engine starts only with this view, and not at all where none runs.
+// inside it. The web engine starts only with this view, and not at all where none runs. The view
+// and its page exist only while the page is on screen: under another page they go, and with the
+// last web view the engine's helper processes end.
 Rectangle {
     id: root
 
@@ -13,7 +15,7 @@ Rectangle {
     Loader {
         objectName: "webMapPage"
         anchors.fill: parent
-        active: root.state.showsWebView
+        active: root.visible && root.state.showsWebView
         Component.onCompleted: setSource(Qt.resolvedUrl("WebMapPage.qml"), { page: root.state })
     }
 }

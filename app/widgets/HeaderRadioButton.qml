@@ -66,7 +66,7 @@ HeaderButton {
                 height: 18
                 padding: 1
                 visible: face.spinner
-                running: face.spinner
+                running: visible
             }
 
             MdIcon {

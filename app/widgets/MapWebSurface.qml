@@ -16,7 +16,10 @@ WebEngineView {
     backgroundColor: AppTheme.surface
     settings.javascriptCanOpenWindows: false
     settings.pluginsEnabled: false
-    Component.onDestruction: view.bridge.reportPageClosed()
+    Component.onDestruction: {
+        view.bridge.reportPageClosed();
+        WebViewMemory.viewClosed();
+    }
 
     onNavigationRequested: request => {
         const linkClicked = request.navigationType === WebEngineNavigationRequest.LinkClickedNavigation;

@@ -449,7 +449,7 @@ Item {
                         height: 28
                         padding: 0
                         visible: sheet.loading
-                        running: sheet.loading
+                        running: visible
                         Material.accent: AppTheme.onPrimary
                     }
 

@@ -174,7 +174,7 @@ Item {
                         height: 24
                         padding: 0
                         visible: playButton.loading
-                        running: playButton.loading
+                        running: visible
                     }
 
                     MdIcon {

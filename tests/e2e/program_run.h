@@ -23,6 +23,7 @@ public:
     bool logged(const QString &text) const { return m_log.contains(text); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     int exitCode() const { return m_process.exitCode(); }
+    qint64 pid() const { return m_process.processId(); }
     // The program's memory map: the files it has loaded.
     QByteArray memoryMap() const;
     const QString &log() const { return m_log; }

@@ -19,7 +19,8 @@ public:
     ~TestServer();
 
     // False when the double did not come up; `errorText()` says why. Port 0 means a free one;
-    // `arguments` go to the double after its own.
+    // `arguments` go to the double after its own
+    // ("--demo": the fuller demo data set instead of the tests' seed).
     bool start(int port = 0, const QStringList &arguments = {});
     QString errorText() const { return m_error; }
 

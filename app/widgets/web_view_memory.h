@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QTimer>
+
+// Gives the heap that a closed web view freed back to the system. Tearing a web page down frees
+// tens of megabytes in many small blocks that the C library keeps for later use unless asked;
+// without this each visit of a page with a web view leaves the process bigger than before.
+class WebViewMemory : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static WebViewMemory &instance();
+    // The same instance for QML, owned by C++.
+    static WebViewMemory *create(QQmlEngine *, QJSEngine *);
+
+    explicit WebViewMemory(QObject *parent = nullptr);
+
+    // A web view is going: once the engine has finished with its page, the freed heap goes back.
+    Q_INVOKABLE void viewClosed();
+
+private:
+    QTimer m_release;
+};

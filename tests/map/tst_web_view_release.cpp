@@ -1,0 +1,210 @@
+#include "log_capture.h"
+#include "platform/url_opener.h"
+#include "process_tree.h"
+#include "qml_test_setup.h"
+#include "screens/places/locations_screen.h"
+#include "test_server.h"
+#include "widgets/map_bridge.h"
+#include "widgets/map_environment.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtWebEngineQuick>
+
+#include <memory>
+
+namespace {
+
+// A 2-core machine under software OpenGL: the first page takes its time, and the helpers need a
+// few seconds to go after their last page.
+constexpr int slow = 60000;
+
+// A stand-in for the shell's page stack: the page exists while it is open and is hidden while
+// another page lies over it, as the shell's page hosts do.
+const QByteArray hostQml = R"(
+import QtQuick
+import Lumtra
+
+Item {
+    id: host
+    required property LocationsScreenState venues
+    required property MapBridge bridge
+    property string kind
+    property bool open: false
+    property bool covered: false
+
+    Component {
+        id: venuesPage
+        LocationsScreen { state: host.venues }
+    }
+    Component {
+        id: mapPage
+        MapView { bridge: host.bridge }
+    }
+    Loader {
+        objectName: "page"
+        anchors.fill: parent
+        active: host.open
+        visible: !host.covered
+        sourceComponent: host.kind === "venues" ? venuesPage : mapPage
+    }
+}
+)";
+
+class NoOpener : public UrlOpener
+{
+public:
+    bool openUrl(const QUrl &) override { return false; }
+};
+
+// The web engine's helpers that should end with the last web view: renderers, the GPU process,
+// utilities. The two zygotes stay until the program exits and are counted apart.
+QStringList helpersRunning()
+{
+    QStringList types;
+    for (const ChildProcess &process : processTree()) {
+        if (!process.type.isEmpty() && process.type != QStringLiteral("zygote"))
+            types.append(process.type);
+    }
+    return types;
+}
+
+struct TreeMemory
+{
+    qint64 rssKiB = 0;
+    qint64 pssKiB = 0;
+};
+
+TreeMemory treeMemory()
+{
+    TreeMemory memory;
+    for (const ChildProcess &process : processTree(0, true)) {
+        memory.rssKiB += process.rssKiB;
+        memory.pssKiB += process.pssKiB;
+    }
+    return memory;
+}
+
+QString describe(const QString &moment, TreeMemory memory)
+{
+    return QStringLiteral("[WebViewRelease] %1: tree RSS %2 MiB, PSS %3 MiB")
+        .arg(moment)
+        .arg(double(memory.rssKiB) / 1024, 0, 'f', 1)
+        .arg(double(memory.pssKiB) / 1024, 0, 'f', 1);
+}
+
+} // namespace
+
+// Web views exist only while their page is on screen: each leave ends every helper but the
+// zygotes, and visits do not pile up memory.
+class TestWebViewRelease : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void helpersEndAfterEachLeave_data();
+    void helpersEndAfterEachLeave();
+
+private:
+    // Opens the page and waits until its web page has loaded.
+    void visit(QQuickView &view, QObject *host, const QString &kind, MapBridge &bridge);
+
+    std::unique_ptr<LogCapture> m_log;
+    TestServer m_server;
+    QTemporaryDir m_data;
+    NoOpener m_opener;
+    std::unique_ptr<MapEnvironment> m_environment;
+};
+
+void TestWebViewRelease::initTestCase()
+{
+    // Made here, after the test runner put its own message handler in place.
+    m_log = std::make_unique<LogCapture>();
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+    QVERIFY(m_data.isValid());
+    m_environment = std::make_unique<MapEnvironment>(
+        MapEnvironment::Config{.styleUrl = QUrl(m_server.baseUrl() + QStringLiteral("/api/map-style")),
+                               .webDataFolder = m_data.filePath(QStringLiteral("map_web")),
+                               .opener = &m_opener});
+    QCOMPARE(m_environment->unavailableReason(), QString());
+    QVERIFY(helpersRunning().isEmpty());
+}
+
+void TestWebViewRelease::helpersEndAfterEachLeave_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("map, another page over it") << "map" << false;
+}
+
+void TestWebViewRelease::visit(QQuickView &view, QObject *host, const QString &kind, MapBridge &bridge)
+{
+    QSignalSpy styleLoaded(&bridge, &MapController::styleLoaded);
+    host->setProperty("covered", false);
+    host->setProperty("open", true);
+    if (kind == QStringLiteral("map")) {
+        QTRY_COMPARE_WITH_TIMEOUT(styleLoaded.size(), 1, slow);
+        return;
+    }
+    QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
+    QVERIFY(loader);
+    QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
+    QQuickItem *web = loader->property("item").value<QQuickItem *>();
+    QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("Lumtra Web"), slow);
+}
+
+void TestWebViewRelease::helpersEndAfterEachLeave()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, closed);
+
+    LocationsScreenState venues(m_server.baseUrl() + QStringLiteral("/web"), true, &m_opener);
+    MapBridge bridge(*m_environment,
+                     {.styleUrl = m_environment->styleUrl(), .camera = {.target = {50.11, 8.68}, .zoom = 9}});
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showQml(view, hostQml,
+                    {{QStringLiteral("venues"), QVariant::fromValue(&venues)},
+                     {QStringLiteral("bridge"), QVariant::fromValue(&bridge)}},
+                    {1000, 640}));
+    QObject *host = view.rootObject();
+    host->setProperty("kind", kind);
+    QVERIFY(helpersRunning().isEmpty());
+    qInfo().noquote() << describe(QStringLiteral("before the first visit"), treeMemory());
+
+    const QString heapReturned = QStringLiteral("[WebViewMemory] freed heap given back");
+    m_log->clear();
+    QList<TreeMemory> afterLeave;
+    for (int round = 1; round <= 3; ++round) {
+        visit(view, host, kind, bridge);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!helpersRunning().isEmpty());
+        qInfo().noquote() << describe(QStringLiteral("open %1").arg(round), treeMemory());
+        host->setProperty(closed ? "open" : "covered", true);
+        QTRY_COMPARE_WITH_TIMEOUT(helpersRunning(), QStringList(), slow);
+        QTRY_COMPARE_WITH_TIMEOUT(m_log->lines().count(heapReturned), round, slow);
+        QVERIFY(countOfType(processTree(), QStringLiteral("zygote")) <= 2);
+        afterLeave.append(treeMemory());
+        qInfo().noquote() << describe(QStringLiteral("after leave %1").arg(round), afterLeave.last());
+    }
+    QVERIFY2(afterLeave.last().pssKiB - afterLeave.first().pssKiB <= 10 * 1024,
+             qPrintable(describe(QStringLiteral("grew to"), afterLeave.last())));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+int main(int argc, char *argv[])
+{
+    QtWebEngineQuick::initialize();
+    QGuiApplication application(argc, argv);
+    TestWebViewRelease test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_web_view_release.moc"
