@@ -49,7 +49,7 @@ Item {
         BusyIndicator {
             anchors.centerIn: parent
             visible: button.busy
-            running: button.busy
+            running: button.busy && button.visible
             width: button.size * 0.5
             height: button.size * 0.5
         }
