@@ -206,19 +206,19 @@ std::unique_ptr<ChatScreenState> TestChatScreen::openPage(const QString &chatId,
                                                           const std::optional<QString> &avatarUrl,
                                                           const std::optional<QString> &title)
 {
-    ChatScreenState::Dependencies deps = m_services->dependencies();
-    deps.prefetch = m_prefetch.get();
-    deps.sounds = m_sounds.get();
-    deps.router = m_router;
-    deps.cards = m_cardActions.get();
-    deps.audio = &m_audio;
-    deps.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
-    auto page = std::make_unique<ChatScreenState>(ChatScreenState::Inputs{.chatId = chatId,
-                                                                          .title = title,
-                                                                          .avatarUrl = avatarUrl,
-                                                                          .chatType = chatType,
-                                                                          .returnTo = m_returnTo},
-                                                  std::move(deps));
+    ChatScreenFixture::Dependencies deps = m_services->dependencies();
+    deps.timeline.prefetch = m_prefetch.get();
+    deps.page.sounds = deps.timeline.sounds = m_sounds.get();
+    deps.page.router = m_router;
+    deps.timeline.cards = m_cardActions.get();
+    deps.timeline.audio = &m_audio;
+    deps.page.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
+    auto page = ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = chatId,
+                                                                .title = title,
+                                                                .avatarUrl = avatarUrl,
+                                                                .chatType = chatType,
+                                                                .returnTo = m_returnTo},
+                                        std::move(deps));
     m_reveals[page.get()] = std::make_unique<RevealCount>(*page);
     return page;
 }
@@ -234,8 +234,8 @@ void TestChatScreen::waitLoaded(ChatScreenState &page, int reveals)
     const RevealCount *revealed = m_reveals.at(&page).get();
     // The load runs against the double and the database thread: slow on a busy machine.
     QTRY_COMPARE_WITH_TIMEOUT(revealed->size(), reveals, 20000);
-    QVERIFY(!page.loading());
-    page.markRevealed();
+    QVERIFY(!page.timeline()->loading());
+    page.timeline()->markRevealed();
 }
 
 void TestChatScreen::cacheMessages(const QList<ChatMessage> &messages)
@@ -309,19 +309,19 @@ void TestChatScreen::cacheAndQueueShowBeforeTheServerAnswers()
     holdMessages(QJsonArray(), 1500);
 
     const std::unique_ptr<ChatScreenState> page = openPage();
-    QTRY_COMPARE(page->messages().size(), 52);
-    QVERIFY(!page->loading());
+    QTRY_COMPARE(page->timeline()->messages().size(), 52);
+    QVERIFY(!page->timeline()->loading());
     // Only the cache's reveal so far: the server has not answered.
     QCOMPARE(m_reveals.at(page.get())->size(), 1);
-    QCOMPARE(page->pendingLocalIds(), (QSet<QString>{"local-1", "local-2"}));
+    QCOMPARE(page->timeline()->pendingLocalIds(), (QSet<QString>{"local-1", "local-2"}));
     // The queued texts are the newest, own and named "Du" without a display name.
-    QCOMPARE(idsOf(page->messages().mid(0, 2)), (QStringList{"local-2", "local-1"}));
-    for (const ChatMessage &own : page->messages().mid(0, 2)) {
+    QCOMPARE(idsOf(page->timeline()->messages().mid(0, 2)), (QStringList{"local-2", "local-1"}));
+    for (const ChatMessage &own : page->timeline()->messages().mid(0, 2)) {
         QCOMPARE(own.senderId, ChatRestFixture::aliceId);
         QCOMPARE(own.senderName, QStringLiteral("Du"));
         QCOMPARE(own.localId, std::optional<QString>(own.id));
     }
-    QCOMPARE(page->messages().last().id, QStringLiteral("c-0"));
+    QCOMPARE(page->timeline()->messages().last().id, QStringLiteral("c-0"));
     waitLoaded(*page, 2);
 }
 
@@ -337,12 +337,12 @@ void TestChatScreen::aSnapshotStaysAndLaterQueuedTextsJoinIt()
     holdMessages(QJsonArray(), 500);
 
     const std::unique_ptr<ChatScreenState> page = openPage();
-    const QStringList snapshot = idsOf(page->messages());
+    const QStringList snapshot = idsOf(page->timeline()->messages());
     QVERIFY(snapshot.contains(QStringLiteral("c-1")));
-    QVERIFY(!page->loading());
-    QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("local-after")));
-    QVERIFY(!idsOf(page->messages()).contains(QStringLiteral("c-2")));
-    QVERIFY(page->pendingLocalIds().contains(QStringLiteral("local-after")));
+    QVERIFY(!page->timeline()->loading());
+    QTRY_VERIFY(idsOf(page->timeline()->messages()).contains(QStringLiteral("local-after")));
+    QVERIFY(!idsOf(page->timeline()->messages()).contains(QStringLiteral("c-2")));
+    QVERIFY(page->timeline()->pendingLocalIds().contains(QStringLiteral("local-after")));
     // The snapshot's reveal, then the server's.
     waitLoaded(*page, 2);
 }
@@ -357,9 +357,10 @@ void TestChatScreen::theFirstOpenFetchesAPageAndTheNextOpenSyncsSinceTheCursor()
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first()[QStringLiteral("query")].toObject(),
                  (QJsonObject{{QStringLiteral("limit"), QStringLiteral("100")}}));
-        QVERIFY(!page->messages().isEmpty());
-        QCOMPARE(cursor(), std::optional<QString>(page->messages().first().createdAt.toIsoString()));
-        QVERIFY(!page->hasMore());
+        QVERIFY(!page->timeline()->messages().isEmpty());
+        QCOMPARE(cursor(),
+                 std::optional<QString>(page->timeline()->messages().first().createdAt.toIsoString()));
+        QVERIFY(!page->timeline()->hasMore());
     }
     const std::optional<QString> stored = cursor();
     const std::unique_ptr<ChatScreenState> again = openPage();
@@ -381,24 +382,24 @@ void TestChatScreen::anEchoWithLocalIdReplacesTheQueuedEntryInPlace()
     enqueue(QStringLiteral("local-1"), QStringLiteral("hallo"));
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page, 2);
-    QCOMPARE(idsOf(page->messages()), (QStringList{"local-1", "c-old"}));
+    QCOMPARE(idsOf(page->timeline()->messages()), (QStringList{"local-1", "c-old"}));
     m_services->chat->reconnect();
     QTRY_VERIFY(m_services->chat->isConnected());
     // The queue sends the text; the double does not echo it by itself.
     QTRY_COMPARE(m_sockets->events(QStringLiteral("message:send")).size(), 1);
-    QTRY_VERIFY(!page->pendingLocalIds().contains(QStringLiteral("local-1")));
-    const int rows = int(page->messages().size());
-    QCOMPARE(idsOf(page->messages()).indexOf(QStringLiteral("local-1")), 0);
+    QTRY_VERIFY(!page->timeline()->pendingLocalIds().contains(QStringLiteral("local-1")));
+    const int rows = int(page->timeline()->messages().size());
+    QCOMPARE(idsOf(page->timeline()->messages()).indexOf(QStringLiteral("local-1")), 0);
     const int reads = int(m_sockets->events(QStringLiteral("message:read")).size());
-    QSignalSpy inserted(page.get(), &ChatScreenState::messageInserted);
+    QSignalSpy inserted(page->timeline(), &ChatTimeline::messageInserted);
 
     ChatMessage echo = serverMessage(QStringLiteral("srv-1"), 5, ChatRestFixture::aliceId);
     echo.body = QStringLiteral("hallo");
     echo.localId = QStringLiteral("local-1");
     push(QStringLiteral("message:new"), messageJson(echo));
-    QTRY_COMPARE(idsOf(page->messages()).indexOf(QStringLiteral("srv-1")), 0);
-    QCOMPARE(page->messages().size(), rows);
-    QVERIFY(!idsOf(page->messages()).contains(QStringLiteral("local-1")));
+    QTRY_COMPARE(idsOf(page->timeline()->messages()).indexOf(QStringLiteral("srv-1")), 0);
+    QCOMPARE(page->timeline()->messages().size(), rows);
+    QVERIFY(!idsOf(page->timeline()->messages()).contains(QStringLiteral("local-1")));
     QCOMPARE(inserted.size(), 0);
     QCOMPARE(m_sockets->events(QStringLiteral("message:read")).size(), reads);
 }
@@ -422,10 +423,10 @@ void TestChatScreen::anEchoWithoutLocalIdMatchesWithinThreeMinutes()
     ChatComposerState *composer = page->composer();
     composer->userEdited(QStringLiteral("hallo"), 5, 5, 5);
     composer->sendMessage();
-    const ChatMessage sent = page->messages().first();
-    QVERIFY(page->optimisticIds().contains(sent.id));
+    const ChatMessage sent = page->timeline()->messages().first();
+    QVERIFY(page->timeline()->optimisticIds().contains(sent.id));
     QTRY_COMPARE(m_sockets->events(QStringLiteral("message:send")).size(), 1);
-    const int rows = int(page->messages().size());
+    const int rows = int(page->timeline()->messages().size());
 
     // An older server that echoes without the local id.
     ChatMessage echo = serverMessage(QStringLiteral("srv-echo"), 0, ChatRestFixture::aliceId);
@@ -433,9 +434,9 @@ void TestChatScreen::anEchoWithoutLocalIdMatchesWithinThreeMinutes()
     echo.createdAt =
         UtcTime::fromMicrosecondsSinceEpoch(sent.createdAt.microsecondsSinceEpoch() + laterMs * 1000);
     push(QStringLiteral("message:new"), messageJson(echo));
-    QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("srv-echo")));
-    QCOMPARE(idsOf(page->messages()).contains(sent.id), !replaces);
-    QCOMPARE(page->messages().size(), replaces ? rows : rows + 1);
+    QTRY_VERIFY(idsOf(page->timeline()->messages()).contains(QStringLiteral("srv-echo")));
+    QCOMPARE(idsOf(page->timeline()->messages()).contains(sent.id), !replaces);
+    QCOMPARE(page->timeline()->messages().size(), replaces ? rows : rows + 1);
 }
 
 void TestChatScreen::anOfflineSendLeavesNoLocalIdInTheCache()
@@ -445,19 +446,19 @@ void TestChatScreen::anOfflineSendLeavesNoLocalIdInTheCache()
     QString localId;
     {
         const std::unique_ptr<ChatScreenState> page = openPage();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->timeline()->loading(), 20000);
         page->composer()->userEdited(QStringLiteral("offline"), 7, 7, 7);
         page->composer()->sendMessage();
-        localId = page->messages().first().id;
-        QVERIFY(page->pendingLocalIds().contains(localId));
+        localId = page->timeline()->messages().first().id;
+        QVERIFY(page->timeline()->pendingLocalIds().contains(localId));
     }
     // Without an avatar the page asks for the members and then stores what it shows.
     const std::unique_ptr<ChatScreenState> again =
         openPage(kalleChat, QStringLiteral("direct"), std::nullopt);
-    QSignalSpy members(again.get(), &ChatScreenState::membersChanged);
+    QSignalSpy members(again->timeline(), &ChatTimeline::membersChanged);
     QTRY_VERIFY_WITH_TIMEOUT(!members.isEmpty(), 20000);
-    QVERIFY(idsOf(again->messages()).contains(localId));
-    QVERIFY(again->pendingLocalIds().contains(localId));
+    QVERIFY(idsOf(again->timeline()->messages()).contains(localId));
+    QVERIFY(again->timeline()->pendingLocalIds().contains(localId));
     const QHash<QString, QStringList> rows = cachedRows();
     QVERIFY(!rows.isEmpty());
     QVERIFY(!rows.contains(localId));
@@ -471,12 +472,12 @@ void TestChatScreen::aVoicePlayerFollowsItsMessage()
     connectChat();
     std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page);
-    ChatMessage sent = page->newOwnMessage(MessageType::voice, QStringLiteral("[0.2,0.9]"));
+    ChatMessage sent = page->timeline()->newOwnMessage(MessageType::voice, QStringLiteral("[0.2,0.9]"));
     sent.mediaUrl = m_fx.server.baseUrl() + QStringLiteral("/media/files/voice.m4a");
-    page->showOptimistic(sent);
+    page->timeline()->showOptimistic(sent);
     // The newest row is the voice message; without a QML engine the caller owns each bubble.
     const auto newestPlayer = [&page] {
-        const std::unique_ptr<MessageBubbleState> bubble(page->makeBubble(0));
+        const std::unique_ptr<MessageBubbleState> bubble(page->timeline()->makeBubble(0));
         return bubble ? QPointer<VoiceMessagePlayerState>(bubble->voicePlayer()) : nullptr;
     };
     const QPointer<VoiceMessagePlayerState> player = newestPlayer();
@@ -492,7 +493,7 @@ void TestChatScreen::aVoicePlayerFollowsItsMessage()
     echo.mediaUrl = sent.mediaUrl;
     echo.localId = sent.id;
     push(QStringLiteral("message:new"), messageJson(echo));
-    QTRY_COMPARE(page->messages().first().id, QStringLiteral("srv-voice"));
+    QTRY_COMPARE(page->timeline()->messages().first().id, QStringLiteral("srv-voice"));
     QCOMPARE(newestPlayer(), player);
     QVERIFY(player->playing());
     // Its button pauses the one playback; a second tap plays it on, no second copy starts.
@@ -503,7 +504,7 @@ void TestChatScreen::aVoicePlayerFollowsItsMessage()
 
     push(QStringLiteral("message:deleted"),
          QJsonObject{{QStringLiteral("messageId"), QStringLiteral("srv-voice")}});
-    QTRY_VERIFY(page->messages().first().deletedState.has_value());
+    QTRY_VERIFY(page->timeline()->messages().first().deletedState.has_value());
     QVERIFY(!newestPlayer());
     QVERIFY(!player->playing());
     QCOMPARE(playback->calls, (QStringList{QStringLiteral("play"), QStringLiteral("pause"),
@@ -526,15 +527,15 @@ void TestChatScreen::aVoicePlayerPlaysTheCopyDownloadedBeforeItsFirstPlay()
     QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page, 2);
-    const std::unique_ptr<MessageBubbleState> shownBefore(page->makeBubble(0));
+    const std::unique_ptr<MessageBubbleState> shownBefore(page->timeline()->makeBubble(0));
     QVERIFY(shownBefore && shownBefore->voicePlayer());
 
     // The download of the message finishes: the row is rebuilt with the local copy.
-    ChatMessage downloaded = page->messages().first();
+    ChatMessage downloaded = page->timeline()->messages().first();
     const QString copy = m_services->folder.filePath(QStringLiteral("voice.m4a"));
     downloaded.localPath = copy;
-    page->replaceShown(downloaded);
-    const std::unique_ptr<MessageBubbleState> shownAfter(page->makeBubble(0));
+    page->timeline()->replaceShown(downloaded);
+    const std::unique_ptr<MessageBubbleState> shownAfter(page->timeline()->makeBubble(0));
     QCOMPARE(shownAfter->voicePlayer(), shownBefore->voicePlayer());
     QCoro::waitFor(shownAfter->voicePlayer()->toggleAsync());
     QCOMPARE(m_audio.made.size(), 1);
@@ -546,13 +547,13 @@ void TestChatScreen::anOwnMessageFromAnotherDeviceIsNew()
     connectChat();
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page);
-    const int rows = int(page->messages().size());
+    const int rows = int(page->timeline()->messages().size());
     const int reads = int(m_sockets->events(QStringLiteral("message:read")).size());
 
     push(QStringLiteral("message:new"),
          messageJson(serverMessage(QStringLiteral("other-device"), 900'000, ChatRestFixture::aliceId)));
-    QTRY_COMPARE(page->messages().size(), rows + 1);
-    QCOMPARE(page->messages().first().id, QStringLiteral("other-device"));
+    QTRY_COMPARE(page->timeline()->messages().size(), rows + 1);
+    QCOMPARE(page->timeline()->messages().first().id, QStringLiteral("other-device"));
     QTRY_COMPARE(m_sockets->events(QStringLiteral("message:read")).size(), reads + 1);
     // The same message again changes nothing.
     push(QStringLiteral("message:new"),
@@ -562,8 +563,8 @@ void TestChatScreen::anOwnMessageFromAnotherDeviceIsNew()
     QJsonObject foreign = messageJson(serverMessage(QStringLiteral("foreign"), 900'002));
     foreign.insert(QStringLiteral("chatId"), QStringLiteral("chat-global"));
     push(QStringLiteral("message:new"), foreign);
-    QTRY_COMPARE(page->messages().size(), rows + 2);
-    QCOMPARE(idsOf(page->messages().mid(0, 2)), (QStringList{"elsewhere", "other-device"}));
+    QTRY_COMPARE(page->timeline()->messages().size(), rows + 2);
+    QCOMPARE(idsOf(page->timeline()->messages().mid(0, 2)), (QStringList{"elsewhere", "other-device"}));
 }
 
 void TestChatScreen::aNewMessagePlaysItsSound_data()
@@ -659,7 +660,7 @@ void TestChatScreen::reactionsKeepOrSetTheOwnChoice()
     QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(kalleChat, timeAt(900'000).toIsoString())));
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page, 2);
-    QCOMPARE(page->messages().first().myReaction, std::optional<QString>(QStringLiteral("🤘")));
+    QCOMPARE(page->timeline()->messages().first().myReaction, std::optional<QString>(QStringLiteral("🤘")));
 
     QJsonObject payload{{QStringLiteral("messageId"), QStringLiteral("m-react")},
                         {QStringLiteral("reactions"), QJsonObject{{QStringLiteral("🍺"), 2}}},
@@ -667,8 +668,8 @@ void TestChatScreen::reactionsKeepOrSetTheOwnChoice()
     if (!changedTo.isUndefined())
         payload.insert(QStringLiteral("changedToEmoji"), changedTo);
     push(QStringLiteral("reaction:update"), payload);
-    QTRY_VERIFY(!page->messages().first().reactions.isEmpty());
-    QCOMPARE(page->messages().first().myReaction, expected);
+    QTRY_VERIFY(!page->timeline()->messages().first().reactions.isEmpty());
+    QCOMPARE(page->timeline()->messages().first().myReaction, expected);
 }
 
 void TestChatScreen::deletionsReachPageAndCache_data()
@@ -690,17 +691,17 @@ void TestChatScreen::deletionsReachPageAndCache()
     if (!shown)
         cacheMessages({serverMessage(QStringLiteral("m-hidden"), 2)});
     const QString id = shown ? QStringLiteral("m-del") : QStringLiteral("m-hidden");
-    const QList<ChatMessage> before = page->messages();
+    const QList<ChatMessage> before = page->timeline()->messages();
 
     push(QStringLiteral("message:deleted"), QJsonObject{{QStringLiteral("messageId"), id}});
     QTRY_COMPARE(cachedRows().value(id).value(1), QStringLiteral("user_deleted"));
     QCOMPARE(cachedRows().value(id).value(0), QString());
     if (shown) {
-        QTRY_COMPARE(page->messages().first().deletedState,
+        QTRY_COMPARE(page->timeline()->messages().first().deletedState,
                      std::optional<QString>(QStringLiteral("user_deleted")));
-        QCOMPARE(page->messages().first().body, QString());
+        QCOMPARE(page->timeline()->messages().first().body, QString());
     } else {
-        QCOMPARE(page->messages(), before);
+        QCOMPARE(page->timeline()->messages(), before);
     }
 }
 
@@ -714,8 +715,8 @@ void TestChatScreen::anEditWithoutTimeShowsTheArrival()
     push(QStringLiteral("message:edited"),
          QJsonObject{{QStringLiteral("messageId"), QStringLiteral("m-edit")},
                      {QStringLiteral("body"), QStringLiteral("neu")}});
-    QTRY_COMPARE(page->messages().first().body, QStringLiteral("neu"));
-    QCOMPARE(page->messages().first().editedAt, std::optional<UtcTime>(m_services->now));
+    QTRY_COMPARE(page->timeline()->messages().first().body, QStringLiteral("neu"));
+    QCOMPARE(page->timeline()->messages().first().editedAt, std::optional<UtcTime>(m_services->now));
     QTRY_COMPARE(cachedRows().value(QStringLiteral("m-edit")),
                  (QStringList{QStringLiteral("neu"), QStringLiteral("<null>"), QStringLiteral("<null>")}));
 }
@@ -730,10 +731,10 @@ void TestChatScreen::pagingStopsAfterAShortPage()
     addServerMessages(server);
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page);
-    QVERIFY(page->hasMore());
+    QVERIFY(page->timeline()->hasMore());
     for (int round = 0; round < 3; ++round) {
-        page->setDistanceToOldest(0);
-        QTRY_VERIFY(!page->loadingMore());
+        page->timeline()->setDistanceToOldest(0);
+        QTRY_VERIFY(!page->timeline()->loadingMore());
     }
     QList<QString> befores;
     const QJsonArray requests = messageRequests();
@@ -742,9 +743,9 @@ void TestChatScreen::pagingStopsAfterAShortPage()
             befores.append(request[QStringLiteral("query")][QStringLiteral("before")].toString());
     }
     QCOMPARE(befores.size(), 2);
-    QVERIFY(!page->hasMore());
-    QCOMPARE(page->messages().size(), 299);
-    QCOMPARE(befores.first(), page->messages().at(99).createdAt.toIsoString());
+    QVERIFY(!page->timeline()->hasMore());
+    QCOMPARE(page->timeline()->messages().size(), 299);
+    QCOMPARE(befores.first(), page->timeline()->messages().at(99).createdAt.toIsoString());
 }
 
 void TestChatScreen::aGalleryNearItsEndLoadsAnOlderPage()
@@ -756,7 +757,7 @@ void TestChatScreen::aGalleryNearItsEndLoadsAnOlderPage()
     holdMessages(firstPage, 0);
     std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page);
-    QVERIFY(page->hasMore());
+    QVERIFY(page->timeline()->hasMore());
     QJsonArray olderPage;
     for (int n = 2; n >= 1; --n) {
         ChatMessage photo = serverMessage(QStringLiteral("photo-%1").arg(n), n);
@@ -781,14 +782,14 @@ void TestChatScreen::aGalleryNearItsEndLoadsAnOlderPage()
     const QStringList photos{QStringLiteral("http://127.0.0.1/1.png"),
                              QStringLiteral("http://127.0.0.1/2.png")};
 
-    QCOMPARE(urls(QCoro::waitFor(ChatScreenState::loadMoreGalleryItems(page.get()))), photos);
+    QCOMPARE(urls(QCoro::waitFor(ChatTimeline::loadMoreGalleryItems(page->timeline()))), photos);
     QCOMPARE(olderPages(), 1);
-    QVERIFY(!page->hasMore());
+    QVERIFY(!page->timeline()->hasMore());
     // Nothing older left: the same media, no request.
-    QCOMPARE(urls(QCoro::waitFor(ChatScreenState::loadMoreGalleryItems(page.get()))), photos);
+    QCOMPARE(urls(QCoro::waitFor(ChatTimeline::loadMoreGalleryItems(page->timeline()))), photos);
     QCOMPARE(olderPages(), 1);
     page.reset();
-    QVERIFY(QCoro::waitFor(ChatScreenState::loadMoreGalleryItems(nullptr)).isEmpty());
+    QVERIFY(QCoro::waitFor(ChatTimeline::loadMoreGalleryItems(nullptr)).isEmpty());
 }
 
 void TestChatScreen::anOlderPageAddsNoDuplicate()
@@ -803,14 +804,14 @@ void TestChatScreen::anOlderPageAddsNoDuplicate()
     holdMessages(firstJson, 0);
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page);
-    QVERIFY(page->hasMore());
+    QVERIFY(page->timeline()->hasMore());
     // A server that includes the boundary message.
     holdMessages(
         QJsonArray{messageJson(first.last()), messageJson(serverMessage(QStringLiteral("older"), 1))}, 0);
-    page->setDistanceToOldest(10);
-    QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("older")));
-    QCOMPARE(page->messages().size(), 101);
-    QVERIFY(!page->hasMore());
+    page->timeline()->setDistanceToOldest(10);
+    QTRY_VERIFY(idsOf(page->timeline()->messages()).contains(QStringLiteral("older")));
+    QCOMPARE(page->timeline()->messages().size(), 101);
+    QVERIFY(!page->timeline()->hasMore());
 }
 
 void TestChatScreen::aLiveMessageDuringTheFirstPageStays()
@@ -825,11 +826,11 @@ void TestChatScreen::aLiveMessageDuringTheFirstPageStays()
     const std::unique_ptr<ChatScreenState> page = openPage();
     QTRY_VERIFY(!m_fx.server.requests(QStringLiteral("/api/chats/chat-kalle")).isEmpty());
     push(QStringLiteral("message:new"), messageJson(serverMessage(QStringLiteral("live"), 900'000)));
-    QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("live")));
+    QTRY_VERIFY(idsOf(page->timeline()->messages()).contains(QStringLiteral("live")));
     // The cache's reveal may come after the live message on a busy machine; either way once.
     QTRY_COMPARE(m_reveals.at(page.get())->size(), 1);
     waitLoaded(*page, 2);
-    const QStringList ids = idsOf(page->messages());
+    const QStringList ids = idsOf(page->timeline()->messages());
     QVERIFY(ids.contains(QStringLiteral("live")));
     QVERIFY(ids.contains(QStringLiteral("m-k1")));
     // Shown from the cache before the page was asked for: the page replaces it.
@@ -873,11 +874,11 @@ void TestChatScreen::closingClearsOnlyItsOwnActiveChat()
     waitLoaded(*page);
     page->close();
     QCOMPARE(m_services->chat->activeChatId(), std::optional<QString>());
-    const int rows = int(page->messages().size());
+    const int rows = int(page->timeline()->messages().size());
     QSignalSpy delivered(m_services->chat.get(), &ChatService::onMessage);
     push(QStringLiteral("message:new"), messageJson(serverMessage(QStringLiteral("late"), 900'000)));
     QTRY_COMPARE(delivered.size(), 1);
-    QCOMPARE(page->messages().size(), rows);
+    QCOMPARE(page->timeline()->messages().size(), rows);
 
     // The closed page's load still writes the cache; the next page shows those rows first.
     QTRY_VERIFY(!cachedRows().isEmpty());
@@ -896,35 +897,37 @@ void TestChatScreen::theRowsFollowLoadLiveMessagesPagingAndDeletion()
         server.append(serverMessage(QStringLiteral("p-%1").arg(n), n));
     addServerMessages(server);
     const std::unique_ptr<ChatScreenState> page = openPage();
-    QAbstractItemModelTester tester(page->rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(page->timeline()->rows(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     const auto rowIds = [&page] {
         QStringList ids;
-        for (int row = 0; row < page->rows()->rowCount(); ++row)
-            ids.append(page->rows()->index(row).data(ChatScreenRowModel::MessageIdRole).toString());
+        for (int row = 0; row < page->timeline()->rows()->rowCount(); ++row)
+            ids.append(
+                page->timeline()->rows()->index(row).data(ChatScreenRowModel::MessageIdRole).toString());
         return ids;
     };
     waitLoaded(*page);
-    QCOMPARE(rowIds(), idsOf(page->messages()));
-    QSignalSpy resets(page->rows(), &QAbstractItemModel::modelReset);
+    QCOMPARE(rowIds(), idsOf(page->timeline()->messages()));
+    QSignalSpy resets(page->timeline()->rows(), &QAbstractItemModel::modelReset);
 
-    const ChatMessage newest = page->messages().first();
+    const ChatMessage newest = page->timeline()->messages().first();
     ChatMessage live = serverMessage(QStringLiteral("live"), 0, newest.senderId);
     live.createdAt =
         UtcTime::fromMicrosecondsSinceEpoch(newest.createdAt.microsecondsSinceEpoch() + 1'000'000);
     push(QStringLiteral("message:new"), messageJson(live));
     QTRY_COMPARE(rowIds().value(0), QStringLiteral("live"));
-    QVERIFY(page->rows()->index(1).data(ChatScreenRowModel::GroupedWithNewerRole).toBool());
+    QVERIFY(page->timeline()->rows()->index(1).data(ChatScreenRowModel::GroupedWithNewerRole).toBool());
 
-    page->setDistanceToOldest(0);
-    QTRY_VERIFY(!page->loadingMore());
-    QCOMPARE(page->messages().size(), 153);
-    QCOMPARE(rowIds(), idsOf(page->messages()));
+    page->timeline()->setDistanceToOldest(0);
+    QTRY_VERIFY(!page->timeline()->loadingMore());
+    QCOMPARE(page->timeline()->messages().size(), 153);
+    QCOMPARE(rowIds(), idsOf(page->timeline()->messages()));
 
     push(QStringLiteral("message:deleted"),
          QJsonObject{{QStringLiteral("messageId"), QStringLiteral("live")}});
-    QTRY_VERIFY(page->messages().first().deletedState.has_value());
-    QCOMPARE(rowIds(), idsOf(page->messages()));
-    QCOMPARE(page->rows()->index(0).data(ChatScreenRowModel::BodyRole).toString(), QString());
+    QTRY_VERIFY(page->timeline()->messages().first().deletedState.has_value());
+    QCOMPARE(rowIds(), idsOf(page->timeline()->messages()));
+    QCOMPARE(page->timeline()->rows()->index(0).data(ChatScreenRowModel::BodyRole).toString(), QString());
     QCOMPARE(resets.size(), 0);
 }
 
@@ -971,7 +974,7 @@ void TestChatScreen::theVoiceRailShowsFiveAndCountsTheRest()
     connectChat();
     const std::unique_ptr<ChatScreenState> page = openPage(
         QStringLiteral("chat-global"), QStringLiteral("group"), std::nullopt, QStringLiteral("Kneipe"));
-    QSignalSpy members(page.get(), &ChatScreenState::membersChanged);
+    QSignalSpy members(page->timeline(), &ChatTimeline::membersChanged);
     waitLoaded(*page);
     QTRY_VERIFY(!members.isEmpty());
     QCOMPARE(page->headerTitle(), QStringLiteral("Kneipe"));
@@ -1015,11 +1018,11 @@ void TestChatScreen::cardsArePinnedAboveTheListNotInIt()
     cachePendingRide(QStringLiteral("q1"));
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page, 2);
-    QCOMPARE(page->rows()->rowCount(), 1);
-    QCOMPARE(page->rows()->index(0).data(ChatScreenRowModel::MessageIdRole).toString(),
+    QCOMPARE(page->timeline()->rows()->rowCount(), 1);
+    QCOMPARE(page->timeline()->rows()->index(0).data(ChatScreenRowModel::MessageIdRole).toString(),
              QStringLiteral("text"));
-    QCOMPARE(page->pinnedCards()->rowCount(), 1);
-    const QModelIndex card = page->pinnedCards()->index(0);
+    QCOMPARE(page->timeline()->pinnedCards()->rowCount(), 1);
+    const QModelIndex card = page->timeline()->pinnedCards()->index(0);
     QCOMPARE(card.data(PinnedCardStripModel::MessageIdRole).toString(), QStringLiteral("card-2"));
     QVERIFY(card.data(PinnedCardStripModel::CardRole).value<RequestCardState *>()->showsButtons());
 }
@@ -1044,19 +1047,19 @@ void TestChatScreen::pinnedCardAnswersReachTheServer()
     cachePendingRide(QStringLiteral("a/b"));
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page, 2);
-    QCOMPARE(page->pinnedCards()->rowCount(), 1);
+    QCOMPARE(page->timeline()->pinnedCards()->rowCount(), 1);
     if (!signedIn)
         m_fx.preferences.remove(SessionKeys::token);
     const QString path = QStringLiteral("/api/event-rsvp/ride-requests/a%2Fb/action");
     const int before = int(m_fx.server.requests(path).size());
 
-    QCOMPARE(QCoro::waitFor(page->pinnedCardAction(QStringLiteral("card-2"), value)), sent);
+    QCOMPARE(QCoro::waitFor(page->timeline()->pinnedCardAction(QStringLiteral("card-2"), value)), sent);
     const QJsonArray requests = m_fx.server.requests(path);
     QCOMPARE(requests.size(), before + (sent ? 1 : 0));
     if (sent)
         QCOMPARE(requests.last()[u"body"].toObject(), (QJsonObject{{QStringLiteral("action"), value}}));
     // The strip changes only with its messages.
-    QCOMPARE(page->pinnedCards()->rowCount(), 1);
+    QCOMPARE(page->timeline()->pinnedCards()->rowCount(), 1);
 }
 
 void TestChatScreen::theHeaderNavigates_data()
@@ -1110,7 +1113,12 @@ void TestChatScreen::theHeaderNavigates()
     else if (action == u"desktop back")
         page->desktopBack();
     else if (card)
-        page->openPinnedCardEvent(QStringLiteral("card-2"));
+        page->timeline()
+            ->pinnedCards()
+            ->index(0)
+            .data(PinnedCardStripModel::CardRole)
+            .value<RequestCardState *>()
+            ->tap();
     else
         page->openDetails();
     QCOMPARE(router.location(), location);
@@ -1134,23 +1142,23 @@ void TestChatScreen::eachBubbleRowGetsItsBubble()
     std::unique_ptr<ChatScreenState> page =
         openPage(kalleChat, QStringLiteral("group"), std::nullopt, QStringLiteral("Kneipe"));
     waitLoaded(*page, 2);
-    QCOMPARE(page->rows()->rowCount(), 3);
+    QCOMPARE(page->timeline()->rows()->rowCount(), 3);
 
     // Without a QML engine the caller owns what it was given.
-    const std::unique_ptr<MessageBubbleState> own(page->makeBubble(0));
+    const std::unique_ptr<MessageBubbleState> own(page->timeline()->makeBubble(0));
     QVERIFY(own);
     QCOMPARE(own->message().id, QStringLiteral("mine"));
     QVERIFY(own->isMe());
     QVERIFY(!own->hasAvatarColumn());
-    QCOMPARE(page->makeBubble(1), nullptr);
+    QCOMPARE(page->timeline()->makeBubble(1), nullptr);
 
-    const std::unique_ptr<MessageBubbleState> pictures(page->makeBubble(2));
+    const std::unique_ptr<MessageBubbleState> pictures(page->timeline()->makeBubble(2));
     QVERIFY(pictures);
     QCOMPARE(pictures->message().id, QStringLiteral("photo-2"));
     QVERIFY(!pictures->isMe());
     QVERIFY(pictures->hasAvatarColumn());
     QCOMPARE(pictures->gridTiles().size(), 2);
-    QCOMPARE(page->makeBubble(3), nullptr);
+    QCOMPARE(page->timeline()->makeBubble(3), nullptr);
 
     // The gallery's call button opens the chat's call page.
     emit pictures->voiceCallRequested();
@@ -1193,7 +1201,7 @@ void TestChatScreen::theCallPageOpensWithTheChat()
     QFETCH(bool, members);
     connectChat();
     const std::unique_ptr<ChatScreenState> page = openPage(chatId, chatType, std::nullopt, title);
-    QSignalSpy memberChanges(page.get(), &ChatScreenState::membersChanged);
+    QSignalSpy memberChanges(page->timeline(), &ChatTimeline::membersChanged);
     waitLoaded(*page);
     if (members)
         QTRY_VERIFY(!memberChanges.isEmpty());
@@ -1204,7 +1212,7 @@ void TestChatScreen::theCallPageOpensWithTheChat()
     QCOMPARE(call.title, callTitle);
     QCOMPARE(call.avatarUrl.value_or(QString()), page->chatAvatarUrl());
     QCOMPARE(call.chatType, chatType);
-    QCOMPARE(call.members.size(), page->members().size());
+    QCOMPARE(call.members.size(), page->timeline()->members().size());
     QCOMPARE(call.members.isEmpty(), !members);
 }
 
@@ -1252,12 +1260,12 @@ void TestChatScreen::mediaPrimingIsBounded()
     }
     cacheMessages(messages);
 
-    ChatScreenState::Dependencies deps = m_services->dependencies();
-    deps.media = &media;
-    auto page = std::make_unique<ChatScreenState>(
-        ChatScreenState::Inputs{
-            .chatId = kalleChat, .title = QStringLiteral("Kalle"), .chatType = QStringLiteral("direct")},
-        std::move(deps));
+    ChatScreenFixture::Dependencies deps = m_services->dependencies();
+    deps.page.media = deps.timeline.media = &media;
+    auto page = ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = kalleChat,
+                                                                .title = QStringLiteral("Kalle"),
+                                                                .chatType = QStringLiteral("direct")},
+                                        std::move(deps));
     const auto pictureRequests = [this, &pictures] {
         QJsonArray requests;
         for (const QString &path : std::as_const(pictures)) {
