@@ -1,7 +1,8 @@
 // Measures opening a conversation whose cache holds 10,000 messages: from the page's construction
 // until it shows the newest 50 and is no longer loading, and until the window has painted them.
 // Signed out, so the server's part of the load asks nothing. A frame is 16 ms. Also the CPU an
-// open conversation costs while nobody touches it. Run by hand under a display (Xvfb):
+// open conversation costs while nobody touches it, signed out and signed in, and the timers that
+// fired meanwhile. Run by hand under a display (Xvfb):
 // QT_QPA_PLATFORM=xcb bin/bench_chat_open [idleCpu]
 
 #include "app_radio.h"
@@ -70,6 +71,8 @@ private:
                 return QStringLiteral("%1 in %2").arg(name, context->baseUrl().fileName());
             }
         }
+        if (const QObject *owner = receiver->parent())
+            name += QStringLiteral(" of ") + QString::fromLatin1(owner->metaObject()->className());
         return name;
     }
 
@@ -183,8 +186,19 @@ private slots:
 
     // The page shown and loaded, then left alone for 10 s: an idle page neither animates nor
     // repaints, so its cost is close to nothing.
+    void idleCpu_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed out") << false;
+        // The socket up, as in the demo: its keep-alive and watchdog run.
+        QTest::newRow("signed in") << true;
+    }
+
     void idleCpu()
     {
+        QFETCH(bool, signedIn);
+        if (signedIn && !m_services->chat->isConnected())
+            QVERIFY(m_services->connect());
         // Made before the view, so the view goes first.
         auto page = ChatScreenFixture::open(
             ChatScreenState::Inputs{.chatId = benchChat, .chatType = QStringLiteral("direct")},
@@ -211,11 +225,12 @@ private slots:
             timers = tally.report();
         }
         qInfo().noquote() << QStringLiteral(
-                                 "idle open conversation (%1): %2 % of a core over %3 s, %4 frames")
+                                 "idle open conversation (%1, %5): %2 % of a core over %3 s, %4 frames")
                                  .arg(QGuiApplication::platformName())
                                  .arg(100.0 * used / (spanMs / 1000.0), 0, 'f', 2)
                                  .arg(spanMs / 1000)
-                                 .arg(frames);
+                                 .arg(frames)
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()));
         qInfo().noquote() << QStringLiteral("timer events in that span, by receiver:\n%1").arg(timers);
     }
 
