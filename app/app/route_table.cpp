@@ -241,31 +241,46 @@ RouteDefinition chatRoute(const ProgramServices &services)
                                     const PagePresenters &presenters) -> QObject * {
                 BubbleServices bubbles = services.bubbles(presenters);
                 const CardActionService *cards = &bubbles.cards;
+                const QPointer<AudioPlayer> audio = bubbles.audio;
+                MessageBubbleState::Dependencies bubbleDeps = bubbleDependencies(std::move(bubbles));
+                const QString chatId = inputs.value(QStringLiteral("chatId")).toString();
+                const QString chatType = inputs.value(QStringLiteral("chatType")).toString();
+                const std::optional<QString> avatarUrl = optionalInput(inputs, QStringLiteral("avatarUrl"));
+                const QPointer<Preferences> preferences = services.platform().lookup<Preferences>().service;
+                auto *timeline =
+                    new ChatTimeline({.chatId = chatId, .chatType = chatType, .avatarUrl = avatarUrl},
+                                     {.chat = services.chat(),
+                                      .cache = services.cache(),
+                                      .queue = &services.queue(),
+                                      .prefetch = &services.prefetch(),
+                                      .media = &services.media(),
+                                      .sounds = &services.sounds(),
+                                      .preferences = preferences,
+                                      .audio = audio,
+                                      .bubbles = bubbleDeps,
+                                      .cards = cards});
                 return new ChatScreenState(
-                    {.chatId = inputs.value(QStringLiteral("chatId")).toString(),
+                    {.chatId = chatId,
                      .title = optionalInput(inputs, QStringLiteral("title")),
-                     .avatarUrl = optionalInput(inputs, QStringLiteral("avatarUrl")),
-                     .chatType = inputs.value(QStringLiteral("chatType")).toString(),
+                     .avatarUrl = avatarUrl,
+                     .chatType = chatType,
                      .returnTo = optionalInput(inputs, QStringLiteral("returnTo")),
                      .showBack = inputs.value(QStringLiteral("showBack")).toBool()},
                     {.chat = services.chat(),
-                     .cache = services.cache(),
                      .queue = &services.queue(),
-                     .prefetch = &services.prefetch(),
                      .media = &services.media(),
                      .sounds = &services.sounds(),
-                     .preferences = services.platform().lookup<Preferences>().service,
+                     .preferences = preferences,
                      .router = &router,
-                     .cards = cards,
-                     .audio = bubbles.audio,
-                     .bubbles = bubbleDependencies(std::move(bubbles)),
+                     .showError = bubbleDeps.showError,
                      .openCallPage = services.openCallPage,
                      .makeTimer = [] { return std::unique_ptr<OneShotTimer>(new EventLoopTimer); },
                      .attachments = chatAttachmentServices(services, router, presenters.snackBars),
                      .dialogs = &presenters.dialogs,
                      .snackBars = &presenters.snackBars,
                      .clipboard = services.platform().lookup<Clipboard>().service,
-                     .showProfileSheet = presenters.showProfileSheet});
+                     .showProfileSheet = presenters.showProfileSheet},
+                    timeline);
             }};
 }
 

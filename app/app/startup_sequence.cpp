@@ -16,7 +16,9 @@
 #include "screens/chat/chat_list_screen.h"
 #include "screens/events/events_screen.h"
 #include "services/chat/chat_prefetch_service.h"
+#include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
+#include "services/chat/live_message_writer.h"
 #include "services/radio/radio_audio_handler.h"
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
@@ -69,6 +71,7 @@ QCoro::Task<RootViewState *> StartupSequence::run(Dependencies deps)
         co_return nullptr;
     }
     qDebug() << "[Startup] message cache opened";
+    new LiveMessageWriter(deps.chat, deps.cache, &deps.chat);
     if (!co_await deps.sounds.loadPrefs()) {
         showFailure(deps.window, QStringLiteral("Die Einstellungen konnten nicht gelesen werden."));
         co_return nullptr;

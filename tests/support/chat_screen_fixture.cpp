@@ -27,19 +27,32 @@ bool ChatScreenFixture::init()
     return QCoro::waitFor(queue->init()) && QCoro::waitFor(cache->init());
 }
 
-ChatScreenState::Dependencies ChatScreenFixture::dependencies()
+ChatScreenFixture::Dependencies ChatScreenFixture::dependencies()
 {
-    return {.chat = *chat,
-            .cache = *cache,
-            .queue = queue.get(),
-            .preferences = &rest.preferences,
-            .makeTimer =
-                [this] {
-                    auto timer = std::make_unique<ManualTimer>();
-                    timers.append(timer.get());
-                    return timer;
-                },
-            .clock = [this] { return now; }};
+    return {.page = {.chat = *chat,
+                     .queue = queue.get(),
+                     .preferences = &rest.preferences,
+                     .makeTimer =
+                         [this] {
+                             auto timer = std::make_unique<ManualTimer>();
+                             timers.append(timer.get());
+                             return timer;
+                         },
+                     .clock = [this] { return now; }},
+            .timeline = {.chat = *chat,
+                         .cache = *cache,
+                         .queue = queue.get(),
+                         .preferences = &rest.preferences,
+                         .clock = [this] { return now; }}};
+}
+
+std::unique_ptr<ChatScreenState> ChatScreenFixture::open(const ChatScreenState::Inputs &inputs,
+                                                         Dependencies deps)
+{
+    auto *timeline = new ChatTimeline(
+        {.chatId = inputs.chatId, .chatType = inputs.chatType, .avatarUrl = inputs.avatarUrl},
+        std::move(deps.timeline));
+    return std::make_unique<ChatScreenState>(inputs, std::move(deps.page), timeline);
 }
 
 bool ChatScreenFixture::connect()

@@ -26,8 +26,15 @@ public:
 
     // Opens the stores; false when one did not open.
     bool init();
-    // What a page needs, without router, card client, bubbles or call page.
-    ChatScreenState::Dependencies dependencies();
+    // What a page and its timeline need, without router, card client, bubbles or call page.
+    struct Dependencies
+    {
+        ChatScreenState::Dependencies page;
+        ChatTimeline::Dependencies timeline;
+    };
+    Dependencies dependencies();
+    // A page on a timeline of its own, as the route table makes them.
+    static std::unique_ptr<ChatScreenState> open(const ChatScreenState::Inputs &inputs, Dependencies deps);
     // Signs Alice in and waits for the socket.
     bool connect();
     // The cached rows of a chat once the cache wrote what it was given: id to [body, deleted state,

@@ -11,7 +11,8 @@ class RevealCount
 {
 public:
     explicit RevealCount(ChatScreenState &page)
-        : m_beforeListening(page.revealPending() ? 1 : 0), m_spy(&page, &ChatScreenState::revealRequested)
+        : m_beforeListening(page.timeline()->revealPending() ? 1 : 0),
+          m_spy(page.timeline(), &ChatTimeline::revealRequested)
     {}
 
     qsizetype size() const { return m_beforeListening + m_spy.size(); }

@@ -64,9 +64,9 @@ private slots:
         m_services = std::make_unique<ChatScreenFixture>(m_rest);
         QVERIFY(m_services->init());
         QVERIFY(m_services->connect());
-        m_page = std::make_unique<ChatScreenState>(ChatScreenState::Inputs{.chatId = kalleChat},
-                                                   m_services->dependencies());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_page->loading() && indexOf(kallesMessageId) >= 0, 20000);
+        m_page =
+            ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = kalleChat}, m_services->dependencies());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->timeline()->loading() && indexOf(kallesMessageId) >= 0, 20000);
     }
 
     void cleanup()
@@ -175,7 +175,7 @@ private slots:
 private:
     qsizetype indexOf(const QString &id) const
     {
-        const QList<ChatMessage> &messages = m_page->messages();
+        const QList<ChatMessage> &messages = m_page->timeline()->messages();
         for (qsizetype i = 0; i < messages.size(); ++i) {
             if (messages.at(i).id == id)
                 return i;
@@ -183,7 +183,7 @@ private:
         return -1;
     }
 
-    ChatMessage message(const QString &id) const { return m_page->messages().at(indexOf(id)); }
+    ChatMessage message(const QString &id) const { return m_page->timeline()->messages().at(indexOf(id)); }
 
     // The payloads of the "reaction:toggle" events that reached the double.
     QList<QJsonObject> toggles()

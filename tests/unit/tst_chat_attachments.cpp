@@ -133,21 +133,22 @@ void TestChatAttachments::cleanup()
 
 std::unique_ptr<ChatScreenState> TestChatAttachments::openPage()
 {
-    ChatScreenState::Dependencies deps = m_services->dependencies();
-    deps.media = m_mediaCache.get();
-    deps.attachments = {.uploads = m_uploads.get(),
-                        .recorder = m_recorder.get(),
-                        .snackBars = m_snackBars.get(),
-                        .capturePhoto = [this]() -> QCoro::Task<std::optional<QString>> {
-                            const std::optional<QString> answer = m_cameraOpenings < m_cameraAnswers.size()
-                                                                      ? m_cameraAnswers.at(m_cameraOpenings)
-                                                                      : std::nullopt;
-                            ++m_cameraOpenings;
-                            co_return answer;
-                        }};
-    auto page = std::make_unique<ChatScreenState>(
+    ChatScreenFixture::Dependencies deps = m_services->dependencies();
+    deps.page.media = deps.timeline.media = m_mediaCache.get();
+    deps.page.attachments = {.uploads = m_uploads.get(),
+                             .recorder = m_recorder.get(),
+                             .snackBars = m_snackBars.get(),
+                             .capturePhoto = [this]() -> QCoro::Task<std::optional<QString>> {
+                                 const std::optional<QString> answer =
+                                     m_cameraOpenings < m_cameraAnswers.size()
+                                         ? m_cameraAnswers.at(m_cameraOpenings)
+                                         : std::nullopt;
+                                 ++m_cameraOpenings;
+                                 co_return answer;
+                             }};
+    auto page = ChatScreenFixture::open(
         ChatScreenState::Inputs{.chatId = kalleChat, .title = QStringLiteral("Kalle")}, std::move(deps));
-    [&page] { QTRY_VERIFY_WITH_TIMEOUT(!page->loading(), 20000); }();
+    [&page] { QTRY_VERIFY_WITH_TIMEOUT(!page->timeline()->loading(), 20000); }();
     return page;
 }
 
@@ -218,8 +219,8 @@ void TestChatAttachments::sixTrayPhotosGoUpOneAfterAnotherCaptionFirst()
     QCOMPARE(attachments.trayCells().first(), QUrl::fromLocalFile(photos.first()));
 
     QStringList shownIds;
-    connect(page.get(), &ChatScreenState::messageInserted, this,
-            [&page, &shownIds](int row) { shownIds.append(page->messages().at(row).id); });
+    connect(page->timeline(), &ChatTimeline::messageInserted, this,
+            [&page, &shownIds](int row) { shownIds.append(page->timeline()->messages().at(row).id); });
     QSignalSpy started(&attachments, &ChatAttachmentsState::photoSendStarted);
     QCoro::waitFor(attachments.sendPendingImages(QStringLiteral("Pogo!")));
 
@@ -252,13 +253,13 @@ void TestChatAttachments::sixTrayPhotosGoUpOneAfterAnotherCaptionFirst()
     QCOMPARE(bodies, (QStringList{QStringLiteral("Pogo!"), {}, {}, {}, {}, {}}));
     // Each entry waits for its echo, with the upload's address and its picture from the cache.
     for (const QString &id : std::as_const(shownIds)) {
-        QVERIFY(page->optimisticIds().contains(id));
-        const std::optional<ChatMessage> entry = page->shownMessage(id);
+        QVERIFY(page->timeline()->optimisticIds().contains(id));
+        const std::optional<ChatMessage> entry = page->timeline()->shownMessage(id);
         QVERIFY(entry && entry->mediaUrl && entry->localPath);
         QVERIFY(entry->localPath->startsWith(m_services->folder.filePath(QStringLiteral("media"))));
     }
-    QCOMPARE(page->shownMessage(shownIds.first())->body, QStringLiteral("Pogo!"));
-    QVERIFY(page->shownMessage(shownIds.last())->body.isEmpty());
+    QCOMPARE(page->timeline()->shownMessage(shownIds.first())->body, QStringLiteral("Pogo!"));
+    QVERIFY(page->timeline()->shownMessage(shownIds.last())->body.isEmpty());
 }
 
 void TestChatAttachments::theSendButtonHandsTrayPhotosOverWithTheFieldAsCaption_data()
@@ -279,9 +280,9 @@ void TestChatAttachments::theSendButtonHandsTrayPhotosOverWithTheFieldAsCaption(
     ChatComposerState &composer = *page->composer();
     ChatAttachmentsState &attachments = *page->attachments();
     QTRY_COMPARE(composer.text(), QStringLiteral("  Pogo!  "));
-    ChatMessage answered = *page->shownMessage(QStringLiteral("m-k1"));
+    ChatMessage answered = *page->timeline()->shownMessage(QStringLiteral("m-k1"));
     if (mode == u"edit")
-        composer.startEdit(*page->shownMessage(QStringLiteral("m-k2")));
+        composer.startEdit(*page->timeline()->shownMessage(QStringLiteral("m-k2")));
     composer.setReply(answered);
     if (mode == u"edit")
         composer.userEdited(QStringLiteral("Pogo!"), 5, 5, 5);
@@ -410,7 +411,7 @@ void TestChatAttachments::aRefusedPhotoUploadRemovesOnlyItsEntry()
     QVERIFY(m_snackBars->error());
     QTRY_COMPARE(mediaSends().size(), 2);
     QStringList shown;
-    for (const ChatMessage &message : page->messages()) {
+    for (const ChatMessage &message : page->timeline()->messages()) {
         if (message.type == MessageType::image)
             shown.append(message.id);
     }
@@ -420,7 +421,7 @@ void TestChatAttachments::aRefusedPhotoUploadRemovesOnlyItsEntry()
     };
     // Newest first: the third photo above the first.
     QCOMPARE(shown, (QStringList{localIdOf(1), localIdOf(0)}));
-    QCOMPARE(page->optimisticIds().size(), 2);
+    QCOMPARE(page->timeline()->optimisticIds().size(), 2);
     QVERIFY(!attachments.busy());
 }
 
@@ -473,14 +474,14 @@ void TestChatAttachments::aPickedFileGoesUpAsTheSheetsKind()
                                    .status = status,
                                    .raw = QStringLiteral("weg")});
     QSignalSpy busy(&attachments, &ChatAttachmentsState::busyChanged);
-    QSignalSpy inserted(page.get(), &ChatScreenState::messageInserted);
+    QSignalSpy inserted(page->timeline(), &ChatTimeline::messageInserted);
     QCoro::waitFor(attachments.uploadAndSend(kind));
 
     QVERIFY(!attachments.busy());
     QCOMPARE(m_snackBars->text(), snack);
     if (sentType.isEmpty()) {
-        QVERIFY(page->optimisticIds().isEmpty());
-        QVERIFY(std::none_of(page->messages().cbegin(), page->messages().cend(),
+        QVERIFY(page->timeline()->optimisticIds().isEmpty());
+        QVERIFY(std::none_of(page->timeline()->messages().cbegin(), page->timeline()->messages().cend(),
                              [&kind](const ChatMessage &message) { return message.type == kind; }));
         QVERIFY(mediaSends().isEmpty());
         // An entry was shown during the upload only when something was picked.
@@ -493,7 +494,7 @@ void TestChatAttachments::aPickedFileGoesUpAsTheSheetsKind()
     QCOMPARE(sent.value(QStringLiteral("type")).toString(), sentType);
     QVERIFY(sent.value(QStringLiteral("body")).toString().isEmpty());
     const std::optional<ChatMessage> entry =
-        page->shownMessage(sent.value(QStringLiteral("localId")).toString());
+        page->timeline()->shownMessage(sent.value(QStringLiteral("localId")).toString());
     QVERIFY(entry);
     QCOMPARE(entry->type, sentType);
     QCOMPARE(entry->mediaUrl, sent.value(QStringLiteral("mediaUrl")).toString());
@@ -520,7 +521,7 @@ void TestChatAttachments::withoutConnectionTheEntryGoesAndNothingIsEmitted()
     // Signed in, so uploads carry the token, but the socket never connects.
     auto page = openPage();
     ChatAttachmentsState &attachments = *page->attachments();
-    QSignalSpy inserted(page.get(), &ChatScreenState::messageInserted);
+    QSignalSpy inserted(page->timeline(), &ChatTimeline::messageInserted);
     if (kind == MessageType::image) {
         m_cameraAnswers = {writePhotos(1).first()};
         attachments.addCameraPhotoInline();
@@ -539,8 +540,8 @@ void TestChatAttachments::withoutConnectionTheEntryGoesAndNothingIsEmitted()
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(m_snackBars->text(), snack);
     QVERIFY(m_snackBars->error());
-    QVERIFY(page->optimisticIds().isEmpty());
-    QVERIFY(std::none_of(page->messages().cbegin(), page->messages().cend(),
+    QVERIFY(page->timeline()->optimisticIds().isEmpty());
+    QVERIFY(std::none_of(page->timeline()->messages().cbegin(), page->timeline()->messages().cend(),
                          [&kind](const ChatMessage &message) { return message.type == kind; }));
     QVERIFY(!attachments.busy());
     QVERIFY(m_sockets->events(QStringLiteral("message:send")).isEmpty());
@@ -618,7 +619,7 @@ void TestChatAttachments::aVoiceMessageCarriesItsLevels()
     QCOMPARE(attachments.recordLevels().size(), dbfs.size());
 
     holdNextUpload(300);
-    QSignalSpy inserted(page.get(), &ChatScreenState::messageInserted);
+    QSignalSpy inserted(page->timeline(), &ChatTimeline::messageInserted);
     QCoro::Task<> stopping = attachments.stopRecordingTask();
     QTRY_COMPARE(m_fx.server.requests(uploadPath).size(), 1);
     // Shown only once it is uploaded.
@@ -638,7 +639,7 @@ void TestChatAttachments::aVoiceMessageCarriesItsLevels()
         QCOMPARE(sentBody, body);
     QCOMPARE(numbersIn(sentBody), numbers);
     const std::optional<ChatMessage> entry =
-        page->shownMessage(sent.value(QStringLiteral("localId")).toString());
+        page->timeline()->shownMessage(sent.value(QStringLiteral("localId")).toString());
     QVERIFY(entry);
     QCOMPARE(entry->body, sentBody);
     QVERIFY(!sent.contains(QStringLiteral("replyToId")));

@@ -106,11 +106,11 @@ private slots:
             .server = *m_rest.appServer,
             .picker = m_picker.get(),
             .workFolder = m_services->folder.filePath(QStringLiteral("work"))});
-        ChatScreenState::Dependencies deps = m_services->dependencies();
-        deps.attachments = {.uploads = m_uploads.get(), .recorder = m_recorder.get()};
-        m_page = std::make_unique<ChatScreenState>(
-            ChatScreenState::Inputs{.chatId = QStringLiteral("chat-kalle")}, std::move(deps));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_page->loading(), 20000);
+        ChatScreenFixture::Dependencies deps = m_services->dependencies();
+        deps.page.attachments = {.uploads = m_uploads.get(), .recorder = m_recorder.get()};
+        m_page = ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = QStringLiteral("chat-kalle")},
+                                         std::move(deps));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->timeline()->loading(), 20000);
     }
 
     void cleanup()

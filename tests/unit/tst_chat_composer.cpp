@@ -132,14 +132,14 @@ void TestChatComposer::cleanup()
 
 std::unique_ptr<ChatScreenState> TestChatComposer::openPage()
 {
-    ChatScreenState::Dependencies deps = m_services->dependencies();
-    deps.sounds = m_sounds.get();
-    deps.bubbles.showError = [this](const QString &text) { m_errors.append(text); };
+    ChatScreenFixture::Dependencies deps = m_services->dependencies();
+    deps.page.sounds = deps.timeline.sounds = m_sounds.get();
+    deps.page.showError = [this](const QString &text) { m_errors.append(text); };
     const qsizetype timersBefore = m_services->timers.size();
-    auto page = std::make_unique<ChatScreenState>(
-        ChatScreenState::Inputs{
-            .chatId = kalleChat, .title = QStringLiteral("Kalle"), .avatarUrl = QStringLiteral("a.png")},
-        std::move(deps));
+    auto page = ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = kalleChat,
+                                                                .title = QStringLiteral("Kalle"),
+                                                                .avatarUrl = QStringLiteral("a.png")},
+                                        std::move(deps));
     // The composer's draft timer is the one timer the page makes at once.
     if (m_services->timers.size() == timersBefore + 1)
         m_draftTimers[page.get()] = m_services->timers.last();
@@ -148,7 +148,9 @@ std::unique_ptr<ChatScreenState> TestChatComposer::openPage()
 
 void TestChatComposer::waitStarted(const ChatScreenState &page)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(page.typingUsers().isEmpty() && !page.loading() && page.revealPending(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.typingUsers().isEmpty() && !page.timeline()->loading() &&
+                                 page.timeline()->revealPending(),
+                             20000);
 }
 
 void TestChatComposer::type(ChatComposerState &composer, const QString &text)
@@ -173,7 +175,6 @@ std::unique_ptr<ChatComposerState> TestChatComposer::groupComposer(const QString
     auto composer = std::make_unique<ChatComposerState>(
         std::move(conversation),
         ChatComposerState::Dependencies{.chat = *m_services->chat,
-                                        .cache = *m_services->cache,
                                         .queue = m_services->queue.get(),
                                         .sounds = m_sounds.get(),
                                         .preferences = &m_fx.preferences,
@@ -221,8 +222,9 @@ void TestChatComposer::enterSendsTheTextWithItsReply()
     waitStarted(*page);
     ChatComposerState *composer = page->composer();
     if (replying) {
-        QTRY_VERIFY(idsOf(page->messages()).contains(kallesMessageId));
-        composer->setReply(page->messages().at(idsOf(page->messages()).indexOf(kallesMessageId)));
+        QTRY_VERIFY(idsOf(page->timeline()->messages()).contains(kallesMessageId));
+        composer->setReply(
+            page->timeline()->messages().at(idsOf(page->timeline()->messages()).indexOf(kallesMessageId)));
     }
     type(*composer, QStringLiteral(" hallo\n"));
     QVERIFY(composer->canSend());
@@ -240,12 +242,12 @@ void TestChatComposer::enterSendsTheTextWithItsReply()
         QCOMPARE(sent[QStringLiteral("replyToId")].toString(), kallesMessageId);
 
     // Shown at once as the newest, awaiting its echo.
-    const ChatMessage shown = page->messages().first();
+    const ChatMessage shown = page->timeline()->messages().first();
     QCOMPARE(shown.id, localId);
     QCOMPARE(shown.senderId, ChatRestFixture::aliceId);
     QCOMPARE(shown.replyToId.has_value(), replying);
-    QVERIFY(page->optimisticIds().contains(localId));
-    QVERIFY(!page->pendingLocalIds().contains(localId));
+    QVERIFY(page->timeline()->optimisticIds().contains(localId));
+    QVERIFY(!page->timeline()->pendingLocalIds().contains(localId));
     QCOMPARE(composer->text(), QString());
     QVERIFY(!composer->replying());
 }
@@ -255,13 +257,13 @@ void TestChatComposer::blanksSendNothingButAreTheDraft()
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitStarted(*page);
     ChatComposerState *composer = page->composer();
-    const qsizetype shown = page->messages().size();
+    const qsizetype shown = page->timeline()->messages().size();
     type(*composer, QStringLiteral("  \n "));
     QVERIFY(!composer->canSend());
     QVERIFY(composer->keyPressed(Qt::Key_Enter, Qt::KeypadModifier, false, false));
     draftTimer(*page)->advance(ChatComposerState::draftDelay);
     QCOMPARE(draft(), std::optional<QString>(QStringLiteral("  \n ")));
-    QCOMPARE(page->messages().size(), shown);
+    QCOMPARE(page->timeline()->messages().size(), shown);
     // The next text is the first to reach the double.
     type(*composer, QStringLiteral("x"));
     composer->sendMessage();
@@ -368,16 +370,16 @@ void TestChatComposer::anOfflineTextIsQueuedAndItsEchoReplacesIt()
     m_services->chat->disconnectSocket();
     type(*page->composer(), QStringLiteral("offline"));
     page->composer()->sendMessage();
-    const QString localId = page->messages().first().id;
-    QVERIFY(page->pendingLocalIds().contains(localId));
-    QCOMPARE(page->messages().first().body, QStringLiteral("offline"));
+    const QString localId = page->timeline()->messages().first().id;
+    QVERIFY(page->timeline()->pendingLocalIds().contains(localId));
+    QCOMPARE(page->timeline()->messages().first().body, QStringLiteral("offline"));
 
     m_services->chat->reconnect();
     QTRY_COMPARE(sends().size(), 1);
     QCOMPARE(sends().first()[QStringLiteral("localId")].toString(), localId);
-    QTRY_VERIFY(!page->pendingLocalIds().contains(localId));
+    QTRY_VERIFY(!page->timeline()->pendingLocalIds().contains(localId));
 
-    const qsizetype shown = page->messages().size();
+    const qsizetype shown = page->timeline()->messages().size();
     QVERIFY(m_sockets->push({.event = QStringLiteral("message:new"),
                              .args = QJsonArray{QJsonObject{
                                  {QStringLiteral("id"), QStringLiteral("srv-offline")},
@@ -387,10 +389,10 @@ void TestChatComposer::anOfflineTextIsQueuedAndItsEchoReplacesIt()
                                  {QStringLiteral("localId"), localId},
                                  {QStringLiteral("createdAt"), QStringLiteral("2031-01-01T00:00:00Z")}}}}) >
             0);
-    QTRY_VERIFY(idsOf(page->messages()).contains(QStringLiteral("srv-offline")));
-    QVERIFY(!idsOf(page->messages()).contains(localId));
-    QCOMPARE(page->messages().size(), shown);
-    QVERIFY(!page->optimisticIds().contains(localId));
+    QTRY_VERIFY(idsOf(page->timeline()->messages()).contains(QStringLiteral("srv-offline")));
+    QVERIFY(!idsOf(page->timeline()->messages()).contains(localId));
+    QCOMPARE(page->timeline()->messages().size(), shown);
+    QVERIFY(!page->timeline()->optimisticIds().contains(localId));
 }
 
 void TestChatComposer::aNewTextGoesBehindQueuedOnes()
@@ -585,8 +587,9 @@ void TestChatComposer::anEditIsSubmittedOrRolledBack()
     QFETCH(bool, accepted);
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitStarted(*page);
-    QTRY_VERIFY(idsOf(page->messages()).contains(messageId));
-    const ChatMessage original = page->messages().at(idsOf(page->messages()).indexOf(messageId));
+    QTRY_VERIFY(idsOf(page->timeline()->messages()).contains(messageId));
+    const ChatMessage original =
+        page->timeline()->messages().at(idsOf(page->timeline()->messages()).indexOf(messageId));
     ChatComposerState *composer = page->composer();
     composer->startEdit(original);
     QCOMPARE(composer->text(), original.body);
@@ -596,7 +599,8 @@ void TestChatComposer::anEditIsSubmittedOrRolledBack()
     composer->sendMessage();
     QVERIFY(!composer->editing());
     QCOMPARE(composer->text(), QString());
-    QCOMPARE(page->messages().at(idsOf(page->messages()).indexOf(messageId)).body, QStringLiteral("neu"));
+    QCOMPARE(page->timeline()->messages().at(idsOf(page->timeline()->messages()).indexOf(messageId)).body,
+             QStringLiteral("neu"));
 
     const QString path = QStringLiteral("/api/chats/%1/messages/%2").arg(kalleChat, messageId);
     QTRY_COMPARE(m_fx.server.requests(path).size(), 1);
@@ -610,7 +614,8 @@ void TestChatComposer::anEditIsSubmittedOrRolledBack()
         return;
     }
     QTRY_COMPARE(m_errors, QStringList{QStringLiteral("Bearbeiten fehlgeschlagen")});
-    QCOMPARE(page->messages().at(idsOf(page->messages()).indexOf(messageId)), original);
+    QCOMPARE(page->timeline()->messages().at(idsOf(page->timeline()->messages()).indexOf(messageId)),
+             original);
     QCOMPARE(m_services->cachedRows(kalleChat).value(messageId),
              (QStringList{original.body, QStringLiteral("<null>"), QStringLiteral("<null>")}));
 }
@@ -619,9 +624,9 @@ void TestChatComposer::aReplySetDuringAnEditSurvivesTheSubmit()
 {
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitStarted(*page);
-    QTRY_VERIFY(idsOf(page->messages()).contains(kallesMessageId));
+    QTRY_VERIFY(idsOf(page->timeline()->messages()).contains(kallesMessageId));
     const auto find = [&page](const QString &id) {
-        return page->messages().at(idsOf(page->messages()).indexOf(id));
+        return page->timeline()->messages().at(idsOf(page->timeline()->messages()).indexOf(id));
     };
     ChatComposerState *composer = page->composer();
     composer->setReply(find(kallesMessageId));

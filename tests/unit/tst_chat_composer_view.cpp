@@ -127,7 +127,7 @@ private slots:
     void aMentionChipInsertsItsMarkup()
     {
         open(QStringLiteral("chat-global"), QStringLiteral("group"));
-        QTRY_VERIFY(!m_page->members().isEmpty());
+        QTRY_VERIFY(!m_page->timeline()->members().isEmpty());
         type(item("composerField"), QStringLiteral("@b"));
         QTRY_VERIFY(item("mentionChips")->isVisible());
         clickItem(*m_view, item("mentionChip"));
@@ -291,30 +291,31 @@ private slots:
 private:
     void open(const QString &chatId, const QString &chatType, Router *router = nullptr)
     {
-        ChatScreenState::Dependencies deps = m_services->dependencies();
-        deps.router = router;
-        deps.attachments = {.uploads = m_uploads.get(),
-                            .recorder = m_recorder.get(),
-                            .capturePhoto = [this]() -> QCoro::Task<std::optional<QString>> {
-                                ++m_cameraOpenings;
-                                co_return m_photo.filePath(QStringLiteral("camera.png"));
-                            }};
-        m_page = std::make_unique<ChatScreenState>(
+        ChatScreenFixture::Dependencies deps = m_services->dependencies();
+        deps.page.router = router;
+        deps.page.attachments = {.uploads = m_uploads.get(),
+                                 .recorder = m_recorder.get(),
+                                 .capturePhoto = [this]() -> QCoro::Task<std::optional<QString>> {
+                                     ++m_cameraOpenings;
+                                     co_return m_photo.filePath(QStringLiteral("camera.png"));
+                                 }};
+        m_page = ChatScreenFixture::open(
             ChatScreenState::Inputs{.chatId = chatId, .title = QStringLiteral("Chat"), .chatType = chatType},
             std::move(deps));
         setUpQml(*m_view->engine());
         QVERIFY(showView(*m_view, QStringLiteral("screens/chat/ChatScreen.qml"),
                          {{QStringLiteral("state"), QVariant::fromValue(m_page.get())}}, QSize(600, 720)));
         // The load ends with the chat's detail.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !m_page->loading() && m_page->listRevealed() && m_page->headerTitle() != "CHAT", 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->timeline()->loading() && m_page->timeline()->listRevealed() &&
+                                     m_page->headerTitle() != "CHAT",
+                                 20000);
     }
 
     ChatMessage message(const QString &id)
     {
-        [&] { QTRY_VERIFY(idsOf(m_page->messages()).contains(id)); }();
-        const qsizetype row = idsOf(m_page->messages()).indexOf(id);
-        return row >= 0 ? m_page->messages().at(row) : ChatMessage();
+        [&] { QTRY_VERIFY(idsOf(m_page->timeline()->messages()).contains(id)); }();
+        const qsizetype row = idsOf(m_page->timeline()->messages()).indexOf(id);
+        return row >= 0 ? m_page->timeline()->messages().at(row) : ChatMessage();
     }
 
     // The window drew a frame, so items that just appeared stand where they will be clicked.

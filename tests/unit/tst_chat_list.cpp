@@ -7,6 +7,7 @@
 #include "screens/chat/chat_list_screen.h"
 #include "screens/chat/chat_list_sync.h"
 #include "services/chat/chat_prefetch_service.h"
+#include "services/chat/live_message_writer.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/database/sqlite_database.h"
 #include "services/store/message_cache_service.h"
@@ -117,6 +118,8 @@ private:
     std::unique_ptr<MessageCacheService> m_cache;
     std::unique_ptr<ChatPrefetchService> m_prefetch;
     std::unique_ptr<ChatPrefetchService> m_quietPrefetch;
+    // The program's writer of live messages, which the list's sync works beside.
+    std::unique_ptr<LiveMessageWriter> m_liveWriter;
     FakeWindowControl m_window;
     QList<QPointer<ManualTimer>> m_timers;
 };
@@ -139,6 +142,7 @@ void TestChatList::init()
         *m_chat, nullptr, m_dir->filePath(QStringLiteral("queue.db")), DatabaseWorker::instance());
     m_cache = std::make_unique<MessageCacheService>(m_dir->filePath(QStringLiteral("cache.db")),
                                                     DatabaseWorker::instance());
+    m_liveWriter = std::make_unique<LiveMessageWriter>(*m_chat, *m_cache);
     m_prefetch = std::make_unique<ChatPrefetchService>(ChatPrefetchService::Dependencies{
         .cache = *m_cache, .queue = m_queue.get(), .chat = m_chat.get(), .preferences = &m_fx.preferences});
     m_quietPrefetch = std::make_unique<ChatPrefetchService>(ChatPrefetchService::Dependencies{
@@ -155,6 +159,7 @@ void TestChatList::cleanup()
     m_shell.reset();
     m_prefetch.reset();
     m_quietPrefetch.reset();
+    m_liveWriter.reset();
     m_chat.reset();
     m_queue.reset();
     m_cache.reset();

@@ -117,13 +117,13 @@ void TestChatMessageActions::cleanup()
 std::unique_ptr<ChatScreenState> TestChatMessageActions::openPage(const QString &chatId,
                                                                   const QString &chatType)
 {
-    ChatScreenState::Dependencies deps = m_services->dependencies();
-    deps.dialogs = m_dialogs.get();
-    deps.snackBars = m_snackBars.get();
-    deps.clipboard = m_clipboard.get();
-    deps.router = m_router;
-    deps.showProfileSheet = [this](ProfileSheetRequest request) { m_sheets.append(std::move(request)); };
-    return std::make_unique<ChatScreenState>(
+    ChatScreenFixture::Dependencies deps = m_services->dependencies();
+    deps.page.dialogs = m_dialogs.get();
+    deps.page.snackBars = m_snackBars.get();
+    deps.page.clipboard = m_clipboard.get();
+    deps.page.router = m_router;
+    deps.page.showProfileSheet = [this](ProfileSheetRequest request) { m_sheets.append(std::move(request)); };
+    return ChatScreenFixture::open(
         ChatScreenState::Inputs{.chatId = chatId, .title = QStringLiteral("Chat"), .chatType = chatType},
         std::move(deps));
 }
@@ -131,12 +131,13 @@ std::unique_ptr<ChatScreenState> TestChatMessageActions::openPage(const QString 
 ChatMessage TestChatMessageActions::waitForMessage(const ChatScreenState &page, const QString &id)
 {
     [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(!page.loading() && page.revealPending() && page.headerTitle() != "CHAT",
+        QTRY_VERIFY_WITH_TIMEOUT(!page.timeline()->loading() && page.timeline()->revealPending() &&
+                                     page.headerTitle() != "CHAT",
                                  20000);
     }();
-    [&] { QTRY_VERIFY(idsOf(page.messages()).contains(id)); }();
-    const qsizetype row = idsOf(page.messages()).indexOf(id);
-    return row >= 0 ? page.messages().at(row) : ChatMessage();
+    [&] { QTRY_VERIFY(idsOf(page.timeline()->messages()).contains(id)); }();
+    const qsizetype row = idsOf(page.timeline()->messages()).indexOf(id);
+    return row >= 0 ? page.timeline()->messages().at(row) : ChatMessage();
 }
 
 void TestChatMessageActions::theBarOffersWhatTheViewerMay_data()
@@ -295,8 +296,9 @@ void TestChatMessageActions::aDeletionIsConfirmedThenStored()
     const QString path = QStringLiteral("/api/chats/%1/messages/%2").arg(chatId, messageId);
     QTRY_COMPARE(m_fx.server.requests(path).size(), 1);
     QCOMPARE(m_fx.server.requests(path).first()[u"method"].toString(), QStringLiteral("DELETE"));
-    QTRY_COMPARE(page->messages().at(idsOf(page->messages()).indexOf(messageId)).deletedState,
-                 std::optional<QString>(state));
+    QTRY_COMPARE(
+        page->timeline()->messages().at(idsOf(page->timeline()->messages()).indexOf(messageId)).deletedState,
+        std::optional<QString>(state));
     QTRY_COMPARE(m_services->cachedRows(chatId).value(messageId).value(1), state);
     QVERIFY(!m_snackBars->visible());
 }
@@ -348,10 +350,12 @@ void TestChatMessageActions::aRefusedDeletionSaysWhy()
     QVERIFY(m_snackBars->error());
     QCOMPARE(m_fx.server.requests(QStringLiteral("/api/me")).size(), meAsked + (meId.isEmpty() ? 0 : 1));
     QCOMPARE(m_fx.preferences.getString(SessionKeys::userId), std::optional<QString>(storedId));
-    QCOMPARE(page->myUserId(), std::optional<QString>(storedId));
+    QCOMPARE(page->timeline()->myUserId(), std::optional<QString>(storedId));
     // Not retried, and the message stays as it was.
     QCOMPARE(m_fx.server.requests(QStringLiteral("/api/chats/chat-global/messages/m-g3")).size(), 1);
-    QCOMPARE(page->messages().at(idsOf(page->messages()).indexOf("m-g3")).deletedState, std::nullopt);
+    QCOMPARE(
+        page->timeline()->messages().at(idsOf(page->timeline()->messages()).indexOf("m-g3")).deletedState,
+        std::nullopt);
 }
 
 void TestChatMessageActions::copyPutsTheRawBodyOnTheClipboard()
@@ -384,7 +388,7 @@ void TestChatMessageActions::aReactionIsSentAndCounted()
     QCOMPARE(m_sockets->events(QStringLiteral("reaction:toggle")).first()[u"args"][0].toObject(),
              (QJsonObject{{"messageId", "m-g4"}, {"emoji", "🔥"}}));
     // The server's answer changes the message; nothing changes here before it.
-    QCOMPARE(page->messages().at(idsOf(page->messages()).indexOf("m-g4")), message);
+    QCOMPARE(page->timeline()->messages().at(idsOf(page->timeline()->messages()).indexOf("m-g4")), message);
 }
 
 void TestChatMessageActions::whoReactedListsEveryUser_data()
@@ -516,7 +520,7 @@ void TestChatMessageActions::memberSheetsOpenWithTheConversationToReturnTo()
     const std::unique_ptr<ChatScreenState> known =
         openPage(QStringLiteral("chat-global"), QStringLiteral("group"));
     const ChatMessage message = waitForMessage(*known, QStringLiteral("m-g2"));
-    QTRY_VERIFY(!known->members().isEmpty());
+    QTRY_VERIFY(!known->timeline()->members().isEmpty());
     ChatMessageActionsState *actions = known->actions();
     if (tap == u"sender")
         actions->showMemberSheet(message);

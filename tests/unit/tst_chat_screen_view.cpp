@@ -308,7 +308,7 @@ Item {
             return false;
         };
         QTRY_VERIFY(olderPageAsked());
-        QTRY_VERIFY(!page->loadingMore());
+        QTRY_VERIFY(!page->timeline()->loadingMore());
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
         closeView(view, std::move(page));
     }
@@ -341,7 +341,7 @@ Item {
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
         // The rows still shown keep their bubbles.
         QList<QQuickItem *> shown;
-        for (int row = 0; row < page->rows()->rowCount(); ++row) {
+        for (int row = 0; row < page->timeline()->rows()->rowCount(); ++row) {
             if (QQuickItem *item = findItem(view, QStringLiteral("row_%1").arg(row)))
                 shown.append(item);
         }
@@ -358,20 +358,20 @@ Item {
         QmlWarnings warnings(*view.engine());
         QVERIFY(show(view, *page));
         waitLoaded(*page, 1);
-        QTRY_VERIFY(!page->members().isEmpty());
+        QTRY_VERIFY(!page->timeline()->members().isEmpty());
         clickItem(view, findItem(view, QStringLiteral("headerCall")));
         QCOMPARE(m_calls.size(), 1);
         const CallPageRequest &call = m_calls.first();
         QCOMPARE(call.chatId, QStringLiteral("chat-global"));
         QCOMPARE(call.title, page->headerTitle());
         QCOMPARE(call.chatType, QStringLiteral("group"));
-        QCOMPARE(call.members.size(), page->members().size());
+        QCOMPARE(call.members.size(), page->timeline()->members().size());
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
         closeView(view, std::move(page));
     }
 
-    // A bubble is rebuilt on every change of its row; the message's player is the conversation's,
-    // so playback and its controls survive it.
+    // A bubble is rebuilt on every change of its row and whenever the row scrolls back into view;
+    // the message's player is the timeline's, so playback and its controls survive it.
     void aPlayingVoiceMessageKeepsItsPlayer()
     {
         QList<ChatMessage> messages;
@@ -417,11 +417,14 @@ Item {
         const QPointer<FakeAudioPlayback> playback = m_audio.made.first();
 
         // The voice message's row has been given a new bubble.
-        const auto voiceBubble = [&view] {
-            for (QQuickItem *row : findItems(view.contentItem(), QStringLiteral("row_1"))) {
-                auto *bubble = qobject_cast<MessageBubbleState *>(row->property("bubble").value<QObject *>());
-                if (row->isVisible() && bubble && bubble->message().id == QStringLiteral("voice"))
-                    return QPointer<MessageBubbleState>(bubble);
+        const auto voiceBubble = [&view, &page] {
+            for (int index = 0; index < page->timeline()->rows()->rowCount(); ++index) {
+                for (QQuickItem *row : findItems(view.contentItem(), QStringLiteral("row_%1").arg(index))) {
+                    auto *bubble =
+                        qobject_cast<MessageBubbleState *>(row->property("bubble").value<QObject *>());
+                    if (row->isVisible() && bubble && bubble->message().id == QStringLiteral("voice"))
+                        return QPointer<MessageBubbleState>(bubble);
+                }
             }
             return QPointer<MessageBubbleState>();
         };
@@ -432,13 +435,34 @@ Item {
               {QStringLiteral("reactions"), QJsonObject{{QStringLiteral("🍺"), 1}}},
               {QStringLiteral("changedByUserId"), ChatRestFixture::kalleId},
               {QStringLiteral("changedToEmoji"), QStringLiteral("🍺")}});
-        QTRY_VERIFY(!page->messages().at(1).reactions.isEmpty());
+        QTRY_VERIFY(!page->timeline()->messages().at(1).reactions.isEmpty());
         QTRY_VERIFY(voiceBubble() && voiceBubble() != firstBubble);
         QTRY_VERIFY(playing());
 
         push(QStringLiteral("message:new"), messageJson(cached(QStringLiteral("after"), 1002)));
-        QTRY_COMPARE(page->messages().first().id, QStringLiteral("after"));
+        QTRY_COMPARE(page->timeline()->messages().first().id, QStringLiteral("after"));
         QTRY_VERIFY(playing());
+
+        // Scrolled to the oldest end, the row and its bubble go; back at the newest, a new bubble
+        // shows the same playback.
+        QQuickItem *list = findItem(view, QStringLiteral("messageList"));
+        for (int step = 0; step < 12 && !list->property("atYBeginning").toBool(); ++step) {
+            list->setProperty("contentY", list->property("contentY").toReal() - 300);
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(!voiceBubble());
+        QTRY_VERIFY(shownPlayers().isEmpty());
+        QVERIFY(playback);
+        QVERIFY(QMetaObject::invokeMethod(list, "showNewest"));
+        QTRY_VERIFY(voiceBubble());
+        QTRY_VERIFY(playing());
+        QCOMPARE(m_audio.made.size(), 1);
+        // Positioned at the newest end, the controls come out from under the bottom panel.
+        const auto reachable = [&view, panel] {
+            QQuickItem *shown = visibleItem(view, QStringLiteral("voicePlay"));
+            return shown && shown->mapToScene({0, shown->height()}).y() <= panel->mapToScene({0, 0}).y();
+        };
+        QTRY_VERIFY(reachable());
 
         // The shown controls drive the one playback.
         clickItem(view, visibleItem(view, QStringLiteral("voicePlay")));
@@ -464,11 +488,11 @@ private:
     std::unique_ptr<ChatScreenState> open(const QString &chatId = kalleChat,
                                           const QString &chatType = QStringLiteral("direct"))
     {
-        ChatScreenState::Dependencies deps = m_services->dependencies();
-        deps.audio = &m_audio;
-        deps.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
-        deps.bubbles.dayLabel = [](const QDateTime &moment) { return ChatDates().dayLabel(moment); };
-        auto page = std::make_unique<ChatScreenState>(
+        ChatScreenFixture::Dependencies deps = m_services->dependencies();
+        deps.timeline.audio = &m_audio;
+        deps.page.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
+        deps.timeline.bubbles.dayLabel = [](const QDateTime &moment) { return ChatDates().dayLabel(moment); };
+        auto page = ChatScreenFixture::open(
             ChatScreenState::Inputs{.chatId = chatId, .title = QStringLiteral("Kalle"), .chatType = chatType},
             std::move(deps));
         m_reveals = std::make_unique<RevealCount>(*page);
@@ -480,8 +504,8 @@ private:
     {
         // The load runs against the double and the database thread: slow on a busy machine.
         QTRY_COMPARE_WITH_TIMEOUT(m_reveals->size(), reveals, 20000);
-        QTRY_VERIFY(page.listRevealed());
-        QVERIFY(!page.revealPending());
+        QTRY_VERIFY(page.timeline()->listRevealed());
+        QVERIFY(!page.timeline()->revealPending());
         // Rows of the list before a reset leave the item tree.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

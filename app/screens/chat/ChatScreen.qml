@@ -144,7 +144,7 @@ Rectangle {
     BusyIndicator {
         objectName: "loadingIndicator"
         anchors.centerIn: parent
-        visible: screen.state.loading
+        visible: screen.state.timeline.loading
         running: visible
         Material.accent: AppTheme.primary
     }
@@ -153,7 +153,7 @@ Rectangle {
         id: page
 
         anchors.fill: parent
-        visible: !screen.state.loading
+        visible: !screen.state.timeline.loading
 
         ListView {
             id: list
@@ -165,7 +165,7 @@ Rectangle {
             // The oldest end lies at the top: how far the view's top is from it.
             function reportDistance() {
                 const distance = list.atYBeginning ? 0 : list.contentY - list.originY + list.topMargin;
-                screen.state.setDistanceToOldest(Math.max(0, distance));
+                screen.state.timeline.setDistanceToOldest(Math.max(0, distance));
             }
 
             function showNewest() {
@@ -185,11 +185,11 @@ Rectangle {
             topMargin: screen.state.listTopInset + (screen.state.actions.hasSelection ? 20 : 0)
             bottomMargin: Math.max(screen.state.listBottomInset, panel.height)
             verticalLayoutDirection: ListView.BottomToTop
-            opacity: screen.state.listRevealed ? 1 : 0
-            enabled: screen.state.listRevealed
-            model: screen.state.rows
+            opacity: screen.state.timeline.listRevealed ? 1 : 0
+            enabled: screen.state.timeline.listRevealed
+            model: screen.state.timeline.rows
             onBottomMarginChanged: {
-                if (list.atNewest && screen.state.listRevealed)
+                if (list.atNewest && screen.state.timeline.listRevealed)
                     list.showNewest();
             }
             onContentYChanged: {
@@ -224,7 +224,7 @@ Rectangle {
 
                 // A row that is no bubble keeps the last one hidden: its view never sees null.
                 function rebuild() {
-                    const made = screen.state.makeBubble(row.index);
+                    const made = screen.state.timeline.makeBubble(row.index);
                     if (made)
                         row.bubble = made;
                 }
@@ -296,7 +296,7 @@ Rectangle {
                         height: row.drinkExpanded ? expanded.height : collapsed.height
 
                         TapHandler {
-                            onTapped: screen.state.rows.toggleDrinkGroup(row.drinkGroupKey)
+                            onTapped: screen.state.timeline.rows.toggleDrinkGroup(row.drinkGroupKey)
                         }
 
                         Flow {
@@ -381,7 +381,7 @@ Rectangle {
             anchors.centerIn: parent
             width: 20
             height: 20
-            visible: !screen.state.listRevealed
+            visible: !screen.state.timeline.listRevealed
             running: visible
             Material.accent: AppTheme.primary
         }
@@ -392,7 +392,7 @@ Rectangle {
             y: 8
             width: 20
             height: 20
-            visible: screen.state.loadingMore
+            visible: screen.state.timeline.loadingMore
             running: visible
             Material.accent: AppTheme.primary
         }
@@ -452,7 +452,7 @@ Rectangle {
             rightMargin: 12
             spacing: 10
             clip: true
-            model: screen.state.pinnedCards
+            model: screen.state.timeline.pinnedCards
 
             delegate: Item {
                 id: slot
@@ -618,19 +618,19 @@ Rectangle {
         id: reveal
 
         interval: 0
-        running: screen.state.revealPending
+        running: screen.state.timeline.revealPending
         onTriggered: {
             list.showNewest();
-            screen.state.markRevealed();
+            screen.state.timeline.markRevealed();
             list.reportDistance();
         }
     }
 
     Connections {
-        target: screen.state
+        target: screen.state.timeline
 
         function onScrollToNewestRequested() {
-            if (screen.state.listRevealed)
+            if (screen.state.timeline.listRevealed)
                 list.showNewest();
         }
     }

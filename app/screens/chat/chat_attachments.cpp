@@ -3,7 +3,6 @@
 #include "models/chat_message.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/audio_recorder.h"
-#include "screens/chat/chat_screen.h"
 #include "services/chat/chat_service.h"
 #include "services/media/media_file_cache_service.h"
 #include "services/media/media_work_folder.h"
@@ -50,8 +49,9 @@ void releaseFile(const QPointer<MediaUploadService> &uploads, const QString &res
 
 } // namespace
 
-ChatAttachmentsState::ChatAttachmentsState(ChatScreenState &page, Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_page(page), m_deps(std::move(dependencies))
+ChatAttachmentsState::ChatAttachmentsState(Conversation conversation, Dependencies dependencies,
+                                           QObject *parent)
+    : QObject(parent), m_conversation(std::move(conversation)), m_deps(std::move(dependencies))
 {
     if (m_deps.services.recorder)
         m_recorder = m_deps.services.recorder->createRecording();
@@ -64,7 +64,7 @@ ChatAttachmentsState::~ChatAttachmentsState()
 
 bool ChatAttachmentsState::open() const
 {
-    return !m_page.isClosed();
+    return m_conversation.isOpen && m_conversation.isOpen();
 }
 
 QString ChatAttachmentsState::trayCountText() const
@@ -195,16 +195,16 @@ QCoro::Task<> ChatAttachmentsState::sendPendingImages(QString caption)
             break;
         const QString path = photos.at(i);
         const QString body = i == 0 ? caption : QString();
-        ChatMessage entry = m_page.newOwnMessage(MessageType::image, body);
+        ChatMessage entry = m_conversation.newOwnMessage(MessageType::image, body);
         entry.localPath = path;
         const QString localId = entry.id;
-        m_page.showOptimistic(entry);
+        m_conversation.showSent(entry);
 
         const MediaUploadService::Upload upload = co_await uploads->uploadImageAtPath(path);
         if (!self || !open())
             co_return;
         if (!upload.ok()) {
-            m_page.withdrawOptimistic(localId);
+            m_conversation.withdraw(localId);
             showError(photoUploadFailed, upload.error());
             continue;
         }
@@ -214,7 +214,7 @@ QCoro::Task<> ChatAttachmentsState::sendPendingImages(QString caption)
         const std::optional<QString> announcedBody =
             i == 0 && !caption.isEmpty() ? std::optional<QString>(caption) : std::nullopt;
         if (!announce(localId, upload.value(), MessageType::image, announcedBody)) {
-            m_page.withdrawOptimistic(localId);
+            m_conversation.withdraw(localId);
             showError(photoUploadFailed, noConnection);
         }
     }
@@ -236,10 +236,10 @@ QCoro::Task<> ChatAttachmentsState::uploadAndSend(QString kind)
     const MediaUploadService::FilePicked picked = [self, kind, &localId](const QString &path) {
         if (!self || !self->open())
             return;
-        ChatMessage entry = self->m_page.newOwnMessage(kind, QString());
+        ChatMessage entry = self->m_conversation.newOwnMessage(kind, QString());
         entry.localPath = path;
         localId = entry.id;
-        self->m_page.showOptimistic(entry);
+        self->m_conversation.showSent(entry);
         self->setBusy(true);
     };
     const MediaUploadService::PickedUpload upload = co_await (uploads->*pick)(picked);
@@ -247,18 +247,18 @@ QCoro::Task<> ChatAttachmentsState::uploadAndSend(QString kind)
         co_return;
     if (!upload.ok()) {
         if (localId)
-            m_page.withdrawOptimistic(*localId);
+            m_conversation.withdraw(*localId);
         showError(uploadFailed, upload.error());
     } else if (!upload.value()) {
         if (localId)
-            m_page.withdrawOptimistic(*localId);
+            m_conversation.withdraw(*localId);
     } else if (localId) {
         const UploadResult result = *upload.value();
         const bool stillOpen = co_await completeEntry(*localId, result);
         if (!self || !stillOpen)
             co_return;
         if (!announce(*localId, result, kind, std::nullopt)) {
-            m_page.withdrawOptimistic(*localId);
+            m_conversation.withdraw(*localId);
             showError(uploadFailed, noConnection);
         }
     }
@@ -268,7 +268,7 @@ QCoro::Task<> ChatAttachmentsState::uploadAndSend(QString kind)
 QCoro::Task<bool> ChatAttachmentsState::completeEntry(QString localId, UploadResult result)
 {
     QPointer<ChatAttachmentsState> self(this);
-    std::optional<ChatMessage> entry = m_page.shownMessage(localId);
+    std::optional<ChatMessage> entry = m_conversation.shownMessage(localId);
     if (!entry)
         co_return true;
     std::optional<QString> cached;
@@ -277,7 +277,7 @@ QCoro::Task<bool> ChatAttachmentsState::completeEntry(QString localId, UploadRes
     if (!self || !open())
         co_return false;
     // The list may have changed while the copy was made.
-    entry = m_page.shownMessage(localId);
+    entry = m_conversation.shownMessage(localId);
     if (!entry)
         co_return true;
     entry->mediaUrl = result.url;
@@ -288,14 +288,14 @@ QCoro::Task<bool> ChatAttachmentsState::completeEntry(QString localId, UploadRes
     entry->mediaPreviewBase64 = result.mediaPreviewBase64;
     if (cached)
         entry->localPath = cached;
-    m_page.replaceShown(*entry);
+    m_conversation.replaceShown(*entry);
     co_return true;
 }
 
 bool ChatAttachmentsState::announce(const QString &localId, const UploadResult &result, const QString &type,
                                     const std::optional<QString> &body)
 {
-    return m_deps.chat.sendMediaMessage({.chatId = m_page.inputs().chatId,
+    return m_deps.chat.sendMediaMessage({.chatId = m_conversation.chatId,
                                          .fileName = result.fileName,
                                          .fileSize = result.fileSize,
                                          .localId = localId,
@@ -437,13 +437,13 @@ QCoro::Task<> ChatAttachmentsState::stopRecordingTask()
         showError(uploadFailed, upload.error());
     } else {
         const UploadResult &result = upload.value();
-        ChatMessage entry = m_page.newOwnMessage(MessageType::voice, body);
+        ChatMessage entry = m_conversation.newOwnMessage(MessageType::voice, body);
         entry.mediaUrl = result.url;
         entry.fileName = result.fileName.value_or(QString());
         entry.fileSize = result.fileSize;
-        m_page.showOptimistic(entry);
+        m_conversation.showSent(entry);
         if (!announce(entry.id, result, MessageType::voice, body)) {
-            m_page.withdrawOptimistic(entry.id);
+            m_conversation.withdraw(entry.id);
             showError(uploadFailed, noConnection);
         }
     }

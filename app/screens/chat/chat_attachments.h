@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/chat_message.h"
 #include "services/media/media_upload_service.h"
 
 #include <QCoroTask>
@@ -16,7 +17,6 @@
 
 class AudioRecorder;
 class AudioRecording;
-class ChatScreenState;
 class ChatService;
 class MediaFileCacheService;
 class OneShotTimer;
@@ -49,6 +49,24 @@ class ChatAttachmentsState : public QObject
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY recordSecondsChanged)
 
 public:
+    // What the attachments read of their conversation and change there.
+    struct Conversation
+    {
+        QString chatId;
+        // False once the conversation closed.
+        std::function<bool()> isOpen;
+        // A fresh own message of the type with the body, not yet shown.
+        std::function<ChatMessage(const QString &, const QString &)> newOwnMessage;
+        // Shows an own message at once as not yet confirmed, at the newest end.
+        std::function<void(ChatMessage)> showSent;
+        // Takes an unconfirmed message back off the list.
+        std::function<void(const QString &)> withdraw;
+        // The shown message with the id; none once it has gone.
+        std::function<std::optional<ChatMessage>(const QString &)> shownMessage;
+        // Puts the message in place of the shown one with its id, when there is one.
+        std::function<void(ChatMessage)> replaceShown;
+    };
+
     // What the program gives the conversation for its attachments.
     struct Services
     {
@@ -80,7 +98,7 @@ public:
     // Snack-bar texts keep the error's first line up to this length.
     static constexpr qsizetype errorTextLimit = 200;
 
-    ChatAttachmentsState(ChatScreenState &page, Dependencies dependencies, QObject *parent = nullptr);
+    ChatAttachmentsState(Conversation conversation, Dependencies dependencies, QObject *parent = nullptr);
     ~ChatAttachmentsState() override;
 
     QStringList pendingAttachments() const { return m_pendingAttachments; }
@@ -152,7 +170,7 @@ private:
     void endLevelReports();
     void resetRecordingState();
 
-    ChatScreenState &m_page;
+    Conversation m_conversation;
     Dependencies m_deps;
     QStringList m_pendingAttachments;
     bool m_busy = false;

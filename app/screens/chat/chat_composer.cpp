@@ -7,7 +7,6 @@
 #include "screens/chat/composer_mentions.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
-#include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "utils/event_loop_timer.h"
 #include "utils/one_shot_timer.h"
@@ -403,15 +402,16 @@ QCoro::Task<> ChatComposerState::submitEdit(ChatMessage original, QString text)
     const QPointer<ChatComposerState> self(this);
     const UtcTime editedAt = now();
     m_conversation.replaceShown(original.withEdit(text, editedAt));
-    MessageCacheService &cache = m_deps.cache;
-    cache.updateEdited(original.id, text, editedAt.toIsoString());
+    if (m_conversation.storeEdited)
+        m_conversation.storeEdited(original.id, text, editedAt.toIsoString());
     const QCoro::Task<bool> editing = m_deps.chat.editMessage(m_conversation.chatId, original.id, text);
     const bool accepted = co_await editing;
     if (accepted || !self || self->m_closed)
         co_return;
     self->m_conversation.replaceShown(original);
-    cache.updateEdited(original.id, original.body,
-                       original.editedAt ? original.editedAt->toIsoString() : QString());
+    if (self->m_conversation.storeEdited)
+        self->m_conversation.storeEdited(original.id, original.body,
+                                         original.editedAt ? original.editedAt->toIsoString() : QString());
     if (self->m_deps.showError)
         self->m_deps.showError(QStringLiteral("Bearbeiten fehlgeschlagen"));
 }

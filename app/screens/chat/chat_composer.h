@@ -18,7 +18,6 @@
 
 class ChatService;
 class ChatSoundService;
-class MessageCacheService;
 class OfflineQueueService;
 class OneShotTimer;
 class Preferences;
@@ -64,6 +63,8 @@ public:
         std::function<void(QString)> markQueued;
         // Puts `message` in place of the shown one with its id, when there is one.
         std::function<void(ChatMessage)> replaceShown;
+        // An edit, or its undoing, for the cache: id, body, edit time (ISO 8601, empty for none).
+        std::function<void(QString, QString, QString)> storeEdited;
         // Ends a message selection.
         std::function<void()> deselect;
         // Photos wait in the tray: the send button sends them.
@@ -75,7 +76,6 @@ public:
     struct Dependencies
     {
         ChatService &chat;
-        MessageCacheService &cache;
         QPointer<OfflineQueueService> queue;
         QPointer<ChatSoundService> sounds;
         QPointer<Preferences> preferences;

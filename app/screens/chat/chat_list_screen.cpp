@@ -319,11 +319,9 @@ void ChatListScreenState::onVoiceParticipants(const VoiceParticipantsEvent &upda
     m_rooms.setVoiceParticipants(update.chatId, update.participants);
 }
 
-void ChatListScreenState::onMessage(const ChatMessage &message)
+void ChatListScreenState::onMessage(const ChatMessage &)
 {
     m_roomFetches->trigger();
-    // No cursor moves: a live message proves nothing about the messages before it.
-    m_deps.cache.upsertMessages({message});
 }
 
 void ChatListScreenState::onSocketConnect()

@@ -32,7 +32,7 @@ struct VoiceParticipantsEvent;
 // The list of the user's chats in the shell's left panel: cached rooms at once, the server's
 // list as it comes, the kind chips and the name filter, the user search that starts direct chats,
 // the new-group sheet and, as its second page, the channel browser. While it exists it keeps the
-// local message cache fresh: new messages, the room set, the prefetch of the first chats, and
+// local message cache fresh: the room set, the prefetch of the first chats, and
 // after every reconnect and every return of the window a sync of every cached chat.
 class ChatListScreenState : public QObject
 {
@@ -144,6 +144,7 @@ private:
     void setRooms(QList<ChatRoom> rooms);
     void onRooms(const QList<ChatRoom> &rooms);
     void onVoiceParticipants(const VoiceParticipantsEvent &update);
+    // A live message: the room list changes; the program-wide writer stores the message.
     void onMessage(const ChatMessage &message);
     void onSocketConnect();
     void onResumed();

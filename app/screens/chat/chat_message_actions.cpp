@@ -8,8 +8,8 @@
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
-#include "services/store/message_cache_service.h"
 #include "theme/app_icons.h"
+#include "widgets/bubble/message_bubble.h"
 
 #include <QJsonObject>
 #include <QVariantMap>
@@ -246,7 +246,6 @@ QCoro::Task<> ChatMessageActionsState::confirmDelete(ChatMessage message)
         co_return;
 
     ChatService &chat = m_deps.chat;
-    MessageCacheService &cache = m_deps.cache;
     const QPointer<Preferences> preferences = m_deps.preferences;
     const QCoro::Task<ChatActionResult> deleting = chat.deleteMessage(m_conversation.chatId, message.id);
     const ChatActionResult result = co_await deleting;
@@ -254,7 +253,6 @@ QCoro::Task<> ChatMessageActionsState::confirmDelete(ChatMessage message)
         co_return;
     if (result.ok) {
         const QString state = own ? QStringLiteral("user_deleted") : QStringLiteral("moderation_removed");
-        cache.updateDeleted(message.id, state);
         self->m_conversation.markDeleted(message.id, state);
         co_return;
     }
@@ -411,4 +409,17 @@ void ChatMessageActionsState::showSnack(const QString &text, bool error, std::ch
 {
     if (m_deps.snackBars)
         m_deps.snackBars->show(text, error, duration);
+}
+
+void ChatMessageActionsState::answerBubble(MessageBubbleState &bubble, const ChatMessage &message)
+{
+    connect(&bubble, &MessageBubbleState::replyRequested, this,
+            [this, message] { m_conversation.setReply(message); });
+    connect(&bubble, &MessageBubbleState::longPressed, this,
+            [this, message](QPointF press) { select(message, press); });
+    connect(&bubble, &MessageBubbleState::reactionTapped, this,
+            [this, message] { showReactionUsers(message); });
+    connect(&bubble, &MessageBubbleState::senderTapped, this, [this, message] { showMemberSheet(message); });
+    connect(&bubble, &MessageBubbleState::mentionTapped, this,
+            &ChatMessageActionsState::showMemberSheetByMention);
 }

@@ -19,8 +19,8 @@
 
 class ChatService;
 class Clipboard;
+class MessageBubbleState;
 class DialogHost;
-class MessageCacheService;
 class Preferences;
 class Router;
 class SnackBarHost;
@@ -65,7 +65,7 @@ public:
         std::function<MessageSelectionActions::Viewer()> viewer;
         // The delete repair's new own id.
         std::function<void(QString)> setMyUserId;
-        // Marks the first shown message with the id as deleted with the state.
+        // A deletion the server took: the message with the id, shown and cached, gets the state.
         std::function<void(QString, QString)> markDeleted;
         std::function<void(ChatMessage)> setReply;
         std::function<void(ChatMessage)> startEdit;
@@ -77,7 +77,6 @@ public:
     struct Dependencies
     {
         ChatService &chat;
-        MessageCacheService &cache;
         QPointer<Preferences> preferences;
         DialogHost *dialogs = nullptr;
         SnackBarHost *snackBars = nullptr;
@@ -135,6 +134,8 @@ public:
     void showMemberSheet(const ChatMessage &message);
     // A tap on a mention: the member by id, else by name.
     void showMemberSheetByMention(const QString &name, const QString &userId);
+    // A bubble's requests of `message`: reply, selection, who reacted, member sheets.
+    void answerBubble(MessageBubbleState &bubble, const ChatMessage &message);
     // Where a member sheet's actions come back to: this conversation.
     QString returnLocation() const;
 
