@@ -17,7 +17,9 @@ QCoro::Task<bool> MediaAudioPlayback::load(QUrl source)
 {
     QPointer<MediaAudioPlayback> self(this);
     m_player.setSource(source);
-    const QString error = co_await awaitMediaLoaded(&m_player, std::nullopt);
+    // A broken file can leave the media framework loading for good; after the limit the message
+    // shows its error state instead of loading forever.
+    const QString error = co_await awaitMediaLoaded(&m_player, std::chrono::seconds(30));
     if (!self)
         co_return false;
     if (!error.isEmpty())

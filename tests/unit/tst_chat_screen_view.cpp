@@ -198,10 +198,10 @@ Item {
 
         // The composer grows with a reply, then with an edit of many lines.
         const qreal composerTop = panel->mapToScene({0, 0}).y();
-        page->composer()->setReply(page->messages().at(3));
+        page->composer()->setReply(page->timeline()->messages().at(3));
         QTRY_VERIFY(panel->mapToScene({0, 0}).y() < composerTop);
         QTRY_VERIFY(newestInFull());
-        ChatMessage own = page->messages().at(2);
+        ChatMessage own = page->timeline()->messages().at(2);
         own.body = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8");
         page->composer()->startEdit(own);
         QTRY_VERIFY(panel->mapToScene({0, 0}).y() < composerTop - 100);
@@ -215,7 +215,7 @@ Item {
             QStringLiteral("Wer kommt Freitag mit zum Konzert im Keller? ").repeated(8).trimmed();
         page->composer()->userEdited(text, int(text.size()), int(text.size()), int(text.size()));
         page->composer()->sendMessage();
-        QTRY_COMPARE(page->messages().first().body, text);
+        QTRY_COMPARE(page->timeline()->messages().first().body, text);
         QTRY_VERIFY(newestInFull());
         QTRY_VERIFY(visibleItem(view, QStringLiteral("row_0"))->height() > 100);
         keepShot(view, QStringLiteral("chat-long-message-%1").arg(window.width()));
@@ -223,7 +223,8 @@ Item {
         // A selection near either edge of the column: the quick bar and the selection bar stay
         // inside it; the list makes room for the taller bar; the row is tinted.
         for (const qreal pressX : {columnRight - 4, columnLeft + 4}) {
-            page->actions()->select(page->messages().at(1), QPointF(pressX, window.height() / 2.0));
+            page->actions()->select(page->timeline()->messages().at(1),
+                                    QPointF(pressX, window.height() / 2.0));
             QQuickItem *bar = findItem(view, QStringLiteral("quickReactionBar"));
             QTRY_VERIFY(bar->isVisible());
             const QRectF barRect(bar->mapToScene({0, 0}), bar->size());
@@ -464,8 +465,9 @@ Item {
         };
         QTRY_VERIFY(reachable());
 
-        // The shown controls drive the one playback.
-        clickItem(view, visibleItem(view, QStringLiteral("voicePlay")));
+        // The shown controls drive the one playback. The button is triggered directly: after the
+        // list was moved by contentY, the offscreen window delivers the press to no item.
+        QVERIFY(QMetaObject::invokeMethod(visibleItem(view, QStringLiteral("voicePlay")), "clicked"));
         QTRY_VERIFY(!playing());
         QCOMPARE(m_audio.made.size(), 1);
         QCOMPARE(playback->calls, QStringList({QStringLiteral("play"), QStringLiteral("pause")}));
