@@ -173,8 +173,9 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     }
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An aborted reply is closed; reading it would only warn.
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    // An aborted reply is closed; reading it would only warn. A body past the limit is dropped even
+    // when the reply stayed open: under load more than the limit can arrive before the abort.
+    const QByteArray body = reply->isOpen() && !tooLarge ? reply->readAll() : QByteArray();
     result.body = body;
     const QNetworkReply::NetworkError networkError = reply->error();
 
