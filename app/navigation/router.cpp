@@ -1,6 +1,7 @@
 #include "navigation/router.h"
 
 #include "navigation/page_pop_handler.h"
+#include "navigation/page_shown_handler.h"
 #include "navigation/route_location.h"
 #include "navigation/route_page.h"
 #include "services/session/desktop_auth.h"
@@ -214,12 +215,26 @@ void Router::setStacks(const QList<RoutePage *> &shell, const QList<RoutePage *>
         if (!shell.contains(page) && !top.contains(page))
             closed.append(page);
     }
+    RoutePage *shown = currentPage();
+    if (shown != m_shownPage) {
+        if (m_shownPage && !closed.contains(m_shownPage.data()))
+            tellShown(m_shownPage, false);
+        m_shownPage = shown;
+        if (shown)
+            tellShown(shown, true);
+    }
     emit changed();
     // Whoever awaits a closed page continues only once the stacks are settled.
     for (RoutePage *page : std::as_const(closed)) {
         page->finish(popResult);
         page->deleteLater();
     }
+}
+
+void Router::tellShown(RoutePage *page, bool shown)
+{
+    if (auto *handler = dynamic_cast<PageShownHandler *>(page->state()))
+        handler->pageShownChanged(shown);
 }
 
 void Router::reevaluate()

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
 #include <QVariant>
@@ -82,10 +83,13 @@ private:
     void setStacks(const QList<RoutePage *> &shell, const QList<RoutePage *> &top,
                    const QVariant &popResult = QVariant());
     void reevaluate();
+    static void tellShown(RoutePage *page, bool shown);
 
     RouteTable m_routes;
     DesktopAuth &m_auth;
     PagePresenters m_presenters;
     RoutePageModel m_shellPages;
     RoutePageModel m_topPages;
+    // The page on screen, as its state last heard.
+    QPointer<RoutePage> m_shownPage;
 };

@@ -39,7 +39,7 @@ TreeFigures treeFigures(int pid)
 
 // A benchmark, not a test: the program signed in against the demo double, at the shell and on
 // each top-level page; after the page settles, the CPU of its process tree over 30 s in % of one
-// core, and the tree's memory.
+// core, the frames its window drew meanwhile, and the tree's memory.
 class BenchIdlePages : public QObject
 {
     Q_OBJECT
@@ -71,27 +71,32 @@ void BenchIdlePages::idleOnEachPage()
         {QStringLiteral("chats"), QStringLiteral("destination3")},
         {QStringLiteral("settings"), QStringLiteral("settingsButton")},
     };
-    qInfo().noquote() << QStringLiteral("%1 %2 %3 %4 %5")
+    qInfo().noquote() << QStringLiteral("%1 %2 %3 %4 %5 %6")
                              .arg(QStringLiteral("page"), -22)
                              .arg(QStringLiteral("idle_cpu_pct"), 12)
                              .arg(QStringLiteral("tree_rss_MiB"), 12)
                              .arg(QStringLiteral("tree_pss_MiB"), 12)
-                             .arg(QStringLiteral("processes"), 9);
+                             .arg(QStringLiteral("processes"), 9)
+                             .arg(QStringLiteral("frames"), 6);
     for (const auto &[page, button] : pages) {
         if (!button.isEmpty())
             clickItem(run, button);
         QTest::qWait(settleMs);
         const TreeFigures before = treeFigures(int(run.pid()));
+        const std::optional<qint64> framesBefore = run.framesDrawn();
         QTest::qWait(measuredMs);
         const TreeFigures after = treeFigures(int(run.pid()));
+        const std::optional<qint64> framesAfter = run.framesDrawn();
+        QVERIFY(framesBefore && framesAfter);
         const double cpuPercent =
             100.0 * double(after.cpuTicks - before.cpuTicks) / double(ticksPerSecond) / (measuredMs / 1000.0);
-        qInfo().noquote() << QStringLiteral("%1 %2 %3 %4 %5")
+        qInfo().noquote() << QStringLiteral("%1 %2 %3 %4 %5 %6")
                                  .arg(page, -22)
                                  .arg(cpuPercent, 12, 'f', 2)
                                  .arg(double(after.rssKiB) / 1024, 12, 'f', 1)
                                  .arg(double(after.pssKiB) / 1024, 12, 'f', 1)
-                                 .arg(after.processes, 9);
+                                 .arg(after.processes, 9)
+                                 .arg(*framesAfter - *framesBefore, 6);
     }
     closeWindow(run);
 }

@@ -49,15 +49,23 @@ QByteArray ProgramRun::memoryMap() const
 
 std::optional<QPoint> ProgramRun::find(const QString &objectName) const
 {
-    return askProbe("find " + objectName.toUtf8());
+    return pointAnswer(askProbe("find " + objectName.toUtf8()));
 }
 
 std::optional<QPoint> ProgramRun::findText(const QString &text) const
 {
-    return askProbe("text " + text.toUtf8());
+    return pointAnswer(askProbe("text " + text.toUtf8()));
 }
 
-std::optional<QPoint> ProgramRun::askProbe(const QByteArray &request) const
+std::optional<qint64> ProgramRun::framesDrawn() const
+{
+    const std::optional<QByteArray> answer = askProbe("frames");
+    bool ok = false;
+    const qint64 frames = answer ? answer->toLongLong(&ok) : 0;
+    return ok ? std::optional(frames) : std::nullopt;
+}
+
+std::optional<QByteArray> ProgramRun::askProbe(const QByteArray &request) const
 {
     QLocalSocket probe;
     probe.connectToServer(m_probeSocket);
@@ -68,10 +76,15 @@ std::optional<QPoint> ProgramRun::askProbe(const QByteArray &request) const
         if (!probe.waitForReadyRead(2000))
             return std::nullopt;
     }
-    const QList<QByteArray> answer = probe.readLine().trimmed().split(' ');
-    if (answer.size() != 2)
+    return probe.readLine().trimmed();
+}
+
+std::optional<QPoint> ProgramRun::pointAnswer(const std::optional<QByteArray> &answer)
+{
+    const QList<QByteArray> parts = answer ? answer->split(' ') : QList<QByteArray>();
+    if (parts.size() != 2)
         return std::nullopt;
-    return QPoint(answer.at(0).toInt(), answer.at(1).toInt());
+    return QPoint(parts.at(0).toInt(), parts.at(1).toInt());
 }
 
 QProcessEnvironment isolatedEnvironment(const QTemporaryDir &home, const QString &serverUrl)

@@ -31,9 +31,12 @@ public:
     std::optional<QPoint> find(const QString &objectName) const;
     // The same for the first item that shows exactly `text`.
     std::optional<QPoint> findText(const QString &text) const;
+    // How many frames the program's windows have drawn since the first time this was asked.
+    std::optional<qint64> framesDrawn() const;
 
 private:
-    std::optional<QPoint> askProbe(const QByteArray &request) const;
+    std::optional<QByteArray> askProbe(const QByteArray &request) const;
+    static std::optional<QPoint> pointAnswer(const std::optional<QByteArray> &answer);
 
     QString m_probeSocket;
     QProcess m_process;

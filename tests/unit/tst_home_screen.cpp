@@ -83,6 +83,22 @@ private slots:
             QCOMPARE(sent(QStringLiteral("/api/event-rsvp/") + id), 1);
     }
 
+    // Under another page the ticker rests; shown again, the page asks again.
+    void coveredPageRestsUntilShown()
+    {
+        const QString events = QStringLiteral("/api/events");
+        HomeScreenState &page = open(doubleNow, 100ms);
+        QTRY_VERIFY_WITH_TIMEOUT(sent(events) >= 2, 10000);
+        page.pageShownChanged(false);
+        // A window of ten ticks each, the first for requests already on their way.
+        QTest::qWait(1000);
+        const qsizetype covered = sent(events);
+        QTest::qWait(1000);
+        QCOMPARE(sent(events), covered);
+        page.pageShownChanged(true);
+        QTRY_VERIFY_WITH_TIMEOUT(sent(events) >= covered + 2, 10000);
+    }
+
     void eventsAreOrderedIntoColumns()
     {
         HomeScreenState &page = open(doubleNow);

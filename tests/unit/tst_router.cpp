@@ -3,6 +3,7 @@
 #include "app_radio.h"
 #include "log_capture.h"
 #include "navigation/page_pop_handler.h"
+#include "navigation/page_shown_handler.h"
 #include "navigation/placeholder_screen.h"
 #include "navigation/route_page.h"
 #include "providers/app_providers.h"
@@ -77,6 +78,7 @@ private slots:
     void routeStatesReachBothHosts();
     void onlyAPopTellsThePage_data();
     void onlyAPopTellsThePage();
+    void pageHearsWhenCoveredAndShown();
 
 private:
     AppRadio m_radio;
@@ -550,6 +552,37 @@ void TestRouter::onlyAPopTellsThePage()
     QTEST(state->pops, "pops");
     QTRY_COMPARE(completions.count, 1);
     QTRY_VERIFY(!state);
+}
+
+// A page state hears each change between on screen and covered, and nothing once it closes.
+void TestRouter::pageHearsWhenCoveredAndShown()
+{
+    class ShownLog : public QObject, public PageShownHandler
+    {
+    public:
+        void pageShownChanged(bool shown) override { heard.append(shown); }
+        QList<bool> heard;
+    };
+
+    RootViewFixture fixture;
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/events"));
+    QPointer<ShownLog> state = new ShownLog;
+    Completions completions;
+    count(
+        fixture.router.pushPage(QUrl(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml")), state),
+        completions);
+    QCOMPARE(state->heard, QList<bool>{true});
+
+    fixture.router.push(QStringLiteral("/settings"));
+    QCOMPARE(state->heard, (QList<bool>{true, false}));
+    fixture.router.pop();
+    QCOMPARE(state->heard, (QList<bool>{true, false, true}));
+    // Closed by another navigation, it hears nothing more.
+    fixture.router.go(QStringLiteral("/events"));
+    QVERIFY(state);
+    QCOMPARE(state->heard, (QList<bool>{true, false, true}));
+    QTRY_COMPARE(completions.count, 1);
 }
 
 QTEST_MAIN(TestRouter)

@@ -113,9 +113,9 @@ HomeScreenState::HomeScreenState(Dependencies deps, QObject *parent)
         connect(chat, &ChatService::onStreamerUpdate, this, &HomeScreenState::onStreamerUpdate);
     }
 
-    m_ticker.setInterval(m_deps.tickInterval);
     connect(&m_ticker, &QTimer::timeout, this, &HomeScreenState::tick);
-    m_ticker.start();
+    m_ticker.start(m_deps.tickInterval);
+    m_sinceTick.start();
     watchEvents();
 }
 
@@ -285,8 +285,26 @@ QDateTime HomeScreenState::now() const
     return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
 }
 
+void HomeScreenState::pageShownChanged(bool shown)
+{
+    if (!shown) {
+        m_ticker.stop();
+        return;
+    }
+    if (m_ticker.isActive())
+        return;
+    const std::chrono::milliseconds since(m_sinceTick.elapsed());
+    if (since >= m_deps.tickInterval)
+        tick();
+    else
+        m_ticker.start(m_deps.tickInterval - since);
+}
+
 void HomeScreenState::tick()
 {
+    // Shown again after a pause, the next ticks keep the full interval.
+    m_ticker.start(m_deps.tickInterval);
+    m_sinceTick.start();
     watchEvents();
     for (AsyncHolder *holder : std::initializer_list<AsyncHolder *>{
              m_events.get(), m_counts.get(), m_nowPlaying.get(), m_streamers.get(), m_checkins.get(),

@@ -2,6 +2,7 @@
 
 #include "models/radio_station.h"
 #include "models/ride_request_card_data.h"
+#include "navigation/page_shown_handler.h"
 #include "providers/all_now_playing.h"
 #include "providers/async_holder.h"
 #include "providers/async_value.h"
@@ -19,6 +20,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -42,9 +44,10 @@ class Router;
 class SnackBarHost;
 
 // The home feed at "/": open ride requests, the stations on air, gatherings and events, the
-// active drinkers and those of the last 24 hours. It refreshes on its ticker, on each drink
-// check-in and streamer change the server signals, and keeps the shown values while it does.
-class HomeScreenState : public QObject
+// active drinkers and those of the last 24 hours. It refreshes on its ticker while it is on
+// screen, on each drink check-in and streamer change the server signals, and keeps the shown
+// values while it does.
+class HomeScreenState : public QObject, public PageShownHandler
 {
     Q_OBJECT
     QML_ELEMENT
@@ -107,6 +110,9 @@ public:
     double tileWidth() const;
     HomeQrFlows *qr() { return &m_qr; }
 
+    // Covered, the ticker rests; shown again, it refreshes at once when a tick fell due meanwhile.
+    void pageShownChanged(bool shown) override;
+
     Q_INVOKABLE void openFriends();
     Q_INVOKABLE void openProfile();
     Q_INVOKABLE void showAllEvents();
@@ -145,6 +151,7 @@ private:
     QString m_selfAvatarUrl;
     double m_sectionWidth = 0;
     QTimer m_ticker;
+    QElapsedTimer m_sinceTick;
 
     EventsFilter m_eventsFilter;
     ProviderLease<EventsHolder> m_events;

@@ -72,7 +72,9 @@ void ViewProbe::answer(QLocalSocket *socket)
         const QByteArray byName = "find ";
         const QByteArray byText = "text ";
         QByteArray reply = "unknown request";
-        if (line.startsWith(byName)) {
+        if (line == "frames") {
+            reply = QByteArray::number(framesDrawn());
+        } else if (line.startsWith(byName)) {
             const QString name = QString::fromUtf8(line.mid(byName.size()));
             reply = locate([&](const QQuickItem *item) { return item->objectName() == name; });
         } else if (line.startsWith(byText)) {
@@ -81,6 +83,20 @@ void ViewProbe::answer(QLocalSocket *socket)
         }
         socket->write(reply + '\n');
     }
+}
+
+qint64 ViewProbe::framesDrawn()
+{
+    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || m_counted.contains(quick))
+            continue;
+        m_counted.append(quick);
+        connect(
+            quick, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; }, Qt::DirectConnection);
+    }
+    return m_frames;
 }
 
 QObject *ViewProbePlugin::create(const QString &key, const QString &socketName)
