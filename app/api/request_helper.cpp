@@ -173,8 +173,10 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     }
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An aborted reply is closed; reading it would only warn.
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    // An aborted reply is closed; reading it would only warn. A loaded machine may take in the whole
+    // body before any progress is reported: the limit then shows only at the end, and the reply that
+    // has already finished stays open with all of it.
+    const QByteArray body = reply->isOpen() && !tooLarge ? reply->readAll() : QByteArray();
     result.body = body;
     const QNetworkReply::NetworkError networkError = reply->error();
 
