@@ -3,6 +3,7 @@
 #include "app/desktop_shell_state.h"
 #include "fake_connectivity.h"
 #include "log_capture.h"
+#include "manual_timer.h"
 #include "memory_preferences.h"
 #include "root_view_fixture.h"
 #include "services/chat/chat_service.h"
@@ -949,31 +950,48 @@ void TestChatServiceConnection::clearSessionDropsWhatItsSessionPublished()
 
 void TestChatServiceConnection::givingUpRetriesAfterADelay()
 {
+    // The spacing on the test's clock, the delay on a timer of the test's: nothing acts unless the
+    // test lets its time pass.
+    m_clock.manual = true;
     signIn(aliceToken, aliceId);
     const int port = m_sockets.openRelay();
     ChatService::Timing timing = fastTiming();
     timing.reconnectionAttempts = 1;
     timing.watchdogInterval = 10h;
     timing.reconnectFailedDelay = 300ms;
+    ManualTimer *delayed = nullptr;
+    timing.makeReconnectFailedTimer = [&delayed]() -> std::unique_ptr<OneShotTimer> {
+        auto timer = std::make_unique<ManualTimer>();
+        delayed = timer.get();
+        return timer;
+    };
     auto service = makeService(m_sockets.relayUrl(port), timing);
     QVERIFY(initService(*service));
     QTRY_VERIFY(service->isConnected());
     StreamRecorder streams(*service);
+    const auto drops = [&streams] { return streams.entries.count(QStringLiteral("connection false")); };
 
     // The drop and the one retry it allows fail; the socket gives up, and only the delayed step
-    // after its "reconnect_failed" tries once more.
+    // after its "reconnect_failed" tries once more, though the server is back before.
     m_sockets.closeRelay();
-    // At least: a slow machine may already have run the delayed step again.
-    QTRY_VERIFY(streams.entries.count(QStringLiteral("connection false")) >= 3);
+    QTRY_VERIFY(delayed->isActive());
+    QCOMPARE(delayed->interval(), 300ms);
+    QTRY_COMPARE(drops(), 2);
     m_sockets.openRelay(port);
-    QTRY_VERIFY_WITH_TIMEOUT(service->isConnected(), 3000);
+    QVERIFY(!QTest::qWaitFor([&] { return service->isConnected(); }, 300));
+    m_clock.advance(300ms);
+    delayed->advance(300ms);
+    QTRY_VERIFY(service->isConnected());
+    QCOMPARE(drops(), 2);
 
     // Cleared while the delayed step waits, it builds nothing.
-    const qsizetype dropsBefore = streams.entries.count(QStringLiteral("connection false"));
     m_sockets.closeRelay();
-    QTRY_VERIFY(streams.entries.count(QStringLiteral("connection false")) >= dropsBefore + 2);
+    QTRY_VERIFY(delayed->isActive());
+    QTRY_COMPARE(drops(), 4);
     service->clearSession();
     m_sockets.openRelay(port);
+    m_clock.advance(300ms);
+    delayed->advance(300ms);
     QVERIFY(!QTest::qWaitFor([&] { return m_sockets.connections().size() > 2; }, 800));
 }
 

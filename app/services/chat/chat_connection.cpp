@@ -1,6 +1,7 @@
 #include "services/chat/chat_connection.h"
 
 #include "services/chat/socket_io/socket_io_client.h"
+#include "utils/event_loop_timer.h"
 
 #include <QDebug>
 #include <QHash>
@@ -16,8 +17,14 @@ ChatConnection::ChatConnection(Session session, QPointer<Connectivity> connectiv
                                ChatTiming timing, QObject *parent)
     : QObject(parent), m_session(std::move(session)), m_connectivity(std::move(connectivity)),
       m_serverUrl(std::move(serverUrl)), m_timing(std::move(timing)),
+      m_reconnectFailedTimer(m_timing.makeReconnectFailedTimer ? m_timing.makeReconnectFailedTimer()
+                                                               : std::make_unique<EventLoopTimer>()),
       m_lastReconnectAttemptAt(QDateTime::fromMSecsSinceEpoch(0)), m_lastConnectedAt(m_timing.now())
 {
+    connect(m_reconnectFailedTimer.get(), &OneShotTimer::timeout, this, [this] {
+        if (m_reconnectFailedEpoch == m_session.epoch() && !isConnected())
+            attemptAggressiveReconnect();
+    });
     m_watchdog.setInterval(m_timing.watchdogInterval);
     connect(&m_watchdog, &QTimer::timeout, this, &ChatConnection::attemptAggressiveReconnect);
     m_presencePing.setInterval(m_timing.presenceInterval);
@@ -222,11 +229,8 @@ void ChatConnection::wireSocket(SocketIoClient *socket)
     connect(socket, &SocketIoClient::reconnectFailed, this, [this, socket] {
         if (socket != m_socket)
             return;
-        const quint64 epoch = m_session.epoch();
-        QTimer::singleShot(m_timing.reconnectFailedDelay, this, [this, epoch] {
-            if (epoch == m_session.epoch() && !isConnected())
-                attemptAggressiveReconnect();
-        });
+        m_reconnectFailedEpoch = m_session.epoch();
+        m_reconnectFailedTimer->start(m_timing.reconnectFailedDelay);
     });
     connect(socket, &SocketIoClient::eventReceived, this,
             [this, socket](const QString &event, const QJsonArray &args) {

@@ -19,8 +19,10 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class OneShotTimer;
 class SocketIoClient;
 
 // The chat service's Socket.IO connection: the socket with its watchdog, presence ping and
@@ -151,6 +153,9 @@ private:
     bool m_connectivityWatched = false;
     QTimer m_watchdog;
     QTimer m_presencePing;
+    // After the socket gave up: one more step, unless the session ended meanwhile.
+    std::unique_ptr<OneShotTimer> m_reconnectFailedTimer;
+    quint64 m_reconnectFailedEpoch = 0;
     QDateTime m_lastReconnectAttemptAt;
     QDateTime m_lastConnectedAt;
     bool m_connected = false;

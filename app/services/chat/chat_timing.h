@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+
+class OneShotTimer;
 
 // The chat service's time rules, injectable so tests run in milliseconds.
 struct ChatTiming
@@ -15,6 +18,8 @@ struct ChatTiming
     std::chrono::milliseconds rebuildAfter{25000};
     std::chrono::milliseconds presenceInterval{30000};
     std::chrono::milliseconds reconnectFailedDelay{3000};
+    // The timer that delay runs on; an event-loop timer when empty.
+    std::function<std::unique_ptr<OneShotTimer>()> makeReconnectFailedTimer;
     // The socket's own reconnection.
     std::chrono::milliseconds reconnectionDelay{2000};
     std::chrono::milliseconds reconnectionDelayMax{30000};
