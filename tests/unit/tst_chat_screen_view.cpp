@@ -340,15 +340,16 @@ Item {
         QTRY_VERIFY(!findItem(view, QStringLiteral("row_1")));
         QTRY_VERIFY((view.engine()->collectGarbage(), !newestBubble));
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
-        // The rows still shown keep their bubbles.
-        QList<QQuickItem *> shown;
+        // The rows still shown keep their bubbles. A row the list is still making (it makes rows
+        // ahead of the viewport over several frames) has its bubble once it is complete.
+        QList<QPointer<QQuickItem>> shown;
         for (int row = 0; row < page->timeline()->rows()->rowCount(); ++row) {
             if (QQuickItem *item = findItem(view, QStringLiteral("row_%1").arg(row)))
                 shown.append(item);
         }
         QVERIFY(!shown.isEmpty());
-        for (QQuickItem *row : std::as_const(shown))
-            QVERIFY(row->property("bubble").value<QObject *>());
+        for (const QPointer<QQuickItem> &row : std::as_const(shown))
+            QTRY_VERIFY(!row || row->property("bubble").value<QObject *>());
         closeView(view, std::move(page));
     }
 
