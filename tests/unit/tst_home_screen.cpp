@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -71,7 +73,16 @@ private slots:
     void ticksSendTheListedRequests()
     {
         open(doubleNow, 150ms);
-        QTRY_VERIFY_WITH_TIMEOUT(sent(QStringLiteral("/api/events")) >= 4, 10000);
+        const QStringList counted{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")};
+        // A tick cancels the events load still on its way, so on a loaded machine the counts can
+        // come only after several ticks.
+        QTRY_VERIFY_WITH_TIMEOUT(sent(QStringLiteral("/api/events")) >= 4 &&
+                                     std::ranges::all_of(counted,
+                                                         [this](const QString &id) {
+                                                             return sent(QStringLiteral("/api/event-rsvp/") +
+                                                                         id) >= 1;
+                                                         }),
+                                 20000);
         m_home.page.reset();
         QCoreApplication::sendPostedEvents();
         const qsizetype runs = sent(QStringLiteral("/api/events"));
@@ -79,7 +90,7 @@ private slots:
             QVERIFY2(std::abs(sent(path) - runs) <= 1, qPrintable(path));
         const qsizetype drinkerLoads = sent(QStringLiteral("/api/drinkers-24h"));
         QVERIFY(drinkerLoads >= 2 && drinkerLoads <= runs);
-        for (const QString &id : {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")})
+        for (const QString &id : counted)
             QCOMPARE(sent(QStringLiteral("/api/event-rsvp/") + id), 1);
     }
 
