@@ -26,9 +26,11 @@ struct Completions
     QVariant result;
 };
 
+const QUrl placeholderView(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml"));
+
 QCoro::Task<QVariant> pushPlaceholder(Router &router, const QString &name)
 {
-    return router.pushPage(QUrl(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml")),
+    return router.pushPage(placeholderView,
                            new PlaceholderScreenState({.name = name, .topLevel = true}, router));
 }
 
@@ -38,6 +40,14 @@ void count(QCoro::Task<QVariant> task, Completions &completions)
         ++completions.count;
         completions.result = result;
     });
+}
+
+// Signed in on the events page, a page pushed over it with `state` as its page state.
+void pushOverEvents(RootViewFixture &fixture, QObject *state, Completions &completions)
+{
+    fixture.signIn(QStringLiteral("token"));
+    fixture.router.go(QStringLiteral("/events"));
+    count(fixture.router.pushPage(placeholderView, state), completions);
 }
 
 } // namespace
@@ -498,7 +508,7 @@ void TestRouter::routeStatesReachBothHosts()
     RouteTable routes(
         {{.pattern = QStringLiteral("/"),
           .isPublic = true,
-          .view = QUrl(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml")),
+          .view = placeholderView,
           .inputs = [](const RouteParams &) { return QVariantMap(); },
           .makeState = [](const QVariantMap &, Router &, const PagePresenters &presenters) -> QObject * {
               presenters.snackBars.show(QStringLiteral("Gespeichert"), SnackBarHost::Kind::Success);
@@ -534,13 +544,9 @@ void TestRouter::onlyAPopTellsThePage()
     QFETCH(QString, how);
 
     RootViewFixture fixture;
-    fixture.signIn(QStringLiteral("token"));
-    fixture.router.go(QStringLiteral("/events"));
     QPointer<PopCounter> state = new PopCounter;
     Completions completions;
-    count(
-        fixture.router.pushPage(QUrl(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml")), state),
-        completions);
+    pushOverEvents(fixture, state, completions);
 
     if (how == QLatin1StringView("pop"))
         fixture.router.pop();
@@ -565,13 +571,9 @@ void TestRouter::pageHearsWhenCoveredAndShown()
     };
 
     RootViewFixture fixture;
-    fixture.signIn(QStringLiteral("token"));
-    fixture.router.go(QStringLiteral("/events"));
     QPointer<ShownLog> state = new ShownLog;
     Completions completions;
-    count(
-        fixture.router.pushPage(QUrl(QStringLiteral("qrc:/Lumtra/navigation/PlaceholderScreen.qml")), state),
-        completions);
+    pushOverEvents(fixture, state, completions);
     QCOMPARE(state->heard, QList<bool>{true});
 
     fixture.router.push(QStringLiteral("/settings"));
