@@ -4,6 +4,7 @@
 #include "widgets/map_bridge.h"
 #include "widgets/map_environment.h"
 
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
@@ -69,6 +70,7 @@ int showOne(const QString &kind, const QString &serverUrl)
     MapEnvironment environment(MapEnvironment::Config{
         .styleUrl = styleUrl, .webDataFolder = data.filePath(QStringLiteral("map_web"))});
     MapBridge bridge(environment, {.styleUrl = styleUrl, .camera = {.target = target, .zoom = zoom}});
+    QSignalSpy styleLoaded(&bridge, &MapController::styleLoaded);
     QSignalSpy idle(&bridge, &MapController::cameraIdle);
     QUrl floorUrl(QStringLiteral("qrc:/map-floor/floor.html"));
     QUrlQuery query;
@@ -85,6 +87,19 @@ int showOne(const QString &kind, const QString &serverUrl)
                   {QStringLiteral("bridge"), QVariant::fromValue(&bridge)}},
                  {1280, 720}))
         return 1;
+    // The map reports a rest only at the end of a camera move, so once its style is on, it is
+    // moved to where it already is; the floor reports the renderer's own rest.
+    if (kind == QStringLiteral("map")) {
+        if (!styleLoaded.wait(slow)) {
+            std::fprintf(stderr, "the map's style never loaded\n");
+            return 1;
+        }
+        const MapCallError moved = QCoro::waitFor(bridge.animateCamera({.target = target, .zoom = zoom}));
+        if (moved) {
+            std::fprintf(stderr, "the map did not move: %s\n", qPrintable(*moved));
+            return 1;
+        }
+    }
     const bool rested = QTest::qWaitFor(
         [&] {
             if (kind == QStringLiteral("map"))
