@@ -108,19 +108,32 @@ QCoro::Task<RadioAudioHandler *> StartupSequence::createRadioAudioHandler(QPoint
         co_return nullptr;
     }
     auto *handler = new RadioAudioHandler(streams->createPlayer(userAgent), QCoreApplication::instance());
-    QString reason = PlatformRegistry::missingServiceError(QString::fromLatin1(MediaControls::serviceName));
-    if (controls) {
-        QCoro::Task<QString> activating =
-            controls->activate(QStringLiteral("de.vardel.lumtra.audio"), QStringLiteral("Lumtra Radio"));
-        reason = co_await activating;
+    if (!controls) {
+        qDebug().noquote() << "[Startup] radio audio handler ready, without system media controls:"
+                           << PlatformRegistry::missingServiceError(
+                                  QString::fromLatin1(MediaControls::serviceName));
+        co_return handler;
     }
-    if (controls && reason.isEmpty()) {
+    // A busy session bus must not hold the start, nor cost the controls for the whole run: the
+    // handler plays at once and takes the controls when the bus has answered.
+    attachMediaControls(handler, controls);
+    co_return handler;
+}
+
+QCoro::Task<> StartupSequence::attachMediaControls(QPointer<RadioAudioHandler> handler,
+                                                   QPointer<MediaControls> controls)
+{
+    QCoro::Task<QString> activating =
+        controls->activate(QStringLiteral("de.vardel.lumtra.audio"), QStringLiteral("Lumtra Radio"));
+    const QString reason = co_await activating;
+    if (!handler || !controls)
+        co_return;
+    if (reason.isEmpty()) {
         handler->useMediaControls(controls);
         qDebug() << "[Startup] radio audio handler ready, with system media controls";
     } else {
         qDebug().noquote() << "[Startup] radio audio handler ready, without system media controls:" << reason;
     }
-    co_return handler;
 }
 
 void StartupSequence::initFirebase()

@@ -69,6 +69,9 @@ private:
     static QCoro::Task<RadioAudioHandler *> createRadioAudioHandler(QPointer<AudioStreams> streams,
                                                                     QPointer<MediaControls> controls,
                                                                     QString userAgent);
+    // Hands the controls to the handler once the bus has taken them.
+    static QCoro::Task<> attachMediaControls(QPointer<RadioAudioHandler> handler,
+                                             QPointer<MediaControls> controls);
     static void initFirebase();
     static RootViewState *showRootView(const Dependencies &deps);
     static void showFailure(QQuickView *window, const QString &reason);

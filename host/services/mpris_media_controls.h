@@ -21,8 +21,9 @@ public:
     static constexpr QLatin1StringView busName{"org.mpris.MediaPlayer2.lumtra"};
     static constexpr QLatin1StringView objectPath{"/org/mpris/MediaPlayer2"};
     static constexpr QLatin1StringView desktopEntry{"de.vardel.lumtra"};
-    // Activation gives up on a bus that has not answered all its questions by then.
-    static constexpr std::chrono::milliseconds busWait{1000};
+    // Activation gives up on a bus that has not answered all its questions by then: D-Bus's own
+    // reply time, as the start goes on without waiting and a busy machine answers late.
+    static constexpr std::chrono::milliseconds busWait{25000};
 
     // Uses the session bus, or the bus at `busAddress` when given.
     explicit MprisMediaControls(std::optional<QString> busAddress = std::nullopt, QObject *parent = nullptr);

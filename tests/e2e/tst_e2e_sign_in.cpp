@@ -151,7 +151,7 @@ void TestE2eSignIn::signInRestartSignOut()
         QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[QrLogin] new code shown")), longWait);
         QCOMPARE(codeRequests(), 1);
         // No session bus answers here: the radio goes without the system's media controls.
-        QVERIFY(run.logged(
+        QTRY_VERIFY(run.logged(
             QStringLiteral("[Startup] radio audio handler ready, without system media controls: ")));
         // The sign-in page shows no web view and plays no sound.
         QVERIFY(run.memoryMap().contains("libQt6Quick"));

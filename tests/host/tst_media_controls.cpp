@@ -209,8 +209,7 @@ private slots:
         clock.start();
         const QString error = QCoro::waitFor(controls.activate(QStringLiteral("x"), QStringLiteral("y")));
         QVERIFY(!error.isEmpty());
-        QVERIFY2(clock.elapsed() < MprisMediaControls::busWait.count(),
-                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     }
 
 private:

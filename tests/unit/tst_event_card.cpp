@@ -374,8 +374,13 @@ void TestEventCard::failedFlyerLeavesTheImageCache()
     QCOMPARE(m_server.requests(path).size(), 1);
     const auto *images = dynamic_cast<NetworkImageCache *>(m_view->engine()->networkAccessManagerFactory());
     QVERIFY(images);
-    QNetworkDiskCache disk;
-    disk.setCacheDirectory(images->folder());
+    // Read afresh each time: a disk cache answers again with the last entry it read, even once
+    // its file is gone.
+    const auto kept = [folder = images->folder(), address] {
+        QNetworkDiskCache disk;
+        disk.setCacheDirectory(folder);
+        return disk.metaData(address).isValid();
+    };
     // Removed on a worker thread, which a busy machine starts late.
-    QTRY_VERIFY_WITH_TIMEOUT(!disk.metaData(address).isValid(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!kept(), 15000);
 }

@@ -1,3 +1,4 @@
+#include "api/owned_reply.h"
 #include "log_capture.h"
 #include "memory_preferences.h"
 #include "qml_test_setup.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -23,8 +25,29 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// A manager that notes each request it is asked for, so a test knows a request is on its way.
+class NotingNetwork : public QNetworkAccessManager
+{
+public:
+    QList<QUrl> asked;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
+                                 QIODevice *outgoingData) override
+    {
+        asked.append(request.url());
+        return QNetworkAccessManager::createRequest(operation, request, outgoingData);
+    }
+};
+
+} // namespace
 
 class TestMediaAvatars : public QObject
 {
@@ -412,6 +435,55 @@ private slots:
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->error, QStringLiteral("Anfrage abgebrochen"));
         QTRY_VERIFY(!QFileInfo::exists(path));
+    }
+
+    // Qt tries a request again when the server drops its connection, but only while that connection
+    // has tries left, and they come back only with a complete answer on it. A drop it does not try
+    // again ends every request still queued for the host with "Connection closed", though none of
+    // them was sent. A download queued there still arrives.
+    void aDownloadQueuedBehindADroppedConnectionArrives()
+    {
+        NotingNetwork network;
+        const QString dropping = m_server.baseUrl() + QStringLiteral("/media/broken/reset/dropped.png");
+        const auto holdAConnection = [this, &network] {
+            m_server.setNextAnswer({.path = QStringLiteral("/media/files/held.png"), .delayMs = 60000});
+            return OwnedReply(network.get(QNetworkRequest(QUrl(avatarUrl(QStringLiteral("held.png"))))));
+        };
+        // Five of the manager's six connections to the host stay busy; the sixth spends its tries.
+        std::vector<OwnedReply> holding;
+        for (int n = 0; n < 5; ++n)
+            holding.push_back(holdAConnection());
+        const auto release = qScopeGuard([&holding] {
+            for (const OwnedReply &reply : holding)
+                reply->abort();
+        });
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/media/files/held.png")).size(), 5);
+        const OwnedReply spending(network.get(QNetworkRequest(QUrl(dropping))));
+        QTRY_VERIFY(spending->isFinished());
+        QCOMPARE(spending->error(), QNetworkReply::RemoteHostClosedError);
+        holding.push_back(holdAConnection());
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/media/files/held.png")).size(), 6);
+
+        // Queued in this order: a request the server drops, then the download.
+        const OwnedReply dropped(network.get(QNetworkRequest(QUrl(dropping))));
+        const QString path = m_dir->filePath(QStringLiteral("queued.png"));
+        const QUrl queued(avatarUrl(QStringLiteral("queued.png")));
+        std::optional<FileDownload::Result> result;
+        QCoro::Task<FileDownload::Result> download =
+            FileDownload::toFile(network, queued, path, DownloadLimits::avatarBytes);
+        QCoro::connect(std::move(download), this,
+                       [&result](const FileDownload::Result &ended) { result = ended; });
+        QTRY_VERIFY(network.asked.contains(queued));
+        // The spent connection comes free: the dropped request takes it, the download waits.
+        holding.back()->abort();
+
+        QTRY_VERIFY(dropped->isFinished());
+        QCOMPARE(dropped->error(), QNetworkReply::RemoteHostClosedError);
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(result->error, QString());
+        QCOMPARE(result->status, 200);
+        QCOMPARE(QImage(path).size(), QSize(4, 4));
+        QCOMPARE(m_server.requests(QStringLiteral("/media/files/queued.png")).size(), 1);
     }
 
     void downloadsStopAtTheLimit_data()

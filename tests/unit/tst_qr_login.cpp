@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -402,7 +403,14 @@ void TestQrLogin::confirmedForPreviousCodeStillSignsIn()
                                                 {QStringLiteral("token"), QStringLiteral("test-token-alice")},
                                                 {QStringLiteral("userId"), QStringLiteral("u-1")}},
                             .delayMs = 600});
-    QTRY_COMPARE(pollsOf(first), 1);
+    // Polls of the first code may have come before the late answer was set; the late one is the
+    // poll the double has not answered yet.
+    const auto lateAnswerPending = [this, &first] {
+        const QJsonArray polls = m_server.requests(QStringLiteral("/api/auth/qr-poll/") + first);
+        return std::any_of(polls.cbegin(), polls.cend(),
+                           [](const QJsonValue &poll) { return poll[u"status"].isNull(); });
+    };
+    QTRY_VERIFY(lateAnswerPending());
     page->retry();
     QTRY_VERIFY(page->code() && page->code() != first);
     QTRY_COMPARE(fixture.router.location(), QStringLiteral("/chats"));

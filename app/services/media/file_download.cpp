@@ -28,69 +28,80 @@ QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &ne
     if (!result.ok())
         co_return result;
 
-    OwnedReply reply(network.get(QNetworkRequest(url)));
-    QNetworkReply *raw = reply.get();
-    bool cancelled = bound && !lifetime;
-    QMetaObject::Connection cancelling;
-    if (lifetime) {
-        cancelling = QObject::connect(lifetime, &QObject::destroyed, raw, [raw, &cancelled] {
-            cancelled = true;
+    // When Qt gives up on a connection the server dropped, it ends every request it still queues for
+    // that host with the same error, though they were never sent; such a request goes out again.
+    // Bounded, for a host that drops every connection before a request is written.
+    constexpr int maxAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        OwnedReply reply(network.get(QNetworkRequest(url)));
+        QNetworkReply *raw = reply.get();
+        bool cancelled = bound && !lifetime;
+        QMetaObject::Connection cancelling;
+        if (lifetime) {
+            cancelling = QObject::connect(lifetime, &QObject::destroyed, raw, [raw, &cancelled] {
+                cancelled = true;
+                raw->abort();
+            });
+        } else if (cancelled) {
             raw->abort();
-        });
-    } else if (cancelled) {
-        raw->abort();
-    }
-    bool tooLarge = false;
-    qint64 received = 0;
-    const auto stop = [raw, &tooLarge] {
-        tooLarge = true;
-        raw->abort();
-    };
-    // An announced size says it before the first byte.
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, maxBytes, stop] {
-        if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
-            stop();
-    });
-    const auto takeData = [raw, &writer, &received, &tooLarge, maxBytes, stop] {
-        if (tooLarge || !raw->isOpen())
-            return;
-        const QByteArray chunk = raw->readAll();
-        if (chunk.isEmpty())
-            return;
-        received += chunk.size();
-        if (received > maxBytes) {
-            stop();
-            return;
         }
-        writer.write(chunk);
-    };
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, takeData);
+        bool tooLarge = false;
+        qint64 received = 0;
+        const auto stop = [raw, &tooLarge] {
+            tooLarge = true;
+            raw->abort();
+        };
+        // An announced size says it before the first byte.
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, maxBytes, stop] {
+            if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
+                stop();
+        });
+        const auto takeData = [raw, &writer, &received, &tooLarge, maxBytes, stop] {
+            if (tooLarge || !raw->isOpen())
+                return;
+            const QByteArray chunk = raw->readAll();
+            if (chunk.isEmpty())
+                return;
+            received += chunk.size();
+            if (received > maxBytes) {
+                stop();
+                return;
+            }
+            writer.write(chunk);
+        };
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, takeData);
+        bool sent = false;
+        QObject::connect(raw, &QNetworkReply::requestSent, raw, [&sent] { sent = true; });
 
-    const QPointer<QNetworkReply> alive(raw);
-    co_await ReplyEnd(raw);
-    if (!alive) {
-        // Its manager went and deleted it.
-        (void)reply.release();
-        result.error = QStringLiteral("Anfrage abgebrochen");
-        co_await writer.finish(true);
+        const QPointer<QNetworkReply> alive(raw);
+        co_await ReplyEnd(raw);
+        if (!alive) {
+            // Its manager went and deleted it.
+            (void)reply.release();
+            result.error = QStringLiteral("Anfrage abgebrochen");
+            co_await writer.finish(true);
+            co_return result;
+        }
+        // The reply is deleted later, after this frame: nothing may reach `cancelled` from then on.
+        QObject::disconnect(cancelling);
+        takeData();
+        result.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (raw->error() == QNetworkReply::RemoteHostClosedError && !sent && !cancelled &&
+            attempt < maxAttempts)
+            continue;
+        const bool broken =
+            cancelled || tooLarge || raw->error() != QNetworkReply::NoError || result.status != 200;
+        const QString writeFailure = co_await writer.finish(broken);
+        if (cancelled)
+            result.error = cancelledText();
+        else if (tooLarge)
+            result.error = tooLargeText();
+        else if (raw->error() != QNetworkReply::NoError)
+            result.error = raw->errorString();
+        else if (result.status != 200)
+            result.error = QStringLiteral("Server: %1").arg(result.status);
+        else
+            result.error = writeFailure;
         co_return result;
     }
-    // The reply is deleted later, after this frame: nothing may reach `cancelled` from then on.
-    QObject::disconnect(cancelling);
-    takeData();
-    result.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool broken =
-        cancelled || tooLarge || raw->error() != QNetworkReply::NoError || result.status != 200;
-    const QString writeFailure = co_await writer.finish(broken);
-    if (cancelled)
-        result.error = cancelledText();
-    else if (tooLarge)
-        result.error = tooLargeText();
-    else if (raw->error() != QNetworkReply::NoError)
-        result.error = raw->errorString();
-    else if (result.status != 200)
-        result.error = QStringLiteral("Server: %1").arg(result.status);
-    else
-        result.error = writeFailure;
-    co_return result;
 }
