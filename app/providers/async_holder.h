@@ -48,6 +48,9 @@ public:
     virtual QVariant variantValue() const = 0;
     // Starts a new run that keeps the shown value; the answer of any older run is dropped.
     virtual void invalidate() = 0;
+    // Moves with each change of the value, not with loading or an error: a listener that shows only
+    // the value skips the changes that do not touch it.
+    quint64 revision() const { return m_revision; }
 
     [[nodiscard]] Listening listen(std::function<void()> onChange);
 
@@ -55,10 +58,12 @@ protected:
     AsyncHolder();
 
     void notifyChanged();
+    void valueReplaced() { ++m_revision; }
     // Expires with the holder; a run checks it after each await before it touches the holder.
     std::weak_ptr<const void> lifetime() const { return m_alive; }
 
 private:
     std::shared_ptr<Listeners> m_listeners;
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    quint64 m_revision = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include <concepts>
 #include <functional>
 #include <optional>
 
@@ -55,13 +56,25 @@ private:
         if (alive.expired() || generation != m_generation)
             co_return;
         if (answer.ok()) {
-            m_value = answer.value();
+            if (!holds(answer.value())) {
+                m_value = answer.value();
+                valueReplaced();
+            }
             m_error.reset();
         } else {
             m_error = answer.error();
         }
         m_loading = false;
         notifyChanged();
+    }
+
+    // A poll mostly brings back what it had: an equal answer keeps the value and its revision.
+    bool holds(const T &value) const
+    {
+        if constexpr (std::equality_comparable<T>)
+            return m_value && *m_value == value;
+        else
+            return false;
     }
 
     Fetch m_fetch;

@@ -1,9 +1,10 @@
 'use strict';
 
-// In demo mode the demo chat is alive: Kalle and Bernd sit in its voice call, and Jule keeps
-// typing while a conversation of it is open (the app clears a typing line after 5 s without
-// news, so she starts again every 4 s until the socket goes). Sends and reactions are answered
-// as the app server answers them, so nothing waits on a confirmation forever.
+// In demo mode the demo chat is alive: Kalle and Bernd sit in its voice call, and Jule types for
+// a while each time the app opens a conversation of it (the app clears a typing line after 5 s
+// without news, so she starts again every 4 s, and stops after 20 s, as a member who sends
+// nothing). Sends and reactions are answered as the app server answers them, so nothing waits on
+// a confirmation forever.
 
 const { KALLE, BERND, JULE } = require('./seed_chat');
 const { DEMO_CHAT } = require('./seed_bubble_demo');
@@ -13,6 +14,7 @@ const MEDIA_KEYS = ['mediaUrl', 'fileName', 'fileSize', 'mediaWidth', 'mediaHeig
 let sentCount = 0;
 
 const TYPING_REPEAT_MS = 4000;
+const TYPING_SPELL_MS = 20000;
 
 function demoVoiceParticipants(chatId) {
   return chatId === DEMO_CHAT
@@ -23,15 +25,30 @@ function demoVoiceParticipants(chatId) {
     : null;
 }
 
-// The app asks for the call's participants when it opens a conversation.
-function keepTypingIn(client, chatId) {
-  if (chatId !== DEMO_CHAT || client.data.demoTyping) {
+// The app marks a chat read when it opens the conversation ("message:read"), and the server
+// relays only what members do: Jule's spell of typing starts then, and nothing runs in between,
+// so an app at rest hears nothing. A new read starts a new spell.
+function typeAWhileIn(client, chatId) {
+  if (chatId !== DEMO_CHAT) {
     return;
   }
+  if (client.data.demoTyping === undefined) {
+    client.on('disconnect', () => endTyping(client));
+  }
+  endTyping(client);
   const type = () => client.emit('typing:start', { chatId, userId: JULE });
+  const stop = () => {
+    endTyping(client);
+    client.emit('typing:stop', { chatId, userId: JULE });
+  };
   type();
-  client.data.demoTyping = setInterval(type, TYPING_REPEAT_MS);
-  client.on('disconnect', () => clearInterval(client.data.demoTyping));
+  client.data.demoTyping = { repeat: setInterval(type, TYPING_REPEAT_MS), end: setTimeout(stop, TYPING_SPELL_MS) };
+}
+
+function endTyping(client) {
+  clearInterval(client.data.demoTyping?.repeat);
+  clearTimeout(client.data.demoTyping?.end);
+  client.data.demoTyping = null;
 }
 
 // "message:send": the message is stored with the server's id and time and goes to every member
@@ -95,4 +112,4 @@ function answerReaction(io, state, userId, { messageId, emoji }) {
   return update;
 }
 
-module.exports = { demoVoiceParticipants, keepTypingIn, answerSend, answerReaction };
+module.exports = { demoVoiceParticipants, typeAWhileIn, answerSend, answerReaction };

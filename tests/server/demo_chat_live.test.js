@@ -1,6 +1,6 @@
 'use strict';
 
-// The demo chat's life: a pinned ride request, a call and a member who keeps typing.
+// The demo chat's life: a pinned ride request, a call and a member who types while it is open.
 
 const { test, mock } = require('node:test');
 const assert = require('node:assert/strict');
@@ -9,7 +9,7 @@ const { demoSeed } = require('./seed');
 const { State } = require('./state');
 const { DEMO_CHAT } = require('./seed_bubble_demo');
 const { ALICE, KALLE, BERND, JULE } = require('./seed_chat');
-const { answerReaction, answerSend, demoVoiceParticipants, keepTypingIn } = require('./demo_chat_live');
+const { answerReaction, answerSend, demoVoiceParticipants, typeAWhileIn } = require('./demo_chat_live');
 
 // A socket that records what the double sends it.
 function fakeClient() {
@@ -37,21 +37,37 @@ test('Kalle and Bernd are in the demo chat\'s call, nobody elsewhere', () => {
   assert.equal(demoVoiceParticipants('chat-global'), null);
 });
 
-test('Jule types in the demo chat until the socket goes', () => {
-  mock.timers.enable({ apis: ['setInterval'] });
+test('Jule types for 20 s after the demo chat is opened, again after each read, never at rest', () => {
+  mock.timers.enable({ apis: ['setInterval', 'setTimeout'] });
   try {
     const client = fakeClient();
-    keepTypingIn(client, 'chat-global');
+    const typing = (state) => client.sent.filter(([event]) => event === `typing:${state}`);
+    typeAWhileIn(client, 'chat-global');
     assert.deepEqual(client.sent, []);
-    keepTypingIn(client, DEMO_CHAT);
-    keepTypingIn(client, DEMO_CHAT);
-    const typing = () => client.sent.filter(([event]) => event === 'typing:start');
-    assert.deepEqual(typing(), [['typing:start', { chatId: DEMO_CHAT, userId: JULE }]]);
+    typeAWhileIn(client, DEMO_CHAT);
+    assert.deepEqual(typing('start'), [['typing:start', { chatId: DEMO_CHAT, userId: JULE }]]);
     mock.timers.tick(8000);
-    assert.equal(typing().length, 3);
+    assert.equal(typing('start').length, 3);
+    mock.timers.tick(12000);
+    assert.deepEqual(typing('stop'), [['typing:stop', { chatId: DEMO_CHAT, userId: JULE }]]);
+    const spell = typing('start').length;
+    mock.timers.tick(60000);
+    assert.equal(typing('start').length, spell);
+    // A read within a spell starts the spell anew: one stop, 20 s after the last read.
+    typeAWhileIn(client, DEMO_CHAT);
+    mock.timers.tick(12000);
+    typeAWhileIn(client, DEMO_CHAT);
+    mock.timers.tick(12000);
+    assert.equal(typing('stop').length, 1);
+    mock.timers.tick(8000);
+    assert.equal(typing('stop').length, 2);
+    // The socket goes: the spell ends without a word.
+    typeAWhileIn(client, DEMO_CHAT);
+    const heard = () => typing('start').length + typing('stop').length;
+    const beforeLeaving = heard();
     client.emit('disconnect', 'transport close');
-    mock.timers.tick(8000);
-    assert.equal(typing().length, 3);
+    mock.timers.tick(60000);
+    assert.equal(heard(), beforeLeaving);
   } finally {
     mock.timers.reset();
   }

@@ -127,6 +127,9 @@ function main() {
       }
     });
   });
+  // Idle connections stay open as long as behind a usual reverse proxy (75 s): the app polls every
+  // 8 to 15 s and would otherwise open a new connection for nearly every answer.
+  server.keepAliveTimeout = 75000;
   if (options.callServer) {
     forwardCall = attachCallProxy(server, options.callServer);
   }

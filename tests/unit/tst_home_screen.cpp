@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -171,6 +173,30 @@ private slots:
         QTRY_COMPARE(sent(QStringLiteral("/api/gatherings")), 2);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(gatheringResets.size(), 0);
+    }
+
+    // Ticks that bring back the same data at the same moment change nothing the view shows, so
+    // nothing is drawn at rest beyond the rings that empty with the clock.
+    void ticksWithTheSameDataSignalNothing()
+    {
+        HomeScreenState &page = open(doubleNow, 200ms);
+        QSignalSpy friendRequests(&page, &HomeScreenState::pendingFriendRequestsChanged);
+        QTRY_COMPARE(page.activeDrinkers()->rowCount(), 3);
+        QTRY_COMPARE(page.gatherings()->rowCount(), 1);
+        QTRY_VERIFY(!friendRequests.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(sent(QStringLiteral("/api/events")) >= 2, 10000);
+        friendRequests.clear();
+        std::vector<std::unique_ptr<QSignalSpy>> rowChanges;
+        for (QAbstractItemModel *rows : std::initializer_list<QAbstractItemModel *>{
+                 page.activeDrinkers(), page.gatherings(), page.eventColumns(), page.liveChips()}) {
+            rowChanges.push_back(std::make_unique<QSignalSpy>(rows, &QAbstractItemModel::dataChanged));
+            rowChanges.push_back(std::make_unique<QSignalSpy>(rows, &QAbstractItemModel::modelReset));
+        }
+        const qsizetype before = sent(QStringLiteral("/api/friends/overview"));
+        QTRY_VERIFY_WITH_TIMEOUT(sent(QStringLiteral("/api/friends/overview")) >= before + 3, 10000);
+        QCOMPARE(friendRequests.size(), 0);
+        for (const std::unique_ptr<QSignalSpy> &spy : rowChanges)
+            QCOMPARE(spy->size(), 0);
     }
 
     // Two drink signals while the drinkers' answer is pending ask once.

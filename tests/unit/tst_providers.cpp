@@ -201,6 +201,36 @@ private slots:
         QCOMPARE(changes, changesBefore);
     }
 
+    void revisionMovesOnlyWithTheValue()
+    {
+        ManualFetch manual;
+        Title holder(manual.fetch());
+        const auto answer = [&](ApiResult<QString> given) {
+            const size_t run = manual.runs.size() - 1;
+            manual.answer(run, given);
+            QTRY_VERIFY(!holder.loading());
+        };
+        QCOMPARE(holder.revision(), quint64(0));
+        answer(ApiResult<QString>::success(QStringLiteral("Punk")));
+        QCOMPARE(holder.revision(), quint64(1));
+
+        // The same answer again, a failure, then the same once more: loading and error came
+        // and went, the value stayed.
+        for (const ApiResult<QString> &given : {ApiResult<QString>::success(QStringLiteral("Punk")),
+                                                ApiResult<QString>::failure(QStringLiteral("weg")),
+                                                ApiResult<QString>::success(QStringLiteral("Punk"))}) {
+            holder.invalidate();
+            answer(given);
+        }
+        QCOMPARE(holder.revision(), quint64(1));
+        QVERIFY(!holder.error());
+
+        holder.invalidate();
+        answer(ApiResult<QString>::success(QStringLiteral("Oi")));
+        QCOMPARE(holder.revision(), quint64(2));
+        QCOMPARE(holder.value(), std::optional<QString>(QStringLiteral("Oi")));
+    }
+
     void failureKeepsTheLastGoodValue_data()
     {
         QTest::addColumn<bool>("firstSucceeds");

@@ -92,7 +92,7 @@ HomeScreenState::HomeScreenState(Dependencies deps, QObject *parent)
     m_position = std::make_unique<UserPositionHolder>(
         [geolocation = m_deps.geolocation](RequestCancellation) { return fetchUserPosition(geolocation); });
 
-    const auto changed = [this] { rebuild(); };
+    const auto changed = [this] { rebuildIfChanged(); };
     for (AsyncHolder *holder :
          std::initializer_list<AsyncHolder *>{m_nowPlaying.get(), m_streamers.get(), m_checkins.get(),
                                               m_venues.get(), m_gatheringsHolder.get(), m_position.get()}) {
@@ -100,7 +100,11 @@ HomeScreenState::HomeScreenState(Dependencies deps, QObject *parent)
             m_listenings.push_back(holder->listen(changed));
     }
     m_listenings.push_back(m_rides->listen([this] { rebuildRides(); }));
-    m_listenings.push_back(m_friendRequests->listen([this] { emit pendingFriendRequestsChanged(); }));
+    m_listenings.push_back(m_friendRequests->listen([this] {
+        if (std::exchange(m_shownFriendRequests, m_friendRequests->revision()) !=
+            m_friendRequests->revision())
+            emit pendingFriendRequestsChanged();
+    }));
     connect(&m_drinkers, &HomeRecentDrinkers::changed, this, &HomeScreenState::rebuildRecentDrinkers);
     // An RSVP on the event page changed a count: the tiles read it from the cache again.
     if (const ApiResult<EventRsvpCounts *> counts = providers.read(homeEventCountCacheProvider); counts.ok())
@@ -313,6 +317,8 @@ void HomeScreenState::tick()
         if (holder)
             holder->invalidate();
     }
+    // The rings empty with the clock: one build per tick, then one per answer that brings news.
+    rebuild();
     m_drinkers.refresh();
 }
 
@@ -340,6 +346,7 @@ void HomeScreenState::watchEvents()
     if (m_events && filter == m_eventsFilter)
         return;
     m_eventsFilter = filter;
+    m_builtRevision.reset();
     m_eventsListening = {};
     m_events = m_deps.providers.watch(eventsProvider, filter);
     if (!m_events)
@@ -350,7 +357,7 @@ void HomeScreenState::watchEvents()
              HomeFormat::upcomingEvents(shown(*m_events), now().toLocalTime().date()))
             ids.append(dated.event.id);
         watchCounts(ids);
-        rebuild();
+        rebuildIfChanged();
     };
     m_eventsListening = m_events->listen(eventsChanged);
     eventsChanged();
@@ -361,14 +368,34 @@ void HomeScreenState::watchCounts(const QStringList &eventIds)
     if (m_counts && eventIds == m_countedIds)
         return;
     m_countedIds = eventIds;
+    m_builtRevision.reset();
     m_countsListening = {};
     m_counts = m_deps.providers.watch(homeEventCountsProvider, eventIds);
     if (m_counts)
-        m_countsListening = m_counts->listen([this] { rebuild(); });
+        m_countsListening = m_counts->listen([this] { rebuildIfChanged(); });
+}
+
+quint64 HomeScreenState::sourcesRevision() const
+{
+    quint64 sum = 0;
+    for (const AsyncHolder *holder : std::initializer_list<const AsyncHolder *>{
+             m_events.get(), m_counts.get(), m_nowPlaying.get(), m_streamers.get(), m_checkins.get(),
+             m_venues.get(), m_gatheringsHolder.get(), m_position.get()}) {
+        if (holder)
+            sum += holder->revision();
+    }
+    return sum;
+}
+
+void HomeScreenState::rebuildIfChanged()
+{
+    if (sourcesRevision() != m_builtRevision)
+        rebuild();
 }
 
 void HomeScreenState::rebuild()
 {
+    m_builtRevision = sourcesRevision();
     const QDateTime moment = now().toLocalTime();
     const qint64 nowSeconds = moment.toSecsSinceEpoch();
     const QDate today = moment.date();

@@ -142,6 +142,10 @@ private:
     void onStreamerUpdate();
     void watchEvents();
     void watchCounts(const QStringList &eventIds);
+    // The sum of the sources' revisions: it moves when any source's value does.
+    quint64 sourcesRevision() const;
+    // A source notified: builds again only when a value moved (not for loading or an error).
+    void rebuildIfChanged();
     void rebuild();
     void rebuildRides();
     void rebuildRecentDrinkers();
@@ -169,6 +173,10 @@ private:
     std::vector<AsyncHolder::Listening> m_listenings;
     AsyncHolder::Listening m_eventsListening;
     AsyncHolder::Listening m_countsListening;
+
+    // None after a source was replaced: the next notice builds whatever the sum.
+    std::optional<quint64> m_builtRevision;
+    quint64 m_shownFriendRequests = 0;
 
     QList<RequestCardState *> m_rideCards;
     // Id and status of each shown ride request: an unchanged list keeps its cards.

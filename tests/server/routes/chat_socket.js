@@ -7,7 +7,7 @@
 const net = require('node:net');
 const { isPlainObject } = require('../http_util');
 const { BadControlRequest, expectKeys, expectText, expectWhole } = require('../control');
-const { answerReaction, answerSend, demoVoiceParticipants, keepTypingIn } = require('../demo_chat_live');
+const { answerReaction, answerSend, demoVoiceParticipants, typeAWhileIn } = require('../demo_chat_live');
 
 const DEFAULT_SETTINGS = Object.freeze({ pingInterval: 25000, pingTimeout: 20000, maxHttpBufferSize: 1e6 });
 
@@ -96,6 +96,9 @@ function socket(io, ctx) {
       if (ctx.demo && event === 'reaction:toggle') {
         answerReaction(io, ctx.state, client.data.userId, args[0]);
       }
+      if (ctx.demo && event === 'message:read') {
+        typeAWhileIn(client, args[0].chatId);
+      }
       if (event === 'voice:participants:refresh') {
         const { chatId } = args[0];
         const demoParticipants = ctx.demo ? demoVoiceParticipants(chatId) : null;
@@ -103,9 +106,6 @@ function socket(io, ctx) {
           chatId,
           participants: area.voice.get(chatId) ?? demoParticipants ?? [],
         });
-        if (ctx.demo) {
-          keepTypingIn(client, chatId);
-        }
       }
     });
   });
