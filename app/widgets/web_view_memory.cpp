@@ -6,8 +6,18 @@
 
 namespace {
 
-// The engine ends the page's work on its own threads after the view is gone.
+// The engine ends the page's work on its own threads after the view is gone, and on a busy
+// machine it is still freeing a while later: the heap goes back in passes, one per interval, for
+// as long as the engine freed a noticeable amount since the pass before.
 constexpr std::chrono::milliseconds teardown{2000};
+constexpr size_t stillFreeing = 1024 * 1024;
+constexpr int maxPasses = 10;
+
+// Bytes the C library holds free for later use, over all its arenas.
+size_t heapHeldFree()
+{
+    return mallinfo2().fordblks;
+}
 
 } // namespace
 
@@ -28,13 +38,25 @@ WebViewMemory::WebViewMemory(QObject *parent) : QObject(parent)
 {
     m_release.setSingleShot(true);
     m_release.setInterval(teardown);
-    connect(&m_release, &QTimer::timeout, this, [] {
-        malloc_trim(0);
-        qDebug() << "[WebViewMemory] freed heap given back";
-    });
+    connect(&m_release, &QTimer::timeout, this, &WebViewMemory::releasePass);
 }
 
 void WebViewMemory::viewClosed()
 {
+    m_passes = 0;
+    m_heldFreeBefore = 0;
     m_release.start();
+}
+
+void WebViewMemory::releasePass()
+{
+    const size_t heldFree = heapHeldFree();
+    const bool freedSinceLastPass = m_passes == 0 || heldFree > m_heldFreeBefore + stillFreeing;
+    malloc_trim(0);
+    m_heldFreeBefore = heldFree;
+    if (freedSinceLastPass && ++m_passes < maxPasses) {
+        m_release.start();
+        return;
+    }
+    qDebug() << "[WebViewMemory] freed heap given back";
 }

@@ -4,6 +4,8 @@
 #include <QQmlEngine>
 #include <QTimer>
 
+#include <cstddef>
+
 // Gives the heap that a closed web view freed back to the system. Tearing a web page down frees
 // tens of megabytes in many small blocks that the C library keeps for later use unless asked;
 // without this each visit of a page with a web view leaves the process bigger than before.
@@ -24,5 +26,9 @@ public:
     Q_INVOKABLE void viewClosed();
 
 private:
+    void releasePass();
+
     QTimer m_release;
+    int m_passes = 0;
+    size_t m_heldFreeBefore = 0;
 };
