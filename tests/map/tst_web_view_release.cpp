@@ -77,24 +77,33 @@ struct TreeMemory
 {
     qint64 rssKiB = 0;
     qint64 pssKiB = 0;
+    // PSS without mapped files: what the program itself holds, whatever else runs on the machine.
+    qint64 ownPssKiB = 0;
 };
 
+// This process and the web engine's helpers; the test double, a child too, is no part of the
+// program, and its own heap comes and goes with its garbage collector.
 TreeMemory treeMemory()
 {
     TreeMemory memory;
+    const int self = int(QCoreApplication::applicationPid());
     for (const ChildProcess &process : processTree(0, true)) {
+        if (process.pid != self && process.type.isEmpty())
+            continue;
         memory.rssKiB += process.rssKiB;
         memory.pssKiB += process.pssKiB;
+        memory.ownPssKiB += process.pssKiB - process.pssFileKiB;
     }
     return memory;
 }
 
 QString describe(const QString &moment, TreeMemory memory)
 {
-    return QStringLiteral("[WebViewRelease] %1: tree RSS %2 MiB, PSS %3 MiB")
+    return QStringLiteral("[WebViewRelease] %1: tree RSS %2 MiB, PSS %3 MiB (without mapped files %4 MiB)")
         .arg(moment)
         .arg(double(memory.rssKiB) / 1024, 0, 'f', 1)
-        .arg(double(memory.pssKiB) / 1024, 0, 'f', 1);
+        .arg(double(memory.pssKiB) / 1024, 0, 'f', 1)
+        .arg(double(memory.ownPssKiB) / 1024, 0, 'f', 1);
 }
 
 } // namespace
@@ -140,7 +149,13 @@ void TestWebViewRelease::helpersEndAfterEachLeave_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("closed");
 
+    // The first visits of a process fill the engine's caches for good (some 10 to 20 MiB, seen as
+    // growth from the first to the third leave of whichever row runs first, and flat over eight
+    // leaves after that); the venues page goes first so that the rows measure visits, not that.
+    QTest::newRow("venues page, another page over it") << "venues" << false;
+    QTest::newRow("venues page, closed") << "venues" << true;
     QTest::newRow("map, another page over it") << "map" << false;
+    QTest::newRow("map, closed") << "map" << true;
 }
 
 void TestWebViewRelease::visit(QQuickView &view, QObject *host, const QString &kind, MapBridge &bridge)
@@ -187,14 +202,16 @@ void TestWebViewRelease::helpersEndAfterEachLeave()
             return;
         QVERIFY(!helpersRunning().isEmpty());
         qInfo().noquote() << describe(QStringLiteral("open %1").arg(round), treeMemory());
-        host->setProperty(closed ? "open" : "covered", true);
+        host->setProperty(closed ? "open" : "covered", !closed);
         QTRY_COMPARE_WITH_TIMEOUT(helpersRunning(), QStringList(), slow);
         QTRY_COMPARE_WITH_TIMEOUT(m_log->lines().count(heapReturned), round, slow);
         QVERIFY(countOfType(processTree(), QStringLiteral("zygote")) <= 2);
         afterLeave.append(treeMemory());
         qInfo().noquote() << describe(QStringLiteral("after leave %1").arg(round), afterLeave.last());
     }
-    QVERIFY2(afterLeave.last().pssKiB - afterLeave.first().pssKiB <= 10 * 1024,
+    // The libraries' file pages are left out: other programs that map the same libraries start and
+    // end meanwhile (other tests on a busy machine), and each moves our share of those pages.
+    QVERIFY2(afterLeave.last().ownPssKiB - afterLeave.first().ownPssKiB <= 10 * 1024,
              qPrintable(describe(QStringLiteral("grew to"), afterLeave.last())));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }

@@ -47,6 +47,7 @@ ChildProcess describe(int pid, int parent)
     const QByteArray rollup = readProcFile(pid, "smaps_rollup");
     process.rssKiB = rollupKiB(rollup, "Rss:");
     process.pssKiB = rollupKiB(rollup, "Pss:");
+    process.pssFileKiB = rollupKiB(rollup, "Pss_File:");
     const QList<QByteArray> fields = statFields(pid);
     // utime and stime are fields 14 and 15 of stat; the list starts at field 3.
     if (fields.size() > 12)

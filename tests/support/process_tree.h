@@ -13,6 +13,9 @@ struct ChildProcess
     QString type;
     qint64 rssKiB = 0;
     qint64 pssKiB = 0;
+    // The part of the PSS in mapped files, the libraries' code above all: its share moves with
+    // whatever else on the machine maps the same files.
+    qint64 pssFileKiB = 0;
     // User and system CPU time in clock ticks.
     qint64 cpuTicks = 0;
 };
