@@ -24,4 +24,6 @@ private:
 
     QAudioOutput m_output;
     SourceReleasingMediaPlayer m_player;
+    // Whether the last load succeeded: a source still loading when the limit passed plays nothing.
+    bool m_loaded = false;
 };
