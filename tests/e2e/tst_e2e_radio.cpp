@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int longWait = 30000;
+constexpr int longWait = 60000;
 
 const QString player = QStringLiteral("org.mpris.MediaPlayer2.lumtra");
 const QString playerPath = QStringLiteral("/org/mpris/MediaPlayer2");

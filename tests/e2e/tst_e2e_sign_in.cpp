@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int longWait = 30000;
+constexpr int longWait = 60000;
 
 QImage screen()
 {

@@ -149,9 +149,6 @@ void TestWebViewRelease::helpersEndAfterEachLeave_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("closed");
 
-    // The first visits of a process fill the engine's caches for good (some 10 to 20 MiB, seen as
-    // growth from the first to the third leave of whichever row runs first, and flat over eight
-    // leaves after that); the venues page goes first so that the rows measure visits, not that.
     QTest::newRow("venues page, another page over it") << "venues" << false;
     QTest::newRow("venues page, closed") << "venues" << true;
     QTest::newRow("map, another page over it") << "map" << false;
@@ -196,7 +193,10 @@ void TestWebViewRelease::helpersEndAfterEachLeave()
     const QString heapReturned = QStringLiteral("[WebViewMemory] freed heap given back");
     m_log->clear();
     QList<TreeMemory> afterLeave;
-    for (int round = 1; round <= 3; ++round) {
+    // Round 0 is not measured: the first visit of a page fills the engine's caches for it once
+    // (up to 15 MiB from the first to the second leave, flat after), which is not growth per visit.
+    // Every round, round 0 too, must end the helpers and give the heap back.
+    for (int round = 0; round <= 3; ++round) {
         visit(view, host, kind, bridge);
         if (QTest::currentTestFailed())
             return;
@@ -204,10 +204,12 @@ void TestWebViewRelease::helpersEndAfterEachLeave()
         qInfo().noquote() << describe(QStringLiteral("open %1").arg(round), treeMemory());
         host->setProperty(closed ? "open" : "covered", !closed);
         QTRY_COMPARE_WITH_TIMEOUT(helpersRunning(), QStringList(), slow);
-        QTRY_COMPARE_WITH_TIMEOUT(m_log->lines().count(heapReturned), round, slow);
+        QTRY_COMPARE_WITH_TIMEOUT(m_log->lines().count(heapReturned), round + 1, slow);
         QVERIFY(countOfType(processTree(), QStringLiteral("zygote")) <= 2);
-        afterLeave.append(treeMemory());
-        qInfo().noquote() << describe(QStringLiteral("after leave %1").arg(round), afterLeave.last());
+        const TreeMemory left = treeMemory();
+        qInfo().noquote() << describe(QStringLiteral("after leave %1").arg(round), left);
+        if (round > 0)
+            afterLeave.append(left);
     }
     // The libraries' file pages are left out: other programs that map the same libraries start and
     // end meanwhile (other tests on a busy machine), and each moves our share of those pages.

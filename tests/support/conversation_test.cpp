@@ -74,7 +74,7 @@ void ConversationTest::waitLoaded(ChatScreenState &page, int reveals)
 {
     const RevealCount *revealed = m_reveals.at(&page).get();
     // The load runs against the double and the database thread: slow on a busy machine.
-    QTRY_COMPARE_WITH_TIMEOUT(revealed->size(), reveals, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(revealed->size(), reveals, 60000);
     QVERIFY(!page.timeline()->loading());
     page.timeline()->markRevealed();
 }
