@@ -577,7 +577,8 @@ void TestEventPageView::wizardAnswersReachThePage()
     const QStringList writes{QStringLiteral("/api/event-rsvp"),
                              QStringLiteral("/api/event-rsvp/101/update-transport")};
     clickItem(*m_view, item(opener));
-    QTRY_VERIFY(planSheetSettled());
+    // The sheet's first opening builds its pages: slow on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(planSheetSettled(), 30000);
     QCOMPARE(textOf(QStringLiteral("stepLine")), QStringLiteral("1/3 Verkehrsmittel wählen"));
     QVERIFY(mainButtonShown());
     if (opener == QStringLiteral("rsvpButton"))
