@@ -362,14 +362,23 @@ void TestMapView::drawsLayersAndSymbolWhereTheyBelong()
     QVERIFY(qAbs(venueAt.y() - (area.bottom() - 28)) < 2 || qAbs(venueAt.x() - (area.right() - 28)) < 2);
     QVERIFY(qAbs(startAt.y() - (area.top() + 28)) < 2 || qAbs(startAt.x() - (area.left() + 28)) < 2);
 
-    // The symbols may come a frame after the tiles on a loaded machine.
+    // On a loaded machine the symbols may come a frame after the tiles, and the window may still
+    // show one of the fit's last frames after the camera came to rest: wait for the whole picture.
     QImage shot;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (shot = screenshot(),
-         tileShare(shot, area.toRect().adjusted(2, 2, -2, -2)) > 0.8 && colourNear(shot, venueAt, red)),
-        slow);
-    QVERIFY(colourNear(shot, startAt, markerGreen));
-    QVERIFY(colourNear(shot, venueAt + QPointF(0, 9), Qt::white));
+    const auto missing = [&] {
+        QStringList parts;
+        if (tileShare(shot, area.toRect().adjusted(2, 2, -2, -2)) <= 0.8)
+            parts << QStringLiteral("tiles");
+        if (!colourNear(shot, venueAt, red))
+            parts << QStringLiteral("venue circle");
+        if (!colourNear(shot, venueAt + QPointF(0, 9), Qt::white))
+            parts << QStringLiteral("its white rim");
+        if (!colourNear(shot, startAt, markerGreen))
+            parts << QStringLiteral("start marker");
+        return parts.join(QStringLiteral(", "));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT((shot = screenshot(), missing().isEmpty()),
+                              qPrintable(QStringLiteral("not drawn: ") + missing()), slow);
     // For a look at the map: LUMTRA_MAP_SCREENSHOT=/path/map.png.
     if (qEnvironmentVariableIsSet("LUMTRA_MAP_SCREENSHOT"))
         shot.save(qEnvironmentVariable("LUMTRA_MAP_SCREENSHOT"));
