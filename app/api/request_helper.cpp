@@ -3,6 +3,7 @@
 #include "api/owned_reply.h"
 #include "api/redirect_guard.h"
 #include "api/reply_end.h"
+#include "api/unsent_request.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "utils/json_fields.h"
@@ -120,56 +121,70 @@ QCoro::Task<RequestResult> RequestHelper::send(RequestOptions options) const
     if (options.log)
         qDebug().noquote() << "[HTTP] -->" << what;
 
-    OwnedReply reply(hasBody ? m_network.sendCustomRequest(request, options.method, payload)
-                             : m_network.sendCustomRequest(request, options.method));
-
     // Limits abort the reply; the flag tells a limit apart from other aborts.
     bool timedOut = false;
+    QPointer<QNetworkReply> current;
+    auto expire = [&timedOut, &current] {
+        timedOut = true;
+        if (current)
+            current->abort();
+    };
     QTimer deadline;
     QTimer connectLimit;
-    auto expire = [&timedOut, raw = reply.get()] {
-        timedOut = true;
-        raw->abort();
-    };
     if (options.deadline > 0ms) {
         deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, reply.get(), expire);
+        QObject::connect(&deadline, &QTimer::timeout, &deadline, expire);
         deadline.start(options.deadline);
     }
     if (options.connectTimeout > 0ms) {
         connectLimit.setSingleShot(true);
-        QObject::connect(&connectLimit, &QTimer::timeout, reply.get(), expire);
-        QObject::connect(reply.get(), &QNetworkReply::requestSent, &connectLimit, &QTimer::stop);
+        QObject::connect(&connectLimit, &QTimer::timeout, &connectLimit, expire);
         connectLimit.start(options.connectTimeout);
     }
 
     bool tooLarge = false;
-    if (options.maxBodyBytes > 0) {
-        auto cut = [&tooLarge, raw = reply.get(), max = options.maxBodyBytes](qint64 bytes) {
-            if (bytes > max && !tooLarge) {
-                tooLarge = true;
-                raw->abort();
-            }
-        };
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [cut, raw = reply.get()] {
-            cut(raw->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-        });
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                         [cut](qint64 received, qint64) { cut(received); });
-    }
+    OwnedReply reply;
+    for (int attempt = 1;; ++attempt) {
+        reply.reset(hasBody ? m_network.sendCustomRequest(request, options.method, payload)
+                            : m_network.sendCustomRequest(request, options.method));
+        current = reply.get();
+        const UnsentRequest unsent(*reply);
+        if (options.connectTimeout > 0ms)
+            QObject::connect(reply.get(), &QNetworkReply::requestSent, &connectLimit, &QTimer::stop);
 
-    if (options.cancellation)
-        options.cancellation->whenCancelled(reply.get(), [raw = reply.get()] { raw->abort(); });
+        if (options.maxBodyBytes > 0) {
+            auto cut = [&tooLarge, raw = reply.get(), max = options.maxBodyBytes](qint64 bytes) {
+                if (bytes > max && !tooLarge) {
+                    tooLarge = true;
+                    raw->abort();
+                }
+            };
+            QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                             [cut, raw = reply.get()] {
+                                 cut(raw->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+                             });
+            QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                             [cut](qint64 received, qint64) { cut(received); });
+        }
 
-    const QPointer<QNetworkReply> alive(reply.get());
-    co_await ReplyEnd(reply.get());
-    if (!alive) {
-        // Its manager went and deleted it.
-        (void)reply.release();
-        result.error = cancelledText();
+        if (options.cancellation)
+            options.cancellation->whenCancelled(reply.get(), [raw = reply.get()] { raw->abort(); });
+
+        const QPointer<QNetworkReply> alive(reply.get());
+        co_await ReplyEnd(reply.get());
+        if (!alive) {
+            // Its manager went and deleted it.
+            (void)reply.release();
+            result.error = cancelledText();
+            if (options.log)
+                qDebug().noquote() << "[HTTP] <-- error" << what << result.error;
+            co_return result;
+        }
+        const bool cancelled = options.cancellation && options.cancellation->isCancelled();
+        if (!unsent.endedUnsent(*reply) || timedOut || cancelled || attempt == UnsentRequest::maxAttempts)
+            break;
         if (options.log)
-            qDebug().noquote() << "[HTTP] <-- error" << what << result.error;
-        co_return result;
+            qDebug().noquote() << "[HTTP] --> again, it was never sent:" << what;
     }
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

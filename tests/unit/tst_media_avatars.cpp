@@ -1,4 +1,4 @@
-#include "api/owned_reply.h"
+#include "dropped_connection_queue.h"
 #include "log_capture.h"
 #include "memory_preferences.h"
 #include "qml_test_setup.h"
@@ -437,35 +437,13 @@ private slots:
         QTRY_VERIFY(!QFileInfo::exists(path));
     }
 
-    // Qt tries a request again when the server drops its connection, but only while that connection
-    // has tries left, and they come back only with a complete answer on it. A drop it does not try
-    // again ends every request still queued for the host with "Connection closed", though none of
-    // them was sent. A download queued there still arrives.
+    // A download Qt ended unsent, because a connection the server dropped ended the host's queue,
+    // still arrives.
     void aDownloadQueuedBehindADroppedConnectionArrives()
     {
         NotingNetwork network;
-        const QString dropping = m_server.baseUrl() + QStringLiteral("/media/broken/reset/dropped.png");
-        const auto holdAConnection = [this, &network] {
-            m_server.setNextAnswer({.path = QStringLiteral("/media/files/held.png"), .delayMs = 60000});
-            return OwnedReply(network.get(QNetworkRequest(QUrl(avatarUrl(QStringLiteral("held.png"))))));
-        };
-        // Five of the manager's six connections to the host stay busy; the sixth spends its tries.
-        std::vector<OwnedReply> holding;
-        for (int n = 0; n < 5; ++n)
-            holding.push_back(holdAConnection());
-        const auto release = qScopeGuard([&holding] {
-            for (const OwnedReply &reply : holding)
-                reply->abort();
-        });
-        QTRY_COMPARE(m_server.requests(QStringLiteral("/media/files/held.png")).size(), 5);
-        const OwnedReply spending(network.get(QNetworkRequest(QUrl(dropping))));
-        QTRY_VERIFY(spending->isFinished());
-        QCOMPARE(spending->error(), QNetworkReply::RemoteHostClosedError);
-        holding.push_back(holdAConnection());
-        QTRY_COMPARE(m_server.requests(QStringLiteral("/media/files/held.png")).size(), 6);
-
-        // Queued in this order: a request the server drops, then the download.
-        const OwnedReply dropped(network.get(QNetworkRequest(QUrl(dropping))));
+        DroppedConnectionQueue queue(m_server, network);
+        QVERIFY(queue.fill());
         const QString path = m_dir->filePath(QStringLiteral("queued.png"));
         const QUrl queued(avatarUrl(QStringLiteral("queued.png")));
         std::optional<FileDownload::Result> result;
@@ -474,11 +452,9 @@ private slots:
         QCoro::connect(std::move(download), this,
                        [&result](const FileDownload::Result &ended) { result = ended; });
         QTRY_VERIFY(network.asked.contains(queued));
-        // The spent connection comes free: the dropped request takes it, the download waits.
-        holding.back()->abort();
+        queue.release();
 
-        QTRY_VERIFY(dropped->isFinished());
-        QCOMPARE(dropped->error(), QNetworkReply::RemoteHostClosedError);
+        QVERIFY(queue.droppedAsExpected());
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->error, QString());
         QCOMPARE(result->status, 200);

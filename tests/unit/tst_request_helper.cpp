@@ -3,6 +3,7 @@
 #include "api/qr_login_api.h"
 #include "api/request_helper.h"
 #include "api/url_encoding.h"
+#include "dropped_connection_queue.h"
 #include "log_capture.h"
 #include "memory_preferences.h"
 #include "services/events/event_travel_service.h"
@@ -142,6 +143,26 @@ private slots:
         QVERIFY(!result.ok());
         QCOMPARE(result.status, 0);
         QVERIFY(result.error.startsWith(QStringLiteral("Keine Verbindung zum Server")));
+    }
+
+    // A call Qt ended unsent, because a connection the server dropped ended the host's queue, goes
+    // out again: the member gets the answer, not "Keine Verbindung zum Server".
+    void aCallQueuedBehindADroppedConnectionIsAnswered()
+    {
+        m_preferences.setString(QStringLiteral("chat_jwt"), QStringLiteral("test-token-alice"));
+        QNetworkAccessManager network;
+        DroppedConnectionQueue queue(m_server, network);
+        QVERIFY(queue.fill());
+        RequestHelper requests(network, &m_preferences);
+        // No deadline: on a loaded machine the held connections may take their time to come free.
+        QCoro::Task<RequestResult> call = requests.send({.url = me(), .deadline = 0ms});
+        queue.release();
+
+        QVERIFY(queue.droppedAsExpected());
+        const RequestResult result = QCoro::waitFor(std::move(call));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.jsonBody[u"display_name"].toString(), QStringLiteral("Alice"));
+        QCOMPARE(m_server.requests(QStringLiteral("/api/me")).size(), 1);
     }
 
     void logNeverShowsTheToken()

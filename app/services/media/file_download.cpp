@@ -2,6 +2,7 @@
 
 #include "api/owned_reply.h"
 #include "api/reply_end.h"
+#include "api/unsent_request.h"
 #include "utils/background_file_writer.h"
 
 #include <QNetworkAccessManager>
@@ -28,10 +29,6 @@ QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &ne
     if (!result.ok())
         co_return result;
 
-    // When Qt gives up on a connection the server dropped, it ends every request it still queues for
-    // that host with the same error, though they were never sent; such a request goes out again.
-    // Bounded, for a host that drops every connection before a request is written.
-    constexpr int maxAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         OwnedReply reply(network.get(QNetworkRequest(url)));
         QNetworkReply *raw = reply.get();
@@ -70,8 +67,7 @@ QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &ne
             writer.write(chunk);
         };
         QObject::connect(raw, &QNetworkReply::readyRead, raw, takeData);
-        bool sent = false;
-        QObject::connect(raw, &QNetworkReply::requestSent, raw, [&sent] { sent = true; });
+        const UnsentRequest unsent(*raw);
 
         const QPointer<QNetworkReply> alive(raw);
         co_await ReplyEnd(raw);
@@ -86,8 +82,7 @@ QCoro::Task<FileDownload::Result> FileDownload::toFile(QNetworkAccessManager &ne
         QObject::disconnect(cancelling);
         takeData();
         result.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (raw->error() == QNetworkReply::RemoteHostClosedError && !sent && !cancelled &&
-            attempt < maxAttempts)
+        if (unsent.endedUnsent(*raw) && !cancelled && attempt < UnsentRequest::maxAttempts)
             continue;
         const bool broken =
             cancelled || tooLarge || raw->error() != QNetworkReply::NoError || result.status != 200;
