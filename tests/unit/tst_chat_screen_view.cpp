@@ -466,9 +466,12 @@ Item {
         };
         QTRY_VERIFY(reachable());
 
-        // The shown controls drive the one playback. The button is triggered directly: after the
-        // list was moved by contentY, the offscreen window delivers the press to no item.
-        QVERIFY(QMetaObject::invokeMethod(visibleItem(view, QStringLiteral("voicePlay")), "clicked"));
+        // The shown controls drive the one playback. The offscreen window draws no frames of its
+        // own, and the rows made on the way take their heights from positioners that settle only
+        // when a frame is drawn: until then they lie on top of each other. Draw one, so the click
+        // lands on what a member would see.
+        (void)view.grabWindow();
+        clickItem(view, visibleItem(view, QStringLiteral("voicePlay")));
         QTRY_VERIFY(!playing());
         QCOMPARE(m_audio.made.size(), 1);
         QCOMPARE(playback->calls, QStringList({QStringLiteral("play"), QStringLiteral("pause")}));
