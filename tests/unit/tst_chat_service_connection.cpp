@@ -162,6 +162,16 @@ public:
     QStringList entries;
 };
 
+// The service publishes its connect a turn of the event loop after the socket is up: waits for that,
+// then records afresh.
+bool publishedConnect(StreamRecorder &streams)
+{
+    if (!QTest::qWaitFor([&streams] { return streams.has(QStringLiteral("connection true")); }, 20000))
+        return false;
+    streams.entries.clear();
+    return true;
+}
+
 } // namespace
 
 class TestChatServiceConnection : public QObject
@@ -347,9 +357,9 @@ void TestChatServiceConnection::changedSessionRebuildsTheSocket()
     QFETCH(QString, newUserId);
     signIn(aliceToken, aliceId);
     auto service = makeService(m_server.baseUrl());
-    QVERIFY(initService(*service));
-    QTRY_VERIFY(service->isConnected());
     StreamRecorder streams(*service);
+    QVERIFY(initService(*service));
+    QVERIFY(publishedConnect(streams));
 
     signIn(newToken, newUserId);
     QVERIFY(initService(*service));
@@ -701,9 +711,9 @@ void TestChatServiceConnection::incomingEvents()
     QFETCH(QString, dropped);
     signIn(aliceToken, aliceId);
     auto service = makeService(m_server.baseUrl());
-    QVERIFY(initService(*service));
-    QTRY_VERIFY(service->isConnected());
     StreamRecorder streams(*service);
+    QVERIFY(initService(*service));
+    QVERIFY(publishedConnect(streams));
     LogCapture log;
 
     m_sockets.push({.event = event, .args = args});
