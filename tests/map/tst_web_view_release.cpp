@@ -97,6 +97,21 @@ TreeMemory treeMemory()
     return memory;
 }
 
+// The tree's memory once it is at rest: after the heap went back, the engine's threads still end
+// their work for a while on a busy machine. Two samples half a second apart agree within half a MiB.
+TreeMemory settledTreeMemory()
+{
+    TreeMemory last = treeMemory();
+    for (int sample = 0; sample < 10; ++sample) {
+        QTest::qWait(500);
+        const TreeMemory now = treeMemory();
+        if (qAbs(now.ownPssKiB - last.ownPssKiB) < 512)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
 QString describe(const QString &moment, TreeMemory memory)
 {
     return QStringLiteral("[WebViewRelease] %1: tree RSS %2 MiB, PSS %3 MiB (without mapped files %4 MiB)")
@@ -120,8 +135,24 @@ private slots:
     void helpersEndAfterEachLeave();
 
 private:
+    // The venues page's state, a map and the page host that shows one of them.
+    struct Scene
+    {
+        Scene(const QString &webUrl, UrlOpener &opener, MapEnvironment &environment)
+            : venues(webUrl, true, &opener),
+              bridge(environment, {.styleUrl = environment.styleUrl(), .camera = {.target = {50.11, 8.68}, .zoom = 9}})
+        {}
+        LocationsScreenState venues;
+        MapBridge bridge;
+        QQuickView view;
+        QmlWarnings warnings{*view.engine()};
+        QObject *host = nullptr;
+    };
+    std::unique_ptr<Scene> show(const QString &kind);
     // Opens the page and waits until its web page has loaded.
-    void visit(QQuickView &view, QObject *host, const QString &kind, MapBridge &bridge);
+    void visit(Scene &scene, const QString &kind);
+    // Leaves the page and waits until the helpers ended and the heap went back for the `leaves`th time.
+    void leave(Scene &scene, bool closed, int leaves);
 
     std::unique_ptr<LogCapture> m_log;
     TestServer m_server;
@@ -142,6 +173,19 @@ void TestWebViewRelease::initTestCase()
                                .opener = &m_opener});
     QCOMPARE(m_environment->unavailableReason(), QString());
     QVERIFY(helpersRunning().isEmpty());
+
+    // The process's first visits of web pages fill the engine's caches for good (some 5 to 15 MiB
+    // over the first few visits, flat after): one of each kind here, so that the rows measure visits.
+    m_log->clear();
+    int leaves = 0;
+    for (const QString &kind : {QStringLiteral("venues"), QStringLiteral("map")}) {
+        const std::unique_ptr<Scene> scene = show(kind);
+        QVERIFY(scene);
+        visit(*scene, kind);
+        leave(*scene, true, ++leaves);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 void TestWebViewRelease::helpersEndAfterEachLeave_data()
@@ -155,20 +199,43 @@ void TestWebViewRelease::helpersEndAfterEachLeave_data()
     QTest::newRow("map, closed") << "map" << true;
 }
 
-void TestWebViewRelease::visit(QQuickView &view, QObject *host, const QString &kind, MapBridge &bridge)
+std::unique_ptr<TestWebViewRelease::Scene> TestWebViewRelease::show(const QString &kind)
 {
-    QSignalSpy styleLoaded(&bridge, &MapController::styleLoaded);
-    host->setProperty("covered", false);
-    host->setProperty("open", true);
+    auto scene = std::make_unique<Scene>(m_server.baseUrl() + QStringLiteral("/web"), m_opener, *m_environment);
+    if (!showQml(scene->view, hostQml,
+                 {{QStringLiteral("venues"), QVariant::fromValue(&scene->venues)},
+                  {QStringLiteral("bridge"), QVariant::fromValue(&scene->bridge)}},
+                 {1000, 640}))
+        return nullptr;
+    scene->host = scene->view.rootObject();
+    scene->host->setProperty("kind", kind);
+    return scene;
+}
+
+void TestWebViewRelease::visit(Scene &scene, const QString &kind)
+{
+    QSignalSpy styleLoaded(&scene.bridge, &MapController::styleLoaded);
+    scene.host->setProperty("covered", false);
+    scene.host->setProperty("open", true);
     if (kind == QStringLiteral("map")) {
         QTRY_COMPARE_WITH_TIMEOUT(styleLoaded.size(), 1, slow);
-        return;
+    } else {
+        QQuickItem *loader = findItem(scene.view, QStringLiteral("webMapPage"));
+        QVERIFY(loader);
+        QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
+        QQuickItem *web = loader->property("item").value<QQuickItem *>();
+        QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("Lumtra Web"), slow);
     }
-    QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
-    QVERIFY(loader);
-    QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
-    QQuickItem *web = loader->property("item").value<QQuickItem *>();
-    QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("Lumtra Web"), slow);
+    QVERIFY(!helpersRunning().isEmpty());
+}
+
+void TestWebViewRelease::leave(Scene &scene, bool closed, int leaves)
+{
+    scene.host->setProperty(closed ? "open" : "covered", !closed);
+    QTRY_COMPARE_WITH_TIMEOUT(helpersRunning(), QStringList(), slow);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->lines().count(QStringLiteral("[WebViewMemory] freed heap given back")),
+                              leaves, slow);
+    QVERIFY(countOfType(processTree(), QStringLiteral("zygote")) <= 2);
 }
 
 void TestWebViewRelease::helpersEndAfterEachLeave()
@@ -176,37 +243,24 @@ void TestWebViewRelease::helpersEndAfterEachLeave()
     QFETCH(QString, kind);
     QFETCH(bool, closed);
 
-    LocationsScreenState venues(m_server.baseUrl() + QStringLiteral("/web"), true, &m_opener);
-    MapBridge bridge(*m_environment,
-                     {.styleUrl = m_environment->styleUrl(), .camera = {.target = {50.11, 8.68}, .zoom = 9}});
-    QQuickView view;
-    QmlWarnings warnings(*view.engine());
-    QVERIFY(showQml(view, hostQml,
-                    {{QStringLiteral("venues"), QVariant::fromValue(&venues)},
-                     {QStringLiteral("bridge"), QVariant::fromValue(&bridge)}},
-                    {1000, 640}));
-    QObject *host = view.rootObject();
-    host->setProperty("kind", kind);
+    const std::unique_ptr<Scene> scene = show(kind);
+    QVERIFY(scene);
     QVERIFY(helpersRunning().isEmpty());
     qInfo().noquote() << describe(QStringLiteral("before the first visit"), treeMemory());
 
-    const QString heapReturned = QStringLiteral("[WebViewMemory] freed heap given back");
     m_log->clear();
     QList<TreeMemory> afterLeave;
-    // Round 0 is not measured: the first visit of a page fills the engine's caches for it once
-    // (up to 15 MiB from the first to the second leave, flat after), which is not growth per visit.
+    // Round 0 is not measured: a page's first visit in a view fills what the view keeps for it.
     // Every round, round 0 too, must end the helpers and give the heap back.
     for (int round = 0; round <= 3; ++round) {
-        visit(view, host, kind, bridge);
+        visit(*scene, kind);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(!helpersRunning().isEmpty());
         qInfo().noquote() << describe(QStringLiteral("open %1").arg(round), treeMemory());
-        host->setProperty(closed ? "open" : "covered", !closed);
-        QTRY_COMPARE_WITH_TIMEOUT(helpersRunning(), QStringList(), slow);
-        QTRY_COMPARE_WITH_TIMEOUT(m_log->lines().count(heapReturned), round + 1, slow);
-        QVERIFY(countOfType(processTree(), QStringLiteral("zygote")) <= 2);
-        const TreeMemory left = treeMemory();
+        leave(*scene, closed, round + 1);
+        if (QTest::currentTestFailed())
+            return;
+        const TreeMemory left = settledTreeMemory();
         qInfo().noquote() << describe(QStringLiteral("after leave %1").arg(round), left);
         if (round > 0)
             afterLeave.append(left);
@@ -215,7 +269,7 @@ void TestWebViewRelease::helpersEndAfterEachLeave()
     // end meanwhile (other tests on a busy machine), and each moves our share of those pages.
     QVERIFY2(afterLeave.last().ownPssKiB - afterLeave.first().ownPssKiB <= 10 * 1024,
              qPrintable(describe(QStringLiteral("grew to"), afterLeave.last())));
-    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+    QVERIFY2(scene->warnings.warnings.isEmpty(), qPrintable(scene->warnings.text()));
 }
 
 int main(int argc, char *argv[])
