@@ -125,6 +125,11 @@ void clickItem(QQuickWindow &window, QQuickItem *item)
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
 }
 
+void drawFrame(QQuickWindow &window)
+{
+    (void)window.grabWindow();
+}
+
 QStringList buttonLabelsNotAsWritten(QQuickItem *root)
 {
     QStringList found;

@@ -46,6 +46,11 @@ QString popupLookProblem(QQuickWindow &window, QObject *popup, const QString &ti
 // Clicks the middle of an item.
 void clickItem(QQuickWindow &window, QQuickItem *item);
 
+// The offscreen window draws no frames of its own, and views and positioners lay their items out for
+// the next frame: until then rows made or grown meanwhile sit where they were made. Draws one, so
+// that what a test reads or clicks next is what a member would see.
+void drawFrame(QQuickWindow &window);
+
 // Saves the window as `name`.png when LUMTRA_SCREENSHOT_DIR names a folder (a run under Xvfb for
 // the record).
 void keepShot(QQuickWindow &window, const QString &name);

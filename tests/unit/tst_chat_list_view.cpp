@@ -531,6 +531,8 @@ void TestChatListView::channelBrowserLevels()
 
     QTRY_COMPARE(textsOf(rows, QStringLiteral("channelRow"), QStringLiteral("channelName")), names);
     QCOMPARE(textsOf(rows, QStringLiteral("channelRow"), QStringLiteral("channelSubtitle")), subtitles);
+    // The rows move below the path's chips when a frame lays the list out.
+    drawFrame(*m_view);
     QStringList chips;
     const qreal chipsBottom = item(QStringLiteral("chipAll"))->mapToScene(QPointF(0, 32)).y();
     const QList<QQuickItem *> shownRows = shown(rows, QStringLiteral("channelRow"));

@@ -466,11 +466,9 @@ Item {
         };
         QTRY_VERIFY(reachable());
 
-        // The shown controls drive the one playback. The offscreen window draws no frames of its
-        // own, and the rows made on the way take their heights from positioners that settle only
-        // when a frame is drawn: until then they lie on top of each other. Draw one, so the click
-        // lands on what a member would see.
-        (void)view.grabWindow();
+        // The shown controls drive the one playback; the rows made on the way lie on top of each
+        // other until a frame lays them out.
+        drawFrame(view);
         clickItem(view, visibleItem(view, QStringLiteral("voicePlay")));
         QTRY_VERIFY(!playing());
         QCOMPARE(m_audio.made.size(), 1);
