@@ -140,7 +140,8 @@ private:
     {
         Scene(const QString &webUrl, UrlOpener &opener, MapEnvironment &environment)
             : venues(webUrl, true, &opener),
-              bridge(environment, {.styleUrl = environment.styleUrl(), .camera = {.target = {50.11, 8.68}, .zoom = 9}})
+              bridge(environment,
+                     {.styleUrl = environment.styleUrl(), .camera = {.target = {50.11, 8.68}, .zoom = 9}})
         {}
         LocationsScreenState venues;
         MapBridge bridge;
@@ -201,7 +202,8 @@ void TestWebViewRelease::helpersEndAfterEachLeave_data()
 
 std::unique_ptr<TestWebViewRelease::Scene> TestWebViewRelease::show(const QString &kind)
 {
-    auto scene = std::make_unique<Scene>(m_server.baseUrl() + QStringLiteral("/web"), m_opener, *m_environment);
+    auto scene =
+        std::make_unique<Scene>(m_server.baseUrl() + QStringLiteral("/web"), m_opener, *m_environment);
     if (!showQml(scene->view, hostQml,
                  {{QStringLiteral("venues"), QVariant::fromValue(&scene->venues)},
                   {QStringLiteral("bridge"), QVariant::fromValue(&scene->bridge)}},

@@ -38,7 +38,8 @@ bool DroppedConnectionQueue::fill()
     const QUrl dropping(m_server.baseUrl() + QStringLiteral("/media/broken/reset/dropped.png"));
     for (int n = 1; n < connectionsPerHost; ++n)
         m_holding.push_back(hold());
-    if (!QTest::qWaitFor([this] { return m_server.requests(heldPath).size() == connectionsPerHost - 1; }, waitMs))
+    if (!QTest::qWaitFor([this] { return m_server.requests(heldPath).size() == connectionsPerHost - 1; },
+                         waitMs))
         return false;
     // The last connection spends its tries on a drop, then is held too.
     const OwnedReply spending(m_network.get(QNetworkRequest(dropping)));
