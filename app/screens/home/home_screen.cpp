@@ -93,9 +93,7 @@ HomeScreenState::HomeScreenState(Dependencies deps, QObject *parent)
         [geolocation = m_deps.geolocation](RequestCancellation) { return fetchUserPosition(geolocation); });
 
     const auto changed = [this] { rebuildIfChanged(); };
-    for (AsyncHolder *holder :
-         std::initializer_list<AsyncHolder *>{m_nowPlaying.get(), m_streamers.get(), m_checkins.get(),
-                                              m_venues.get(), m_gatheringsHolder.get(), m_position.get()}) {
+    for (AsyncHolder *holder : steadySources()) {
         if (holder)
             m_listenings.push_back(holder->listen(changed));
     }
@@ -375,12 +373,21 @@ void HomeScreenState::watchCounts(const QStringList &eventIds)
         m_countsListening = m_counts->listen([this] { rebuildIfChanged(); });
 }
 
+std::array<AsyncHolder *, 6> HomeScreenState::steadySources() const
+{
+    return {m_nowPlaying.get(), m_streamers.get(),        m_checkins.get(),
+            m_venues.get(),     m_gatheringsHolder.get(), m_position.get()};
+}
+
 quint64 HomeScreenState::sourcesRevision() const
 {
     quint64 sum = 0;
-    for (const AsyncHolder *holder : std::initializer_list<const AsyncHolder *>{
-             m_events.get(), m_counts.get(), m_nowPlaying.get(), m_streamers.get(), m_checkins.get(),
-             m_venues.get(), m_gatheringsHolder.get(), m_position.get()}) {
+    for (const AsyncHolder *holder : steadySources()) {
+        if (holder)
+            sum += holder->revision();
+    }
+    for (const AsyncHolder *holder :
+         std::initializer_list<const AsyncHolder *>{m_events.get(), m_counts.get()}) {
         if (holder)
             sum += holder->revision();
     }

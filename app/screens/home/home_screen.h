@@ -26,6 +26,7 @@
 #include <QQmlEngine>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -142,6 +143,8 @@ private:
     void onStreamerUpdate();
     void watchEvents();
     void watchCounts(const QStringList &eventIds);
+    // The sources the page watches for its whole life; events and their counts follow the filter.
+    std::array<AsyncHolder *, 6> steadySources() const;
     // The sum of the sources' revisions: it moves when any source's value does.
     quint64 sourcesRevision() const;
     // A source notified: builds again only when a value moved (not for loading or an error).
