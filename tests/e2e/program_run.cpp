@@ -1,5 +1,7 @@
 #include "program_run.h"
 
+#include "build_paths.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,14 +22,14 @@ ProgramRun::ProgramRun(QProcessEnvironment environment, const QString &probeSock
                        const QStringList &arguments)
     : m_probeSocket(probeSocket)
 {
-    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(LUMTRA_VIEW_PROBE_PLUGINS));
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), pathFromTestBinaries(LUMTRA_VIEW_PROBE_PLUGINS));
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
                        QStringLiteral("lumtraviewprobe:") + probeSocket);
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
                      [this] { m_log += QString::fromUtf8(m_process.readAllStandardOutput()); });
-    m_process.start(QStringLiteral(LUMTRA_BINARY), arguments);
+    m_process.start(pathFromTestBinaries(LUMTRA_BINARY), arguments);
 }
 
 ProgramRun::~ProgramRun()

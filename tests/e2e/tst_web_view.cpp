@@ -1,3 +1,4 @@
+#include "build_paths.h"
 #include "test_server.h"
 #include "web_engine_setup.h"
 
@@ -44,7 +45,7 @@ void TestWebView::opensAPageOfTheDouble()
     QQuickView view;
     view.setInitialProperties(
         {{QStringLiteral("address"), QUrl(m_server.baseUrl() + QStringLiteral("/web"))}});
-    view.setSource(QUrl::fromLocalFile(QStringLiteral(LUMTRA_WEB_PAGE_QML)));
+    view.setSource(QUrl::fromLocalFile(pathFromTestBinaries(LUMTRA_WEB_PAGE_QML)));
     QCOMPARE(view.status(), QQuickView::Ready);
     view.resize(640, 480);
     view.show();

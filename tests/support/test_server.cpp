@@ -1,5 +1,7 @@
 #include "test_server.h"
 
+#include "build_paths.h"
+
 #include <QCoroNetworkReply>
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -25,8 +27,8 @@ TestServer::~TestServer()
 bool TestServer::start(int port, const QStringList &arguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString script = m_double == Double::CallServer ? QStringLiteral(LUMTRA_CALL_SERVER_SCRIPT)
-                                                          : QStringLiteral(LUMTRA_TEST_SERVER_SCRIPT);
+    const QString script = pathFromTestBinaries(m_double == Double::CallServer ? LUMTRA_CALL_SERVER_SCRIPT
+                                                                               : LUMTRA_TEST_SERVER_SCRIPT);
     m_process.start(QStringLiteral(LUMTRA_NODE_EXECUTABLE),
                     QStringList{script, QStringLiteral("--port"), QString::number(port),
                                 QStringLiteral("--exit-on-stdin-close")} +

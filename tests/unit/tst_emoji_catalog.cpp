@@ -1,3 +1,4 @@
+#include "build_paths.h"
 #include "data/emoji_catalog.h"
 #include "theme/app_icons.h"
 #include "widgets/emoji_picker.h"
@@ -22,7 +23,7 @@ std::optional<QList<Category>> tableOf(const QString &source)
     QTemporaryDir folder;
     const QString table = folder.filePath(QStringLiteral("emoji_table.txt"));
     QProcess tool;
-    tool.start(QStringLiteral(LUMTRA_EMOJI_TABLE_TOOL), {source, table});
+    tool.start(pathFromTestBinaries(LUMTRA_EMOJI_TABLE_TOOL), {source, table});
     if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return std::nullopt;
     QFile file(table);
@@ -50,7 +51,7 @@ class TestEmojiCatalog : public QObject
 private slots:
     void theToolKeepsFullyQualifiedEmojisByGroup()
     {
-        const std::optional<QList<Category>> table = tableOf(QStringLiteral(LUMTRA_EMOJI_TEST_SAMPLE));
+        const std::optional<QList<Category>> table = tableOf(pathFromTestBinaries(LUMTRA_EMOJI_TEST_SAMPLE));
         QVERIFY(table);
         // Entries before the first group, other statuses, unreadable lines, the components and
         // groups without emojis are left out.
