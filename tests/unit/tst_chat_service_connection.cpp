@@ -321,11 +321,16 @@ void TestChatServiceConnection::secondInitBuildsNoSecondSocket()
              (QJsonObject{{QStringLiteral("token"), aliceToken}}));
     QVERIFY(connections.first().toObject().value(QStringLiteral("disconnectReason")).isNull());
 
-    // A socket that the server sent away is only asked to connect again by the next init.
+    // A socket that the server sent away reports the loss and is connected again by the
+    // reconnect step that every disconnect starts; the next init adds no socket. (The moment
+    // without a connection can be shorter than a poll on a busy machine: the changes count it.)
+    changed.clear();
     m_sockets.disconnectSockets(false);
-    QTRY_VERIFY(!service->isConnected());
+    QTRY_COMPARE(changed.size(), 2);
+    QVERIFY(service->isConnected());
+    QCOMPARE(m_sockets.connections().size(), 2);
     QVERIFY(initService(*service));
-    QTRY_VERIFY(service->isConnected());
+    QVERIFY(service->isConnected());
     QCOMPARE(m_sockets.connections().size(), 2);
 }
 
