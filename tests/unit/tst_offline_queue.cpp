@@ -448,10 +448,15 @@ void TestOfflineQueue::serverEndedSocketsLoseNoText()
             });
         }
     });
-    connect(queue.get(), &OfflineQueueService::onSent, queue.get(), [&] {
+    connect(queue.get(), &OfflineQueueService::onSent, queue.get(), [&](const QString &localId) {
         // The drain goes on with its next row only after this returns.
-        if (std::exchange(endAfterFirstSent, false))
-            endSocket();
+        if (!std::exchange(endAfterFirstSent, false))
+            return;
+        // The server ends the socket once it has read the text: the drain does not wait for an
+        // answer, so a frame still in flight when a server drops its socket is gone for any client.
+        // The end comes over the double's own control line, which may overtake the socket's frame.
+        QTRY_VERIFY(sends().contains(QStringLiteral("c1|%1|%1|-").arg(localId)));
+        endSocket();
     });
 
     for (int round = 0; round < 20; ++round) {
