@@ -47,11 +47,14 @@ ChatScreenFixture::Dependencies ChatScreenFixture::dependencies()
 }
 
 std::unique_ptr<ChatScreenState> ChatScreenFixture::open(const ChatScreenState::Inputs &inputs,
-                                                         Dependencies deps)
+                                                         Dependencies deps,
+                                                         const std::function<void(ChatTimeline &)> &beforeLoad)
 {
     auto *timeline = new ChatTimeline(
         {.chatId = inputs.chatId, .chatType = inputs.chatType, .avatarUrl = inputs.avatarUrl},
         std::move(deps.timeline));
+    if (beforeLoad)
+        beforeLoad(*timeline);
     return std::make_unique<ChatScreenState>(inputs, std::move(deps.page), timeline);
 }
 

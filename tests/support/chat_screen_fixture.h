@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // A conversation's services over the test double: the chat service, the offline queue and the
@@ -33,8 +34,10 @@ public:
         ChatTimeline::Dependencies timeline;
     };
     Dependencies dependencies();
-    // A page on a timeline of its own, as the route table makes them.
-    static std::unique_ptr<ChatScreenState> open(const ChatScreenState::Inputs &inputs, Dependencies deps);
+    // A page on a timeline of its own, as the route table makes them. `beforeLoad` sees the
+    // timeline before the page starts its load, which may run to its end before the page exists.
+    static std::unique_ptr<ChatScreenState> open(const ChatScreenState::Inputs &inputs, Dependencies deps,
+                                                 const std::function<void(ChatTimeline &)> &beforeLoad = {});
     // Signs Alice in and waits for the socket.
     bool connect();
     // The cached rows of a chat once the cache wrote what it was given: id to [body, deleted state,

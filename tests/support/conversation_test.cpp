@@ -54,13 +54,16 @@ std::unique_ptr<ChatScreenState> ConversationTest::openPage(const QString &chatI
     deps.timeline.cards = m_cardActions.get();
     deps.timeline.audio = &m_audio;
     deps.page.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
+    std::unique_ptr<RevealCount> reveals;
     auto page = ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = chatId,
                                                                 .title = title,
                                                                 .avatarUrl = avatarUrl,
                                                                 .chatType = chatType,
                                                                 .returnTo = m_returnTo},
-                                        std::move(deps));
-    m_reveals[page.get()] = std::make_unique<RevealCount>(*page);
+                                        std::move(deps), [&reveals](ChatTimeline &timeline) {
+                                            reveals = std::make_unique<RevealCount>(timeline);
+                                        });
+    m_reveals[page.get()] = std::move(reveals);
     return page;
 }
 

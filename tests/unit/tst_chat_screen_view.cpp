@@ -496,11 +496,10 @@ private:
         deps.timeline.audio = &m_audio;
         deps.page.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
         deps.timeline.bubbles.dayLabel = [](const QDateTime &moment) { return ChatDates().dayLabel(moment); };
-        auto page = ChatScreenFixture::open(
+        return ChatScreenFixture::open(
             ChatScreenState::Inputs{.chatId = chatId, .title = QStringLiteral("Kalle"), .chatType = chatType},
-            std::move(deps));
-        m_reveals = std::make_unique<RevealCount>(*page);
-        return page;
+            std::move(deps),
+            [this](ChatTimeline &timeline) { m_reveals = std::make_unique<RevealCount>(timeline); });
     }
 
     // The load ends with its last reveal request, `reveals` in all; the view answers each.
