@@ -46,9 +46,9 @@ ChatScreenFixture::Dependencies ChatScreenFixture::dependencies()
                          .clock = [this] { return now; }}};
 }
 
-std::unique_ptr<ChatScreenState> ChatScreenFixture::open(const ChatScreenState::Inputs &inputs,
-                                                         Dependencies deps,
-                                                         const std::function<void(ChatTimeline &)> &beforeLoad)
+std::unique_ptr<ChatScreenState>
+ChatScreenFixture::open(const ChatScreenState::Inputs &inputs, Dependencies deps,
+                        const std::function<void(ChatTimeline &)> &beforeLoad)
 {
     auto *timeline = new ChatTimeline(
         {.chatId = inputs.chatId, .chatType = inputs.chatType, .avatarUrl = inputs.avatarUrl},
