@@ -305,12 +305,16 @@ private slots:
     {
         HomeScreenState &page = open(doubleNow);
         QTRY_COMPARE(page.recentDrinkers()->rowCount(), 2);
-        const qsizetype before = m_home.fx.apiRequests().size();
         page.openRecentDrinker(0);
+        // The sheet is there at once, with no lookup of the drinker; the page's own load may
+        // still have requests on their way, so only lookups count.
         QCOMPARE(m_home.sheets.size(), 1);
         QCOMPARE(m_home.sheets.first().userId, ChatRestFixture::kalleId);
         QCOMPARE(m_home.sheets.first().subtitle, std::optional<QString>(QStringLiteral("Gerade unterwegs")));
-        QCOMPARE(m_home.fx.apiRequests().size(), before);
+        const QJsonArray requests = m_home.fx.apiRequests();
+        for (const QJsonValue &request : requests)
+            QVERIFY(!request[QStringLiteral("path")].toString().startsWith(
+                QLatin1StringView("/api/beer-clients/")));
     }
 
     void gatheringButtonOpensItsChat()
