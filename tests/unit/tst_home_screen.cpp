@@ -134,8 +134,15 @@ private slots:
         m_home.signOut();
         HomeScreenState &page = open(doubleNow, 150ms);
         QTRY_VERIFY_WITH_TIMEOUT(sent(QStringLiteral("/api/beer-checkins")) >= 2, 10000);
-        for (const QString &path : signedInPaths)
-            QCOMPARE(sent(path), 0);
+        // A signed-in page of the test before may have had a request on its way when it ended; it
+        // carries that page's token, which this page has none of.
+        for (const QString &path : signedInPaths) {
+            const QJsonArray requests = m_home.fx.server.requests(path);
+            for (const QJsonValue &request : requests)
+                QVERIFY2(
+                    request[QStringLiteral("headers")].toObject().contains(QStringLiteral("authorization")),
+                    qPrintable(path));
+        }
         QVERIFY(sent(QStringLiteral("/api/beer-map-locations")) >= 1);
         QVERIFY(page.rideCards().isEmpty());
         QCOMPARE(page.pendingFriendRequests(), 0);
