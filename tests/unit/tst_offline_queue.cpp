@@ -409,11 +409,13 @@ void TestOfflineQueue::serverEndedSocketsLoseNoText()
 
     QStringList expected;
     int typed = 0;
+    // How the double records a text whose id is also its body.
+    const auto sendOf = [](const QString &id) { return QStringLiteral("c1|%1|%1|-").arg(id); };
     // As the composer sends: straight out when it can, else into the queue.
     const auto type = [&](int count) {
         for (int n = 0; n < count; ++n) {
             const QString id = QStringLiteral("t%1").arg(++typed);
-            expected << QStringLiteral("c1|%1|%1|-").arg(id);
+            expected << sendOf(id);
             if (!chat->sendMessage(QStringLiteral("c1"), id, id))
                 queue->enqueue(id, QStringLiteral("c1"), id);
         }
@@ -455,7 +457,7 @@ void TestOfflineQueue::serverEndedSocketsLoseNoText()
         // The server ends the socket once it has read the text: the drain does not wait for an
         // answer, so a frame still in flight when a server drops its socket is gone for any client.
         // The end comes over the double's own control line, which may overtake the socket's frame.
-        QTRY_VERIFY(sends().contains(QStringLiteral("c1|%1|%1|-").arg(localId)));
+        QTRY_VERIFY(sends().contains(sendOf(localId)));
         endSocket();
     });
 
