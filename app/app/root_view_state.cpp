@@ -5,18 +5,20 @@
 #include "navigation/router.h"
 #include "services/events/event_travel_service.h"
 #include "services/notification_service.h"
+#include "utils/event_loop_timer.h"
 #include "utils/signal_awaiter.h"
 #include "widgets/departure_dialog.h"
 
 RootViewState::RootViewState(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
-    m_splashTimer.setSingleShot(true);
-    connect(&m_splashTimer, &QTimer::timeout, this, [this] {
+    if (!m_deps.splashTimer)
+        m_deps.splashTimer = std::make_unique<EventLoopTimer>();
+    connect(m_deps.splashTimer.get(), &OneShotTimer::timeout, this, [this] {
         m_splashShown = false;
         emit splashShownChanged();
     });
-    m_splashTimer.start(m_deps.timing.splash);
+    m_deps.splashTimer->start(m_deps.timing.splash);
 
     connect(&m_deps.notifications, &NotificationService::onTap, this, &RootViewState::handleNotifTap);
 

@@ -9,6 +9,7 @@
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "services/calls/ongoing_voice_call_session.h"
+#include "utils/one_shot_timer.h"
 #include "widgets/departure_dialog.h"
 
 #include <QCoroTask>
@@ -20,6 +21,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class EventTravelService;
 class NotificationService;
@@ -65,6 +67,8 @@ public:
         // Makes the shell's state when shell pages appear.
         std::function<DesktopShellState *(RootViewState &root)> makeShell;
         Timing timing;
+        // Ends the splash after `timing.splash`; none: one on the event loop.
+        std::unique_ptr<OneShotTimer> splashTimer;
     };
 
     explicit RootViewState(Dependencies dependencies, QObject *parent = nullptr);
@@ -103,7 +107,6 @@ private:
 
     Dependencies m_deps;
     QPointer<DesktopShellState> m_shell;
-    QTimer m_splashTimer;
     QTimer m_departureTimer;
     bool m_splashShown = true;
     bool m_departureCheckRunning = false;

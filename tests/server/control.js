@@ -34,7 +34,7 @@ function expectWhole(body, key, fallback, min, max = Number.MAX_SAFE_INTEGER) {
 }
 
 function nextAnswer({ state, body }) {
-  expectKeys(body, ['method', 'path', 'status', 'body', 'raw', 'headers', 'delayMs', 'times']);
+  expectKeys(body, ['method', 'path', 'status', 'body', 'raw', 'headers', 'delayMs', 'times', 'held']);
   const path = expectText(body, 'path');
   if (!path.startsWith('/') || path.includes('?')) {
     throw new BadControlRequest('"path" is the request path as the app sends it, without a query');
@@ -46,6 +46,9 @@ function nextAnswer({ state, body }) {
   if (!isPlainObject(headers) || Object.values(headers).some((value) => typeof value !== 'string')) {
     throw new BadControlRequest('"headers" maps header names to strings');
   }
+  if (body.held !== undefined && typeof body.held !== 'boolean') {
+    throw new BadControlRequest('"held" is true or false');
+  }
   const answer = {
     method: expectText(body, 'method', { optional: true })?.toUpperCase(),
     path,
@@ -55,6 +58,7 @@ function nextAnswer({ state, body }) {
     headers,
     delayMs: expectWhole(body, 'delayMs', 0, 0),
     times: expectWhole(body, 'times', 1, 1),
+    held: body.held === true,
   };
   state.queueNextAnswer(answer);
   return { queued: state.nextAnswers.length };
@@ -92,6 +96,7 @@ const HANDLERS = {
     return { ok: true };
   },
   'POST /__test/next-answer': nextAnswer,
+  'POST /__test/release-held': ({ state }) => ({ released: state.releaseHeld() }),
   'POST /__test/tokens': ({ state, body }) => {
     expectKeys(body, ['token', 'userId']);
     state.addToken(expectText(body, 'token'), expectText(body, 'userId'));

@@ -287,6 +287,9 @@ class Router {
 
     const override = state.takeNextAnswer(method, pathname);
     if (override) {
+      if (override.held) {
+        await state.waitForRelease();
+      }
       if (override.delayMs > 0) {
         await delay(override.delayMs);
       }

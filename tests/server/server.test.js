@@ -232,6 +232,33 @@ test('a recorded request says when its answer went out', async () => {
   assert.ok(entry.answeredAt - entry.receivedAt >= 110, 'the delay lies between arrival and answer');
 });
 
+test('a held answer waits until the test releases it, or until a reset', async () => {
+  await control('POST', 'next-answer', { path: '/api/events/101', body: { event: null }, held: true, times: 2 });
+  let answered = false;
+  const first = api('GET', '/api/events/101').then((reply) => {
+    answered = true;
+    return reply;
+  });
+  let recorded = [];
+  while (recorded.length === 0) {
+    recorded = await control('GET', 'requests?path=/api/events/101');
+  }
+  assert.equal(answered, false, 'held until released');
+  assert.deepEqual(await control('POST', 'release-held'), { released: 1 });
+  assert.deepEqual([(await first).status, (await first).json], [200, { event: null }]);
+
+  const second = api('GET', '/api/events/101');
+  while (recorded.length < 2) {
+    recorded = await control('GET', 'requests?path=/api/events/101');
+  }
+  await control('POST', 'reset');
+  assert.equal((await second).status, 200, 'a reset lets it go');
+  assert.deepEqual(await control('POST', 'release-held'), { released: 0 });
+
+  const refused = await api('POST', '/__test/next-answer', { body: { path: '/api/me', held: 'yes' } });
+  assert.equal(refused.status, 400);
+});
+
 test('a request whose client closes the connection before the answer is recorded as closed', { timeout: 10000 }, async () => {
   await control('POST', 'next-answer', { path: '/api/events/101', body: { event: null }, delayMs: 60000 });
   const request = http.request(new URL('/api/events/101', double.base));

@@ -9,6 +9,11 @@ class State {
   }
 
   reset() {
+    // A request held for the test before answers now, so no connection outlives its test.
+    if (this.held) {
+      this.releaseHeld();
+    }
+    this.held = [];
     this.data = this.makeSeed();
     this.tokens = new Map(Object.entries(this.data.tokens));
     this.requests = [];
@@ -40,6 +45,19 @@ class State {
 
   queueNextAnswer(answer) {
     this.nextAnswers.push(answer);
+  }
+
+  // Resolves once the test releases held answers.
+  waitForRelease() {
+    return new Promise((resolve) => this.held.push(resolve));
+  }
+
+  // How many held requests were let go.
+  releaseHeld() {
+    const waiting = this.held;
+    this.held = [];
+    waiting.forEach((resolve) => resolve());
+    return waiting.length;
   }
 
   // First queued answer for this request, counted down; null when none waits.

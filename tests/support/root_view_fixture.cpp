@@ -22,7 +22,7 @@ QCoro::Task<> nothingToPurgeHere()
 } // namespace
 
 RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing,
-                                 OngoingVoiceCallSession *callSession)
+                                 OngoingVoiceCallSession *callSession, std::unique_ptr<OneShotTimer> splashTimer)
     : serverUrl(serverBaseUrl), server(AppContext::network(), &preferences, serverBaseUrl, &refusal),
       travel(server), chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.server = server}),
       session({.chat = chat,
@@ -68,7 +68,8 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                                                                        .notifications = notifications,
                                                                        .callSession = callSession,
                                                                        .makeShell = makeShell,
-                                                                       .timing = timing});
+                                                                       .timing = timing,
+                                                                       .splashTimer = std::move(splashTimer)});
 }
 
 RootViewFixture::~RootViewFixture()

@@ -27,9 +27,11 @@ class QQuickView;
 class RootViewFixture
 {
 public:
+    // `splashTimer` ends the splash (a test's ManualTimer lets it end on cue); none: the event loop's.
     explicit RootViewFixture(const QString &serverBaseUrl = QStringLiteral("http://127.0.0.1:9"),
                              RootViewState::Timing timing = {},
-                             OngoingVoiceCallSession *callSession = nullptr);
+                             OngoingVoiceCallSession *callSession = nullptr,
+                             std::unique_ptr<OneShotTimer> splashTimer = nullptr);
     ~RootViewFixture();
 
     // Stores the token and sets the signed-in flag.

@@ -105,7 +105,14 @@ void TestServer::setNextAnswer(const Answer &answer)
         body.insert(QStringLiteral("raw"), answer.raw);
     else
         body.insert(QStringLiteral("body"), answer.body);
+    if (answer.held)
+        body.insert(QStringLiteral("held"), true);
     control("POST", QStringLiteral("/__test/next-answer"), body);
+}
+
+int TestServer::releaseHeld()
+{
+    return control("POST", QStringLiteral("/__test/release-held")).toObject().value(QStringLiteral("released")).toInt();
 }
 
 int TestServer::emitEvent(const QString &event, const QJsonValue &data, const QString &userId)

@@ -44,8 +44,12 @@ public:
         QJsonObject headers;
         int delayMs = 0;
         int times = 1;
+        // Waits for releaseHeld() (or a reset) before it answers.
+        bool held = false;
     };
     void setNextAnswer(const Answer &answer);
+    // Answers every held request; returns how many there were.
+    int releaseHeld();
     int emitEvent(const QString &event, const QJsonValue &data, const QString &userId = {});
     QJsonArray sockets();
 

@@ -70,8 +70,9 @@ private:
     QStringList writePhotos(int count);
     QJsonArray mediaSends();
     FakeAudioRecording *recording() const;
-    // Holds the next upload for `delayMs`, answering it as the double would have.
-    void holdNextUpload(int delayMs);
+    // Holds the next upload until the double's held answers are let go, then answers it as the
+    // double would have.
+    void holdNextUpload();
     // The work folder's files, recordings and copies on their way to the server.
     QStringList workFiles() const;
 
@@ -185,7 +186,7 @@ FakeAudioRecording *TestChatAttachments::recording() const
     return m_recorder->made.isEmpty() ? nullptr : m_recorder->made.last().data();
 }
 
-void TestChatAttachments::holdNextUpload(int delayMs)
+void TestChatAttachments::holdNextUpload()
 {
     const QString url = m_fx.server.baseUrl() + QStringLiteral("/media/files/held.png");
     m_fx.server.setNextAnswer({.method = QStringLiteral("POST"),
@@ -195,7 +196,7 @@ void TestChatAttachments::holdNextUpload(int delayMs)
                                                    {QStringLiteral("fileName"), QStringLiteral("held.png")},
                                                    {QStringLiteral("fileSize"), 3},
                                                    {QStringLiteral("mimeType"), QStringLiteral("image/png")}},
-                               .delayMs = delayMs});
+                               .held = true});
 }
 
 QStringList TestChatAttachments::workFiles() const
@@ -397,13 +398,14 @@ void TestChatAttachments::aRefusedPhotoUploadRemovesOnlyItsEntry()
     QTRY_COMPARE(attachments.pendingAttachments().size(), 3);
 
     // The first upload is held, so the refusal waits for the second.
-    holdNextUpload(300);
+    holdNextUpload();
     QCoro::Task<> sending = attachments.sendPendingImages(QString());
     QTRY_COMPARE(m_fx.server.requests(uploadPath).size(), 1);
     m_fx.server.setNextAnswer({.method = QStringLiteral("POST"),
                                .path = uploadPath,
                                .status = 500,
                                .raw = QStringLiteral("Speicher voll\n<html>Stack trace</html>")});
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QCoro::waitFor(std::move(sending));
 
     QCOMPARE(m_fx.server.requests(uploadPath).size(), 3);
@@ -563,7 +565,7 @@ void TestChatAttachments::theSheetAndTheCameraWaitWhileBusy()
     QCOMPARE(m_cameraOpenings, 0);
 
     m_picker->answers = {writePhotos(1)};
-    holdNextUpload(400);
+    holdNextUpload();
     QCoro::Task<> sending = attachments.uploadAndSend(QStringLiteral("file"));
     QTRY_VERIFY(attachments.busy());
     attachments.showAttachmentPicker();
@@ -572,6 +574,8 @@ void TestChatAttachments::theSheetAndTheCameraWaitWhileBusy()
     m_cameraAnswers = {QStringLiteral("/p/a.jpg")};
     QCoro::waitFor(attachments.uploadAndSend(QStringLiteral("video")));
     QCoro::waitFor(attachments.sendPendingImages(QString()));
+    QTRY_COMPARE(m_fx.server.requests(uploadPath).size(), 1);
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QCoro::waitFor(std::move(sending));
 
     QCOMPARE(m_cameraOpenings, 0);
@@ -618,7 +622,7 @@ void TestChatAttachments::aVoiceMessageCarriesItsLevels()
     recorder->report(dbfs);
     QCOMPARE(attachments.recordLevels().size(), dbfs.size());
 
-    holdNextUpload(300);
+    holdNextUpload();
     QSignalSpy inserted(page->timeline(), &ChatTimeline::messageInserted);
     QCoro::Task<> stopping = attachments.stopRecordingTask();
     QTRY_COMPARE(m_fx.server.requests(uploadPath).size(), 1);
@@ -627,6 +631,7 @@ void TestChatAttachments::aVoiceMessageCarriesItsLevels()
     QVERIFY(attachments.recordLevels().isEmpty());
     QVERIFY(attachments.busy());
     QCOMPARE(inserted.size(), 0);
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QCoro::waitFor(std::move(stopping));
 
     QCOMPARE(inserted.size(), 1);
@@ -735,10 +740,11 @@ void TestChatAttachments::closingDiscardsTheRecordingAndAnnouncesNoUpload()
     second->attachments()->showAttachmentPicker();
     second->attachments()->chooseAttachment(ChatAttachmentsState::images);
     QTRY_COMPARE(second->attachments()->pendingAttachments().size(), 2);
-    holdNextUpload(300);
+    holdNextUpload();
     QCoro::Task<> sending = second->attachments()->sendPendingImages(QString());
     QTRY_COMPARE(m_fx.server.requests(uploadPath).size(), 1);
     second->close();
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QCoro::waitFor(std::move(sending));
     QCOMPARE(m_fx.server.requests(uploadPath).size(), 1);
     QVERIFY(mediaSends().isEmpty());

@@ -3,6 +3,7 @@
 #include "app_radio.h"
 #include "providers/rsvp_notifier.h"
 #include "qml_test_setup.h"
+#include "manual_timer.h"
 #include "root_view_fixture.h"
 #include "services/events/event_travel_service.h"
 #include "test_server.h"
@@ -448,10 +449,12 @@ void TestEventTravel::viewDialogIgnoresEscapeAndDisablesWhileSending()
     QVERIFY(fixture.root->departureDialog());
     QVERIFY(confirm->isVisible());
 
-    m_server.setNextAnswer({.method = QStringLiteral("POST"), .path = actionPath("101"), .delayMs = 300});
+    m_server.setNextAnswer({.method = QStringLiteral("POST"), .path = actionPath("101"), .held = true});
     clickItem(view, confirm);
     QTRY_VERIFY(fixture.root->departureDialog() && fixture.root->departureDialog()->busy());
     QVERIFY(!confirm->isEnabled());
+    QTRY_COMPARE(m_server.requests(actionPath("101")).size(), 1);
+    QCOMPARE(m_server.releaseHeld(), 1);
     QTRY_VERIFY(!fixture.root->departureDialog());
     QTRY_VERIFY(!confirm || !confirm->isVisible());
     QCOMPARE(m_server.requests(actionPath("101")).size(), 1);
@@ -460,8 +463,11 @@ void TestEventTravel::viewDialogIgnoresEscapeAndDisablesWhileSending()
 
 void TestEventTravel::aDialogWaitsUnderTheSplash()
 {
+    auto splashTimer = std::make_unique<ManualTimer>();
+    ManualTimer *splashEnd = splashTimer.get();
     RootViewFixture fixture(m_server.baseUrl(),
-                            {.splash = std::chrono::seconds(5), .departureInterval = std::chrono::hours(1)});
+                            {.splash = std::chrono::seconds(5), .departureInterval = std::chrono::hours(1)},
+                            nullptr, std::move(splashTimer));
     fixture.signIn(alice);
     fixture.router.start();
     m_server.setNextAnswer({.path = pendingPath, .body = QJsonObject{{"items", pending({{"101", "car"}})}}});
@@ -479,11 +485,12 @@ void TestEventTravel::aDialogWaitsUnderTheSplash()
     const QPointF centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
     QVERIFY(splash->mapRectToScene(splash->boundingRect()).contains(centre));
     clickItem(view, confirm);
-    QVERIFY2(fixture.root->splashShown(), "the splash ended before the click; the test proves nothing");
+    QVERIFY(fixture.root->splashShown());
     QVERIFY(!fixture.root->departureDialog()->busy());
 
     // Once the splash fades, the dialog takes the click.
-    QTRY_VERIFY_WITH_TIMEOUT(!fixture.root->splashShown(), 10000);
+    splashEnd->advance(std::chrono::seconds(5));
+    QVERIFY(!fixture.root->splashShown());
     clickItem(view, confirm);
     QVERIFY(fixture.root->departureDialog()->busy());
     QTRY_VERIFY(!fixture.root->departureDialog());
