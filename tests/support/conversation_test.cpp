@@ -114,14 +114,10 @@ QHash<QString, QStringList> ConversationTest::cachedRows(const QString &chatId)
     return m_services->cachedRows(chatId);
 }
 
-void ConversationTest::holdMessages(const QJsonArray &answer, int delayMs, const QString &chatId)
+void ConversationTest::answerMessages(const QJsonArray &answer, bool held, const QString &chatId)
 {
-    m_fx.server.control(
-        "POST", QStringLiteral("/__test/next-answer"),
-        QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
-                    {QStringLiteral("path"), QStringLiteral("/api/chats/%1/messages").arg(chatId)},
-                    {QStringLiteral("body"), answer},
-                    {QStringLiteral("delayMs"), delayMs}});
+    m_fx.server.setNextAnswer(
+        {.path = QStringLiteral("/api/chats/%1/messages").arg(chatId), .body = answer, .held = held});
 }
 
 void ConversationTest::addServerMessages(const QList<ChatMessage> &messages)

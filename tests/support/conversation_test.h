@@ -95,7 +95,8 @@ protected:
     std::optional<QString> cursor(const QString &chatId = kalleChat);
     // The cached rows of the chat: id to [body, deleted state, edited at].
     QHash<QString, QStringList> cachedRows(const QString &chatId = kalleChat);
-    void holdMessages(const QJsonArray &answer, int delayMs, const QString &chatId = kalleChat);
+    // A held answer waits for the server's releaseHeld().
+    void answerMessages(const QJsonArray &answer, bool held = false, const QString &chatId = kalleChat);
     void addServerMessages(const QList<ChatMessage> &messages);
     // Caches a text, a ride request waiting on the user and an older message of that request.
     void cachePendingRide(const QString &requestId);

@@ -166,12 +166,13 @@ void TestChannelBrowser::aLateAnswerForALevelLeftBehindIsDropped()
     QTRY_VERIFY(!browser->loading());
     m_fx.server.setNextAnswer({.path = QStringLiteral("/api/public-channels"),
                                .body = QJsonArray{channelJson("late", "Zu spät")},
-                               .delayMs = 500});
+                               .held = true});
     browser->enter(QStringLiteral("chat-oi"));
     QTRY_COMPARE(requestCount(QStringLiteral("/api/public-channels")), 2);
     browser->goBack();
     QTRY_COMPARE(requestCount(QStringLiteral("/api/public-channels")), 3);
     QTRY_VERIFY(!browser->loading());
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QTRY_VERIFY(!m_fx.server.requests(QStringLiteral("/api/public-channels"))
                      .at(1)[QStringLiteral("status")]
                      .isNull());
@@ -267,11 +268,11 @@ void TestChannelBrowser::twoJoinsKeepBothSpinners()
     m_fx.server.setNextAnswer({.path = QStringLiteral("/api/public-channels"),
                                .body = QJsonArray{channelJson("x1", "Eins"), channelJson("x2", "Zwei")},
                                .times = 3});
-    for (const auto &[id, delay] : {std::pair{"x1", 200}, std::pair{"x2", 900}})
+    for (const auto &[id, held] : {std::pair{"x1", false}, std::pair{"x2", true}})
         m_fx.server.setNextAnswer({.method = QStringLiteral("POST"),
                                    .path = QStringLiteral("/api/chats/%1/join").arg(QLatin1StringView(id)),
                                    .body = QJsonObject(),
-                                   .delayMs = delay});
+                                   .held = held});
     const auto browser = makeBrowser();
     QTRY_VERIFY(!browser->loading());
     browser->join(QStringLiteral("x1"));
@@ -282,6 +283,8 @@ void TestChannelBrowser::twoJoinsKeepBothSpinners()
     QTRY_VERIFY(requestCount(QStringLiteral("/api/public-channels")) == 2 && !browser->loading());
     QVERIFY(!busy(*browser, QStringLiteral("x1")));
     QVERIFY(busy(*browser, QStringLiteral("x2")));
+    QTRY_COMPARE(requestCount(QStringLiteral("/api/chats/x2/join")), 1);
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QTRY_VERIFY(requestCount(QStringLiteral("/api/public-channels")) == 3 && !browser->loading());
     QVERIFY(!busy(*browser, QStringLiteral("x2")));
     QCOMPARE(requestCount(QStringLiteral("/api/chats/x1/join")), 1);

@@ -242,7 +242,7 @@ private slots:
                                      .path = QStringLiteral("/api/media/upload"),
                                      .status = 500,
                                      .body = QJsonObject(),
-                                     .delayMs = 1500});
+                                     .held = true});
         clickItem(*m_view, item("sendButton"));
         QTRY_VERIFY(attachments->busy());
         QVERIFY(item("uploadBusy")->isVisible());
@@ -252,6 +252,8 @@ private slots:
         QVERIFY(!item("cameraButton")->isEnabled());
         clickItem(*m_view, item("attachButton"));
         QVERIFY(!attachments->sheetOpen());
+        QTRY_COMPARE(m_rest.server.requests(QStringLiteral("/api/media/upload")).size(), 1);
+        QCOMPARE(m_rest.server.releaseHeld(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!attachments->busy(), 10000);
         QVERIFY(item("microphoneButton")->isVisible());
         QVERIFY(item("attachButton")->isEnabled());

@@ -86,7 +86,7 @@ void TestChatTimeline::cacheAndQueueShowBeforeTheServerAnswers()
     cacheMessages(cached);
     enqueue(QStringLiteral("local-1"), QStringLiteral("erst"));
     enqueue(QStringLiteral("local-2"), QStringLiteral("dann"));
-    holdMessages(QJsonArray(), 1500);
+    answerMessages(QJsonArray(), true);
 
     const std::unique_ptr<ChatScreenState> page = openPage();
     QTRY_COMPARE(page->timeline()->messages().size(), 52);
@@ -102,6 +102,8 @@ void TestChatTimeline::cacheAndQueueShowBeforeTheServerAnswers()
         QCOMPARE(own.localId, std::optional<QString>(own.id));
     }
     QCOMPARE(page->timeline()->messages().last().id, QStringLiteral("c-0"));
+    QTRY_COMPARE(messageRequests().size(), 1);
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     waitLoaded(*page, 2);
 }
 
@@ -114,7 +116,7 @@ void TestChatTimeline::aSnapshotStaysAndLaterQueuedTextsJoinIt()
     enqueue(QStringLiteral("local-after"), QStringLiteral("später"));
     // The cache changes after the snapshot; the page keeps showing the snapshot.
     cacheMessages({serverMessage(QStringLiteral("c-2"), 2)});
-    holdMessages(QJsonArray(), 500);
+    answerMessages(QJsonArray(), true);
 
     const std::unique_ptr<ChatScreenState> page = openPage();
     const QStringList snapshot = idsOf(page->timeline()->messages());
@@ -123,6 +125,8 @@ void TestChatTimeline::aSnapshotStaysAndLaterQueuedTextsJoinIt()
     QTRY_VERIFY(idsOf(page->timeline()->messages()).contains(QStringLiteral("local-after")));
     QVERIFY(!idsOf(page->timeline()->messages()).contains(QStringLiteral("c-2")));
     QVERIFY(page->timeline()->pendingLocalIds().contains(QStringLiteral("local-after")));
+    QTRY_COMPARE(messageRequests().size(), 1);
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     // The snapshot's reveal, then the server's.
     waitLoaded(*page, 2);
 }
@@ -494,7 +498,7 @@ void TestChatTimeline::aGalleryNearItsEndLoadsAnOlderPage()
     QJsonArray firstPage;
     for (int n = 0; n < 100; ++n)
         firstPage.append(messageJson(serverMessage(QStringLiteral("t-%1").arg(n), 1000 - n)));
-    holdMessages(firstPage, 0);
+    answerMessages(firstPage);
     std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page);
     QVERIFY(page->timeline()->hasMore());
@@ -505,7 +509,7 @@ void TestChatTimeline::aGalleryNearItsEndLoadsAnOlderPage()
         photo.mediaUrl = QStringLiteral("http://127.0.0.1/%1.png").arg(n);
         olderPage.append(messageJson(photo));
     }
-    holdMessages(olderPage, 0);
+    answerMessages(olderPage);
     const auto olderPages = [this] {
         int count = 0;
         for (const QJsonValue &request : messageRequests())
@@ -541,13 +545,13 @@ void TestChatTimeline::anOlderPageAddsNoDuplicate()
     QJsonArray firstJson;
     for (const ChatMessage &message : first)
         firstJson.append(messageJson(message));
-    holdMessages(firstJson, 0);
+    answerMessages(firstJson);
     const std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page);
     QVERIFY(page->timeline()->hasMore());
     // A server that includes the boundary message.
-    holdMessages(
-        QJsonArray{messageJson(first.last()), messageJson(serverMessage(QStringLiteral("older"), 1))}, 0);
+    answerMessages(
+        QJsonArray{messageJson(first.last()), messageJson(serverMessage(QStringLiteral("older"), 1))});
     page->timeline()->setDistanceToOldest(10);
     QTRY_VERIFY(idsOf(page->timeline()->messages()).contains(QStringLiteral("older")));
     QCOMPARE(page->timeline()->messages().size(), 101);
@@ -580,10 +584,11 @@ void TestChatTimeline::aLiveMessageDuringTheFirstPageStays()
 void TestChatTimeline::aSignOutDuringTheFetchLeavesNoRowOrCursor()
 {
     connectChat();
-    holdMessages(QJsonArray{messageJson(serverMessage(QStringLiteral("held"), 5))}, 1000);
+    answerMessages(QJsonArray{messageJson(serverMessage(QStringLiteral("held"), 5))}, true);
     const std::unique_ptr<ChatScreenState> page = openPage();
     QTRY_VERIFY(!messageRequests().isEmpty());
     m_services->chat->clearSession();
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     waitLoaded(*page);
     QCOMPARE(cachedRows(), (QHash<QString, QStringList>()));
     QCOMPARE(cursor(), std::optional<QString>());

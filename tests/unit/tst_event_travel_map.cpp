@@ -166,12 +166,12 @@ void TestEventTravelMap::foundTextsAreLookedUpOncePerPage()
 void TestEventTravelMap::newestRunCounts()
 {
     open({});
-    // The first run waits for a slow answer; the second one needs no lookup and ends first.
+    // The first run waits for a held answer; the second one needs no lookup and ends first.
     m_fx.server.setNextAnswer(
         {.path = searchPath,
          .body = QJsonArray{QJsonObject{{QStringLiteral("lat"), QStringLiteral("53.5503")},
                                         {QStringLiteral("lon"), QStringLiteral("10.0007")}}},
-         .delayMs = 400});
+         .held = true});
     m_fx.server.setNextAnswer(
         {.path = attendeesPath,
          .body = QJsonArray{traveller(QStringLiteral("old"), QStringLiteral("need_ride"),
@@ -190,8 +190,9 @@ void TestEventTravelMap::newestRunCounts()
     QTRY_COMPARE(resolved.size(), 1);
     const QHash<QString, MapPoint> newest{{QStringLiteral("new"), MapPoint{50.9384, 6.9599}}};
     QCOMPARE(m_page->travelMap()->attendeePoints(), newest);
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
 
-    // The slow answer still fills the page's cache, but its run's points are stale.
+    // The held answer still fills the page's cache, but its run's points are stale.
     QTRY_VERIFY(m_page->travelMap()->geocodeCache().contains(QStringLiteral("Hamburg")));
     QTest::qWait(50);
     QCOMPARE(resolved.size(), 1);

@@ -326,13 +326,13 @@ void TestEventsListView::rowsInViewKeepTheirPlaceWhenPastEventsArrive()
     answerUpcoming();
     answerBands();
     start(true, {360, 420});
-    // Late enough that the drag below has ended when the window answers.
+    // Held until the drag below has ended.
     m_fx.server.setNextAnswer(
         {.path = eventsPath,
          .body = QJsonObject{{QStringLiteral("events"),
                               QJsonArray{pastEvent(901, QStringLiteral("2030-05-20")),
                                          pastEvent(902, QStringLiteral("2030-05-30"))}}},
-         .delayMs = 1000});
+         .held = true});
     // Opening asks for nothing older.
     QCOMPARE(m_fx.server.requests(eventsPath).size(), 1);
     QCOMPARE(visibleTexts().first(), QStringLiteral("↑ Scrollen für vergangene Events"));
@@ -352,6 +352,8 @@ void TestEventsListView::rowsInViewKeepTheirPlaceWhenPastEventsArrive()
     QQuickItem *anchor = eventCardTitled(QStringLiteral("Punk im Park"));
     QVERIFY(anchor);
     const double before = anchor->mapToScene(QPointF()).y();
+    QTRY_COMPARE(m_fx.server.requests(eventsPath).size(), 2);
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QTRY_VERIFY(!m_page->loadingPast());
     QCOMPARE(m_fx.server.requests(eventsPath).at(1)[u"rawQuery"].toString(),
              QStringLiteral("from=2030-05-10&to=2030-06-09"));

@@ -397,7 +397,7 @@ void TestOAuth::linkDuringASignInIsIgnored()
                             .path = QStringLiteral("/api/auth/oauth"),
                             .status = 401,
                             .body = QJsonObject{{QStringLiteral("error"), QStringLiteral("nein")}},
-                            .delayMs = 300});
+                            .held = true});
     const QString link = QStringLiteral("https://lumtra.example/__/auth/action?mode=signIn&oobCode=xyz");
     Setup setup(m_server.baseUrl());
     setup.provider.emailLinks = {link};
@@ -407,6 +407,7 @@ void TestOAuth::linkDuringASignInIsIgnored()
     page->signInWithGoogle();
     QTRY_COMPARE(m_server.requests(QStringLiteral("/api/auth/oauth")).size(), 1);
     setup.links.receive(link);
+    QCOMPARE(m_server.releaseHeld(), 1);
     QTRY_VERIFY(!page->busy());
     QCOMPARE(page->errorText(), QStringLiteral("Anmeldung abgebrochen."));
     QCOMPARE(setup.provider.calls, QStringList{QStringLiteral("signIn Google")});
@@ -425,13 +426,14 @@ void TestOAuth::closingThePageCancelsItsSignIn()
                             .path = QStringLiteral("/api/auth/oauth"),
                             .status = 401,
                             .body = QJsonObject{{QStringLiteral("error"), QStringLiteral("nein")}},
-                            .delayMs = 300});
+                            .held = true});
     Setup setup(m_server.baseUrl());
     auto page = setup.page();
     page->signInWithGoogle();
     QTRY_COMPARE(m_server.requests(QStringLiteral("/api/auth/oauth")).size(), 1);
     page.reset();
     QCOMPARE(setup.provider.cancels, 1);
+    QCOMPARE(m_server.releaseHeld(), 1);
     // The exchange still ends, and nothing is stored.
     QTRY_COMPARE(
         m_server.requests(QStringLiteral("/api/auth/oauth")).first()[QStringLiteral("status")].toInt(), 401);

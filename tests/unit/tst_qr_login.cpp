@@ -397,12 +397,12 @@ void TestQrLogin::confirmedForPreviousCodeStillSignsIn()
     auto page = makePage(fixture, std::nullopt, {.pollInterval = 200ms, .second = 1s});
     QTRY_VERIFY(page->code());
     const QString first = *page->code();
-    // The next poll of the first code is answered late, after that code was replaced.
+    // The next poll of the first code is held until that code was replaced.
     m_server.setNextAnswer({.path = QStringLiteral("/api/auth/qr-poll/") + first,
                             .body = QJsonObject{{QStringLiteral("status"), QStringLiteral("confirmed")},
                                                 {QStringLiteral("token"), QStringLiteral("test-token-alice")},
                                                 {QStringLiteral("userId"), QStringLiteral("u-1")}},
-                            .delayMs = 600});
+                            .held = true});
     // Polls of the first code may have come before the late answer was set; the late one is the
     // poll the double has not answered yet.
     const auto lateAnswerPending = [this, &first] {
@@ -413,6 +413,7 @@ void TestQrLogin::confirmedForPreviousCodeStillSignsIn()
     QTRY_VERIFY(lateAnswerPending());
     page->retry();
     QTRY_VERIFY(page->code() && page->code() != first);
+    QCOMPARE(m_server.releaseHeld(), 1);
     QTRY_COMPARE(fixture.router.location(), QStringLiteral("/chats"));
     QCOMPARE(fixture.preferences.getString(QStringLiteral("chat_jwt")),
              std::optional(QStringLiteral("test-token-alice")));

@@ -178,10 +178,12 @@ private slots:
         connect(&m_fixture.network, &QNetworkAccessManager::finished, &listening,
                 [&answered](QNetworkReply *reply) { answered.append(reply->url().path()); });
         m_fixture.server.setNextAnswer(
-            {.method = QStringLiteral("POST"), .path = subscribePath, .delayMs = 300});
+            {.method = QStringLiteral("POST"), .path = subscribePath, .held = true});
         QSignalSpy changed(m_state.get(), &RadioFullPlayerState::onAirChanged);
         m_state->toggleStreamerSubscribe();
         m_state->finishClose();
+        QTRY_COMPARE(m_fixture.server.requests(subscribePath).size(), 1);
+        QCOMPARE(m_fixture.server.releaseHeld(), 1);
         QTRY_VERIFY(answered.contains(subscribePath));
         // A later round trip through the same service: the late answer has been handled by then.
         QVERIFY(QCoro::waitFor(m_chat->unsubscribeStreamer(2)));

@@ -53,12 +53,12 @@ private slots:
                  QJsonObject{{QStringLiteral("song"), QJsonObject{{QStringLiteral("title"), title}}}}}};
         };
         m_server.setNextAnswer(
-            {.path = QStringLiteral("/api/nowplaying/radio-kalvory"), .body = song("Eins"), .delayMs = 2000});
+            {.path = QStringLiteral("/api/nowplaying/radio-kalvory"), .body = song("Eins"), .held = true});
         m_server.setNextAnswer(
-            {.path = QStringLiteral("/kellerfunk/api/nowplaying"), .status = 500, .delayMs = 2000});
+            {.path = QStringLiteral("/kellerfunk/api/nowplaying"), .status = 500, .held = true});
         m_server.setNextAnswer({.path = QStringLiteral("/bruchwelle/api/nowplaying"),
                                 .body = QJsonArray{song("Drei")},
-                                .delayMs = 2000});
+                                .held = true});
         AsyncValue<NowPlayingByStation> holder(
             [api = m_api.get(), stations = m_stations](RequestCancellation cancellation) {
                 return fetchAllNowPlaying(api, stations, cancellation);
@@ -66,6 +66,7 @@ private slots:
         QTRY_COMPARE(m_server.requests().size(), 3);
         for (const QJsonValue &request : m_server.requests())
             QVERIFY(request[u"status"].isNull());
+        QCOMPARE(m_server.releaseHeld(), 3);
 
         QTRY_VERIFY(!holder.loading());
         const NowPlayingByStation records = holder.value().value();
@@ -84,7 +85,7 @@ private slots:
     {
         m_server.setNextAnswer({.path = QStringLiteral("/api/nowplaying/radio-kalvory"),
                                 .body = QJsonObject{{QStringLiteral("now_playing"), QJsonObject{}}},
-                                .delayMs = 3000});
+                                .held = true});
         AsyncValue<NowPlayingByStation> holder(
             [api = m_api.get(), stations = m_stations](RequestCancellation cancellation) {
                 return fetchAllNowPlaying(api, stations, cancellation);
@@ -96,6 +97,7 @@ private slots:
                         .toBool());
         QTRY_VERIFY(!holder.loading());
         QCOMPARE(holder.value()->constFirst().second.title, QStringLiteral("Schicht im Schacht"));
+        QCOMPARE(m_server.releaseHeld(), 1);
     }
 
     void streamerKeys_data()

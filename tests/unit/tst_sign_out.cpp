@@ -196,7 +196,7 @@ void TestSignOut::aSecondConfirmationWhileSigningOutIsIgnored()
     m_server.setNextAnswer({.method = QStringLiteral("DELETE"),
                             .path = QStringLiteral("/api/auth/device"),
                             .body = QJsonObject{{QStringLiteral("ok"), true}},
-                            .delayMs = 1000});
+                            .held = true});
     DialogHost &dialogs = *fixture.root->dialogs();
     for (int confirmation = 0; confirmation < 2; ++confirmation) {
         shell->confirmLogout();
@@ -204,6 +204,7 @@ void TestSignOut::aSecondConfirmationWhileSigningOutIsIgnored()
         dialogs.answer(dialogs.currentId(), true);
         QTRY_COMPARE(m_server.requests(QStringLiteral("/api/auth/device")).size(), 1);
     }
+    QCOMPARE(m_server.releaseHeld(), 1);
 
     QTRY_COMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
     QCOMPARE(m_server.requests(QStringLiteral("/api/auth/device")).size(), 1);

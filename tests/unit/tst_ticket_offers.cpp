@@ -388,8 +388,8 @@ void TestTicketOffers::sheetRefusesPrices()
 void TestTicketOffers::saveSendsTheOfferAndShowsItAtOnce()
 {
     load();
-    // The reload answers late, and without the offer: what shows before it is the saved row.
-    m_server.setNextAnswer({.path = offersPath, .body = QJsonArray{}, .delayMs = 500});
+    // The reload is held, and answers without the offer: what shows before it is the saved row.
+    m_server.setNextAnswer({.path = offersPath, .body = QJsonArray{}, .held = true});
     m_offers->editOffer();
     TicketOfferSheetState *sheet = m_offers->offerSheet();
     sheet->chooseMethod(1);
@@ -409,6 +409,8 @@ void TestTicketOffers::saveSendsTheOfferAndShowsItAtOnce()
     QCOMPARE(m_offers->ownOfferLine(),
              QStringLiteral("Angebot: 2 von 2 verfügbar • Abholung zu Hause • 7,50 EUR pro Ticket"));
     QCOMPARE(m_offers->offers().size(), 4);
+    QTRY_COMPARE(m_server.requests(offersPath).size(), 3);
+    QCOMPARE(m_server.releaseHeld(), 1);
     QTRY_VERIFY(m_offers->offers().isEmpty());
     QCOMPARE(m_server.requests(offersPath).size(), 3);
 }
