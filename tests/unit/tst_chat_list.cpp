@@ -285,7 +285,7 @@ void TestChatList::startShowsCachedRoomsBeforeTheServer()
     cacheRooms({oiChat, kalleChat});
     signIn();
     m_fx.server.setNextAnswer(
-        {.path = QStringLiteral("/api/chats"), .status = 500, .body = QJsonObject(), .delayMs = 1500});
+        {.path = QStringLiteral("/api/chats"), .status = 500, .body = QJsonObject(), .held = true});
     const auto page = makePage();
     QAbstractItemModelTester tester(page->rooms());
 
@@ -300,6 +300,7 @@ void TestChatList::startShowsCachedRoomsBeforeTheServer()
     QTRY_VERIFY(requestCount(chats) >= 1);
     QVERIFY(m_fx.server.requests(chats).first()[QStringLiteral("status")].isNull());
     QVERIFY(page->chatReady());
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
 }
 
 void TestChatList::startWithoutTokenStops()
@@ -386,10 +387,11 @@ void TestChatList::syncEndsWhenTheSocketDrops()
         QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(chatId, timeText(0))));
     m_fx.server.setNextAnswer({.path = QStringLiteral("/api/chats/%1/messages").arg(globalChat),
                                .body = QJsonArray{messageJson(globalChat, QStringLiteral("g-1"), 1)},
-                               .delayMs = 1500});
+                               .held = true});
     QCoro::Task<> run = syncCachedChats(m_chat.get(), m_cache.get());
     QTRY_COMPARE(sinceRequests(globalChat).size(), 1);
     m_chat->disconnectSocket();
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QCoro::waitFor(std::move(run));
 
     QCOMPARE(cursor(globalChat), std::optional<QString>(timeText(1)));
@@ -406,13 +408,14 @@ void TestChatList::syncEndsWithTheSession()
     addMessages(oiChat, {{QStringLiteral("o-1"), 1}});
     m_fx.server.setNextAnswer({.path = QStringLiteral("/api/chats/%1/messages").arg(globalChat),
                                .body = QJsonArray{messageJson(globalChat, QStringLiteral("g-1"), 1)},
-                               .delayMs = 1500});
+                               .held = true});
     QCoro::Task<> run = syncCachedChats(m_chat.get(), m_cache.get());
     QTRY_COMPARE(sinceRequests(globalChat).size(), 1);
     // Signed out and straight back in: the run belongs to the ended session.
     m_chat->clearSession();
     QVERIFY(m_fx.signIn(*m_chat, ChatRestFixture::aliceToken, ChatRestFixture::aliceId));
     QTRY_VERIFY(m_chat->isConnected());
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QCoro::waitFor(std::move(run));
 
     QCOMPARE(cursor(globalChat), std::optional<QString>(timeText(0)));
@@ -428,11 +431,12 @@ void TestChatList::syncTriggersDuringARunGiveOneFollowUp()
     // The connect's sync is held at its request; three returns of the window come meanwhile.
     m_fx.server.setNextAnswer({.path = QStringLiteral("/api/chats/%1/messages").arg(globalChat),
                                .body = QJsonArray(),
-                               .delayMs = 1500});
+                               .held = true});
     const auto page = makePage(true);
     QTRY_COMPARE(sinceRequests(globalChat).size(), 1);
     for (int i = 0; i < 3; ++i)
         emit m_window.resumed();
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QTRY_COMPARE(sinceRequests(globalChat).size(), 2);
     QTRY_VERIFY(!sinceRequests(globalChat).last()[QStringLiteral("status")].isNull());
     QCOMPARE(sinceRequests(globalChat).size(), 2);
@@ -527,7 +531,7 @@ void TestChatList::lateSearchAnswerIsDropped()
     const QString search = QStringLiteral("/api/users/search");
     const QJsonObject anton{{"id", "u-anton"}, {"displayName", "Anton"}};
     const QJsonObject anna{{"id", "u-anna"}, {"displayName", "Anna"}};
-    m_fx.server.setNextAnswer({.path = search, .body = QJsonArray{anton}, .delayMs = 1500});
+    m_fx.server.setNextAnswer({.path = search, .body = QJsonArray{anton}, .held = true});
     m_fx.server.setNextAnswer({.path = search, .body = QJsonArray{anna}});
 
     page->setSearchText(QStringLiteral("an"));
@@ -536,16 +540,18 @@ void TestChatList::lateSearchAnswerIsDropped()
     page->setSearchText(QStringLiteral("ann"));
     timer->advance(ChatListScreenState::searchDelay);
     QTRY_COMPARE(column(*page->searchResults(), ChatUserListModel::DisplayNameRole), QStringList{"Anna"});
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QTRY_VERIFY(!m_fx.server.requests(search).first()[QStringLiteral("status")].isNull());
     QTRY_VERIFY(m_fx.server.requests(search).size() == 2);
     QCOMPARE(column(*page->searchResults(), ChatUserListModel::DisplayNameRole), QStringList{"Anna"});
 
     // Clearing drops an answer still on its way.
-    m_fx.server.setNextAnswer({.path = search, .body = QJsonArray{anton}, .delayMs = 1000});
+    m_fx.server.setNextAnswer({.path = search, .body = QJsonArray{anton}, .held = true});
     page->setSearchText(QStringLiteral("ant"));
     timer->advance(ChatListScreenState::searchDelay);
     QTRY_COMPARE(requestCount(search), 3);
     page->clearSearch();
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     QTRY_VERIFY(!m_fx.server.requests(search).last()[QStringLiteral("status")].isNull());
     QCOMPARE(page->searchResults()->rowCount(), 0);
     QVERIFY(!page->searching());
