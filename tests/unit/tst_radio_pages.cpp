@@ -458,7 +458,7 @@ void TestRadioPages::failedToggleDuringReorderingReload()
     answerNext({.method = QStringLiteral("POST"),
                 .path = QStringLiteral("/api/streamers/1/subscribe"),
                 .status = 500,
-                .delayMs = 400});
+                .held = true});
     page->toggle(0);
     // The reload turns the order round and shows the change as made.
     answerNext({.path = QStringLiteral("/api/streamers"),
@@ -469,6 +469,8 @@ void TestRadioPages::failedToggleDuringReorderingReload()
     QTRY_VERIFY(!page->loading());
     QCOMPARE(column(*page->streamers(), StreamerListModel::NameRole),
              (QStringList{"DJ Dosenbier", "DJ Testpogo"}));
+    QTRY_COMPARE(requests(QStringLiteral("POST"), QStringLiteral("/api/streamers/1/subscribe")).size(), 1);
+    QCOMPARE(m_fixture.server.releaseHeld(), 1);
     QTRY_COMPARE(m_snackBars->text(), QStringLiteral("Fehler – bitte erneut versuchen"));
     QCOMPARE(column(*page->streamers(), StreamerListModel::NameRole),
              (QStringList{"DJ Dosenbier", "DJ Testpogo"}));
@@ -639,7 +641,7 @@ void TestRadioPages::newestSearchWins()
                 .body = QJsonArray{QJsonObject{{QStringLiteral("id"), F::juleId},
                                                {QStringLiteral("display_name"), QStringLiteral("Jule")},
                                                {QStringLiteral("avatar_url"), QJsonValue::Null}}},
-                .delayMs = 1500});
+                .held = true});
     sheet->setQuery(QStringLiteral("Jule"));
     m_searchTimer->advance(350ms);
     QVERIFY(sheet->searching());
@@ -649,6 +651,7 @@ void TestRadioPages::newestSearchWins()
     QTRY_COMPARE(answers.size(), 1);
     QCOMPARE(column(*sheet->results(), ChatUserListModel::DisplayNameRole), QStringList{"Bernd"});
     QVERIFY(!sheet->searching());
+    QCOMPARE(m_fixture.server.releaseHeld(), 1);
     QTRY_COMPARE(answers.size(), 2);
     QCOMPARE(column(*sheet->results(), ChatUserListModel::DisplayNameRole), QStringList{"Bernd"});
     QVERIFY(!sheet->searching());
@@ -889,7 +892,7 @@ void TestRadioPages::parallelSavesKeepOwnSpinners()
     QTRY_VERIFY(!page->loading());
     answerNext({.method = QStringLiteral("PUT"),
                 .path = QStringLiteral("/api/admin/radio-discord-webhooks/kellerfunk"),
-                .delayMs = 600});
+                .held = true});
     WebhookFieldModel &fields = *page->fields();
     page->save(1);
     page->save(2);
@@ -898,6 +901,11 @@ void TestRadioPages::parallelSavesKeepOwnSpinners()
     QTRY_VERIFY(!fields.saving(2));
     QVERIFY(fields.saving(1));
     QVERIFY(!fields.saving(0));
+    QTRY_COMPARE(
+        requests(QStringLiteral("PUT"), QStringLiteral("/api/admin/radio-discord-webhooks/kellerfunk"))
+            .size(),
+        1);
+    QCOMPARE(m_fixture.server.releaseHeld(), 1);
     QTRY_VERIFY(!fields.saving(1));
     QCOMPARE(requests(QStringLiteral("PUT"), QStringLiteral("/api/admin/radio-discord-webhooks/kellerfunk"))
                  .size(),
@@ -1071,7 +1079,7 @@ void TestRadioPages::webhooksView()
 
     answerNext({.method = QStringLiteral("PUT"),
                 .path = QStringLiteral("/api/admin/radio-discord-webhooks/kellerfunk"),
-                .delayMs = 500});
+                .held = true});
     QQuickItem *kellerfunk = rowItem(view, QStringLiteral("webhookFields"), 1);
     clickItem(view, part(kellerfunk, QStringLiteral("urlField")));
     typeText(view, QStringLiteral("https://discord.example/api/webhooks/2/keller"));
@@ -1080,6 +1088,11 @@ void TestRadioPages::webhooksView()
     QVERIFY(!part(kellerfunk, QStringLiteral("saveButton"))->isVisible());
     QVERIFY(
         part(rowItem(view, QStringLiteral("webhookFields"), 2), QStringLiteral("saveButton"))->isVisible());
+    QTRY_COMPARE(
+        requests(QStringLiteral("PUT"), QStringLiteral("/api/admin/radio-discord-webhooks/kellerfunk"))
+            .size(),
+        1);
+    QCOMPARE(m_fixture.server.releaseHeld(), 1);
     QTRY_VERIFY(part(kellerfunk, QStringLiteral("saveButton"))->isVisible());
     const QJsonArray puts =
         requests(QStringLiteral("PUT"), QStringLiteral("/api/admin/radio-discord-webhooks/kellerfunk"));
