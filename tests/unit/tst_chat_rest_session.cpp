@@ -149,12 +149,13 @@ void TestChatRestSession::laterAnswerOfOverlappingFetchesWins()
     QSignalSpy published(service.get(), &ChatService::onRooms);
     m_fixture.server.setNextAnswer({.path = QStringLiteral("/api/chats"),
                                     .body = QJsonArray{QJsonObject{{"id", "slow"}}},
-                                    .delayMs = 600});
+                                    .held = true});
     QCoro::Task<QList<ChatRoom>> slow = service->fetchChats();
     QTRY_COMPARE(m_fixture.apiRequests().size(), 1);
     m_fixture.server.setNextAnswer(
         {.path = QStringLiteral("/api/chats"), .body = QJsonArray{QJsonObject{{"id", "fast"}}}});
     QCOMPARE(roomIds(QCoro::waitFor(service->fetchChats())), QStringLiteral("fast"));
+    QCOMPARE(m_fixture.server.releaseHeld(), 1);
     QCOMPARE(roomIds(QCoro::waitFor(slow)), QStringLiteral("slow"));
     QCOMPARE(roomIds(service->rooms()), QStringLiteral("slow"));
     QTRY_COMPARE(published.size(), 2);
@@ -239,11 +240,12 @@ void TestChatRestSession::answersAfterSignOutChangeNothing()
     auto service = signedInService();
     QVERIFY(service);
     QSignalSpy published(service.get(), &ChatService::onRooms);
-    m_fixture.server.setNextAnswer({.method = method, .path = path, .body = body, .delayMs = 400});
+    m_fixture.server.setNextAnswer({.method = method, .path = path, .body = body, .held = true});
 
     QCoro::Task<QString> pending = call(*service);
     QTRY_COMPARE(m_fixture.apiRequests().size(), 1);
     service->clearSession();
+    QCOMPARE(m_fixture.server.releaseHeld(), 1);
     QCOMPARE(QCoro::waitFor(pending), result);
 
     // Only the sign-out's empty list went out; nothing was fetched, noted or flagged.
@@ -261,12 +263,12 @@ void TestChatRestSession::serviceGoneWhileWaiting()
 {
     auto service = signedInService();
     QVERIFY(service);
-    m_fixture.server.setNextAnswer({.path = QStringLiteral("/api/chats"),
-                                    .body = QJsonArray{QJsonObject{{"id", "c1"}}},
-                                    .delayMs = 300});
+    m_fixture.server.setNextAnswer(
+        {.path = QStringLiteral("/api/chats"), .body = QJsonArray{QJsonObject{{"id", "c1"}}}, .held = true});
     QCoro::Task<QList<ChatRoom>> pending = service->fetchChats();
     QTRY_COMPARE(m_fixture.apiRequests().size(), 1);
     service.reset();
+    QCOMPARE(m_fixture.server.releaseHeld(), 1);
     QVERIFY(QCoro::waitFor(pending).isEmpty());
 }
 
@@ -440,13 +442,15 @@ void TestChatRestSession::versionReportOfAnEndedSessionCountsForNothing()
     m_fixture.server.setNextAnswer({.method = QStringLiteral("POST"),
                                     .path = QStringLiteral("/api/users/report-version"),
                                     .body = QJsonObject{{"ok", true}},
-                                    .delayMs = 400});
+                                    .held = true});
     auto service = signedInService();
     QVERIFY(service);
     QTRY_COMPARE(versionReports().size(), 1);
     service->clearSession();
     // The late answer belongs to the ended session; the next one still reports.
-    QTest::qWait(600);
+    QSignalSpy answers(&m_fixture.network, &QNetworkAccessManager::finished);
+    QCOMPARE(m_fixture.server.releaseHeld(), 1);
+    QTRY_COMPARE(answers.size(), 1);
     QVERIFY(!service->versionReported());
     QVERIFY(m_fixture.signIn(*service, F::aliceToken, F::aliceId));
     QTRY_COMPARE(versionReports().size(), 2);
