@@ -266,11 +266,13 @@ private slots:
         Radio radio(m_server, {.requestLimit = 5s});
         radio.startAtHome();
         m_server.setNextAnswer(
-            {.path = kellerfunkPath, .body = partnerAnswer(QStringLiteral("Zu spät"), {}), .delayMs = 2000});
+            {.path = kellerfunkPath, .body = partnerAnswer(QStringLiteral("Zu spät"), {}), .held = true});
         LogCapture log;
         radio.notifier->switchStation(1);
         radio.run(radio.notifier->switchStation(2));
         QCOMPARE(radio.notifier->state().nowPlaying.title, QStringLiteral("Hafenkante"));
+        QTRY_COMPARE(m_server.requests(kellerfunkPath).size(), 1);
+        QCOMPARE(m_server.releaseHeld(), 1);
         QTRY_VERIFY(
             !log.linesWithTag(QStringLiteral("[Radio] dropped the now playing of kellerfunk")).isEmpty());
         QCOMPARE(radio.notifier->state().nowPlaying.title, QStringLiteral("Hafenkante"));
@@ -340,18 +342,19 @@ private slots:
     void pollSkipsAStationStillAnswering()
     {
         Radio radio(m_server, {.pollInterval = 50ms, .requestLimit = 10s});
-        m_server.setNextAnswer({.path = homePath, .body = QJsonObject{}, .delayMs = 5000});
+        m_server.setNextAnswer({.path = homePath, .body = QJsonObject{}, .held = true});
         LogCapture log;
         radio.start();
         QTRY_VERIFY(log.linesWithTag(QStringLiteral("[Radio] poll skips radio-kalvory")).size() >= 3);
         QCOMPARE(m_server.requests(homePath).size(), 1);
+        QCOMPARE(m_server.releaseHeld(), 1);
     }
 
     // A notifier that goes takes its unanswered request along instead of leaving it running.
     void goneNotifierAbortsItsRequest()
     {
         Radio radio(m_server, {.requestLimit = 60s});
-        m_server.setNextAnswer({.path = homePath, .body = QJsonObject{}, .delayMs = 60000});
+        m_server.setNextAnswer({.path = homePath, .body = QJsonObject{}, .held = true});
         radio.start();
         QTRY_COMPARE(m_server.requests(homePath).size(), 1);
         LogCapture log;
@@ -360,6 +363,7 @@ private slots:
             log.linesWithTag(QStringLiteral("[Radio] now playing of radio-kalvory failed:")),
             QStringList{QStringLiteral("[Radio] now playing of radio-kalvory failed: Anfrage abgebrochen")});
         QTRY_VERIFY(m_server.requests(homePath).first()[u"clientClosed"].toBool());
+        QCOMPARE(m_server.releaseHeld(), 1);
     }
 
     void playbackStateDrivesTheRadioState()
