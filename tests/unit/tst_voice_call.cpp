@@ -534,7 +534,7 @@ void TestVoiceCall::closingDuringJoin()
     if (duringToken) {
         m_f.rest.server.setNextAnswer({.path = QStringLiteral("/api/chats/chat-oi/livekit-token"),
                                        .body = QJsonObject{{QStringLiteral("token"), QStringLiteral("t")}},
-                                       .delayMs = 300});
+                                       .held = true});
     } else {
         m_f.calls->holdConnects = true;
     }
@@ -545,13 +545,17 @@ void TestVoiceCall::closingDuringJoin()
     });
     VoiceCallScreenState *page = m_f.open(chatOi);
     page->join();
-    if (!duringToken)
+    if (duringToken)
+        QTRY_COMPARE(m_f.tokenRequests().size(), 1);
+    else
         QTRY_VERIFY(m_f.calls->lastRoom());
     m_f.popTop();
-    if (duringToken)
+    if (duringToken) {
+        QCOMPARE(m_f.rest.server.releaseHeld(), 1);
         QTRY_VERIFY(tokenAnswered);
-    else
+    } else {
         QTRY_COMPARE(m_f.calls->finishedConnects, 1);
+    }
     QCOMPARE(m_f.calls->connectedRooms(), 0);
     QVERIFY(!m_f.session->room());
     QVERIFY(!m_f.calls->calls.contains(QStringLiteral("room1 setMicrophoneEnabled true")));
