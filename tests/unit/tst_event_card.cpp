@@ -318,11 +318,12 @@ void TestEventCard::countShown()
     QFETCH(QString, shown);
     static int shownCards = 0;
     const QString id = QStringLiteral("shown-%1").arg(++shownCards);
-    // Late enough to see the card before it.
-    m_server.setNextAnswer({.path = rsvpPath(id), .raw = body, .delayMs = 500});
+    // Held to see the card before it.
+    m_server.setNextAnswer({.path = rsvpPath(id), .raw = body, .held = true});
     show({Event{.id = id, .title = QStringLiteral("Pogo")}});
     QCOMPARE(countOf(0), QStringLiteral("0"));
     QTRY_COMPARE(m_server.requests(rsvpPath(id)).size(), 1);
+    QCOMPARE(m_server.releaseHeld(), 1);
     QTRY_COMPARE(countOf(0), shown);
 }
 

@@ -67,14 +67,16 @@ private slots:
         m_server.setNextAnswer({.path = rsvpPath(QStringLiteral("101")),
                                 .status = 200,
                                 .body = QJsonObject{{QStringLiteral("count"), 7}},
-                                .delayMs = 300});
+                                .held = true});
         HomeEventCountsHolder holder([this](RequestCancellation) {
             return fetchHomeEventCounts(m_cache.get(), {QStringLiteral("101")});
         });
         QTRY_COMPARE(m_server.requests(rsvpPath(QStringLiteral("101"))).size(), 1);
         // A new run while the answer is still out, as a tick of the home feed makes one.
         holder.invalidate();
-        QCOMPARE(QCoro::waitFor(m_cache->count(QStringLiteral("101"))), 7);
+        QCoro::Task<int> asked = m_cache->count(QStringLiteral("101"));
+        QCOMPARE(m_server.releaseHeld(), 1);
+        QCOMPARE(QCoro::waitFor(std::move(asked)), 7);
         QTRY_VERIFY(!holder.loading());
         QCOMPARE(holder.value()->value(QStringLiteral("101")), 7);
         QCOMPARE(m_server.requests(rsvpPath(QStringLiteral("101"))).size(), 1);
@@ -85,11 +87,12 @@ private slots:
         m_server.setNextAnswer({.path = rsvpPath(QStringLiteral("101")),
                                 .status = 200,
                                 .body = QJsonObject{{QStringLiteral("count"), 7}},
-                                .delayMs = 300});
+                                .held = true});
         QCoro::Task<int> first = m_cache->count(QStringLiteral("101"));
         QCoro::Task<int> second = m_cache->count(QStringLiteral("101"));
         QTRY_COMPARE(m_server.requests(rsvpPath(QStringLiteral("101"))).size(), 1);
         m_cache.reset();
+        QCOMPARE(m_server.releaseHeld(), 1);
         QCOMPARE(QCoro::waitFor(std::move(second)), 7);
         QCOMPARE(QCoro::waitFor(std::move(first)), 7);
         QCOMPARE(m_server.requests(rsvpPath(QStringLiteral("101"))).size(), 1);

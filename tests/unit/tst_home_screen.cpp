@@ -210,11 +210,12 @@ private slots:
     void drinkSignalsDuringAFetchAskOnce()
     {
         m_home.fx.server.setNextAnswer(
-            {.path = QStringLiteral("/api/drinkers-24h"), .body = QJsonArray(), .delayMs = 600});
+            {.path = QStringLiteral("/api/drinkers-24h"), .body = QJsonArray(), .held = true});
         HomeScreenState &page = open(doubleNow);
         QTRY_COMPARE(sent(QStringLiteral("/api/drinkers-24h")), 1);
         emit m_home.chat->onBeerUpdate();
         emit m_home.chat->onBeerUpdate();
+        QCOMPARE(m_home.fx.server.releaseHeld(), 1);
         QTRY_VERIFY(!page.recentDrinkersLoading());
         QCOMPARE(sent(QStringLiteral("/api/drinkers-24h")), 1);
         QCOMPARE(page.recentDrinkers()->rowCount(), 0);

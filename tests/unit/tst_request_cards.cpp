@@ -485,7 +485,7 @@ private slots:
                                 .path = path,
                                 .status = 200,
                                 .body = QJsonObject{},
-                                .delayMs = 300});
+                                .held = true});
         MessageBubbleState &bubble = makeBubble(
             {.message = cardMessage(QStringLiteral("ride_request_card"), {{"requestId", "r1"},
                                                                           {"targetUserId", "me"},
@@ -515,6 +515,8 @@ private slots:
         QVERIFY(!primary->isEnabled());
         clickItem(*m_view, primary);
         clickItem(*m_view, secondary);
+        QTRY_COMPARE(m_server.requests(path).size(), 1);
+        QCOMPARE(m_server.releaseHeld(), 1);
         QTRY_VERIFY(primary->isEnabled());
         const QJsonArray requests = m_server.requests(path);
         QCOMPARE(requests.size(), 1);
