@@ -369,13 +369,14 @@ void TestChatPrefetch::anEndedSessionGetsNoSnapshot()
                                       {QStringLiteral("chatId"), QStringLiteral("chat-kalle")},
                                       {QStringLiteral("createdAt"), QStringLiteral("2031-06-01T00:00:00Z")}}};
     m_fx.server.setNextAnswer(
-        {.path = QStringLiteral("/api/chats/chat-kalle/messages"), .body = late, .delayMs = 400});
+        {.path = QStringLiteral("/api/chats/chat-kalle/messages"), .body = late, .held = true});
     const QFuture<void> run = m_prefetch->prefetchChat(QStringLiteral("chat-kalle"));
     QTRY_COMPARE(messageRequests(QStringLiteral("chat-kalle")).size(), 1);
     m_chat->clearSession();
     // A new session does not join the old run.
     connectChat();
     const QFuture<void> fresh = m_prefetch->prefetchChat(QStringLiteral("chat-kalle"));
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
     waitForRun(run);
     waitForRun(fresh);
     QCOMPARE(messageRequests(QStringLiteral("chat-kalle")).size(), 2);

@@ -72,24 +72,27 @@ private slots:
     void answersWithoutAPoint_data()
     {
         QTest::addColumn<QString>("raw");
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("held");
 
-        QTest::newRow("empty list") << QStringLiteral("[]") << 0;
-        QTest::newRow("no lat") << QStringLiteral(R"([{"lon":"12.3"}])") << 0;
-        QTest::newRow("infinite lat") << QStringLiteral(R"([{"lat":"1e999","lon":"12.3"}])") << 0;
-        QTest::newRow("lat beyond the pole") << QStringLiteral(R"([{"lat":"91","lon":"12.3"}])") << 0;
-        QTest::newRow("not a list") << QStringLiteral(R"({"lat":"51","lon":"12"})") << 0;
-        QTest::newRow("late") << QStringLiteral(R"([{"lat":"51","lon":"12"}])") << 600;
+        QTest::newRow("empty list") << QStringLiteral("[]") << false;
+        QTest::newRow("no lat") << QStringLiteral(R"([{"lon":"12.3"}])") << false;
+        QTest::newRow("infinite lat") << QStringLiteral(R"([{"lat":"1e999","lon":"12.3"}])") << false;
+        QTest::newRow("lat beyond the pole") << QStringLiteral(R"([{"lat":"91","lon":"12.3"}])") << false;
+        QTest::newRow("not a list") << QStringLiteral(R"({"lat":"51","lon":"12"})") << false;
+        // Held until the lookup has given up on its own.
+        QTest::newRow("late") << QStringLiteral(R"([{"lat":"51","lon":"12"}])") << true;
     }
 
     void answersWithoutAPoint()
     {
         QFETCH(QString, raw);
-        QFETCH(int, delayMs);
+        QFETCH(bool, held);
 
         Geocoder geocoder = makeGeocoder();
-        m_server.setNextAnswer({.path = searchPath, .raw = raw, .delayMs = delayMs});
+        m_server.setNextAnswer({.path = searchPath, .raw = raw, .held = held});
         QVERIFY(!QCoro::waitFor(geocoder.lookup(QStringLiteral("Leipzig"))));
+        QTRY_COMPARE(m_server.requests(searchPath).size(), 1);
+        QCOMPARE(m_server.releaseHeld(), held ? 1 : 0);
     }
 
 private:

@@ -214,7 +214,7 @@ private slots:
         m_server.setNextAnswer({.path = QStringLiteral("/media/files/slow.png"),
                                 .status = 200,
                                 .raw = QStringLiteral("png"),
-                                .delayMs = 300});
+                                .held = true});
         bool done = false;
         std::optional<QString> result = QStringLiteral("pending");
         auto load = [](AvatarImageCache *cache, QString address, std::optional<QString> *into,
@@ -225,6 +225,7 @@ private slots:
         load(m_cache.get(), url, &result, &done);
         QTRY_COMPARE(m_server.requests(QStringLiteral("/media/files/slow.png")).size(), 1);
         QCoro::waitFor(m_cache->removeFile(url));
+        QCOMPARE(m_server.releaseHeld(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QCOMPARE(result, std::optional<QString>());
         QCOMPARE(cached(), QStringList());
@@ -422,7 +423,7 @@ private slots:
     // A manager that goes deletes its replies unfinished; the download ends with it and leaves no file.
     void aDownloadEndsWithItsNetwork()
     {
-        m_server.setNextAnswer({.path = QStringLiteral("/media/files/late.png"), .delayMs = 30000});
+        m_server.setNextAnswer({.path = QStringLiteral("/media/files/late.png"), .held = true});
         auto network = std::make_unique<QNetworkAccessManager>();
         const QString path = m_dir->filePath(QStringLiteral("late.png"));
         std::optional<FileDownload::Result> result;
@@ -435,6 +436,7 @@ private slots:
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->error, QStringLiteral("Anfrage abgebrochen"));
         QTRY_VERIFY(!QFileInfo::exists(path));
+        QCOMPARE(m_server.releaseHeld(), 1);
     }
 
     // A download Qt ended unsent, because a connection the server dropped ended the host's queue,
