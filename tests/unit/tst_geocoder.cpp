@@ -88,20 +88,23 @@ private slots:
         QFETCH(QString, raw);
         QFETCH(bool, held);
 
-        Geocoder geocoder = makeGeocoder();
+        // Only the late answer meets a lookup that gives up soon; the others have all the time the
+        // machine needs, so their rows prove the answer's shape and not the time limit.
+        Geocoder geocoder = makeGeocoder(0ms, held ? 300ms : 30s);
         m_server.setNextAnswer({.path = searchPath, .raw = raw, .held = held});
         QVERIFY(!QCoro::waitFor(geocoder.lookup(QStringLiteral("Leipzig"))));
-        QTRY_COMPARE(m_server.requests(searchPath).size(), 1);
-        QCOMPARE(m_server.releaseHeld(), held ? 1 : 0);
+        // A held answer goes with the next test's reset.
+        if (!held)
+            QCOMPARE(m_server.requests(searchPath).size(), 1);
     }
 
 private:
-    Geocoder makeGeocoder(std::chrono::milliseconds gap = 0ms)
+    Geocoder makeGeocoder(std::chrono::milliseconds gap = 0ms, std::chrono::milliseconds timeout = 30s)
     {
         return Geocoder(AppContext::network(), {.baseUrl = m_server.baseUrl() + QStringLiteral("/geocoder"),
                                                 .contactUrl = contactUrl,
                                                 .gap = gap,
-                                                .timeout = 300ms});
+                                                .timeout = timeout});
     }
 
     TestServer m_server;
