@@ -18,32 +18,11 @@ function(lumtra_stable_qml_cache target)
     set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_EXECUTABLE "${CMAKE_BINARY_DIR}/stable_qmlcachegen")
 endfunction()
 
-# Compiles a QML module's compiled QML in groups of eight files per compiler run: each file spends
-# most of its compile time parsing the same Qt headers. Every file keeps a namespace of its own, so
-# grouping them changes nothing in the code. The group files name their members relative to
-# themselves, so ccache still shares them between checkouts. Call after the module's QML files are
-# added.
+# Compiles a QML module's compiled QML in groups (see compile_groups.cmake): every file keeps a
+# namespace of its own, so grouping them changes nothing in the code. Call after the module's QML
+# files are added.
 function(lumtra_group_compiled_qml target)
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "/\\.rcc/qmlcache/${target}_.+_(qml|js|mjs)\\.cpp$")
-    list(SORT sources)
-    set(folder "${CMAKE_CURRENT_BINARY_DIR}/.rcc/qmlcache_groups")
-    list(LENGTH sources count)
-    set(index 0)
-    set(start 0)
-    while(start LESS count)
-        list(SUBLIST sources ${start} 8 members)
-        set(content "// Made by the build: compiles these files of ${target}'s compiled QML in one run.\n")
-        foreach(member IN LISTS members)
-            file(RELATIVE_PATH relative "${folder}" "${member}")
-            string(APPEND content "#include \"${relative}\"\n")
-        endforeach()
-        set(group "${folder}/${target}_qml_group_${index}.cpp")
-        file(CONFIGURE OUTPUT "${group}" CONTENT "${content}")
-        target_sources(${target} PRIVATE "${group}")
-        set_source_files_properties("${group}" PROPERTIES SKIP_AUTOGEN ON)
-        math(EXPR index "${index} + 1")
-        math(EXPR start "${start} + 8")
-    endwhile()
-    set_source_files_properties(${sources} PROPERTIES HEADER_FILE_ONLY ON)
+    lumtra_compile_in_groups(${target} "${target}_qml" ${sources})
 endfunction()
