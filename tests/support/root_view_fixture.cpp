@@ -22,7 +22,8 @@ QCoro::Task<> nothingToPurgeHere()
 } // namespace
 
 RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Timing timing,
-                                 OngoingVoiceCallSession *callSession, std::unique_ptr<OneShotTimer> splashTimer)
+                                 OngoingVoiceCallSession *callSession,
+                                 std::unique_ptr<OneShotTimer> splashTimer)
     : serverUrl(serverBaseUrl), server(AppContext::network(), &preferences, serverBaseUrl, &refusal),
       travel(server), chat(&preferences, nullptr, serverBaseUrl, ChatService::Timing{}, {.server = server}),
       session({.chat = chat,
@@ -59,17 +60,18 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                                       .session = &session,
                                       .queuedTexts = [this] { return queuedTexts; }});
     };
-    root = std::make_unique<RootViewState>(RootViewState::Dependencies{.router = router,
-                                                                       .windowFrame = windowFrame,
-                                                                       .dialogs = dialogs,
-                                                                       .snackBars = snackBars,
-                                                                       .profileSheets = profileSheets,
-                                                                       .travel = travel,
-                                                                       .notifications = notifications,
-                                                                       .callSession = callSession,
-                                                                       .makeShell = makeShell,
-                                                                       .timing = timing,
-                                                                       .splashTimer = std::move(splashTimer)});
+    root =
+        std::make_unique<RootViewState>(RootViewState::Dependencies{.router = router,
+                                                                    .windowFrame = windowFrame,
+                                                                    .dialogs = dialogs,
+                                                                    .snackBars = snackBars,
+                                                                    .profileSheets = profileSheets,
+                                                                    .travel = travel,
+                                                                    .notifications = notifications,
+                                                                    .callSession = callSession,
+                                                                    .makeShell = makeShell,
+                                                                    .timing = timing,
+                                                                    .splashTimer = std::move(splashTimer)});
 }
 
 RootViewFixture::~RootViewFixture()

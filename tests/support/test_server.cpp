@@ -112,7 +112,10 @@ void TestServer::setNextAnswer(const Answer &answer)
 
 int TestServer::releaseHeld()
 {
-    return control("POST", QStringLiteral("/__test/release-held")).toObject().value(QStringLiteral("released")).toInt();
+    return control("POST", QStringLiteral("/__test/release-held"))
+        .toObject()
+        .value(QStringLiteral("released"))
+        .toInt();
 }
 
 int TestServer::emitEvent(const QString &event, const QJsonValue &data, const QString &userId)
