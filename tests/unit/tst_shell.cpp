@@ -3,6 +3,7 @@
 #include "app/desktop_shell_state.h"
 #include "app_radio.h"
 #include "fake_audio_streams.h"
+#include "manual_timer.h"
 #include "navigation/route_page.h"
 #include "platform/session_keys.h"
 #include "providers/app_providers.h"
@@ -610,9 +611,13 @@ void TestShell::viewSignOutDialogClosedByEscape()
 
 void TestShell::viewSplashSwallowsClicksUntilItFades()
 {
-    // Long enough to outlast showing the window on a busy machine.
-    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(4000),
-                                                 .splashFade = std::chrono::milliseconds(200)});
+    // The splash ends when the test says, however long showing the window takes.
+    auto splashTimer = std::make_unique<ManualTimer>();
+    ManualTimer *splashEnd = splashTimer.get();
+    RootViewFixture fixture(
+        m_server.baseUrl(),
+        {.splash = std::chrono::milliseconds(4000), .splashFade = std::chrono::milliseconds(200)}, nullptr,
+        std::move(splashTimer));
     fixture.signIn(QStringLiteral("test-token-alice"));
     fixture.router.start();
     QQuickView view;
@@ -627,7 +632,8 @@ void TestShell::viewSplashSwallowsClicksUntilItFades()
     QCOMPARE(fixture.router.location(), QStringLiteral("/"));
 
     // As soon as the splash starts to fade, clicks reach the shell.
-    QTRY_VERIFY_WITH_TIMEOUT(!fixture.root->splashShown(), 10000);
+    splashEnd->advance(std::chrono::milliseconds(4000));
+    QVERIFY(!fixture.root->splashShown());
     clickItem(view, events);
     QCOMPARE(fixture.router.location(), QStringLiteral("/events"));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));

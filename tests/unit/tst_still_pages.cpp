@@ -17,9 +17,11 @@ namespace {
 
 // Long enough for every request of a page to the double to end on a loaded machine.
 constexpr int settleLimit = 30000;
+// Image.Loading
+constexpr int imageLoading = 2;
 
-// The items of the window that move by themselves right now: running animations and busy
-// indicators, by the type and name of the item that holds them.
+// The items of the window that move or load by themselves right now: running animations, busy
+// indicators and pictures still loading, by the type and name of the item that holds them.
 QStringList moving(QQuickItem *root)
 {
     QStringList found;
@@ -28,10 +30,13 @@ QStringList moving(QQuickItem *root)
         const QByteArray type = object->metaObject()->className();
         const bool animation = object->inherits("QQuickAbstractAnimation");
         const bool indicator = type.contains("BusyIndicator");
-        if (!(animation || indicator) || !object->property("running").toBool())
+        // A picture still on its way draws once it is decoded, which takes long under the sanitizer.
+        const bool loadingImage =
+            object->inherits("QQuickImageBase") && object->property("status").toInt() == imageLoading;
+        if (!loadingImage && (!(animation || indicator) || !object->property("running").toBool()))
             continue;
-        auto *item = qobject_cast<QQuickItem *>(indicator ? object : object->parent());
-        if (indicator && item && !item->isVisible())
+        auto *item = qobject_cast<QQuickItem *>(indicator || loadingImage ? object : object->parent());
+        if ((indicator || loadingImage) && item && !item->isVisible())
             continue;
         QObject *named = item;
         while (named && named->objectName().isEmpty())
