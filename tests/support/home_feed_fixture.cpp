@@ -51,23 +51,26 @@ bool HomeFeedFixture::init()
     return true;
 }
 
+void HomeFeedFixture::closePage()
+{
+    if (!page)
+        return;
+    page->pageShownChanged(false);
+    const bool drained = QTest::qWaitFor(
+        [this] {
+            const QList<QNetworkReply *> replies = fx.network.findChildren<QNetworkReply *>();
+            return std::ranges::all_of(replies,
+                                       [](const QNetworkReply *reply) { return reply->isFinished(); });
+        },
+        30000);
+    if (!drained)
+        qWarning("HomeFeedFixture: the page still had requests out after 30 s");
+    page.reset();
+}
+
 void HomeFeedFixture::cleanup()
 {
-    // The page's requests end before it goes: one aborted after its bytes were out would reach the
-    // double after the next test's reset and count there. Covered, the page starts no more.
-    if (page) {
-        page->pageShownChanged(false);
-        const bool drained = QTest::qWaitFor(
-            [this] {
-                const QList<QNetworkReply *> replies = fx.network.findChildren<QNetworkReply *>();
-                return std::ranges::all_of(replies,
-                                           [](const QNetworkReply *reply) { return reply->isFinished(); });
-            },
-            30000);
-        if (!drained)
-            qWarning("HomeFeedFixture: the page still had requests out after 30 s");
-    }
-    page.reset();
+    closePage();
     QCoreApplication::sendPostedEvents();
     providers.reset();
     counts.reset();

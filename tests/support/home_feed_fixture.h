@@ -29,6 +29,9 @@ public:
     bool init();
     // Closes the page first, then what it used.
     void cleanup();
+    // Covers the page, lets the requests it has out end, then closes it: a request aborted after its
+    // bytes were out would reach the double later and count for whatever the test does next.
+    void closePage();
     // Without a stored token and session.
     void signOut();
 

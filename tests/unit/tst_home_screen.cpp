@@ -85,7 +85,7 @@ private slots:
                                                                          id) >= 1;
                                                          }),
                                  20000);
-        m_home.page.reset();
+        m_home.closePage();
         QCoreApplication::sendPostedEvents();
         const qsizetype runs = sent(QStringLiteral("/api/events"));
         for (const QString &path : tickPaths)
