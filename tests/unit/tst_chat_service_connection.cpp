@@ -855,6 +855,8 @@ void TestChatServiceConnection::presencePingRunsUntilDisconnect()
 
     service->disconnectSocket();
     QVERIFY(!service->isConnected());
+    // A ping sent just before the disconnect is read by the double before the socket's end.
+    QTRY_VERIFY(m_sockets.socketIds().isEmpty());
     const int after = m_sockets.events(QStringLiteral("ping:online")).size();
     QVERIFY(!QTest::qWaitFor([&] { return m_sockets.events(QStringLiteral("ping:online")).size() > after; },
                              500));
