@@ -11,6 +11,7 @@
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
 #include "services/radio/radio_audio_handler.h"
+#include "stepped_animation_driver.h"
 #include "test_server.h"
 #include "theme/app_icons.h"
 #include "widgets/radio_full_player.h"
@@ -23,6 +24,8 @@
 #include <QTest>
 
 #include <cmath>
+
+using namespace std::chrono_literals;
 
 using RightPanelMode = DesktopShellState::RightPanelMode;
 using RailRole = RailDestinationModel::Role;
@@ -720,13 +723,20 @@ void TestShell::viewPlayerCloses()
     QString locationAtClose;
     connect(fixture.root->shell(), &DesktopShellState::playerChanged, this,
             [&] { locationAtClose = fixture.router.location(); });
+    QQuickItem *sheet = findItem(view, QStringLiteral("fullPlayer"))->parentItem();
+    SteppedAnimationDriver animations;
 
     if (control.isEmpty())
         QTest::keyClick(&view, Qt::Key_Escape);
     else
         clickItem(view, findItem(view, control));
     QVERIFY(fixture.root->shell()->playerOpen());
-    QTRY_VERIFY(!fixture.root->shell()->playerOpen());
+    animations.step(120ms);
+    const qreal halfway = sheet->property("slide").toReal();
+    QVERIFY2(halfway > 0 && halfway < 1, qPrintable(QString::number(halfway)));
+    QVERIFY(fixture.root->shell()->playerOpen());
+    animations.step(200ms);
+    QVERIFY(!fixture.root->shell()->playerOpen());
     QCOMPARE(locationAtClose, QStringLiteral("/"));
     QTRY_VERIFY(!findItem(view, QStringLiteral("fullPlayer")));
     QTEST(fixture.router.location(), "location");
