@@ -50,10 +50,11 @@ void WebViewMemory::viewClosed()
 
 void WebViewMemory::releasePass()
 {
-    const size_t heldFree = heapHeldFree();
-    const bool freedSinceLastPass = m_passes == 0 || heldFree > m_heldFreeBefore + stillFreeing;
+    const bool freedSinceLastPass = m_passes == 0 || heapHeldFree() > m_heldFreeBefore + stillFreeing;
     malloc_trim(0);
-    m_heldFreeBefore = heldFree;
+    // Trimming hands the top of the heap back and so lowers the figure: the next pass compares
+    // with what is held after it, else the engine's freeing meanwhile would hide behind the trim.
+    m_heldFreeBefore = heapHeldFree();
     if (freedSinceLastPass && ++m_passes < maxPasses) {
         m_release.start();
         return;
