@@ -27,6 +27,13 @@ bool pageDrawn(QQuickWindow &window)
     return false;
 }
 
+// Whether the page has drawn a link's white box at `point`: the engine sends a click to what it
+// has laid out and drawn, so a click before that may find nothing.
+bool linkDrawnAt(QQuickWindow &window, QPoint point)
+{
+    return qGray(window.grabWindow().pixel(point)) > 224;
+}
+
 } // namespace
 
 // The venues page with a real web engine: it loads the web app's venues page from the test double.
@@ -94,14 +101,18 @@ void TestWebMapPage::linksLeaveThePage()
         "document.title = 'Links';");
     QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, links)));
     QTRY_COMPARE(web->property("title").toString(), QStringLiteral("Links"));
+    const QPoint otherLink(150, 20);
+    const QPoint unknownLink(150, 80);
+    QTRY_VERIFY_WITH_TIMEOUT(linkDrawnAt(view, otherLink) && linkDrawnAt(view, unknownLink), 30000);
 
+    // A navigation passes the engine's helper processes, which a busy machine serves late.
     const QUrl other(QStringLiteral("https://other.example/seite"));
-    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(150, 20));
-    QTRY_COMPARE(opener.opened, QList<QUrl>{other});
+    QTest::mouseClick(&view, Qt::LeftButton, {}, otherLink);
+    QTRY_COMPARE_WITH_TIMEOUT(opener.opened, QList<QUrl>{other}, 30000);
     // The unknown scheme goes nowhere; the click after it shows that it was handled.
-    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(150, 80));
-    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(150, 20));
-    QTRY_COMPARE(opener.opened.size(), 2);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, unknownLink);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, otherLink);
+    QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), 2, 30000);
     QCOMPARE(opener.opened, (QList<QUrl>{other, other}));
     QCOMPARE(web->property("url").toUrl(), shown);
     QCOMPARE(web->property("title").toString(), QStringLiteral("Links"));
