@@ -121,6 +121,7 @@ QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &objectName)
 
 void clickItem(QQuickWindow &window, QQuickItem *item)
 {
+    drawFrame(window);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
 }

@@ -43,7 +43,8 @@ QStringList buttonLabelsNotAsWritten(QQuickItem *root);
 // background, or the text `title` too faint against the background. Empty when nothing is.
 QString popupLookProblem(QQuickWindow &window, QObject *popup, const QString &title);
 
-// Clicks the middle of an item.
+// Clicks the middle of an item where a member would see it: after a frame has laid the window out
+// (see drawFrame), as a member can only click what was drawn.
 void clickItem(QQuickWindow &window, QQuickItem *item);
 
 // The offscreen window draws no frames of its own, and views and positioners lay their items out for
