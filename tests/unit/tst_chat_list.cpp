@@ -3,6 +3,7 @@
 #include "fake_window_control.h"
 #include "manual_timer.h"
 #include "navigation/chat_split_context.h"
+#include "network_settled.h"
 #include "root_view_fixture.h"
 #include "screens/chat/chat_list_screen.h"
 #include "screens/chat/chat_list_sync.h"
@@ -652,10 +653,12 @@ void TestChatList::searchResultOpensTheDirectChat()
     signIn();
     ChatSplitContext split(m_shell->router);
     const auto page = makePage(false, &split);
-    QTRY_VERIFY(!page->loading());
+    // The socket's connect fetches the list again; on a busy machine it comes late.
+    waitUntilSettled(*page);
     page->setSearchText(QStringLiteral("jul"));
     m_timers.first()->advance(ChatListScreenState::searchDelay);
     QTRY_COMPARE(page->searchResults()->rowCount(), 1);
+    QTRY_VERIFY(networkSettled(m_fx.network));
     const int fetches = requestCount(QStringLiteral("/api/chats"));
 
     page->openSearchResult(ChatRestFixture::juleId);
