@@ -18,6 +18,9 @@ const QString holdLock = QStringLiteral("--hold-lock");
 // (its event loop has ended) or one that hangs and is then killed.
 const QString quitSlowly = QStringLiteral("--quit-slowly");
 const QString hang = QStringLiteral("--hang");
+// How long a copy started by the test may take to start or end: the sanitizers' build of this
+// executable on a busy machine needed more than 10 s to start.
+constexpr int childLimit = 60000;
 
 } // namespace
 
@@ -47,7 +50,7 @@ private slots:
         QProcess holder;
         holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         holder.start(QCoreApplication::applicationFilePath(), {holdLock, folder.path()});
-        QVERIFY(holder.waitForReadyRead(10000));
+        QVERIFY(holder.waitForReadyRead(childLimit));
         QCOMPARE(holder.readLine(), QByteArray("holding\n"));
 
         SingleInstance meanwhile(folder.path());
@@ -55,7 +58,7 @@ private slots:
         QCOMPARE(QCoro::waitFor(meanwhile.handOver({})), SingleInstance::HandOver::Delivered);
 
         holder.kill();
-        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(holder.waitForFinished(childLimit));
         SingleInstance next(folder.path());
         QCOMPARE(next.claim(), SingleInstance::Claim::Ours);
     }
@@ -115,7 +118,7 @@ private slots:
         QProcess running;
         running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         running.start(QCoreApplication::applicationFilePath(), {mode, folder.path()});
-        QVERIFY(running.waitForReadyRead(10000));
+        QVERIFY(running.waitForReadyRead(childLimit));
         QCOMPARE(running.readLine(), QByteArray("blocked\n"));
 
         SingleInstance later(folder.path());
@@ -133,7 +136,7 @@ private slots:
         QCOMPARE(QCoro::waitFor(later.handOver({})), SingleInstance::HandOver::Claimed);
         QVERIFY(endedAt >= 0);
         QVERIFY2(clock.elapsed() - endedAt < 2000, qPrintable(QString::number(clock.elapsed() - endedAt)));
-        QTRY_COMPARE_WITH_TIMEOUT(running.state(), QProcess::NotRunning, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(running.state(), QProcess::NotRunning, childLimit);
 
         SingleInstance next(folder.path());
         QCOMPARE(next.claim(), SingleInstance::Claim::Taken);
