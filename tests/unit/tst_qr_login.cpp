@@ -211,9 +211,13 @@ void TestQrLogin::pollsEveryTwoSeconds()
     QTRY_VERIFY_WITH_TIMEOUT(pollsOf(code) == 1, 5000);
     const qint64 first = clock.elapsed();
     QTRY_VERIFY_WITH_TIMEOUT(pollsOf(code) == 2, 5000);
-    const qint64 second = clock.elapsed();
     QVERIFY2(first >= 1800 && first < 3000, qPrintable(QString::number(first)));
-    QVERIFY2(second - first >= 1800 && second - first < 3000, qPrintable(QString::number(second - first)));
+    // The interval as the server saw it: a busy machine can let the test notice the first poll
+    // late, which would shorten what its own clock measures.
+    const QJsonArray polls = m_server.requests(QStringLiteral("/api/auth/qr-poll/") + code);
+    const qint64 interval =
+        qint64(polls.at(1)[u"receivedAt"].toDouble() - polls.at(0)[u"receivedAt"].toDouble());
+    QVERIFY2(interval >= 1800 && interval < 3000, qPrintable(QString::number(interval)));
 }
 
 void TestQrLogin::countdownAndLowShare()
