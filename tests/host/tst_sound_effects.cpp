@@ -33,11 +33,12 @@ private slots:
     void loadsTheShippedClips()
     {
         QFETCH(QString, asset);
-        SoundEffectsService service;
-        const std::unique_ptr<SoundEffectPlayer> player = service.createPlayer();
-        QCOMPARE(QCoro::waitFor(player->load(asset)), QString());
+        // The program's 5-s limit is for a member waiting on a click; under the sanitizers on a busy
+        // machine decoding the longest clip took more. What counts here is that it decodes.
+        MediaSoundEffectPlayer player(1min);
+        QCOMPARE(QCoro::waitFor(player.load(asset)), QString());
         // Loading the same clip again is immediate.
-        QCOMPARE(QCoro::waitFor(player->load(asset)), QString());
+        QCOMPARE(QCoro::waitFor(player.load(asset)), QString());
     }
 
     void refusesWhatIsNotShipped()
