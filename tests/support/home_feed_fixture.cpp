@@ -1,6 +1,7 @@
 #include "home_feed_fixture.h"
 
 #include "api/api_client.h"
+#include "network_settled.h"
 #include "providers/app_providers.h"
 #include "providers/home_event_counts.h"
 #include "providers/live_drink_data.h"
@@ -8,10 +9,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTest>
-
-#include <algorithm>
 
 namespace {
 
@@ -56,13 +54,7 @@ void HomeFeedFixture::closePage()
     if (!page)
         return;
     page->pageShownChanged(false);
-    const bool drained = QTest::qWaitFor(
-        [this] {
-            const QList<QNetworkReply *> replies = fx.network.findChildren<QNetworkReply *>();
-            return std::ranges::all_of(replies,
-                                       [](const QNetworkReply *reply) { return reply->isFinished(); });
-        },
-        30000);
+    const bool drained = QTest::qWaitFor([this] { return networkSettled(fx.network); }, 30000);
     if (!drained)
         qWarning("HomeFeedFixture: the page still had requests out after 30 s");
     page.reset();
