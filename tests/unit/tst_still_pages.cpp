@@ -131,8 +131,11 @@ void TestStillPages::settledPageDrawsNothing()
     fixture.router.go(location);
     QTRY_COMPARE(fixture.router.location(), location);
 
-    // Settled: nothing loads or moves any more, and the page's later answers (a section loaded
-    // after the first frame) are drawn: a second passes without a frame.
+    // Settled: the chat socket is up (the shell draws its connection state, which a busy machine
+    // can reach seconds after the page), nothing loads or moves any more, and the page's later
+    // answers (a section loaded after the first frame) are drawn: a second passes without a frame.
+    if (signedIn)
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.chat.isConnected(), settleLimit);
     QTRY_COMPARE_WITH_TIMEOUT(moving(view.contentItem()), QStringList(), settleLimit);
     QSignalSpy frames(&view, &QQuickWindow::frameSwapped);
     QTRY_VERIFY_WITH_TIMEOUT(!frames.wait(1000), settleLimit);
