@@ -67,6 +67,18 @@ std::optional<qint64> ProgramRun::framesDrawn() const
     return ok ? std::optional(frames) : std::nullopt;
 }
 
+QString ProgramRun::describe(const QStringList &objectNames) const
+{
+    QStringList parts;
+    for (const QString &name : objectNames) {
+        const std::optional<QByteArray> answer = askProbe("find " + name.toUtf8());
+        parts.append(name + QStringLiteral(": ") +
+                     (answer ? QString::fromUtf8(*answer) : QStringLiteral("no answer")));
+    }
+    parts.append(running() ? QStringLiteral("running") : QStringLiteral("ended with %1").arg(exitCode()));
+    return parts.join(QStringLiteral(", "));
+}
+
 std::optional<QByteArray> ProgramRun::askProbe(const QByteArray &request) const
 {
     QLocalSocket probe;
@@ -142,7 +154,8 @@ void clickItem(const ProgramRun &run, const QString &objectName)
         return inPlace.elapsed() >= 300;
     };
     QVERIFY2(QTest::qWaitFor(atRest, longWait),
-             qPrintable(objectName + QStringLiteral(" never came to rest")));
+             qPrintable(objectName + QStringLiteral(" never came to rest; ") +
+                        run.describe({objectName, QStringLiteral("splash")})));
     click(last->x(), last->y());
 }
 

@@ -33,6 +33,9 @@ public:
     std::optional<QPoint> findText(const QString &text) const;
     // How many frames the program's windows have drawn since the first time this was asked.
     std::optional<qint64> framesDrawn() const;
+    // Where the probe finds each of `objectNames` right now and whether the program still runs:
+    // the message of a wait that ran out.
+    QString describe(const QStringList &objectNames) const;
 
 private:
     std::optional<QByteArray> askProbe(const QByteArray &request) const;

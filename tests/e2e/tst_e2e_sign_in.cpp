@@ -165,8 +165,9 @@ void TestE2eSignIn::signInRestartSignOut()
                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
         QCOMPARE(QFile::permissions(home.dataFolder()) & others, QFileDevice::Permissions());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !run.find(QStringLiteral("splash")) && run.find(QStringLiteral("qrSubtitle")), longWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !run.find(QStringLiteral("splash")) && run.find(QStringLiteral("qrSubtitle")),
+            qPrintable(run.describe({QStringLiteral("splash"), QStringLiteral("qrSubtitle")})), longWait);
         keepShot(QStringLiteral("qr-login"));
 
         token = m_server
@@ -224,7 +225,8 @@ void TestE2eSignIn::signInRestartSignOut()
             QTRY_VERIFY2_WITH_TIMEOUT(run.findText(QString::fromUtf8(text)), text, longWait);
         for (const char *name : {"beerDrinkerRow", "drinkerBadge"})
             QTRY_VERIFY2_WITH_TIMEOUT(run.find(QString::fromUtf8(name)), name, longWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!run.find(QStringLiteral("splash")), longWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(!run.find(QStringLiteral("splash")),
+                                  qPrintable(run.describe({QStringLiteral("splash")})), longWait);
         keepShot(QStringLiteral("home"));
 
         // Sign-out through the rail's button and the dialog's "Abmelden".
@@ -290,8 +292,9 @@ void TestE2eSignIn::aSecondStartHandsOverToTheRunningCopy()
     QTRY_COMPARE_WITH_TIMEOUT(sentIds(), localIds, longWait);
 
     // Covered by another window, the running copy comes back to the front at the next start.
-    QTRY_VERIFY_WITH_TIMEOUT(!first.find(QStringLiteral("splash")) && first.find(QStringLiteral("rail")),
-                             longWait);
+    QTRY_VERIFY2_WITH_TIMEOUT(!first.find(QStringLiteral("splash")) && first.find(QStringLiteral("rail")),
+                              qPrintable(first.describe({QStringLiteral("splash"), QStringLiteral("rail")})),
+                              longWait);
     Cover cover;
     cover.setGeometry(QGuiApplication::primaryScreen()->geometry());
     cover.show();
