@@ -4,7 +4,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Lumtra
 
 // The full-window radio player: one page per station, swiped sideways, with large artwork, the
@@ -73,17 +72,23 @@ Item {
         clip: true
 
         // Blurring takes shader effects; without them the dark layer alone covers the window.
-        Repeater {
-            model: sheet.behind !== null && GraphicsInfo.api !== GraphicsInfo.Software
-                   && GraphicsInfo.api !== GraphicsInfo.Unknown ? 1 : 0
-            delegate: FastBlur {
-                x: 0
-                y: -panel.y
-                width: sheet.width
-                height: sheet.height
-                source: sheet.behind
-                radius: 24
-            }
+        Loader {
+            id: blur
+
+            active: sheet.behind !== null && GraphicsInfo.api !== GraphicsInfo.Software
+                    && GraphicsInfo.api !== GraphicsInfo.Unknown
+            source: "RadioPlayerBlur.qml"
+            x: 0
+            y: -panel.y
+            width: sheet.width
+            height: sheet.height
+        }
+
+        Binding {
+            target: blur.item
+            property: "source"
+            value: sheet.behind
+            when: blur.status === Loader.Ready
         }
 
         Rectangle {

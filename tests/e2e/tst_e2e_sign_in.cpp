@@ -36,12 +36,13 @@ QImage screen()
 }
 
 // Which of the libraries that load only with their first use (Qt WebEngine with the first web
-// view, Qt Multimedia with the first sound, GStreamer with the radio's first stream) a process
-// memory map holds.
+// view, Qt Multimedia with the first sound, GStreamer with the radio's first stream, the shader
+// compiler of the graphical effects with the full radio player's blur) a process memory map holds.
 QByteArrayList lazyLibrariesIn(const QByteArray &memoryMap)
 {
     QByteArrayList found;
-    for (const char *library : {"libQt6WebEngine", "libQt6Multimedia", "libgstreamer-1.0"}) {
+    for (const char *library :
+         {"libQt6WebEngine", "libQt6Multimedia", "libgstreamer-1.0", "libQt6ShaderTools"}) {
         if (memoryMap.contains(library))
             found.append(library);
     }
@@ -186,6 +187,14 @@ void TestE2eSignIn::signInRestartSignOut()
         keepShot(QStringLiteral("shell"));
         QVERIFY(run.memoryMap().contains("libQt6Quick"));
         QCOMPARE(lazyLibrariesIn(run.memoryMap()), QByteArrayList());
+
+        // The full player blurs the window behind it; the effects come with it.
+        clickItem(run, QStringLiteral("miniBarTitle"));
+        QTRY_VERIFY2_WITH_TIMEOUT(run.find(QStringLiteral("fullPlayerBlurEffect")),
+                                  qPrintable(run.describe({QStringLiteral("fullPlayer")})), longWait);
+        QCOMPARE(lazyLibrariesIn(run.memoryMap()), QByteArrayList{"libQt6ShaderTools"});
+        clickItem(run, QStringLiteral("fullPlayerClose"));
+        QTRY_VERIFY_WITH_TIMEOUT(!run.find(QStringLiteral("fullPlayer")), longWait);
         closeWindow(run);
     }
 
