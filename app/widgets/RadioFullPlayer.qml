@@ -72,9 +72,11 @@ Item {
         clip: true
 
         // Blurring takes shader effects; without them the dark layer alone covers the window.
+        // Loaded off the event loop: the first player loads the effects module with it.
         Loader {
             id: blur
 
+            asynchronous: true
             active: sheet.behind !== null && GraphicsInfo.api !== GraphicsInfo.Software
                     && GraphicsInfo.api !== GraphicsInfo.Unknown
             source: "RadioPlayerBlur.qml"

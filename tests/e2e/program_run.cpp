@@ -15,6 +15,11 @@
 namespace {
 
 constexpr int longWait = 30000;
+// A busy program answers late, not never: the first frames of a page (llvmpipe compiles their
+// shaders) can hold its event loop for seconds on a loaded machine. A late answer that counted as
+// "not shown" made a condition that had come true read false again, and a QTRY wait then fails
+// at once.
+constexpr int probeAnswerWait = 30000;
 
 } // namespace
 
@@ -83,11 +88,11 @@ std::optional<QByteArray> ProgramRun::askProbe(const QByteArray &request) const
 {
     QLocalSocket probe;
     probe.connectToServer(m_probeSocket);
-    if (!probe.waitForConnected(2000))
+    if (!probe.waitForConnected(probeAnswerWait))
         return std::nullopt;
     probe.write(request + '\n');
     while (!probe.canReadLine()) {
-        if (!probe.waitForReadyRead(2000))
+        if (!probe.waitForReadyRead(probeAnswerWait))
             return std::nullopt;
     }
     return probe.readLine().trimmed();
