@@ -138,7 +138,9 @@ void TestStillPages::settledPageDrawsNothing()
         QTRY_VERIFY_WITH_TIMEOUT(fixture.chat.isConnected(), settleLimit);
     QTRY_COMPARE_WITH_TIMEOUT(moving(view.contentItem()), QStringList(), settleLimit);
     QSignalSpy frames(&view, &QQuickWindow::frameSwapped);
-    QTRY_VERIFY_WITH_TIMEOUT(!frames.wait(1000), settleLimit);
+    // Not QTRY: it evaluates its expression once more after it came true, so a frame in that
+    // extra second failed the wait although a quiet second had passed.
+    QVERIFY(QTest::qWaitFor([&frames] { return !frames.wait(1000); }, settleLimit));
     frames.clear();
     QVERIFY2(!frames.wait(2000), qPrintable(moving(view.contentItem()).join(QStringLiteral(", "))));
 }
