@@ -79,7 +79,8 @@ void HomeFeedFixture::signOut()
     chat = fx.makeService();
 }
 
-HomeScreenState &HomeFeedFixture::open(QDateTime now, std::chrono::milliseconds tick)
+HomeScreenState &HomeFeedFixture::open(QDateTime now, std::chrono::milliseconds tick,
+                                       std::unique_ptr<OneShotTimer> ticker)
 {
     page = std::make_unique<HomeScreenState>(HomeScreenState::Dependencies{
         .providers = *providers,
@@ -96,7 +97,8 @@ HomeScreenState &HomeFeedFixture::open(QDateTime now, std::chrono::milliseconds 
         .radio = radio,
         .stations = stations,
         .tickInterval = tick,
-        .clock = [now] { return now; }});
+        .clock = [now] { return now; },
+        .ticker = std::move(ticker)});
     return *page;
 }
 

@@ -35,8 +35,9 @@ public:
     // Without a stored token and session.
     void signOut();
 
-    // The page at `now`, ticking every `tick`.
-    HomeScreenState &open(QDateTime now, std::chrono::milliseconds tick = std::chrono::hours(1));
+    // The page at `now`, ticking every `tick` on `ticker` (none: the event loop's).
+    HomeScreenState &open(QDateTime now, std::chrono::milliseconds tick = std::chrono::hours(1),
+                          std::unique_ptr<OneShotTimer> ticker = nullptr);
     // How many requests reached the double at `path`.
     qsizetype sent(const QString &path) { return fx.server.requests(path).size(); }
 

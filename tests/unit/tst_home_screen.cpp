@@ -2,6 +2,7 @@
 #include "app_radio.h"
 #include "fake_audio_streams.h"
 #include "home_feed_fixture.h"
+#include "manual_timer.h"
 #include "memory_preferences.h"
 #include "services/radio/radio_audio_handler.h"
 #include "widgets/request_card.h"
@@ -71,25 +72,32 @@ private slots:
     void init() { QVERIFY(m_home.init()); }
     void cleanup() { m_home.cleanup(); }
 
-    // Three ticks or more: every listed request each time, each event's count once.
+    // The first load and three ticks: every listed request each time, each event's count once.
     void ticksSendTheListedRequests()
     {
-        open(doubleNow, 150ms);
+        auto *ticker = new ManualTimer; // the page's
+        m_home.open(doubleNow, 150ms, std::unique_ptr<OneShotTimer>(ticker));
         const QStringList counted{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")};
-        // A tick cancels the events load still on its way, so on a loaded machine the counts can
-        // come only after several ticks.
-        QTRY_VERIFY_WITH_TIMEOUT(sent(QStringLiteral("/api/events")) >= 4 &&
-                                     std::ranges::all_of(counted,
-                                                         [this](const QString &id) {
-                                                             return sent(QStringLiteral("/api/event-rsvp/") +
-                                                                         id) >= 1;
-                                                         }),
-                                 20000);
+        const auto countsSent = [&] {
+            return std::ranges::all_of(counted, [this](const QString &id) {
+                return sent(QStringLiteral("/api/event-rsvp/") + id) >= 1;
+            });
+        };
+        // The next tick comes once the requests of this one are out: a tick cancels a run whose
+        // request has not left yet, which a loaded machine made happen at a 150-ms ticker.
+        const qsizetype runs = 4;
+        for (qsizetype run = 1; run <= runs; ++run) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                std::ranges::all_of(tickPaths, [&](const QString &path) { return sent(path) >= run; }),
+                20000);
+            if (run < runs)
+                ticker->advance(150ms);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(countsSent(), 20000);
         m_home.closePage();
         QCoreApplication::sendPostedEvents();
-        const qsizetype runs = sent(QStringLiteral("/api/events"));
         for (const QString &path : tickPaths)
-            QVERIFY2(std::abs(sent(path) - runs) <= 1, qPrintable(path));
+            QVERIFY2(sent(path) == runs, qPrintable(QStringLiteral("%1: %2").arg(path).arg(sent(path))));
         const qsizetype drinkerLoads = sent(QStringLiteral("/api/drinkers-24h"));
         QVERIFY(drinkerLoads >= 2 && drinkerLoads <= runs);
         for (const QString &id : counted)

@@ -16,6 +16,7 @@
 #include "screens/home/home_format.h"
 #include "services/chat/chat_service.h"
 #include "services/events/card_action_service.h"
+#include "utils/event_loop_timer.h"
 #include "widgets/request_card.h"
 #include "widgets/ride_request_card.h"
 
@@ -115,8 +116,10 @@ HomeScreenState::HomeScreenState(Dependencies deps, QObject *parent)
         connect(chat, &ChatService::onStreamerUpdate, this, &HomeScreenState::onStreamerUpdate);
     }
 
-    connect(&m_ticker, &QTimer::timeout, this, &HomeScreenState::tick);
-    m_ticker.start(m_deps.tickInterval);
+    if (!m_deps.ticker)
+        m_deps.ticker = std::make_unique<EventLoopTimer>();
+    connect(m_deps.ticker.get(), &OneShotTimer::timeout, this, &HomeScreenState::tick);
+    m_deps.ticker->start(m_deps.tickInterval);
     m_sinceTick.start();
     watchEvents();
 }
@@ -290,22 +293,22 @@ QDateTime HomeScreenState::now() const
 void HomeScreenState::pageShownChanged(bool shown)
 {
     if (!shown) {
-        m_ticker.stop();
+        m_deps.ticker->stop();
         return;
     }
-    if (m_ticker.isActive())
+    if (m_deps.ticker->isActive())
         return;
     const std::chrono::milliseconds since(m_sinceTick.elapsed());
     if (since >= m_deps.tickInterval)
         tick();
     else
-        m_ticker.start(m_deps.tickInterval - since);
+        m_deps.ticker->start(m_deps.tickInterval - since);
 }
 
 void HomeScreenState::tick()
 {
     // Shown again after a pause, the next ticks keep the full interval.
-    m_ticker.start(m_deps.tickInterval);
+    m_deps.ticker->start(m_deps.tickInterval);
     m_sinceTick.start();
     watchEvents();
     for (AsyncHolder *holder : std::initializer_list<AsyncHolder *>{

@@ -16,6 +16,7 @@
 #include "screens/home/home_qr_flows.h"
 #include "screens/home/home_recent_drinkers.h"
 #include "screens/home/home_row_model.h"
+#include "utils/one_shot_timer.h"
 #include "widgets/profile_sheet_request.h"
 
 #include <QCoroTask>
@@ -24,7 +25,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QTimer>
 
 #include <array>
 #include <chrono>
@@ -91,6 +91,8 @@ public:
         std::chrono::milliseconds tickInterval = std::chrono::seconds(12);
         // "Now"; none: the system's clock.
         std::function<QDateTime()> clock = {};
+        // Fires each refresh (a test's ManualTimer ticks on cue); none: the event loop's.
+        std::unique_ptr<OneShotTimer> ticker = {};
     };
 
     explicit HomeScreenState(Dependencies deps, QObject *parent = nullptr);
@@ -157,7 +159,6 @@ private:
     QString m_selfName;
     QString m_selfAvatarUrl;
     double m_sectionWidth = 0;
-    QTimer m_ticker;
     QElapsedTimer m_sinceTick;
 
     EventsFilter m_eventsFilter;
