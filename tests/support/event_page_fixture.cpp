@@ -2,9 +2,11 @@
 
 #include "app/app_context.h"
 #include "chat_rest_fixture.h"
+#include "network_settled.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QTest>
 
 #include <time.h>
 
@@ -62,9 +64,14 @@ QString EventPageFixture::siteUrl() const
 
 QString EventPageFixture::finish()
 {
+    // The page's requests end first: one that reached the double after the next case's reset
+    // would count there.
+    const bool drained = QTest::qWaitFor([] { return networkSettled(AppContext::network()); }, 30000);
     page.reset();
     QCoreApplication::sendPostedEvents();
     shell.reset();
+    if (!drained)
+        return QStringLiteral("the page still had requests out after 30 s");
     const QJsonArray failures = server.contractFailures();
     return failures.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(failures).toJson());
 }

@@ -24,7 +24,8 @@ public:
     EventDetailScreenState &open(const QString &slug, EventDetailScreenState::Dependencies deps);
     EventDetailScreenState &open(const QString &slug) { return open(slug, dependencies()); }
     QString siteUrl() const;
-    // Drops page and shell; the requests the double refused, empty when none.
+    // Lets the page's requests end, then drops page and shell; the requests the double refused
+    // (or that the page still had requests out after 30 s), empty when none.
     QString finish();
 
     TestServer server;
