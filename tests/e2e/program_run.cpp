@@ -16,9 +16,8 @@ namespace {
 
 constexpr int longWait = 30000;
 // A busy program answers late, not never: the first frames of a page (llvmpipe compiles their
-// shaders) can hold its event loop for seconds on a loaded machine. A late answer that counted as
-// "not shown" made a condition that had come true read false again, and a QTRY wait then fails
-// at once.
+// shaders) can hold its event loop for seconds on a loaded machine. Read as "not shown", a late
+// answer would turn a condition that has come true false again, and a QTRY wait then fails at once.
 constexpr int probeAnswerWait = 30000;
 
 } // namespace

@@ -139,7 +139,7 @@ void TestStillPages::settledPageDrawsNothing()
     QTRY_COMPARE_WITH_TIMEOUT(moving(view.contentItem()), QStringList(), settleLimit);
     QSignalSpy frames(&view, &QQuickWindow::frameSwapped);
     // Not QTRY: it evaluates its expression once more after it came true, so a frame in that
-    // extra second failed the wait although a quiet second had passed.
+    // extra second would fail the wait although a quiet second has passed.
     QVERIFY(QTest::qWaitFor([&frames] { return !frames.wait(1000); }, settleLimit));
     frames.clear();
     QVERIFY2(!frames.wait(2000), qPrintable(moving(view.contentItem()).join(QStringLiteral(", "))));
