@@ -17,7 +17,6 @@
 #define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlComponent>
@@ -205,18 +204,18 @@ void TestQrLogin::pollsEveryTwoSeconds()
     SignInFixture fixture(m_server.baseUrl());
     auto page = makePage(fixture, std::nullopt, QrLoginScreenState::Timing{});
     QTRY_VERIFY(page->code());
-    QElapsedTimer clock;
-    clock.start();
     const QString code = *page->code();
-    QTRY_VERIFY_WITH_TIMEOUT(pollsOf(code) == 1, 5000);
-    const qint64 first = clock.elapsed();
-    QTRY_VERIFY_WITH_TIMEOUT(pollsOf(code) == 2, 5000);
-    QVERIFY2(first >= 1800 && first < 3000, qPrintable(QString::number(first)));
-    // The interval as the server saw it: a busy machine can let the test notice the first poll
-    // late, which would shorten what its own clock measures.
+    QTRY_VERIFY_WITH_TIMEOUT(pollsOf(code) >= 2, 10000);
+    // Both delays as the double saw them: a busy machine can let the test notice a request late,
+    // which would shift what its own clock measures.
+    const auto receivedAt = [](const QJsonValue &request) {
+        return qint64(request[u"receivedAt"].toDouble());
+    };
+    const qint64 requestedAt = receivedAt(m_server.requests(QStringLiteral("/api/auth/qr-init")).last());
     const QJsonArray polls = m_server.requests(QStringLiteral("/api/auth/qr-poll/") + code);
-    const qint64 interval =
-        qint64(polls.at(1)[u"receivedAt"].toDouble() - polls.at(0)[u"receivedAt"].toDouble());
+    const qint64 first = receivedAt(polls.at(0)) - requestedAt;
+    QVERIFY2(first >= 1800 && first < 3000, qPrintable(QString::number(first)));
+    const qint64 interval = receivedAt(polls.at(1)) - receivedAt(polls.at(0));
     QVERIFY2(interval >= 1800 && interval < 3000, qPrintable(QString::number(interval)));
 }
 
