@@ -345,7 +345,11 @@ private slots:
         m_server.setNextAnswer({.path = homePath, .body = QJsonObject{}, .held = true});
         LogCapture log;
         radio.start();
-        QTRY_VERIFY(log.linesWithTag(QStringLiteral("[Radio] poll skips radio-kalvory")).size() >= 3);
+        // The skips count only once the held request has reached the double: a busy machine can
+        // let the client skip several polls while its request is still on the way.
+        QTRY_COMPARE(m_server.requests(homePath).size(), 1);
+        const qsizetype skips = log.linesWithTag(QStringLiteral("[Radio] poll skips radio-kalvory")).size();
+        QTRY_VERIFY(log.linesWithTag(QStringLiteral("[Radio] poll skips radio-kalvory")).size() >= skips + 3);
         QCOMPARE(m_server.requests(homePath).size(), 1);
         QCOMPARE(m_server.releaseHeld(), 1);
     }
