@@ -1,6 +1,8 @@
+#include "app/app_context.h"
 #include "fake_app_links.h"
 #include "fake_keyring.h"
 #include "log_capture.h"
+#include "network_settled.h"
 #include "screens/sign_in/oauth_login_screen.h"
 #include "services/app_links_service.h"
 #include "services/desktop_provider_sign_in.h"
@@ -160,6 +162,14 @@ class TestDesktopSignIn : public QObject
 
 private slots:
     void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
+    // A signed-in session reports the app version without waiting for the answer. Its request
+    // must end within its case: at the program's exit a request still on its way leaves Qt's
+    // network thread running, and a late one would land after the next case's reset.
+    void cleanup()
+    {
+        QVERIFY2(QTest::qWaitFor([] { return networkSettled(AppContext::network()); }, 30000),
+                 "requests still on their way after 30 s");
+    }
     void init()
     {
         m_server.reset();
