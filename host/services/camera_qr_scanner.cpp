@@ -129,9 +129,12 @@ void CameraQrScanner::readNext()
 {
     if (m_busy || !m_waiting)
         return;
-    if (m_sinceLastRead.isValid() && m_sinceLastRead.elapsed() < readInterval) {
+    // One reading of the clock: a second one could already lie past the interval and give the
+    // pace timer a negative wait, which it refuses, leaving the frame unread.
+    const qint64 sinceLastRead = m_sinceLastRead.isValid() ? m_sinceLastRead.elapsed() : readInterval;
+    if (sinceLastRead < readInterval) {
         if (!m_pace.isActive())
-            m_pace.start(int(readInterval - m_sinceLastRead.elapsed()));
+            m_pace.start(int(readInterval - sinceLastRead));
         return;
     }
     const QVideoFrame frame = *m_waiting;
