@@ -167,8 +167,7 @@ private slots:
     // network thread running, and a late one would land after the next case's reset.
     void cleanup()
     {
-        QVERIFY2(QTest::qWaitFor([] { return networkSettled(AppContext::network()); }, 30000),
-                 "requests still on their way after 30 s");
+        QVERIFY2(waitForNetworkSettled(AppContext::network()), "requests still on their way after 30 s");
     }
     void init()
     {

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QTest>
 
 #include <time.h>
 
@@ -66,7 +65,7 @@ QString EventPageFixture::finish()
 {
     // The page's requests end first: one that reached the double after the next case's reset
     // would count there.
-    const bool drained = QTest::qWaitFor([] { return networkSettled(AppContext::network()); }, 30000);
+    const bool drained = waitForNetworkSettled(AppContext::network());
     page.reset();
     QCoreApplication::sendPostedEvents();
     shell.reset();

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QTest>
 
 namespace {
 
@@ -54,7 +53,7 @@ void HomeFeedFixture::closePage()
     if (!page)
         return;
     page->pageShownChanged(false);
-    const bool drained = QTest::qWaitFor([this] { return networkSettled(fx.network); }, 30000);
+    const bool drained = waitForNetworkSettled(fx.network);
     if (!drained)
         qWarning("HomeFeedFixture: the page still had requests out after 30 s");
     page.reset();

@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTest>
 
 #include <algorithm>
 
@@ -11,4 +12,9 @@ bool networkSettled(const QNetworkAccessManager &network)
     const QList<QNetworkReply *> replies = network.findChildren<QNetworkReply *>();
     return std::none_of(replies.cbegin(), replies.cend(),
                         [](const QNetworkReply *reply) { return reply->isRunning(); });
+}
+
+bool waitForNetworkSettled(const QNetworkAccessManager &network, int timeoutMs)
+{
+    return QTest::qWaitFor([&network] { return networkSettled(network); }, timeoutMs);
 }
