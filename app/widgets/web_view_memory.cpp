@@ -34,6 +34,15 @@ WebViewMemory *WebViewMemory::create(QQmlEngine *, QJSEngine *)
     return memory;
 }
 
+void WebViewMemory::keepLargeBlocksOutOfTheHeap()
+{
+    // The C library raises this limit each time such a block is freed and then carves later ones
+    // from its heap, where a closed page's leftovers split it differently at each visit: after
+    // leaving the same page the process held anything within some 10 MiB. Setting the limit
+    // keeps it where it starts.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 WebViewMemory::WebViewMemory(QObject *parent) : QObject(parent)
 {
     m_release.setSingleShot(true);

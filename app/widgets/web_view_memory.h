@@ -19,6 +19,9 @@ public:
     static WebViewMemory &instance();
     // The same instance for QML, owned by C++.
     static WebViewMemory *create(QQmlEngine *, QJSEngine *);
+    // At start, before the first web view: blocks of 128 KiB and more (pixel buffers, a page's
+    // big tables) come from the system and go back to it whole when freed.
+    static void keepLargeBlocksOutOfTheHeap();
 
     explicit WebViewMemory(QObject *parent = nullptr);
 

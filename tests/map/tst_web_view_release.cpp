@@ -6,6 +6,7 @@
 #include "test_server.h"
 #include "widgets/map_bridge.h"
 #include "widgets/map_environment.h"
+#include "widgets/web_view_memory.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -276,6 +277,8 @@ void TestWebViewRelease::helpersEndAfterEachLeave()
 
 int main(int argc, char *argv[])
 {
+    // As the program starts.
+    WebViewMemory::keepLargeBlocksOutOfTheHeap();
     QtWebEngineQuick::initialize();
     QGuiApplication application(argc, argv);
     TestWebViewRelease test;
