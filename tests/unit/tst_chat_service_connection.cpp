@@ -420,12 +420,18 @@ void TestChatServiceConnection::serverOutageEndsWithinOneWatchdogPeriod()
         m_sockets.openRelay(port);
         sinceReturn.start();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(sinceReturn.isValid() && service->isConnected(), outageMs + 5000);
+    // Read when the connect is published, not when a poll of the test notices it.
+    qint64 connectedAfter = -1;
+    connect(service.get(), &ChatService::isConnectedChanged, this, [&] {
+        if (service->isConnected() && sinceReturn.isValid() && connectedAfter < 0)
+            connectedAfter = sinceReturn.elapsed();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(connectedAfter >= 0, outageMs + 5000);
     // The handshake, and the odd tick that falls within the spacing of a retry that failed just
     // before the return and so leaves the connect to the next period.
     const qint64 handshakeAllowance = 400;
-    QVERIFY2(sinceReturn.elapsed() <= timing.watchdogInterval.count() + handshakeAllowance,
-             qPrintable(QStringLiteral("connected %1 ms after the return").arg(sinceReturn.elapsed())));
+    QVERIFY2(connectedAfter <= timing.watchdogInterval.count() + handshakeAllowance,
+             qPrintable(QStringLiteral("connected %1 ms after the return").arg(connectedAfter)));
 
     if (socketKept) {
         QTRY_COMPARE(m_sockets.events(QStringLiteral("typing:start")).size(), 1);
