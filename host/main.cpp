@@ -5,14 +5,12 @@
 #include "services/host_services.h"
 #include "services/single_instance.h"
 #include "web_engine_setup.h"
-#include "widgets/web_view_memory.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
 
 int main(int argc, char *argv[])
 {
-    WebViewMemory::keepLargeBlocksOutOfTheHeap();
     prepareWebEngine();
 
     QGuiApplication application(argc, argv);

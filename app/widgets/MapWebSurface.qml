@@ -16,6 +16,7 @@ WebEngineView {
     backgroundColor: AppTheme.surface
     settings.javascriptCanOpenWindows: false
     settings.pluginsEnabled: false
+    Component.onCompleted: WebViewMemory.viewOpened()
     Component.onDestruction: {
         view.bridge.reportPageClosed();
         WebViewMemory.viewClosed();

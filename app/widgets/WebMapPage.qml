@@ -13,6 +13,7 @@ WebEngineView {
     url: view.page.address
     backgroundColor: AppTheme.pageBackground
     settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
+    Component.onCompleted: WebViewMemory.viewOpened()
     Component.onDestruction: WebViewMemory.viewClosed()
 
     onFeaturePermissionRequested: (securityOrigin, feature) => view.grantFeaturePermission(securityOrigin, feature, false)

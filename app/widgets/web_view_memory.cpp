@@ -34,20 +34,21 @@ WebViewMemory *WebViewMemory::create(QQmlEngine *, QJSEngine *)
     return memory;
 }
 
-void WebViewMemory::keepLargeBlocksOutOfTheHeap()
-{
-    // The C library raises this limit each time such a block is freed and then carves later ones
-    // from its heap, where a closed page's leftovers split it differently at each visit: after
-    // leaving the same page the process held anything within some 10 MiB. Setting the limit
-    // keeps it where it starts.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-}
-
 WebViewMemory::WebViewMemory(QObject *parent) : QObject(parent)
 {
     m_release.setSingleShot(true);
     m_release.setInterval(teardown);
     connect(&m_release, &QTimer::timeout, this, &WebViewMemory::releasePass);
+}
+
+void WebViewMemory::viewOpened()
+{
+    // The C library raises this limit each time such a block is freed and then carves later ones
+    // from its heap, where a closed page's leftovers split it differently at each visit: after
+    // leaving the same page the process held anything within some 10 MiB. Setting the limit
+    // keeps it where it starts. Not from the program's start: there the system calls for every
+    // big block cost the first window some 20 to 40 ms.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 void WebViewMemory::viewClosed()

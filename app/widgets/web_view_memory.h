@@ -19,12 +19,12 @@ public:
     static WebViewMemory &instance();
     // The same instance for QML, owned by C++.
     static WebViewMemory *create(QQmlEngine *, QJSEngine *);
-    // At start, before the first web view: blocks of 128 KiB and more (pixel buffers, a page's
-    // big tables) come from the system and go back to it whole when freed.
-    static void keepLargeBlocksOutOfTheHeap();
 
     explicit WebViewMemory(QObject *parent = nullptr);
 
+    // A web view is coming: from now on blocks of 128 KiB and more (pixel buffers, a page's big
+    // tables) come from the system and go back to it whole when freed.
+    Q_INVOKABLE void viewOpened();
     // A web view is going: once the engine has finished with its page, the freed heap goes back.
     Q_INVOKABLE void viewClosed();
 

@@ -3,7 +3,6 @@
 #include "test_server.h"
 #include "widgets/map_bridge.h"
 #include "widgets/map_environment.h"
-#include "widgets/web_view_memory.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -135,8 +134,6 @@ double median(QList<double> values)
 
 int main(int argc, char *argv[])
 {
-    // As the program starts.
-    WebViewMemory::keepLargeBlocksOutOfTheHeap();
     QtWebEngineQuick::initialize();
     QGuiApplication application(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();

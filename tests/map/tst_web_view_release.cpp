@@ -6,7 +6,6 @@
 #include "test_server.h"
 #include "widgets/map_bridge.h"
 #include "widgets/map_environment.h"
-#include "widgets/web_view_memory.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -277,8 +276,6 @@ void TestWebViewRelease::helpersEndAfterEachLeave()
 
 int main(int argc, char *argv[])
 {
-    // As the program starts.
-    WebViewMemory::keepLargeBlocksOutOfTheHeap();
     QtWebEngineQuick::initialize();
     QGuiApplication application(argc, argv);
     TestWebViewRelease test;
