@@ -422,7 +422,9 @@ void TestChatServiceConnection::serverOutageEndsWithinOneWatchdogPeriod()
     });
     // Read when the connect is published, not when a poll of the test notices it.
     qint64 connectedAfter = -1;
-    connect(service.get(), &ChatService::isConnectedChanged, this, [&] {
+    // Goes before the locals it writes, even if the service reports again as it ends.
+    const QObject connectWatch;
+    connect(service.get(), &ChatService::isConnectedChanged, &connectWatch, [&] {
         if (service->isConnected() && sinceReturn.isValid() && connectedAfter < 0)
             connectedAfter = sinceReturn.elapsed();
     });
