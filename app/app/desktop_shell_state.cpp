@@ -15,6 +15,7 @@
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
+#include "services/session/signed_in_account.h"
 #include "theme/app_icons.h"
 #include "widgets/radio_full_player.h"
 
@@ -228,8 +229,7 @@ void DesktopShellState::afterFirstFrame()
     if (!m_deps.preferences)
         return;
     const std::optional<QString> token = m_deps.preferences->getString(SessionKeys::token);
-    const QString displayName =
-        m_deps.preferences->getString(SessionKeys::beerDisplayName).value_or(QString());
+    const QString displayName = SignedInAccount(m_deps.preferences).displayName();
     const QString ownName = displayName.toLower().trimmed();
     if (ownName != m_ownName) {
         m_ownName = ownName;

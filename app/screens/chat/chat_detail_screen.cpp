@@ -9,6 +9,7 @@
 #include "platform/preferences.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/notif_prefs.h"
+#include "services/session/signed_in_account.h"
 #include "widgets/mutual_rows.h"
 
 #include <QDebug>
@@ -237,11 +238,8 @@ void ChatDetailScreenState::openMutualChat(const QList<MutualChat> &chats, const
 
 QString ChatDetailScreenState::myUserId() const
 {
-    if (m_deps.preferences) {
-        if (const std::optional<QString> stored =
-                m_deps.preferences->getString(QStringLiteral("chat_user_id")))
-            return *stored;
-    }
+    if (const std::optional<QString> stored = SignedInAccount(m_deps.preferences).userId())
+        return *stored;
     return m_deps.chat.currentUserId().value_or(QString());
 }
 

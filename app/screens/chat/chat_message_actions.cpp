@@ -6,8 +6,8 @@
 #include "navigation/snack_bar_host.h"
 #include "platform/clipboard.h"
 #include "platform/preferences.h"
-#include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
+#include "services/session/signed_in_account.h"
 #include "theme/app_icons.h"
 #include "widgets/bubble/message_bubble.h"
 
@@ -262,8 +262,7 @@ QCoro::Task<> ChatMessageActionsState::confirmDelete(ChatMessage message)
         const std::optional<QJsonObject> me = co_await asked;
         const QString id = me ? me->value(QStringLiteral("id")).toVariant().toString() : QString();
         if (!id.isEmpty() && id != viewer.myUserId.value_or(QString())) {
-            if (preferences)
-                preferences->setString(SessionKeys::userId, id);
+            SignedInAccount(preferences).setUserId(id);
             if (self && !self->m_closed)
                 self->m_conversation.setMyUserId(id);
         }

@@ -8,13 +8,13 @@
 #include "models/reaction_event.h"
 #include "platform/audio_player.h"
 #include "platform/preferences.h"
-#include "platform/session_keys.h"
 #include "screens/chat/chat_screen_rows.h"
 #include "screens/chat/pinned_cards.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/media/media_file_cache_service.h"
+#include "services/session/signed_in_account.h"
 #include "services/store/message_cache_service.h"
 #include "services/store/offline_queue_service.h"
 #include "widgets/bubble/voice_message_players.h"
@@ -615,13 +615,11 @@ QCoro::Task<> ChatTimeline::runLoad()
     const auto open = [&self] { return self && !self->m_closed; };
     const auto sameSession = [&chat, epoch] { return chat && chat->sessionEpoch() == epoch; };
 
-    if (deps.preferences)
-        m_myUserId = deps.preferences->getString(SessionKeys::userId);
+    const SignedInAccount account(deps.preferences);
+    m_myUserId = account.userId();
     if (!m_myUserId)
         m_myUserId = deps.chat.currentUserId();
-    m_myDisplayName = deps.preferences
-                          ? deps.preferences->getString(SessionKeys::beerDisplayName).value_or(QString())
-                          : QString();
+    m_myDisplayName = account.displayName();
     const QString ownId = m_myUserId.value_or(QString());
     const QString ownName = m_myDisplayName;
     if (deps.sounds)

@@ -19,6 +19,7 @@
 #include "screens/events/event_travel_lines.h"
 #include "screens/events/fullscreen_image_screen.h"
 #include "screens/events/travel_lines.h"
+#include "services/session/signed_in_account.h"
 #include "utils/external_link.h"
 #include "utils/json_fields.h"
 
@@ -387,7 +388,7 @@ QCoro::Task<> EventDetailScreenState::loadAttendees(QString eventId)
 {
     QPointer<EventDetailScreenState> self(this);
     if (m_deps.preferences)
-        m_myUserId = m_deps.preferences->getString(QStringLiteral("chat_user_id"));
+        m_myUserId = SignedInAccount(m_deps.preferences).userId();
     if (!m_deps.server.token()) {
         m_attendees.clear();
         emit attendeesChanged();

@@ -4,9 +4,9 @@
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/preferences.h"
-#include "platform/session_keys.h"
 #include "screens/friends/qr_scan.h"
 #include "services/chat/chat_service.h"
+#include "services/session/signed_in_account.h"
 #include "widgets/qr_code_sheet.h"
 
 #include <QDebug>
@@ -37,12 +37,9 @@ FriendsScreenState::FriendsScreenState(Dependencies dependencies, QObject *paren
       m_pendingOut(m_deps.now)
 {
     if (m_deps.preferences) {
-        const Preferences &preferences = *m_deps.preferences;
-        m_myUserId = nonEmpty(preferences.getString(SessionKeys::userId));
-        std::optional<QString> name = preferences.getString(SessionKeys::chatDisplayName);
-        if (!name)
-            name = preferences.getString(SessionKeys::beerDisplayName);
-        m_myName = nonEmpty(name);
+        const SignedInAccount account(m_deps.preferences);
+        m_myUserId = nonEmpty(account.userId());
+        m_myName = nonEmpty(account.chatDisplayName().value_or(account.displayName()));
     }
     if (m_myUserId)
         loadFriends();

@@ -8,10 +8,10 @@
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/preferences.h"
-#include "platform/session_keys.h"
 #include "providers/drink_client_lookup.h"
 #include "screens/friends/qr_scan.h"
 #include "screens/sign_in/qr_scan_login_screen.h"
+#include "services/session/signed_in_account.h"
 #include "utils/qr_code_prefixes.h"
 
 #include <QJsonObject>
@@ -40,12 +40,9 @@ void HomeQrFlows::openSheet()
 {
     if (m_sheet)
         return;
-    std::optional<QString> clientId;
-    QString name;
-    if (m_deps.preferences) {
-        clientId = m_deps.preferences->getString(SessionKeys::beerClientId);
-        name = m_deps.preferences->getString(SessionKeys::beerDisplayName).value_or(QString());
-    }
+    const SignedInAccount account(m_deps.preferences);
+    std::optional<QString> clientId = account.clientId();
+    const QString name = account.displayName();
     if (clientId && clientId->isEmpty())
         clientId.reset();
     SnackBarHost *snackBars = &m_deps.snackBars;
@@ -151,9 +148,7 @@ QCoro::Task<> HomeQrFlows::handleScannedGatheringJoin(QString gatheringId)
 QCoro::Task<> HomeQrFlows::handleScannedFriend(QString clientId)
 {
     QPointer<HomeQrFlows> self(this);
-    const QString own = m_deps.preferences
-                            ? m_deps.preferences->getString(SessionKeys::beerClientId).value_or(QString())
-                            : QString();
+    const QString own = SignedInAccount(m_deps.preferences).clientId().value_or(QString());
     if (own.isEmpty()) {
         showError(QStringLiteral("Bitte zuerst einloggen und Pseudonym setzen."));
         co_return;

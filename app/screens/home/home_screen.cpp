@@ -5,7 +5,6 @@
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/preferences.h"
-#include "platform/session_keys.h"
 #include "providers/app_providers.h"
 #include "providers/drink_client_lookup.h"
 #include "providers/event_rsvp_counts.h"
@@ -16,6 +15,7 @@
 #include "screens/home/home_format.h"
 #include "services/chat/chat_service.h"
 #include "services/events/card_action_service.h"
+#include "services/session/signed_in_account.h"
 #include "utils/event_loop_timer.h"
 #include "widgets/request_card.h"
 #include "widgets/ride_request_card.h"
@@ -46,11 +46,6 @@ template <typename T> T shown(const AsyncValue<T> &holder)
     return holder.value().value_or(T());
 }
 
-QString preference(const QPointer<Preferences> &preferences, QLatin1StringView key)
-{
-    return preferences ? preferences->getString(QString(key)).value_or(QString()).trimmed() : QString();
-}
-
 } // namespace
 
 HomeScreenState::HomeScreenState(Dependencies deps, QObject *parent)
@@ -71,10 +66,11 @@ HomeScreenState::HomeScreenState(Dependencies deps, QObject *parent)
 {
     if (!m_deps.clock)
         m_deps.clock = &QDateTime::currentDateTime;
-    m_selfName = preference(m_deps.preferences, SessionKeys::beerDisplayName);
+    const SignedInAccount account(m_deps.preferences);
+    m_selfName = account.displayName().trimmed();
     if (m_selfName.isEmpty())
         m_selfName = QStringLiteral("Ich");
-    m_selfAvatarUrl = preference(m_deps.preferences, SessionKeys::avatarUrl);
+    m_selfAvatarUrl = account.avatarUrl().value_or(QString()).trimmed();
 
     ProviderContainer &providers = m_deps.providers;
     m_nowPlaying = providers.watch(allNowPlayingProvider);

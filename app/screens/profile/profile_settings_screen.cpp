@@ -7,7 +7,6 @@
 #include "platform/image_cropper.h"
 #include "platform/media_picker.h"
 #include "platform/preferences.h"
-#include "platform/session_keys.h"
 #include "providers/locations_provider.h"
 #include "providers/radio_notifier.h"
 #include "screens/profile/account_deletion_dialog.h"
@@ -18,6 +17,7 @@
 #include "services/session/desktop_auth.h"
 #include "services/session/local_session.h"
 #include "services/session/oauth_service.h"
+#include "services/session/signed_in_account.h"
 #include "utils/signal_awaiter.h"
 
 #include <QDebug>
@@ -89,12 +89,10 @@ bool ProfileSettingsScreenState::isAdmin() const
 QCoro::Task<> ProfileSettingsScreenState::load()
 {
     QPointer<ProfileSettingsScreenState> self(this);
-    Preferences *preferences = m_deps.preferences;
-    if (preferences) {
-        m_displayName = preferences->getString(SessionKeys::beerDisplayName).value_or(QString());
-        m_userId = preferences->getString(SessionKeys::userId);
-        m_avatarUrl = preferences->getString(SessionKeys::avatarUrl);
-    }
+    const SignedInAccount account(m_deps.preferences);
+    m_displayName = account.displayName();
+    m_userId = account.userId();
+    m_avatarUrl = account.avatarUrl();
     if (!m_userId)
         m_userId = m_deps.chat.currentUserId();
     setNameInput(m_displayName);
@@ -104,12 +102,12 @@ QCoro::Task<> ProfileSettingsScreenState::load()
     const std::optional<QJsonObject> me = co_await fetching;
     if (!self)
         co_return;
-    preferences = m_deps.preferences;
+    Preferences *preferences = m_deps.preferences;
     if (me) {
         const QJsonValue avatar = me->value(QStringLiteral("avatar_url"));
         m_avatarUrl = avatar.isString() ? std::optional(avatar.toString()) : std::nullopt;
-        if (m_avatarUrl && preferences)
-            preferences->setString(SessionKeys::avatarUrl, *m_avatarUrl);
+        if (m_avatarUrl)
+            SignedInAccount(preferences).setAvatarUrl(*m_avatarUrl);
         const QJsonValue role = me->value(QStringLiteral("role"));
         m_role = role.isString() ? std::optional(role.toString()) : std::nullopt;
     } else {
@@ -195,8 +193,7 @@ QCoro::Task<> ProfileSettingsScreenState::saveNameTask(QString name)
         snackBars.show(QStringLiteral("Name konnte nicht gespeichert werden"), SnackBarHost::Kind::Error);
         co_return;
     }
-    if (m_deps.preferences)
-        m_deps.preferences->setString(SessionKeys::beerDisplayName, name);
+    SignedInAccount(m_deps.preferences).setDisplayName(name);
     m_displayName = name;
     m_editingName = false;
     setNameInput(name);
@@ -270,8 +267,7 @@ QCoro::Task<> ProfileSettingsScreenState::uploadCropped(QString croppedPath)
     co_await tracking;
     if (!self)
         co_return;
-    if (m_deps.preferences)
-        m_deps.preferences->setString(SessionKeys::avatarUrl, *url);
+    SignedInAccount(m_deps.preferences).setAvatarUrl(*url);
     m_avatarUrl = *url;
     m_busy = false;
     emit changed();

@@ -4,6 +4,7 @@
 #include "navigation/router.h"
 #include "platform/preferences.h"
 #include "providers/radio_notifier.h"
+#include "services/session/signed_in_account.h"
 
 WunschboxScreenState::WunschboxScreenState(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
@@ -15,8 +16,9 @@ void WunschboxScreenState::loadSenderName()
 {
     if (!m_deps.preferences)
         return;
-    for (const QString &key : {QStringLiteral("beer_display_name"), QStringLiteral("chat_display_name")}) {
-        const QString name = m_deps.preferences->getString(key).value_or(QString()).trimmed();
+    const SignedInAccount account(m_deps.preferences);
+    for (const QString &stored : {account.displayName(), account.chatDisplayName().value_or(QString())}) {
+        const QString name = stored.trimmed();
         if (!name.isEmpty()) {
             m_senderName = name;
             return;
