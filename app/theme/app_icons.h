@@ -63,6 +63,7 @@ class AppIcons : public QObject
     Q_PROPERTY(QString video READ video CONSTANT)
     Q_PROPERTY(QString videoOff READ videoOff CONSTANT)
     Q_PROPERTY(QString flipToFront READ flipToFront CONSTANT)
+    Q_PROPERTY(QString flipToBack READ flipToBack CONSTANT)
     Q_PROPERTY(QString cameraSwitch READ cameraSwitch CONSTANT)
     Q_PROPERTY(QString heart READ heart CONSTANT)
     Q_PROPERTY(QString heartOutline READ heartOutline CONSTANT)
@@ -178,6 +179,7 @@ public:
     static QString video() { return glyph(0xF567); }
     static QString videoOff() { return glyph(0xF568); }
     static QString flipToFront() { return glyph(0xF248); }
+    static QString flipToBack() { return glyph(0xF247); }
     static QString cameraSwitch() { return glyph(0xF108); }
     static QString viewGrid() { return glyph(0xF570); }
     static QString viewQuilt() { return glyph(0xF574); }

@@ -5,6 +5,13 @@ import * as LK from './livekit-client.esm.mjs';
 let bridge = null;
 let room = null;
 
+// Only the member switches the microphone and camera on. The library follows a server's request to
+// unmute a local track through the publication's `unmute`, which nothing else of it calls (the
+// member's switch goes to the track itself); a server's mute request is still followed.
+LK.LocalTrackPublication.prototype.unmute = async function refuseServerUnmute() {
+  console.warn('The call server asked to switch a muted track on; refused.');
+};
+
 // What the program can tell the user; the library's own texts may hold the server address.
 function failureCode(error) {
   if (error instanceof LK.ConnectionError) {
@@ -179,8 +186,20 @@ function listen() {
     .on(E.Disconnected, () => report('disconnected'));
 }
 
+// The page talks to one call server only: its signalling socket and the HTTP check the library
+// makes after a refusal. A second policy narrows the page's own (call.html), never widens it.
+function allowConnectionsTo(serverUrl) {
+  const { protocol, host } = new URL(serverUrl);
+  const secure = protocol === 'wss:' || protocol === 'https:';
+  const policy = document.createElement('meta');
+  policy.httpEquiv = 'Content-Security-Policy';
+  policy.content = `connect-src ${secure ? 'wss' : 'ws'}://${host} ${secure ? 'https' : 'http'}://${host}`;
+  document.head.appendChild(policy);
+}
+
 const operations = {
   connect: async (args) => {
+    allowConnectionsTo(args.url);
     room = new LK.Room();
     listen();
     try {

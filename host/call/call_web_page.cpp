@@ -30,6 +30,17 @@ void CallWebPage::answerPermission(const QUrl &origin, Feature feature)
 {
     const bool capture =
         feature == MediaAudioCapture || feature == MediaVideoCapture || feature == MediaAudioVideoCapture;
-    const bool ours = origin.scheme() == address.scheme() && origin.host() == address.host();
+    const bool ours = origin.scheme() == address.scheme() && origin.host() == address.host() &&
+                      origin.port() == address.port();
     setFeaturePermission(origin, feature, capture && ours ? PermissionGrantedByUser : PermissionDeniedByUser);
+}
+
+bool CallWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    Q_UNUSED(type);
+    // Only the page's own load; a link, a script or a frame cannot take the room's devices elsewhere.
+    const bool ours = isMainFrame && url.adjusted(QUrl::RemoveFragment) == address;
+    if (!ours)
+        qDebug().noquote() << "[CallWebPage] navigation refused:" << url.scheme();
+    return ours;
 }

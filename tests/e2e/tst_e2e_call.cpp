@@ -19,6 +19,11 @@ const QString room = QStringLiteral("chat-oi");
 const QString alice = QStringLiteral("3b8e5f0a-7c21-4d9e-8f36-1a2b3c4d5e6f");
 const QString kalle = QStringLiteral("6f1c2b9e-3d4a-4c1e-9b7a-2a5d8e0f1c33");
 const QString jule = QStringLiteral("jule-on-camera");
+// How long the media of a muted member is watched, before and after the server asks to unmute.
+constexpr int measuringWindowMs = 5000;
+// Packets a muted microphone's stream may vary by between two windows: a second of live speech
+// sends about fifty.
+constexpr int rtpSlack = 25;
 
 // The display around `middle` shows a picture: many colours, where an empty tile has one.
 bool pictureAt(QPoint middle)
@@ -65,6 +70,7 @@ class TestE2eCall : public QObject
 private slots:
     void initTestCase();
     void joinSpeakMuteLeaveAndCallAgain();
+    void demoCallIsAnswered();
 
 private:
     // The room's participant `identity` as the call server sees it; empty while absent.
@@ -100,6 +106,9 @@ private:
             },
             longWait);
     }
+
+    // RTP packets of Alice's tracks of `kind` that reached the call server.
+    int rtp(const QString &kind) { return m_servers.rtpFrom(room, alice, kind); }
 
     CallServers m_servers;
     QTemporaryDir m_home;
@@ -177,6 +186,49 @@ void TestE2eCall::joinSpeakMuteLeaveAndCallAgain()
                                  track(alice, QStringLiteral("video"))[QStringLiteral("muted")].toBool(),
                              longWait);
 
+    // Muted and camera off, the call server's unmute requests change nothing: nothing more is
+    // captured or sent, and the bar still shows both off.
+    clickControl(run, QStringLiteral("callMicrophoneButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(track(alice, QStringLiteral("audio"))[QStringLiteral("muted")].toBool(),
+                             longWait);
+    const int audioMuted = rtp(QStringLiteral("audio"));
+    QTest::qWait(measuringWindowMs);
+    const int audioBefore = rtp(QStringLiteral("audio"));
+    const int videoBefore = rtp(QStringLiteral("video"));
+    const qsizetype eventsBefore = m_servers.callState()[QStringLiteral("events")].toArray().size();
+    QCOMPARE(m_servers.requestTrackMute(room, alice, QStringLiteral("audio"), false), 1);
+    m_servers.requestTrackMute(room, alice, QStringLiteral("video"), false);
+    QTest::qWait(measuringWindowMs);
+    const int audioGrowth = rtp(QStringLiteral("audio")) - audioBefore;
+    QVERIFY2(audioGrowth <= audioBefore - audioMuted + rtpSlack,
+             qPrintable(QStringLiteral("%1 audio packets after, %2 before")
+                            .arg(audioGrowth)
+                            .arg(audioBefore - audioMuted)));
+    QCOMPARE(rtp(QStringLiteral("video")), videoBefore);
+    const QJsonArray events = m_servers.callState()[QStringLiteral("events")].toArray();
+    for (qsizetype i = eventsBefore; i < events.size(); ++i) {
+        const QJsonValue event = events[i];
+        QVERIFY2(event[QStringLiteral("event")].toString() != QStringLiteral("mute") ||
+                     event[QStringLiteral("identity")].toString() != alice ||
+                     event[QStringLiteral("muted")].toBool(),
+                 "the client switched a track on for the server");
+    }
+    QVERIFY(track(alice, QStringLiteral("audio"))[QStringLiteral("muted")].toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.findText(QStringLiteral("Stumm")), longWait);
+    QVERIFY(!run.findText(QStringLiteral("Mikrofon")));
+    QVERIFY(run.findText(QStringLiteral("Kamera aus")));
+
+    // The member switches the microphone on; the call server's mute request is followed and shown.
+    clickControl(run, QStringLiteral("callMicrophoneButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!track(alice, QStringLiteral("audio"))[QStringLiteral("muted")].toBool(),
+                             longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.findText(QStringLiteral("Mikrofon")), longWait);
+    QCOMPARE(m_servers.requestTrackMute(room, alice, QStringLiteral("audio"), true), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(track(alice, QStringLiteral("audio"))[QStringLiteral("muted")].toBool(),
+                             longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.findText(QStringLiteral("Stumm")), longWait);
+    QVERIFY(!run.findText(QStringLiteral("Mikrofon")));
+
     // Left: Alice is gone from the room, the page shows the lobby.
     clickControl(run, QStringLiteral("hangUpButton"));
     QTRY_VERIFY_WITH_TIMEOUT(participant(alice).isEmpty(), longWait);
@@ -209,6 +261,44 @@ void TestE2eCall::joinSpeakMuteLeaveAndCallAgain()
     closeWindow(run);
     QTRY_VERIFY_WITH_TIMEOUT(participant(alice).isEmpty(), longWait);
     QVERIFY2(!run.log().contains(QStringLiteral("WebEnginePage still not deleted")), qPrintable(run.log()));
+}
+
+// The demo as `scripts/run` starts it: signed in by QR code, the demo chat's call is empty until
+// the member joins, then the scripted Kalle comes with a tone and a test picture, and leaves with
+// the member.
+void TestE2eCall::demoCallIsAnswered()
+{
+    const QString demoChat = QStringLiteral("chat-bubble-demo");
+    CallServers demo;
+    QVERIFY2(demo.start(CallServers::Mode::Demo), qPrintable(demo.errorText()));
+    QTemporaryDir home;
+    QProcessEnvironment environment = isolatedEnvironment(home, demo.app.baseUrl());
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                       QStringLiteral("--use-fake-device-for-media-stream"));
+    ProgramRun run(environment, home.filePath(QStringLiteral("probe")));
+    QVERIFY(run.started());
+    // The demo double confirms the QR code by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("rail")) && !run.find(QStringLiteral("splash")),
+                             longWait);
+
+    clickItem(run, QStringLiteral("chatIcon"));
+    QTRY_VERIFY_WITH_TIMEOUT(run.findText(QStringLiteral("Bubble-Schau")), longWait);
+    const QPoint chatRow = *run.findText(QStringLiteral("Bubble-Schau"));
+    click(chatRow.x(), chatRow.y());
+    clickItem(run, QStringLiteral("headerCall"));
+    QTRY_VERIFY_WITH_TIMEOUT(run.findText(QStringLiteral("Kein aktiver Anruf")), longWait);
+
+    clickItem(run, QStringLiteral("joinButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.find(QStringLiteral("hangUpButton")), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("videoTile")), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(pictureAt(*run.find(QStringLiteral("videoTile"))), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(demo.rtpFrom(demoChat, alice, QStringLiteral("audio")) > 0, longWait);
+    keepShot(QStringLiteral("call-demo"));
+
+    clickControl(run, QStringLiteral("hangUpButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(demo.callState()[QStringLiteral("rooms")][demoChat].toArray().isEmpty(), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(run.findText(QStringLiteral("Kein aktiver Anruf")), longWait);
+    closeWindow(run);
 }
 
 // Grabs the display for the shots.

@@ -14,6 +14,7 @@ const { handleControl } = require('./control');
 const { send } = require('./http_util');
 const { State } = require('./state');
 const { attachCallProxy } = require('./call_proxy');
+const { followCallRooms } = require('./call_voice_lists');
 const { testSeed, demoSeed } = require('./seed');
 
 const DEMO_PORT = 8787;
@@ -112,7 +113,7 @@ function main() {
   const demoBaseUrl = `http://127.0.0.1:${options.port}`;
   const state = new State(options.demo ? () => demoSeed(new Date(), demoBaseUrl) : testSeed);
   const router = new Router(path.join(__dirname, 'routes'));
-  const ctx = { state, io: null, localHost: null, areas: router.areas, demo: options.demo };
+  const ctx = { state, io: null, localHost: null, areas: router.areas, demo: options.demo, callRooms: null };
 
   let forwardCall = () => false;
   const server = http.createServer((req, res) => {
@@ -135,6 +136,7 @@ function main() {
   }
   // Upgrades of the call paths are not socket.io's to close.
   ctx.io = new Server(server, { serveClient: false, destroyUpgrade: !options.callServer });
+  ctx.callRooms = options.demo && options.callServer ? followCallRooms(ctx.io, options.callServer) : null;
   attachSockets(ctx.io, ctx, router.areas);
 
   const stop = (why) => {

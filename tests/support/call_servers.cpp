@@ -7,14 +7,15 @@
 #include <QNetworkReply>
 #include <QUrl>
 
-bool CallServers::start()
+bool CallServers::start(Mode mode)
 {
-    if (!calls.start()) {
+    const QStringList demo = mode == Mode::Demo ? QStringList{QStringLiteral("--demo")} : QStringList{};
+    if (!calls.start(0, demo)) {
         m_error = calls.errorText();
         return false;
     }
     // The program in a test reaches every server at the app double's origin.
-    if (!app.start(0, {QStringLiteral("--call-server"), calls.baseUrl()})) {
+    if (!app.start(0, demo + QStringList{QStringLiteral("--call-server"), calls.baseUrl()})) {
         m_error = app.errorText();
         return false;
     }
@@ -63,6 +64,17 @@ void CallServers::scriptedMute(const QString &room, const QString &identity, boo
                   QJsonObject{{QStringLiteral("room"), room},
                               {QStringLiteral("identity"), identity},
                               {QStringLiteral("muted"), muted}});
+}
+
+int CallServers::requestTrackMute(const QString &room, const QString &identity, const QString &kind,
+                                  bool muted)
+{
+    const QJsonValue answer = calls.control("POST", QStringLiteral("/__call/track/mute"),
+                                            QJsonObject{{QStringLiteral("room"), room},
+                                                        {QStringLiteral("identity"), identity},
+                                                        {QStringLiteral("kind"), kind},
+                                                        {QStringLiteral("muted"), muted}});
+    return answer[QStringLiteral("tracks")].toInt();
 }
 
 void CallServers::scriptedSpeaking(const QString &room, const QString &identity, bool speaking)

@@ -11,8 +11,13 @@
 class CallServers
 {
 public:
+    // Test: the tests' seed, rooms as the test scripts them. Demo: as `scripts/run` starts them,
+    // the demo seed, a scripted participant answering every call and voice lists that follow the
+    // call server's rooms.
+    enum class Mode { Test, Demo };
+
     // False with `errorText()` when either did not come up.
-    bool start();
+    bool start(Mode mode = Mode::Test);
     QString errorText() const { return m_error; }
 
     // The call server's address as the program knows it, ending in "/rtc".
@@ -27,6 +32,9 @@ public:
     void addScriptedParticipant(const QString &room, const QString &identity, const QString &name,
                                 bool video);
     void scriptedMute(const QString &room, const QString &identity, bool muted);
+    // The call server asks the client `identity` to mute or unmute its tracks of `kind`; how many
+    // tracks it asked about.
+    int requestTrackMute(const QString &room, const QString &identity, const QString &kind, bool muted);
     void scriptedSpeaking(const QString &room, const QString &identity, bool speaking);
     void scriptedLeave(const QString &room, const QString &identity);
     void endRoom(const QString &room);

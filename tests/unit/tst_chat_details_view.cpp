@@ -118,12 +118,13 @@ private slots:
     void profileSheetBefriends();
     void groupDetailsAndMemberSheet();
     void directDetailsShowWhatIsShared();
+    void callButtonOpensTheChatsCall();
 
 private:
     // Shows the root view at `location` once the splash is gone.
     bool showRoot(QQuickView &view, const QString &location);
     std::unique_ptr<ChatDetailScreenState> makePage(const QString &chatId, const QString &chatType,
-                                                    const QString &title);
+                                                    const QString &title, CallPageOpener openCallPage = {});
     bool showDetails(QQuickView &view, ChatDetailScreenState &page);
     QJsonArray requests(const QString &path) { return m_f.rest.server.requests(path); }
 
@@ -177,7 +178,8 @@ bool TestChatDetailsView::showRoot(QQuickView &view, const QString &location)
 }
 
 std::unique_ptr<ChatDetailScreenState>
-TestChatDetailsView::makePage(const QString &chatId, const QString &chatType, const QString &title)
+TestChatDetailsView::makePage(const QString &chatId, const QString &chatType, const QString &title,
+                              CallPageOpener openCallPage)
 {
     return std::make_unique<ChatDetailScreenState>(
         ChatDetailScreenState::Dependencies{.chat = *m_f.chat,
@@ -186,6 +188,7 @@ TestChatDetailsView::makePage(const QString &chatId, const QString &chatType, co
                                             .dialogs = m_root->dialogs,
                                             .snackBars = m_root->snackBars,
                                             .purgeChat = [](QString) -> QCoro::Task<bool> { co_return true; },
+                                            .openCallPage = std::move(openCallPage),
                                             .superAdminUserId = {}},
         ChatDetailScreenState::Inputs{.chatId = chatId, .title = title, .chatType = chatType});
 }
@@ -415,6 +418,29 @@ void TestChatDetailsView::groupDetailsAndMemberSheet()
              (QJsonObject{{"role", "moderator"}}));
     QTRY_VERIFY(!findItem(view, QStringLiteral("roleRow")));
     QTRY_COMPARE(memberLines().value(2), QStringLiteral("Kalle [Moderator] Online"));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+// The header's call button shows the chat's call page, which asks who is in that chat's call.
+void TestChatDetailsView::callButtonOpensTheChatsCall()
+{
+    m_f.setVoiceList(QStringLiteral("chat-oi"), {callParticipant("k", "Kalle")});
+    auto page = makePage(QStringLiteral("chat-oi"), QStringLiteral("group"), QStringLiteral("Oi! Ruhrpott"),
+                         callPageOpener(*m_f.session));
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showDetails(view, *page));
+    QTRY_COMPARE(shownRows(view.contentItem(), QStringLiteral("member_")).size(), 3);
+    const int refreshesBefore = m_f.refreshesFor(QStringLiteral("chat-oi"));
+    QVERIFY(!m_f.top());
+
+    clickItem(view, findItem(view, QStringLiteral("headerCall")));
+    VoiceCallScreenState *call = m_f.top();
+    QVERIFY(call);
+    QCOMPARE(call->title(), QStringLiteral("Oi! Ruhrpott"));
+    QCOMPARE(call->chatType(), QVariant(QStringLiteral("group")));
+    QTRY_COMPARE(m_f.refreshesFor(QStringLiteral("chat-oi")), refreshesBefore + 1);
+    QTRY_COMPARE(call->lobbyCountText(), QStringLiteral("1 Person im Anruf"));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 

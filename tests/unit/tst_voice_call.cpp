@@ -73,6 +73,7 @@ private slots:
     void closingDuringJoin_data();
     void closingDuringJoin();
     void signOutEndsMinimisedCall();
+    void signOutEndsShownCall();
     void minimisedCallEndsWithItsSession();
 
     void controlsHideAfterLastPointerEvent();
@@ -576,6 +577,23 @@ void TestVoiceCall::signOutEndsMinimisedCall()
     QVERIFY(!m_f.session->room());
     QVERIFY(m_f.calls->calls.contains(QStringLiteral("room1 release")));
     QCOMPARE(m_f.calls->connectedRooms(), 0);
+}
+
+void TestVoiceCall::signOutEndsShownCall()
+{
+    VoiceCallScreenState *page = m_f.joined(chatOi);
+    QVERIFY(page);
+    QVERIFY(m_f.calls->lastRoom()->microphoneLive());
+    m_f.auth->setLoggedIn(false);
+    QVERIFY(!page->inCall());
+    QVERIFY(page->participants().isEmpty());
+    QVERIFY(!m_f.session->room());
+    QVERIFY(!m_f.session->cardShown());
+    QVERIFY(m_f.calls->calls.contains(QStringLiteral("room1 release")));
+    QCOMPARE(m_f.calls->connectedRooms(), 0);
+    // Closed by the sign-in guard afterwards, the page has nothing left to end.
+    m_f.popTop();
+    QCOMPARE(m_f.calls->calls.count(QStringLiteral("room1 release")), 1);
 }
 
 void TestVoiceCall::minimisedCallEndsWithItsSession()

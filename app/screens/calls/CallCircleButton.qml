@@ -28,9 +28,10 @@ Item {
         width: button.size
         height: button.size
         radius: button.size / 2
-        color: Qt.alpha(button.drawn, button.active ? 0.15 : 0.12)
+        // A colour of its own opacity (white at 24 %) keeps it: the shares apply on top.
+        color: Qt.alpha(button.drawn, button.drawn.a * (button.active ? 0.15 : 0.12))
         border.width: 2
-        border.color: Qt.alpha(button.drawn, button.active ? 1 : 0.24)
+        border.color: Qt.alpha(button.drawn, button.drawn.a * (button.active ? 1 : 0.24))
 
         Behavior on color {
             ColorAnimation {
@@ -42,7 +43,7 @@ Item {
             anchors.centerIn: parent
             visible: !button.busy
             glyph: button.icon
-            iconColor: Qt.alpha(button.drawn, button.active ? 1 : 0.38)
+            iconColor: Qt.alpha(button.drawn, button.drawn.a * (button.active ? 1 : 0.38))
             size: Math.round(button.size * 0.42)
         }
 

@@ -25,7 +25,7 @@ Rectangle {
                 { icon: AppIcons.viewGrid, tip: "Raster" },
                 { icon: AppIcons.viewQuilt, tip: "Kacheln" },
                 { icon: AppIcons.centerFocus, tip: "Fokus" },
-                { icon: AppIcons.flipToFront, tip: "PiP" }
+                { icon: AppIcons.flipToBack, tip: "PiP" }
             ]
 
             delegate: Rectangle {

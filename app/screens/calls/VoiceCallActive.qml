@@ -114,16 +114,38 @@ Rectangle {
             spacing: 4
             model: call.callState.thumbnailModel
 
-            delegate: CallVideoTile {
+            delegate: Item {
                 id: thumbnail
 
+                required property var entry
+
                 objectName: "pipThumbnail"
-                callState: call.callState
                 width: thumbnail.entry.width
                 height: thumbnail.entry.height
-                border.width: thumbnail.entry.speaking ? 2 : 1
-                border.color: thumbnail.entry.speaking ? AppTheme.success : AppTheme.alpha(AppTheme.onCall, 0.3)
-                onTapped: call.callState.tapThumbnail(thumbnail.entry.identity)
+
+                // A soft shadow: a few faint layers, each a little wider than the thumbnail.
+                Repeater {
+                    model: 4
+                    delegate: Rectangle {
+                        required property int index
+
+                        x: -index
+                        y: 2 - index
+                        width: thumbnail.width + 2 * index
+                        height: thumbnail.height + 2 * index
+                        radius: index
+                        color: AppTheme.alpha(AppTheme.shade, 0.12)
+                    }
+                }
+
+                CallVideoTile {
+                    anchors.fill: parent
+                    callState: call.callState
+                    entry: thumbnail.entry
+                    border.width: thumbnail.entry.speaking ? 2 : 1
+                    border.color: thumbnail.entry.speaking ? AppTheme.success : AppTheme.alpha(AppTheme.onCall, 0.3)
+                    onTapped: call.callState.tapThumbnail(thumbnail.entry.identity)
+                }
             }
         }
     }

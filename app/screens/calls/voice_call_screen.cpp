@@ -198,6 +198,9 @@ void VoiceCallScreenState::bindRoom(CallRoom *room)
     for (auto signal : {&CallRoom::trackMuted, &CallRoom::trackUnmuted, &CallRoom::trackSubscribed,
                         &CallRoom::trackUnsubscribed})
         connect(room, signal, listener, changedParticipants);
+    // The call server may mute the member's own tracks: the bar shows what the room holds.
+    for (auto signal : {&CallRoom::trackMuted, &CallRoom::trackUnmuted})
+        connect(room, signal, listener, [this](const QString &identity) { localTrackMuteChanged(identity); });
     for (auto signal : {&CallRoom::localTrackPublished, &CallRoom::localTrackUnpublished})
         connect(room, signal, listener, changedParticipants);
     connect(room, &CallRoom::activeSpeakersChanged, listener, [this] { rebuildParticipants(); });
@@ -263,6 +266,15 @@ void VoiceCallScreenState::readLocalFlags()
         std::any_of(local->video.begin(), local->video.end(), [](const CallTrackPublication &publication) {
             return !publication.muted && !publication.trackId.isEmpty();
         });
+}
+
+void VoiceCallScreenState::localTrackMuteChanged(const QString &identity)
+{
+    const std::optional<CallParticipant> local = m_room ? m_room->localParticipant() : std::nullopt;
+    if (!m_inCall || !local || local->identity != identity)
+        return;
+    readLocalFlags();
+    emit callChanged();
 }
 
 void VoiceCallScreenState::toggleMicrophone()

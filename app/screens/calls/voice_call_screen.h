@@ -160,6 +160,7 @@ private:
     void releaseListener();
     void rebuildParticipants();
     void readLocalFlags();
+    void localTrackMuteChanged(const QString &identity);
     bool minimizeCall();
     void roomDisconnected();
     void endOwnRoom();

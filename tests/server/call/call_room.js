@@ -12,7 +12,7 @@ const {
   SignalRequest, SignalResponse, JoinResponse, ParticipantInfo, ParticipantInfo_State, ParticipantPermission,
   TrackInfo, TrackType, TrackSource, Room, ServerInfo, SessionDescription, TrickleRequest, SignalTarget,
   ParticipantUpdate, TrackPublishedResponse, LeaveRequest, LeaveRequest_Action, DisconnectReason,
-  SpeakersChanged, SpeakerInfo, MediaSectionsRequirement, Pong,
+  SpeakersChanged, SpeakerInfo, MediaSectionsRequirement, Pong, MuteTrackRequest,
 } = proto;
 
 const newSid = (prefix) => `${prefix}_${crypto.randomBytes(6).toString('hex')}`;
@@ -129,11 +129,18 @@ class Participant {
 }
 
 class CallRoom {
-  constructor(name, log) {
+  // `caller`, when given ({ identity, name }), is a scripted participant with a tone and a test
+  // picture who joins with the first client and leaves with the last.
+  constructor(name, log, caller = null) {
     this.name = name;
     this.sid = newSid('RM');
     this.log = log;
+    this.caller = caller;
     this.participants = [];
+  }
+
+  clients() {
+    return this.participants.filter((participant) => participant.socket !== null);
   }
 
   others(participant) {
@@ -180,6 +187,11 @@ class CallRoom {
     socket.on('close', () => this.remove(participant, 'socket closed'));
     if (joinRequest?.publisherOffer) {
       this.negotiate(participant, joinRequest.publisherOffer);
+    }
+    if (this.caller && !this.find(this.caller.identity)) {
+      this.addBot({ ...this.caller, video: true }).catch((error) =>
+        this.log('bot-failed', { room: this.name, error: String(error?.message ?? error) }),
+      );
     }
     return participant;
   }
@@ -400,6 +412,17 @@ class CallRoom {
     this.broadcastUpdate(participant);
   }
 
+  // The server asks a client to mute or unmute its own tracks of `kind`, as a moderator's server
+  // would; what the client does about it comes back as its own mute requests.
+  requestMute(participant, kind, muted) {
+    const tracks = participant.tracks.filter((track) => track.kind === kind);
+    for (const track of tracks) {
+      this.log('mute-request', { identity: participant.identity, sid: track.info.sid, muted });
+      participant.send({ case: 'mute', value: new MuteTrackRequest({ sid: track.info.sid, muted }) });
+    }
+    return tracks.length;
+  }
+
   setSpeaking(participant, speaking) {
     const speakers = new SpeakersChanged({
       speakers: [new SpeakerInfo({ sid: participant.sid, level: speaking ? 0.8 : 0, active: speaking })],
@@ -424,6 +447,10 @@ class CallRoom {
     this.log('gone', { room: this.name, identity: participant.identity, why });
     this.broadcastUpdate(participant);
     participant.socket?.close();
+    const caller = this.caller && this.find(this.caller.identity);
+    if (caller && this.clients().length === 0) {
+      this.remove(caller, 'the last client left');
+    }
   }
 
   // The server ends the room: everybody is told to leave. Clients close their side themselves;
@@ -484,6 +511,7 @@ class CallRoom {
   summary() {
     return this.participants.map((participant) => ({
       identity: participant.identity,
+      name: participant.name,
       sid: participant.sid,
       scripted: participant.socket === null,
       tracks: participant.tracks.map((track) => ({

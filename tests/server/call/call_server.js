@@ -4,8 +4,9 @@
 // /rtc/v1) to rooms on loopback, forwards media between participants, and lets tests script a
 // participant and read what arrived through /__call/ control routes.
 //
-//   node call_server.js --port 0 [--exit-on-stdin-close]
-// prints one line "PORT=<n>" on stdout; diagnostics go to stderr.
+//   node call_server.js --port 0 [--demo] [--exit-on-stdin-close]
+// prints one line "PORT=<n>" on stdout; diagnostics go to stderr. In demo mode Kalle, a scripted
+// participant with a tone and a test picture, joins every call with the first member.
 
 const fs = require('node:fs');
 const http = require('node:http');
@@ -14,10 +15,12 @@ const { WebSocketServer } = require('ws');
 const { WrappedJoinRequest, WrappedJoinRequest_Compression, JoinRequest } = require('@livekit/protocol');
 const { verifyRoomToken } = require('../call_token');
 const { CallRoom } = require('./call_room');
+const { KALLE } = require('../seed_chat');
 
 const args = process.argv.slice(2);
 const portArg = args.indexOf('--port');
 const port = portArg >= 0 ? Number(args[portArg + 1]) : 7880;
+const demoCaller = args.includes('--demo') ? { identity: KALLE, name: 'Kalle' } : null;
 
 const rooms = new Map();
 let events = [];
@@ -32,7 +35,7 @@ function log(event, details) {
 
 function roomNamed(name) {
   if (!rooms.has(name)) {
-    rooms.set(name, new CallRoom(name, log));
+    rooms.set(name, new CallRoom(name, log, demoCaller));
   }
   return rooms.get(name);
 }
@@ -99,6 +102,12 @@ const control = {
       room.mute(bot, track.info.sid, !!body.muted);
     }
     return { found: !!bot };
+  },
+  // Asks a client to mute or unmute its tracks of one kind ("audio", "video").
+  'POST /__call/track/mute': (body) => {
+    const room = roomNamed(body.room);
+    const participant = room.find(body.identity);
+    return { tracks: participant ? room.requestMute(participant, body.kind, !!body.muted) : 0 };
   },
   'POST /__call/bot/speaking': (body) => {
     const room = roomNamed(body.room);

@@ -101,14 +101,21 @@ function socket(io, ctx) {
       }
       if (event === 'voice:participants:refresh') {
         const { chatId } = args[0];
-        const demoParticipants = ctx.demo ? demoVoiceParticipants(chatId) : null;
-        client.emit('voice:participants:update', {
-          chatId,
-          participants: area.voice.get(chatId) ?? demoParticipants ?? [],
-        });
+        answerVoiceRefresh(client, ctx, chatId);
       }
     });
   });
+}
+
+// A list set by a test wins; a demo with a call server beside it tells who is in that server's
+// room, a demo without one has its sitting pair in the demo chat.
+async function answerVoiceRefresh(client, ctx, chatId) {
+  let participants = area.voice.get(chatId);
+  if (!participants && ctx.callRooms) {
+    participants = await ctx.callRooms.participants(chatId);
+  }
+  participants ??= (ctx.demo ? demoVoiceParticipants(chatId) : null) ?? [];
+  client.emit('voice:participants:update', { chatId, participants });
 }
 
 // A TCP relay in front of the double: the app connects to it instead of the double itself,
