@@ -5,11 +5,20 @@ import * as LK from './livekit-client.esm.mjs';
 let bridge = null;
 let room = null;
 
-// Only the member switches the microphone and camera on. The library follows a server's request to
-// unmute a local track through the publication's `unmute`, which nothing else of it calls (the
-// member's switch goes to the track itself); a server's mute request is still followed.
-LK.LocalTrackPublication.prototype.unmute = async function refuseServerUnmute() {
-  console.warn('The call server asked to switch a muted track on; refused.');
+// Only the member switches the microphone and camera on. The library has no option for this: its
+// local participant follows the server's mute requests both ways from the engine's "remote mute"
+// event, set up with each engine. Here that listener is replaced by one that follows mutes only.
+const setupEngine = LK.LocalParticipant.prototype.setupEngine;
+LK.LocalParticipant.prototype.setupEngine = function followServerMutesOnly(engine) {
+  setupEngine.call(this, engine);
+  engine.removeAllListeners(LK.EngineEvent.RemoteMute);
+  engine.on(LK.EngineEvent.RemoteMute, (trackSid, muted) => {
+    if (!muted) {
+      console.warn('The call server asked to switch a muted track on; refused.');
+      return;
+    }
+    this.trackPublications.get(trackSid)?.mute();
+  });
 };
 
 // What the program can tell the user; the library's own texts may hold the server address.

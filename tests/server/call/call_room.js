@@ -136,6 +136,7 @@ class CallRoom {
     this.sid = newSid('RM');
     this.log = log;
     this.caller = caller;
+    this.answering = false;
     this.participants = [];
   }
 
@@ -185,15 +186,30 @@ class CallRoom {
     this.broadcastUpdate(participant);
     socket.on('message', (data) => this.onMessage(participant, data));
     socket.on('close', () => this.remove(participant, 'socket closed'));
-    if (joinRequest?.publisherOffer) {
-      this.negotiate(participant, joinRequest.publisherOffer);
-    }
-    if (this.caller && !this.find(this.caller.identity)) {
-      this.addBot({ ...this.caller, video: true }).catch((error) =>
-        this.log('bot-failed', { room: this.name, error: String(error?.message ?? error) }),
-      );
-    }
+    // The caller comes once the client has its first answer, as anyone joining a running call.
+    const joined = joinRequest?.publisherOffer
+      ? this.negotiate(participant, joinRequest.publisherOffer)
+      : Promise.resolve();
+    joined.then(() => this.answer());
     return participant;
+  }
+
+  answer() {
+    if (!this.caller || this.answering || this.find(this.caller.identity) || this.clients().length === 0) {
+      return;
+    }
+    this.answering = true;
+    this.addBot({ ...this.caller, video: true })
+      .then((bot) => {
+        // The member may have left while the caller got ready.
+        if (this.clients().length === 0) {
+          this.remove(bot, 'the last client left');
+        }
+      })
+      .catch((error) => this.log('bot-failed', { room: this.name, error: String(error?.message ?? error) }))
+      .finally(() => {
+        this.answering = false;
+      });
   }
 
   setUpPeer(participant) {
@@ -470,6 +486,9 @@ class CallRoom {
 
   // A scripted participant without a client: it publishes a tone and, if asked, a test picture.
   async addBot({ identity, name, video }) {
+    // Media first: the others see the participant only with its tracks ready to send.
+    const packets = await tonePackets();
+    const frames = video ? await pictureFrames() : [];
     const bot = new Participant(this, { identity, name, socket: null });
     this.participants.push(bot);
     const audio = new PublishedTrack(
@@ -480,7 +499,6 @@ class CallRoom {
       }),
     );
     bot.tracks.push(audio);
-    const packets = await tonePackets();
     bot.timers.push(loopAudio(audio, packets));
     if (video) {
       const camera = new PublishedTrack(
@@ -491,7 +509,6 @@ class CallRoom {
         }),
       );
       bot.tracks.push(camera);
-      const frames = await pictureFrames();
       if (frames.length > 0) {
         bot.timers.push(loopVideo(camera, frames));
       }
