@@ -107,8 +107,11 @@ private:
             longWait);
     }
 
-    // RTP packets of Alice's tracks of `kind` that reached the call server.
-    int rtp(const QString &kind) { return m_servers.rtpFrom(room, alice, kind); }
+    // RTP of Alice's tracks of `kind` that reached the call server: packets or payload bytes.
+    int rtp(const QString &kind, bool payloadBytes = false)
+    {
+        return m_servers.rtpFrom(room, alice, kind, payloadBytes);
+    }
 
     CallServers m_servers;
     QTemporaryDir m_home;
@@ -192,18 +195,23 @@ void TestE2eCall::joinSpeakMuteLeaveAndCallAgain()
     QTRY_VERIFY_WITH_TIMEOUT(track(alice, QStringLiteral("audio"))[QStringLiteral("muted")].toBool(),
                              longWait);
     const int audioMuted = rtp(QStringLiteral("audio"));
+    const int audioBytesMuted = rtp(QStringLiteral("audio"), true);
     QTest::qWait(measuringWindowMs);
     const int audioBefore = rtp(QStringLiteral("audio"));
+    const int audioBytesBefore = rtp(QStringLiteral("audio"), true);
     const int videoBefore = rtp(QStringLiteral("video"));
     const qsizetype eventsBefore = m_servers.callState()[QStringLiteral("events")].toArray().size();
     QCOMPARE(m_servers.requestTrackMute(room, alice, QStringLiteral("audio"), false), 1);
     m_servers.requestTrackMute(room, alice, QStringLiteral("video"), false);
     QTest::qWait(measuringWindowMs);
     const int audioGrowth = rtp(QStringLiteral("audio")) - audioBefore;
-    QVERIFY2(audioGrowth <= audioBefore - audioMuted + rtpSlack,
-             qPrintable(QStringLiteral("%1 audio packets after, %2 before")
-                            .arg(audioGrowth)
-                            .arg(audioBefore - audioMuted)));
+    const int audioBytesGrowth = rtp(QStringLiteral("audio"), true) - audioBytesBefore;
+    qInfo() << "muted microphone, audio packets / payload bytes in the 5 s before the unmute requests:"
+            << audioBefore - audioMuted << "/" << audioBytesBefore - audioBytesMuted << "after:" << audioGrowth
+            << "/" << audioBytesGrowth;
+    QVERIFY(audioGrowth <= audioBefore - audioMuted + rtpSlack);
+    // Silence is a few bytes a packet; the fake microphone's live tone many more.
+    QVERIFY(audioBytesGrowth <= (audioBytesBefore - audioBytesMuted) * 6 / 5);
     QCOMPARE(rtp(QStringLiteral("video")), videoBefore);
     const QJsonArray events = m_servers.callState()[QStringLiteral("events")].toArray();
     for (qsizetype i = eventsBefore; i < events.size(); ++i) {

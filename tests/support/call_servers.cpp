@@ -101,8 +101,9 @@ void CallServers::refuseNextJoin()
     calls.control("POST", QStringLiteral("/__call/refuse-next"), QJsonObject{});
 }
 
-int CallServers::rtpFrom(const QString &room, const QString &identity, const QString &kind)
+int CallServers::rtpFrom(const QString &room, const QString &identity, const QString &kind, bool payloadBytes)
 {
+    const QString counter = payloadBytes ? QStringLiteral("rtpBytes") : QStringLiteral("rtpPackets");
     int packets = 0;
     const QJsonArray participants =
         callState().value(QStringLiteral("rooms")).toObject().value(room).toArray();
@@ -111,7 +112,7 @@ int CallServers::rtpFrom(const QString &room, const QString &identity, const QSt
             continue;
         for (const QJsonValue &track : participant[QStringLiteral("tracks")].toArray()) {
             if (track[QStringLiteral("kind")].toString() == kind)
-                packets += track[QStringLiteral("rtpPackets")].toInt();
+                packets += track[counter].toInt();
         }
     }
     return packets;

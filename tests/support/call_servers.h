@@ -40,8 +40,9 @@ public:
     void endRoom(const QString &room);
     // The next signalling connection is refused as with a bad token.
     void refuseNextJoin();
-    // RTP packets that arrived from `identity`'s tracks of that kind ("audio", "video").
-    int rtpFrom(const QString &room, const QString &identity, const QString &kind);
+    // RTP that arrived from `identity`'s tracks of that kind ("audio", "video"): packets, or with
+    // `payloadBytes` their payload's bytes (a muted microphone sends silence, a live one more).
+    int rtpFrom(const QString &room, const QString &identity, const QString &kind, bool payloadBytes = false);
 
     TestServer app;
     TestServer calls{TestServer::Double::CallServer};

@@ -58,8 +58,9 @@ class PublishedTrack {
     this.owner = owner;
     this.info = info;
     this.outputs = new Map(); // subscriber sid -> MediaStreamTrack
-    // RTP that arrived from the publishing client.
+    // RTP that arrived from the publishing client, and its payload bytes.
     this.rtpPackets = 0;
+    this.rtpBytes = 0;
     this.firstSsrc = null;
     this.receiver = null;
   }
@@ -258,6 +259,7 @@ class CallRoom {
       }
       if (rtp.header.ssrc === published.firstSsrc) {
         published.rtpPackets += 1;
+        published.rtpBytes += rtp.payload.length;
         published.forward(rtp);
       }
     });
@@ -536,6 +538,7 @@ class CallRoom {
         kind: track.kind,
         muted: track.info.muted,
         rtpPackets: track.rtpPackets,
+        rtpBytes: track.rtpBytes,
         subscribers: track.outputs.size,
       })),
     }));
