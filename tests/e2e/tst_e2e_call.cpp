@@ -207,8 +207,8 @@ void TestE2eCall::joinSpeakMuteLeaveAndCallAgain()
     const int audioGrowth = rtp(QStringLiteral("audio")) - audioBefore;
     const int audioBytesGrowth = rtp(QStringLiteral("audio"), true) - audioBytesBefore;
     qInfo() << "muted microphone, audio packets / payload bytes in the 5 s before the unmute requests:"
-            << audioBefore - audioMuted << "/" << audioBytesBefore - audioBytesMuted << "after:" << audioGrowth
-            << "/" << audioBytesGrowth;
+            << audioBefore - audioMuted << "/" << audioBytesBefore - audioBytesMuted
+            << "after:" << audioGrowth << "/" << audioBytesGrowth;
     QVERIFY(audioGrowth <= audioBefore - audioMuted + rtpSlack);
     // Silence is a few bytes a packet; the fake microphone's live tone many more.
     QVERIFY(audioBytesGrowth <= (audioBytesBefore - audioBytesMuted) * 6 / 5);
@@ -304,7 +304,8 @@ void TestE2eCall::demoCallIsAnswered()
     keepShot(QStringLiteral("call-demo"));
 
     clickControl(run, QStringLiteral("hangUpButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(demo.callState()[QStringLiteral("rooms")][demoChat].toArray().isEmpty(), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(demo.callState()[QStringLiteral("rooms")][demoChat].toArray().isEmpty(),
+                             longWait);
     QTRY_VERIFY_WITH_TIMEOUT(run.findText(QStringLiteral("Kein aktiver Anruf")), longWait);
     closeWindow(run);
 }

@@ -1,7 +1,7 @@
 'use strict';
 
-// The call-server double's door and its SDP repair; media and signalling are covered from the
-// program's side by the call tests under Xvfb.
+// The call-server double's door, its SDP repair and the demo's voice lists that follow its rooms;
+// media and signalling are covered from the program's side by the call tests under Xvfb.
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -9,6 +9,7 @@ const { spawn } = require('node:child_process');
 const path = require('node:path');
 const readline = require('node:readline');
 const WebSocket = require('./call/node_modules/ws');
+const { io: connectSocket } = require('socket.io-client');
 const { issueRoomToken, verifyRoomToken } = require('./call_token');
 const { startDouble, useDouble } = require('./double_process');
 const { TOKENS, TEST_USER_ID } = require('./seed');
@@ -89,4 +90,51 @@ test('an answer keeps unused sections in its bundle with a port, only those the 
   assert.match(fixed, /a=group:BUNDLE 0 1\r\n/);
   assert.match(fixed, /m=video 9 UDP\r\na=mid:1/);
   assert.match(fixed, /m=video 0 UDP\r\na=mid:2/);
+});
+
+// As scripts/run starts them: the demo app double tells who is in the call double's room and
+// pushes each change.
+test('a demo double with a call server reports and pushes the call room as its voice list', async () => {
+  const demo = await startDouble(['--demo', '--call-server', `http://127.0.0.1:${port}`, '--exit-on-stdin-close']);
+  const socket = connectSocket(demo.base, {
+    auth: { token: TOKENS.alice },
+    transports: ['websocket'],
+    reconnection: false,
+    forceNew: true,
+  });
+  const room = 'chat-bubble-demo';
+  const listFor = () =>
+    new Promise((resolve) => {
+      const take = (payload) => {
+        if (payload.chatId === room) {
+          socket.off('voice:participants:update', take);
+          resolve(payload.participants);
+        }
+      };
+      socket.on('voice:participants:update', take);
+    });
+  try {
+    await new Promise((resolve) => socket.once('connect', resolve));
+    let answer = listFor();
+    socket.emit('voice:participants:refresh', { chatId: room });
+    assert.deepEqual(await answer, []);
+
+    answer = listFor();
+    await fetch(`http://127.0.0.1:${port}/__call/bot`, {
+      method: 'POST',
+      body: JSON.stringify({ room, identity: 'ede-id', name: 'Ede' }),
+    });
+    assert.deepEqual(await answer, [{ identity: 'ede-id', name: 'Ede' }]);
+
+    answer = listFor();
+    await fetch(`http://127.0.0.1:${port}/__call/bot/leave`, {
+      method: 'POST',
+      body: JSON.stringify({ room, identity: 'ede-id' }),
+    });
+    assert.deepEqual(await answer, []);
+  } finally {
+    socket.close();
+    demo.child.kill('SIGTERM');
+    await demo.exited;
+  }
 });

@@ -177,9 +177,10 @@ bool TestChatDetailsView::showRoot(QQuickView &view, const QString &location)
     return QTest::qWaitFor([this] { return !m_root->root->splashShown(); });
 }
 
-std::unique_ptr<ChatDetailScreenState>
-TestChatDetailsView::makePage(const QString &chatId, const QString &chatType, const QString &title,
-                              CallPageOpener openCallPage)
+std::unique_ptr<ChatDetailScreenState> TestChatDetailsView::makePage(const QString &chatId,
+                                                                     const QString &chatType,
+                                                                     const QString &title,
+                                                                     CallPageOpener openCallPage)
 {
     return std::make_unique<ChatDetailScreenState>(
         ChatDetailScreenState::Dependencies{.chat = *m_f.chat,
