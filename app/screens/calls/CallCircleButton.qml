@@ -28,7 +28,7 @@ Item {
         width: button.size
         height: button.size
         radius: button.size / 2
-        // A colour of its own opacity (white at 24 %) keeps it: the shares apply on top.
+        // A tint with an opacity of its own (white at 24 %) keeps it: fill, ring and icon scale it.
         color: Qt.alpha(button.drawn, button.drawn.a * (button.active ? 0.15 : 0.12))
         border.width: 2
         border.color: Qt.alpha(button.drawn, button.drawn.a * (button.active ? 1 : 0.24))
