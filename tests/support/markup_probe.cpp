@@ -61,11 +61,19 @@ QString MarkupProbe::check(QQuickWindow &window, const QString &text)
             return QStringLiteral("%1 shows the text as markup").arg(item->objectName());
     }
 
+    if (const QString failure = awaitControlPicture(*shown.first()); !failure.isEmpty())
+        return failure;
+    if (!m_server.requests(probePath).isEmpty())
+        return QStringLiteral("the member text's picture was fetched");
+    return {};
+}
+
+QString MarkupProbe::awaitControlPicture(QQuickItem &item)
+{
     // A name of its own each time: the engine keeps the pictures it fetched.
     static int controls = 0;
     const QString controlPath = QStringLiteral("/images/markup-control-%1.png").arg(++controls);
-    QQmlEngine *engine = qmlEngine(shown.first());
-    QQmlComponent component(engine);
+    QQmlComponent component(qmlEngine(&item));
     component.setData(QStringLiteral("import QtQuick\nText { text: '<img src=\"%1%2\">' }")
                           .arg(m_server.baseUrl(), controlPath)
                           .toUtf8(),
@@ -74,10 +82,8 @@ QString MarkupProbe::check(QQuickWindow &window, const QString &text)
     auto *controlItem = qobject_cast<QQuickItem *>(control.get());
     if (!controlItem)
         return component.errorString();
-    controlItem->setParentItem(window.contentItem());
+    controlItem->setParentItem(item.window()->contentItem());
     if (!QTest::qWaitFor([&] { return !m_server.requests(controlPath).isEmpty(); }))
         return QStringLiteral("the control markup's picture was never fetched");
-    if (!m_server.requests(probePath).isEmpty())
-        return QStringLiteral("the member text's picture was fetched");
     return {};
 }

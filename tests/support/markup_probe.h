@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QQuickItem;
 class QQuickWindow;
 class TestServer;
 
@@ -20,6 +21,11 @@ public:
     // shows a markup text of its own and waits until the double saw that one's picture, so a
     // member text drawn as markup would have been fetched by then too.
     QString check(QQuickWindow &window, const QString &text);
+
+    // Shows a markup text of its own in the window of `item` and waits until the double saw that
+    // one's picture: a picture drawn before it would have been fetched by then too. Empty, or
+    // what went wrong.
+    QString awaitControlPicture(QQuickItem &item);
 
 private:
     TestServer &m_server;

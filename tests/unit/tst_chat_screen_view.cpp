@@ -2,7 +2,9 @@
 #include "chat_rest_fixture.h"
 #include "chat_screen_fixture.h"
 #include "fake_audio_player.h"
+#include "markup_probe.h"
 #include "qml_test_setup.h"
+#include "recording_url_opener.h"
 #include "reveal_count.h"
 #include "screens/chat/chat_screen.h"
 #include "services/store/database/database_worker.h"
@@ -18,6 +20,8 @@
 #include <QQuickView>
 #include <QSet>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -372,6 +376,58 @@ Item {
         closeView(view, std::move(page));
     }
 
+    // Pictures in a member's Markdown are links to their addresses: drawing the bubble fetches
+    // nothing, a click opens the address like any other link.
+    void markdownPicturesAreLinksNotFetched()
+    {
+        QStringList pictures;
+        QString body;
+        for (int n = 0; n < 20; ++n) {
+            pictures.append(QStringLiteral("/media/files/markdown-%1.png").arg(n));
+            body += QStringLiteral("![Bild %1](%2%3) ").arg(n).arg(m_rest.server.baseUrl(), pictures.last());
+        }
+        ChatMessage message = cached(QStringLiteral("pictures"), 30);
+        message.body = body;
+        cache({message});
+        auto page = open();
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, *page));
+        waitLoaded(*page, 2);
+        QQuickItem *text = nullptr;
+        QTRY_VERIFY((text = visibleItem(view, QStringLiteral("bodyText"))));
+        drawFrame(view);
+
+        QTextDocument shown;
+        shown.setHtml(text->property("text").toString());
+        QStringList targets;
+        for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isAnchor())
+                    targets.append(it.fragment().charFormat().anchorHref());
+            }
+        }
+        QStringList expected;
+        for (const QString &path : std::as_const(pictures))
+            expected.append(m_rest.server.baseUrl() + path);
+        QCOMPARE(targets, expected);
+        MarkupProbe probe(m_rest.server);
+        const QString control = probe.awaitControlPicture(*text);
+        QVERIFY2(control.isEmpty(), qPrintable(control));
+        for (const QString &path : std::as_const(pictures))
+            QVERIFY2(m_rest.server.requests(path).isEmpty(), qPrintable(path));
+
+        // The first link sits at the start of the first line.
+        QString first;
+        QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, first), Q_ARG(qreal, 2),
+                                  Q_ARG(qreal, 10));
+        QCOMPARE(first, expected.first());
+        QTest::mouseClick(&view, Qt::LeftButton, {}, text->mapToScene(QPointF(2, 10)).toPoint());
+        QCOMPARE(m_urls.opened, QList<QUrl>{QUrl(expected.first())});
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+        closeView(view, std::move(page));
+    }
+
     // A bubble is rebuilt on every change of its row and whenever the row scrolls back into view;
     // the message's player is the timeline's, so playback and its controls survive it.
     void aPlayingVoiceMessageKeepsItsPlayer()
@@ -494,6 +550,7 @@ private:
     {
         ChatScreenFixture::Dependencies deps = m_services->dependencies();
         deps.timeline.audio = &m_audio;
+        deps.timeline.bubbles.urls = &m_urls;
         deps.page.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
         deps.timeline.bubbles.dayLabel = [](const QDateTime &moment) { return ChatDates().dayLabel(moment); };
         return ChatScreenFixture::open(
@@ -541,6 +598,7 @@ private:
     QList<CallPageRequest> m_calls;
     std::unique_ptr<RevealCount> m_reveals;
     FakeAudioPlayer m_audio;
+    RecordingUrlOpener m_urls;
 };
 
 QTEST_MAIN(TestChatScreenView)

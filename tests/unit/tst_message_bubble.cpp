@@ -51,12 +51,15 @@ QString plainText(const QString &html)
     return document.toPlainText();
 }
 
-// The anchors of rendered rich text: (text, target).
-QList<QPair<QString, QString>> links(const QString &html)
+// (text, target) of links.
+using Links = QList<QPair<QString, QString>>;
+
+// The anchors of rendered rich text.
+Links links(const QString &html)
 {
     QTextDocument document;
     document.setHtml(html);
-    QList<QPair<QString, QString>> found;
+    Links found;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
@@ -299,11 +302,40 @@ private slots:
         // Raw HTML shows as typed.
         QVERIFY(plainText(renderMessageBody(QStringLiteral("<b>fett</b>"), false).html)
                     .contains(QStringLiteral("<b>")));
-        // Pictures load only from the web.
-        QVERIFY(!renderMessageBody(QStringLiteral("![x](file:///etc/passwd)"), false)
-                     .html.contains(QStringLiteral("passwd")));
-        QVERIFY(renderMessageBody(QStringLiteral("![x](https://m.example/a.png)"), false)
-                    .html.contains(QStringLiteral("https://m.example/a.png")));
+    }
+
+    void picturesBecomeLinks_data()
+    {
+        QTest::addColumn<QString>("body");
+        // (text, target) of each link shown.
+        QTest::addColumn<Links>("shown");
+        QTest::newRow("web") << QStringLiteral("Schau: ![Plakat](https://m.example/a.png)!")
+                             << Links{{"Plakat", "https://m.example/a.png"}};
+        // The importer hands formatted alt text over in parts.
+        QTest::newRow("alt text in parts") << QStringLiteral("![das *neue* Plakat](m.example/a.png)")
+                                           << Links{{"das neue Plakat", "m.example/a.png"}};
+        QTest::newRow("side by side")
+            << QStringLiteral("![a](https://m.example/1.png)![b](https://m.example/2.png)")
+            << Links{{"a", "https://m.example/1.png"}, {"b", "https://m.example/2.png"}};
+        QTest::newRow("local file") << QStringLiteral("![x](file:///etc/passwd)")
+                                    << Links{{"x", "file:///etc/passwd"}};
+        QTest::newRow("beside a link")
+            << QStringLiteral("[Seite](https://s.example) ![Bild](https://m.example/b.png)")
+            << Links{{"Seite", "https://s.example"}, {"Bild", "https://m.example/b.png"}};
+        // The importer drops a picture without alt text.
+        QTest::newRow("no alt text") << QStringLiteral("![](https://m.example/a.png)") << Links{};
+    }
+    void picturesBecomeLinks()
+    {
+        QFETCH(QString, body);
+        QFETCH(Links, shown);
+        const RenderedBody rendered = renderMessageBody(body, false);
+        QVERIFY2(!rendered.html.contains(QStringLiteral("<img")), qPrintable(rendered.html));
+        QCOMPARE(links(rendered.html), shown);
+        Links tappable;
+        for (const auto &[target, text] : rendered.links)
+            tappable.append({text, target});
+        QCOMPARE(tappable, shown);
     }
 
     void crowdedOrLongBodiesShowAsTyped_data()

@@ -37,29 +37,48 @@ bool isFence(QStringView line)
     return trimmed.startsWith(QLatin1StringView("```")) || trimmed.startsWith(QLatin1StringView("~~~"));
 }
 
-bool isWebAddress(const QString &address)
+// Pictures come from other members: none is fetched. Each becomes a link to its address that reads
+// its alt text, which the importer hands over in parts, one picture character per part.
+void picturesAsLinks(QTextDocument &document)
 {
-    const QString scheme = QUrl(address).scheme();
-    return scheme == QLatin1StringView("https") || scheme == QLatin1StringView("http");
-}
-
-// Pictures come from other members: only web addresses load.
-void dropLocalImages(QTextDocument &document)
-{
-    QList<int> positions;
+    struct Picture
+    {
+        int position = 0;
+        int length = 0;
+        QString address;
+        QString altText;
+    };
+    QList<Picture> pictures;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat() && !isWebAddress(format.toImageFormat().name()))
-                positions.append(fragment.position());
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            const QTextImageFormat image = fragment.charFormat().toImageFormat();
+            const QString part = image.property(QTextFormat::ImageAltText).toString();
+            // Equal parts of one picture share a fragment.
+            const QString altText = part.repeated(fragment.length());
+            Picture *last = pictures.isEmpty() ? nullptr : &pictures.last();
+            if (last && last->position + last->length == fragment.position() &&
+                last->address == image.name()) {
+                last->length += fragment.length();
+                last->altText += altText;
+                continue;
+            }
+            pictures.append({.position = fragment.position(),
+                             .length = fragment.length(),
+                             .address = image.name(),
+                             .altText = altText});
         }
     }
-    for (auto it = positions.crbegin(); it != positions.crend(); ++it) {
+    for (auto it = pictures.crbegin(); it != pictures.crend(); ++it) {
         QTextCursor cursor(&document);
-        cursor.setPosition(*it);
-        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(it->address);
+        cursor.insertText(it->altText, link);
     }
 }
 
@@ -218,7 +237,7 @@ RenderedBody renderMessageBody(const QString &body, bool isMe)
     document.setIndentWidth(listIndent);
     document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                                    QTextDocument::MarkdownNoHTML));
-    dropLocalImages(document);
+    picturesAsLinks(document);
     QTextCursor cursor(&document);
     RenderedBody rendered;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {

@@ -23,6 +23,6 @@ struct RenderedBody
 };
 
 // The body of a message as rich text for a text view: mentions linked, Markdown (GitHub dialect,
-// raw HTML shown as typed) in the bubble's styles, pictures only from web addresses. A body beyond
-// the Markdown bounds is shown as typed, without links.
+// raw HTML shown as typed) in the bubble's styles; a picture is a link to its address reading its
+// alt text, nothing is fetched. A body beyond the Markdown bounds is shown as typed, without links.
 RenderedBody renderMessageBody(const QString &body, bool isMe);
