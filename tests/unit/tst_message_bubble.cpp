@@ -44,11 +44,12 @@ ChatMessage media(const QString &type, const QString &url, const QString &localP
     return m;
 }
 
+// The text of rendered rich text as it reads, without the invisible breaks in long words.
 QString plainText(const QString &html)
 {
     QTextDocument document;
     document.setHtml(html);
-    return document.toPlainText();
+    return document.toPlainText().remove(QChar(0x200B));
 }
 
 // (text, target) of links.
@@ -349,6 +350,27 @@ private slots:
         // Fenced code is not parsed for marks.
         QTest::newRow("brackets in code")
             << QStringLiteral("```\n%1\n```").arg(QStringLiteral("f(a[1]);").repeated(60)) << QString();
+        // Code has a limit of its own, above the one of text.
+        QTest::newRow("more brackets in code")
+            << QStringLiteral("~~~ c\n%1\n~~~").arg(QStringLiteral("f(a[1]);\n").repeated(120)) << QString();
+        const QString code = QStringLiteral("```\n%1```").arg(QStringLiteral("f(a[1]);\n").repeated(130));
+        QTest::newRow("code beyond its limit") << code << code;
+        // Lines a fence test can take for fences and the importer does not: what follows is text
+        // and counts as such.
+        for (const QString &start :
+             {QStringLiteral("    ```\n"), QStringLiteral("``` a`b\n"), QStringLiteral("```\nx\n~~~\n```\n"),
+              QStringLiteral("```\nx\n``` x\n```\n"), QStringLiteral("````\nx\n```\n````\n"),
+              QStringLiteral("- a\n  ```\n"), QStringLiteral("```\nx\r```\r")}) {
+            const QString fooled = start + emphasis.repeated(2) + emphasis.left(100);
+            QTest::newRow(qPrintable(QStringLiteral("after ") + QString(start).replace(QLatin1Char('\n'), u'|')))
+                << fooled << QString(fooled).replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed();
+        }
+        // Every cell is a block: small tables show, large ones not.
+        const QString row = QStringLiteral("| x | y | z |\n");
+        QTest::newRow("small table") << QStringLiteral("| a | b | c |\n|---|---|---|\n") + row.repeated(12)
+                                     << QString();
+        const QString table = QStringLiteral("a|b\n-|-\n") + QStringLiteral("x|y\n").repeated(50);
+        QTest::newRow("large table") << table << table.trimmed();
         QTest::newRow("emphasis run") << emphasis.repeated(3) << emphasis.repeated(3);
         const QString spread = (emphasis + QStringLiteral("\n\n")).repeated(3).trimmed();
         QTest::newRow("emphasis over paragraphs") << spread << spread;

@@ -8,11 +8,13 @@
 // whose target is the mention scheme followed by the percent-encoded id, or the name without one.
 QString preprocessMessageBody(const QString &body);
 
-// Makes every single line break outside fenced code a hard break, as members type them.
+// Makes every single line break outside fenced code a hard break, as members type them; every line
+// ends in "\n".
 QString keepLineBreaks(const QString &markdown);
 
-// Whether Markdown renders within a few milliseconds: a body short enough and, outside fenced
-// code, not crowded with emphasis marks, brackets or backticks.
+// Whether Markdown renders within a few milliseconds: a body short enough, not crowded with
+// emphasis marks, brackets or backticks (counted on every line, with a higher limit for lines of
+// fenced code) and without large tables.
 bool withinMarkdownBounds(const QString &markdown);
 
 struct RenderedBody
