@@ -21,6 +21,7 @@
 #include "models/location.h"
 #include "models/message_deleted_event.h"
 #include "models/message_edited_event.h"
+#include "models/message_kinds.h"
 #include "models/message_reaction_detail.h"
 #include "models/mutual_data.h"
 #include "models/now_playing.h"
@@ -38,12 +39,16 @@
 #include "models/upload_result.h"
 #include "models/voice_participant.h"
 #include "models/voice_participants_event.h"
+#include "screens/events/event_travel_map.h"
 #include "utils/json_fields.h"
 #include "utils/remote_image_url.h"
 #include "utils/utf16_repair.h"
+#include "widgets/bubble/bubble_card.h"
 
+#include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -63,8 +68,11 @@ constexpr int generatedRounds = LUMTRA_FUZZ_ROUNDS;
 constexpr int mangledRounds = 4000;
 constexpr int generatedRounds = 4000;
 #endif
-// Inputs given to the readers so far.
+// Inputs given to the readers so far, and how many of them made a bubble's card or a travel map
+// with markers.
 qint64 fed = 0;
+qint64 cardsMade = 0;
+qint64 travelMapsMade = 0;
 
 const QList<QByteArray> &corpus()
 {
@@ -123,6 +131,15 @@ const QList<QByteArray> &corpus()
         R"({"id":"g-77","status":"active","chat_id":"chat-77","venue_name":"Dosenbar","participants":[{"user_id":"u",
             "display_name":"K","drink":"beer","drinks_since_start":"3","joined_at":1714564800}],"started_at":1714564800,
             "lat":52,"lng":"13","client_id":"c","ts":"1714564800","drink":"beer","drink_subtype":null})",
+        R"({"requestId":"r-1","status":"pending","targetUserId":"u-1","sellerUserId":"u-1","buyerUserId":"u-2",
+            "reviewerUserId":"u-1","userId":"u-1","eventSlug":"punk","eventId":"101","pricePerTicketEur":"12,5",
+            "requestedCount":2,"requesterName":"Jule","requestType":"seat_request"})",
+        R"({"id":101,"title":"T","location_lat":"52.5","location_lon":"13.4","lat":52.6,"lng":"13.5","attendees":[
+            {"id":"d","display_name":"D","transport_mode":"car","pickup_station_lat":52.1,"pickup_station_lng":13.1},
+            {"id":"r","display_name":"R","transport_mode":"ride_with","ride_driver_user_id":"d",
+             "pickup_station_lat":52.2,"pickup_station_lng":13.2},
+            {"id":"t","display_name":"T","transport_mode":"train","train_station_name":"Hbf"},
+            {"id":"n","display_name":"N","transport_mode":"need_ride","pickup_station_lat":91,"pickup_station_lng":0}]})",
         R"([{"client_id":"c","display_name":"K","drink":"beer","ts":1714564800,"lat":52.5,"lng":13.4},
             {"id":1,"name":"V","lat":"x","lng":null},{"id":"g","participants":[]}])",
     };
@@ -302,7 +319,20 @@ const QList<const char *> &knownKeys()
                                           "joined_at",
                                           "started_at",
                                           "client_id",
-                                          "drink_subtype"};
+                                          "drink_subtype",
+                                          "requestId",
+                                          "targetUserId",
+                                          "sellerUserId",
+                                          "buyerUserId",
+                                          "reviewerUserId",
+                                          "pricePerTicketEur",
+                                          "requestedCount",
+                                          "train_station_lat",
+                                          "train_station_lng",
+                                          "pickup_station_lat",
+                                          "pickup_station_lng",
+                                          "ride_driver_user_id",
+                                          "attendees"};
     return keys;
 }
 
@@ -416,6 +446,36 @@ public:
         return result;
     }
 
+    // A latitude or longitude, now and then off the map or not a number at all.
+    QJsonValue coordinate()
+    {
+        return below(4) == 0 ? number() : QJsonValue(double(below(40001)) / 100.0 - 200.0);
+    }
+
+    // An attendee with every field the travel map reads; ids from a small set, so that riders find
+    // their drivers and some ids come twice.
+    QJsonObject attendee()
+    {
+        static const QList<QString> modes{QStringLiteral("car"),        QStringLiteral("ride_with"),
+                                          QStringLiteral("train"),      QStringLiteral("need_ride"),
+                                          QStringLiteral("need_sleep"), QStringLiteral("need_couch"),
+                                          QStringLiteral("walk")};
+        QJsonObject result{{QStringLiteral("id"), QString::number(below(6))},
+                           {QStringLiteral("display_name"), text()},
+                           {QStringLiteral("transport_mode"), modes.at(below(int(modes.size())))},
+                           {QStringLiteral("ride_driver_user_id"), QString::number(below(6))}};
+        for (const char *key :
+             {"train_station_lat", "train_station_lng", "pickup_station_lat", "pickup_station_lng"}) {
+            if (below(4) != 0)
+                result.insert(QLatin1StringView(key), coordinate());
+        }
+        for (const char *key : {"train_station_name", "pickup_station_name"}) {
+            if (below(2) == 0)
+                result.insert(QLatin1StringView(key), text());
+        }
+        return result;
+    }
+
     QByteArray mangle(QByteArray text)
     {
         static const QByteArray alphabet = "{}[]\":,.-+eE0123456789 tfnul\\ud83dZT";
@@ -471,6 +531,52 @@ void checkMessage(const ChatMessage &message)
     if (message.senderAvatarUrl)
         QVERIFY(!message.senderAvatarUrl->trimmed().isEmpty());
     QVERIFY(!ChatMessagePreview::humanizeMessage(message).isEmpty());
+}
+
+// A card message as a member may send it, read for the own user `me`.
+void checkBubbleCard(const QString &type, BubbleCard::Kind kind, const QString &body, const QString &me)
+{
+    ChatMessage message;
+    message.type = type;
+    message.body = body;
+    const std::optional<BubbleCard> card = BubbleCard::fromMessage(message, me);
+    if (!card)
+        return;
+    ++cardsMade;
+    QCOMPARE(card->kind, kind);
+    // Nobody answers for an unknown own user.
+    if (me.trimmed().isEmpty())
+        QVERIFY(!card->face.answerable);
+}
+
+// The event page's travel map on an event, its attendees and a geocoder that places every start
+// text at `found`: whatever they hold, the map shows only points a map can show.
+void checkTravelMap(const std::optional<Event> &event, const QList<EventAttendee> &attendees, MapPoint found)
+{
+    // Markers' pictures are fetched only for a map on screen; none is made here.
+    static QNetworkAccessManager network;
+    QObject page;
+    auto *map = new EventTravelMapState(
+        page,
+        {.event = [&event]() -> const std::optional<Event> & { return event; },
+         .attendees = [&attendees]() -> const QList<EventAttendee> & { return attendees; },
+         .setMapInteracting = [](bool) {}},
+        {.geocode = [found](QString) -> QCoro::Task<std::optional<MapPoint>> { co_return found; },
+         .maps = nullptr,
+         .pictures = PictureFetch(network)});
+    QCoro::waitFor(map->resolveAttendeeMapPoints());
+    const std::optional<TravelMapInputs> inputs = map->inputs();
+    if (!inputs)
+        return;
+    if (!inputs->markers.isEmpty())
+        ++travelMapsMade;
+    QVERIFY(isValidMapPoint(inputs->eventPoint));
+    QVERIFY(inputs->markers.size() <= attendees.size());
+    for (const TravelMapMarker &marker : inputs->markers)
+        QVERIFY(isValidMapPoint(marker.point));
+    for (const TravelRoute::Dash &dash : inputs->lines)
+        QVERIFY(isValidMapPoint(dash.from) && isValidMapPoint(dash.to));
+    QVERIFY(!TravelMapData::dataKey(*inputs).isEmpty());
 }
 
 void feedEveryReader(const QJsonObject &object, const QJsonValue &value)
@@ -574,7 +680,23 @@ void feedEveryReader(const QJsonObject &object, const QJsonValue &value)
         RideRequestCardData::fromMessageBody(card);
         TicketOfferCardData::fromMessageBody(card);
         TicketReviewCardData::fromMessageBody(card);
+        for (const QString &me : {QString(), QStringLiteral(" "),
+                                  LenientJson::toText(object.value(u"userId")).value_or(QString())}) {
+            checkBubbleCard(MessageType::rideRequestCard, BubbleCard::Kind::RideRequest, card, me);
+            checkBubbleCard(MessageType::ticketOfferCard, BubbleCard::Kind::TicketOffer, card, me);
+            checkBubbleCard(MessageType::ticketReviewCard, BubbleCard::Kind::TicketReview, card, me);
+        }
     }
+    QList<EventAttendee> attendees;
+    for (const QJsonArray &entries : {list, object.value(u"attendees").toArray()}) {
+        for (const QJsonValue &entry : entries) {
+            if (std::optional<EventAttendee> attendee = EventAttendee::fromJson(entry.toObject()))
+                attendees.append(*attendee);
+        }
+    }
+    checkTravelMap(
+        Event::fromJson(object), attendees,
+        {LenientJson::toDouble(object.value(u"lat")), LenientJson::toDouble(object.value(u"lng"))});
     QVERIFY(!ChatMessagePreview::humanizeBody(text, text).isEmpty());
     QVERIFY(!hasLoneSurrogate(sanitizeUtf16(text)));
     normalizeRemoteImageUrl(text);
@@ -622,10 +744,30 @@ private slots:
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("input: ") +
                                  QString::fromUtf8(QJsonDocument(nested).toJson())));
+            // An event page's travel map: the venue, where the geocoder places start texts, and
+            // the attendees.
+            QJsonObject event = object;
+            event.insert(QStringLiteral("id"), generator.number());
+            event.insert(QStringLiteral("location_lat"), generator.coordinate());
+            event.insert(QStringLiteral("location_lon"), generator.coordinate());
+            event.insert(QStringLiteral("lat"), generator.coordinate());
+            event.insert(QStringLiteral("lng"), generator.coordinate());
+            QJsonArray attendees;
+            for (int count = generator.below(8); count > 0; --count)
+                attendees.append(generator.attendee());
+            event.insert(QStringLiteral("attendees"), attendees);
+            feedEveryReader(event, event);
+            if (QTest::currentTestFailed())
+                QFAIL(
+                    qPrintable(QStringLiteral("input: ") + QString::fromUtf8(QJsonDocument(event).toJson())));
         }
     }
 
-    void cleanupTestCase() { qInfo("%lld inputs fed to the readers", fed); }
+    void cleanupTestCase()
+    {
+        qInfo("%lld inputs fed to the readers: %lld cards, %lld travel maps with markers", fed, cardsMade,
+              travelMapsMade);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestModelFuzz)
