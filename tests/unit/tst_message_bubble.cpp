@@ -362,7 +362,8 @@ private slots:
               QStringLiteral("```\nx\n``` x\n```\n"), QStringLiteral("````\nx\n```\n````\n"),
               QStringLiteral("- a\n  ```\n"), QStringLiteral("```\nx\r```\r")}) {
             const QString fooled = start + emphasis.repeated(2) + emphasis.left(100);
-            QTest::newRow(qPrintable(QStringLiteral("after ") + QString(start).replace(QLatin1Char('\n'), u'|')))
+            QTest::newRow(
+                qPrintable(QStringLiteral("after ") + QString(start).replace(QLatin1Char('\n'), u'|')))
                 << fooled << QString(fooled).replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed();
         }
         // Every cell is a block: small tables show, large ones not.
