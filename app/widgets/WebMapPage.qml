@@ -22,5 +22,5 @@ WebEngineView {
         if (!view.page.acceptNavigation(request.url, request.isMainFrame, linkClicked))
             request.action = WebEngineNavigationRequest.IgnoreRequest;
     }
-    onNewWindowRequested: request => view.page.openWindow(request.requestedUrl)
+    onNewWindowRequested: request => view.page.openWindow(request.requestedUrl, request.userInitiated)
 }

@@ -34,14 +34,26 @@ bool DesktopWebMapFallbackState::acceptNavigation(const QUrl &url, bool mainFram
                                                  QUrl::RemoveUserInfo))
         return true;
     if (linkClicked)
-        openWindow(url);
+        openInBrowser(url);
     else
         qDebug().noquote() << "[DesktopWebMapFallbackState] navigation to another site refused:"
                            << url.host();
     return false;
 }
 
-void DesktopWebMapFallbackState::openWindow(const QUrl &url) const
+void DesktopWebMapFallbackState::openWindow(const QUrl &url, bool userInitiated)
+{
+    if (userInitiated) {
+        openInBrowser(url);
+        return;
+    }
+    if (!m_refusalLogged) {
+        m_refusalLogged = true;
+        qDebug().noquote() << "[DesktopWebMapFallbackState] window without a click refused:" << url.host();
+    }
+}
+
+void DesktopWebMapFallbackState::openInBrowser(const QUrl &url) const
 {
     if (!isWebAddress(url) || !m_opener) {
         qDebug().noquote() << "[DesktopWebMapFallbackState] window not opened:" << url.scheme();

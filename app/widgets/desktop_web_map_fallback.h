@@ -42,16 +42,21 @@ public:
     // inside the page on web addresses. A clicked link to another web address opens in the
     // browser instead.
     Q_INVOKABLE bool acceptNavigation(const QUrl &url, bool mainFrame, bool linkClicked) const;
-    // A page's request for a new window: web addresses open in the browser.
-    Q_INVOKABLE void openWindow(const QUrl &url) const;
+    // A page's request for a new window: web addresses open in the browser, but only when the
+    // member asked for it (a click or a key); a script's own request is refused, and logged the
+    // first time.
+    Q_INVOKABLE void openWindow(const QUrl &url, bool userInitiated);
 
     QString title() const { return m_title; }
     QUrl address() const { return m_address; }
     bool showsWebView() const { return m_showsWebView; }
 
 private:
+    void openInBrowser(const QUrl &url) const;
+
     QString m_title;
     QUrl m_address;
     bool m_showsWebView;
     QPointer<UrlOpener> m_opener;
+    bool m_refusalLogged = false;
 };

@@ -1,6 +1,7 @@
 #include "widgets/map_bridge.h"
 
 #include "widgets/map_environment.h"
+#include "widgets/map_resource_fetch.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -159,6 +160,7 @@ MapBridge::MapBridge(MapEnvironment &environment, Options options, QObject *pare
 
 MapBridge::~MapBridge()
 {
+    cancelFetches();
     finishWaiting(released);
 }
 
@@ -479,6 +481,39 @@ void MapBridge::reportError(const QString &message, const QString &sourceId)
         fail(message);
 }
 
+void MapBridge::fetch(int id, const QString &url)
+{
+    const quint64 fetchId = m_environment.resources().fetch(QUrl(url), this, [this, id](MapResourceFetch::Answer answer) {
+        m_fetches.remove(id);
+        QJsonObject result{{QStringLiteral("id"), id}};
+        if (answer.ok()) {
+            result.insert(QStringLiteral("body"), QString::fromLatin1(answer.base64Body));
+            result.insert(QStringLiteral("cacheControl"), QString::fromLatin1(answer.cacheControl));
+            result.insert(QStringLiteral("expires"), QString::fromLatin1(answer.expires));
+        } else {
+            result.insert(QStringLiteral("error"), answer.error);
+            result.insert(QStringLiteral("status"), answer.status);
+        }
+        emit resourceFetched(result);
+    });
+    m_fetches.insert(id, fetchId);
+}
+
+void MapBridge::cancelFetch(int id)
+{
+    if (const auto it = m_fetches.constFind(id); it != m_fetches.cend()) {
+        m_environment.resources().cancel(it.value());
+        m_fetches.erase(it);
+    }
+}
+
+void MapBridge::cancelFetches()
+{
+    for (const quint64 fetchId : std::as_const(m_fetches))
+        m_environment.resources().cancel(fetchId);
+    m_fetches.clear();
+}
+
 void MapBridge::reportConsoleMessage(const QString &message)
 {
     qDebug().noquote() << "[Map] page:" << message;
@@ -513,6 +548,7 @@ void MapBridge::reportPageEnded()
 
 void MapBridge::reportPageClosed()
 {
+    cancelFetches();
     m_pageReady = false;
     m_createCommandId = 0;
     m_created = false;

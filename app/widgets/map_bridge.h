@@ -70,6 +70,11 @@ public:
                                   double bearing);
     // An error the map reported outside any command; `sourceId` names the source it concerns.
     Q_INVOKABLE void reportError(const QString &message, const QString &sourceId);
+    // From the page: the map needs `url` (its style, a source, tile, sprite or glyph range). The
+    // program fetches it and answers with `resourceFetched` under the same id.
+    Q_INVOKABLE void fetch(int id, const QString &url);
+    // From the page: the map no longer needs fetch `id`.
+    Q_INVOKABLE void cancelFetch(int id);
 
     // From the web view around the page: a line of the page's console.
     Q_INVOKABLE void reportConsoleMessage(const QString &message);
@@ -86,6 +91,9 @@ public:
 signals:
     // A command for the page: {"id": n, "op": name, "args": {...}}.
     void command(const QJsonObject &command);
+    // A fetch's end for the page: {"id": n, "error": text, "status": n} or {"id": n, "body": base64,
+    // "cacheControl": text, "expires": text}.
+    void resourceFetched(const QJsonObject &answer);
     void failureChanged();
 
 private:
@@ -101,6 +109,7 @@ private:
     void mapCreated(const QString &error);
     void finishWaiting(const QString &error);
     void fail(const QString &reason);
+    void cancelFetches();
 
     MapEnvironment &m_environment;
     Options m_options;
@@ -113,5 +122,7 @@ private:
     int m_createCommandId = 0;
     QHash<int, std::shared_ptr<Waiting>> m_waiting;
     QMap<int, MapSymbol> m_symbols;
+    // The page's fetches in flight: its id, the fetcher's id.
+    QHash<int, quint64> m_fetches;
     int m_lastSymbolHandle = 0;
 };

@@ -1,8 +1,10 @@
 #include "widgets/map_environment.h"
 
 #include "platform/url_opener.h"
+#include "widgets/map_resource_fetch.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -21,6 +23,19 @@ bool isWebAddress(const QUrl &url)
 
 MapEnvironment::MapEnvironment(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
 {}
+
+MapEnvironment::~MapEnvironment() = default;
+
+MapResourceFetch &MapEnvironment::resources()
+{
+    if (!m_resources) {
+        const QString folder = m_config.webDataFolder;
+        m_resources = std::make_unique<MapResourceFetch>(MapResourceFetch::Config{
+            .cacheFolder = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("resources")),
+            .cacheMaxBytes = m_config.cacheMaxBytes});
+    }
+    return *m_resources;
+}
 
 QString MapEnvironment::unavailableReason() const
 {
@@ -44,8 +59,6 @@ QUrl MapEnvironment::pageUrl()
 
 bool MapEnvironment::allowsPageRequest(const QUrl &url)
 {
-    if (isWebAddress(url))
-        return true;
     if (url.scheme() != QLatin1StringView("qrc") || !url.host().isEmpty())
         return false;
     const QString path = url.adjusted(QUrl::NormalizePathSegments).path();

@@ -6,11 +6,14 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
+class MapResourceFetch;
 class UrlOpener;
 
-// What every map view of the program shares: the style, the folder where the map page's web
-// engine keeps its tile cache, the rule for the page's requests and the opener for its links.
+// What every map view of the program shares: the style, the fetcher that loads what the map pages
+// name, the folder where it and the pages' web engine keep their caches, the rule for the pages'
+// requests and the opener for their links.
 class MapEnvironment : public QObject
 {
     Q_OBJECT
@@ -18,7 +21,7 @@ public:
     struct Config
     {
         QUrl styleUrl;
-        // The map page's HTTP cache and web storage live below it.
+        // The fetcher's cache and the map page's web storage live below it.
         QString webDataFolder;
         qint64 cacheMaxBytes = 64 * 1024 * 1024;
         QPointer<UrlOpener> opener;
@@ -29,10 +32,13 @@ public:
     static MapEnvironment &instance();
 
     explicit MapEnvironment(Config config, QObject *parent = nullptr);
+    ~MapEnvironment() override;
 
     QUrl styleUrl() const { return m_config.styleUrl; }
     QString webDataFolder() const { return m_config.webDataFolder; }
     qint64 cacheMaxBytes() const { return m_config.cacheMaxBytes; }
+    // Made with the first map that loads anything.
+    MapResourceFetch &resources();
 
     QString unavailableReason() const;
     // Why this process cannot show a map (its platform draws without OpenGL, so the page would
@@ -40,7 +46,7 @@ public:
     static QString systemUnavailableReason();
     // The page that draws every map.
     static QUrl pageUrl();
-    // The page may load its own files and anything over http(s), nothing else.
+    // The page may load its own files, nothing else: the program fetches the rest for it.
     static bool allowsPageRequest(const QUrl &url);
     // The view may show the map page and nothing else.
     static bool allowsNavigation(const QUrl &url);
@@ -49,4 +55,5 @@ public:
 
 private:
     Config m_config;
+    std::unique_ptr<MapResourceFetch> m_resources;
 };

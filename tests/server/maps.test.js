@@ -24,14 +24,16 @@ function pngChunks(bytes) {
   return chunks;
 }
 
-test('the map style has a background and one raster source of 256 px tiles up to zoom 14 from the double', async () => {
+test('the map style has a background, one raster source of 256 px tiles up to zoom 14 and a labelled dot from the double', async () => {
   const answer = await api('GET', '/api/map-style');
   assert.equal(answer.status, 200);
   assert.equal(answer.headers['access-control-allow-origin'], '*');
   const style = answer.json;
   assert.equal(style.version, 8);
-  assert.deepEqual(style.layers.map((layer) => layer.type), ['background', 'raster']);
-  assert.deepEqual(Object.keys(style.sources), ['tiles']);
+  assert.deepEqual(style.layers.map((layer) => layer.type), ['background', 'raster', 'symbol']);
+  assert.deepEqual(Object.keys(style.sources), ['tiles', 'sea']);
+  assert.equal(style.sprite, `${double.base}/map-sprite/sprite`);
+  assert.equal(style.glyphs, `${double.base}/map-glyphs/{fontstack}/{range}.pbf`);
   const { tiles, tileSize, maxzoom, type } = style.sources.tiles;
   assert.deepEqual([type, tileSize, maxzoom], ['raster', 256, 14]);
   assert.deepEqual(tiles, [`${double.base}/map-tiles/{z}/{x}/{y}.png`]);
@@ -78,4 +80,29 @@ test('tiles outside the world or beyond zoom 14 are not found', async () => {
   const good = await api('GET', '/map-tiles/14/16383/16383.png');
   assert.equal(good.status, 200);
   assert.deepEqual(await control('GET', 'contract-failures'), []);
+});
+
+test('the sprite and glyph ranges of the style are served', async () => {
+  const json = await api('GET', '/map-sprite/sprite@2x.json');
+  assert.deepEqual(json.json, { square: { x: 0, y: 0, width: 8, height: 8, pixelRatio: 2 } });
+  const sheet = await fetch(`${double.base}/map-sprite/sprite.png`);
+  assert.equal(sheet.headers.get('content-type'), 'image/png');
+  assert.deepEqual(pngChunks(Buffer.from(await sheet.arrayBuffer())).map((chunk) => chunk.type), ['IHDR', 'IDAT', 'IEND']);
+  const glyphs = await fetch(`${double.base}/map-glyphs/Open%20Sans%20Regular/0-255.pbf`);
+  assert.equal(glyphs.status, 200);
+  assert.equal((await glyphs.arrayBuffer()).byteLength, 0);
+  assert.equal((await api('GET', '/map-sprite/other.json')).status, 404);
+  assert.equal((await api('GET', '/map-glyphs/Open%20Sans%20Regular/abc.pbf')).status, 404);
+});
+
+test('a test can switch off the CORS headers of every map answer until the next reset', async () => {
+  const paths = ['/api/map-style', '/map-tiles/3/4/2.png', '/map-sprite/sprite.json', '/map-sprite/sprite.png',
+    '/map-glyphs/Open%20Sans%20Regular/0-255.pbf'];
+  const allowed = async () => Promise.all(paths.map(async (urlPath) =>
+    (await fetch(`${double.base}${urlPath}`)).headers.get('access-control-allow-origin')));
+  assert.deepEqual(await allowed(), paths.map(() => '*'));
+  await control('POST', 'map-cors', { send: false });
+  assert.deepEqual(await allowed(), paths.map(() => null));
+  await control('POST', 'reset');
+  assert.deepEqual(await allowed(), paths.map(() => '*'));
 });

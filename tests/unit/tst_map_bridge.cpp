@@ -555,8 +555,9 @@ void TestMapBridge::pageRequests_data()
     QTest::newRow("the page") << QUrl("qrc:/map/map.html") << true;
     QTest::newRow("the renderer's worker") << QUrl("qrc:/map/maplibre-gl-worker.mjs") << true;
     QTest::newRow("Qt's web channel script") << QUrl("qrc:///qtwebchannel/qwebchannel.js") << true;
-    QTest::newRow("the style") << QUrl("http://127.0.0.1:8787/api/map-style") << true;
-    QTest::newRow("a tile") << QUrl("https://tiles.example.org/3/4/2.png") << true;
+    // The program fetches these for the page.
+    QTest::newRow("the style") << QUrl("http://127.0.0.1:8787/api/map-style") << false;
+    QTest::newRow("a tile") << QUrl("https://tiles.example.org/3/4/2.png") << false;
     QTest::newRow("another resource of the program") << QUrl("qrc:/Lumtra/app/Main.qml") << false;
     QTest::newRow("out of the page's folder") << QUrl("qrc:/map/../Lumtra/app/Main.qml") << false;
     QTest::newRow("a local file") << QUrl("file:///etc/passwd") << false;

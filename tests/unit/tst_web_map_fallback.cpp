@@ -39,7 +39,7 @@ void TestWebMapFallback::address()
     QFETCH(QString, path);
     QFETCH(QString, address);
     QCOMPARE(DesktopWebMapFallbackState::addressFor(QStringLiteral("https://web.example"), path), address);
-    const DesktopWebMapFallbackState state({.title = QStringLiteral("Locations"),
+    DesktopWebMapFallbackState state({.title = QStringLiteral("Locations"),
                                             .path = path,
                                             .webAppUrl = QStringLiteral("https://web.example")});
     QCOMPARE(state.address(), QUrl(address));
@@ -84,18 +84,22 @@ void TestWebMapFallback::navigation()
     QFETCH(bool, accepted);
     QFETCH(bool, toBrowser);
     RecordingUrlOpener opener;
-    const DesktopWebMapFallbackState state({.title = QStringLiteral("Locations"),
+    DesktopWebMapFallbackState state({.title = QStringLiteral("Locations"),
                                             .path = QStringLiteral("/locations"),
                                             .webAppUrl = QStringLiteral("https://web.example"),
                                             .opener = &opener});
     QCOMPARE(state.acceptNavigation(QUrl(url), mainFrame, linkClicked), accepted);
     QCOMPARE(opener.opened, toBrowser ? QList<QUrl>{QUrl(url)} : QList<QUrl>());
 
-    // A new window: web addresses to the browser, nothing else.
+    // A new window the member asked for: web addresses to the browser, nothing else. One a
+    // script asked for on its own: nothing.
     opener.opened.clear();
-    state.openWindow(QUrl(url));
+    state.openWindow(QUrl(url), true);
     const bool webAddress = url.startsWith(QLatin1StringView("http"));
     QCOMPARE(opener.opened, webAddress ? QList<QUrl>{QUrl(url)} : QList<QUrl>());
+    opener.opened.clear();
+    state.openWindow(QUrl(url), false);
+    QCOMPARE(opener.opened, QList<QUrl>());
 }
 
 void TestWebMapFallback::viewStaysEmptyOffscreen()

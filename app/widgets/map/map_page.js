@@ -12,6 +12,61 @@ let queue = Promise.resolve();
 
 const errorText = (error) => String((error && error.message) || error || 'unknown error');
 
+// Everything the map loads from the web goes through the program, which fetches it: the page
+// itself reaches no server, so no server has to allow the page's origin. Web addresses are
+// rewritten to this scheme, whose loader asks the program.
+const fetchScheme = 'lumtra-fetch';
+const fetchPrefix = `${fetchScheme}://`;
+const fetches = new Map();
+let lastFetchId = 0;
+
+function throughProgram(url) {
+  return /^https?:\/\//i.test(url) ? { url: fetchPrefix + url } : undefined;
+}
+
+function base64Bytes(base64) {
+  return Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+}
+
+maplibregl.addProtocol(fetchScheme, (params, abortController) => new Promise((resolve, reject) => {
+  const id = ++lastFetchId;
+  const url = params.url.slice(fetchPrefix.length);
+  fetches.set(id, { type: params.type, url, resolve, reject });
+  abortController.signal.addEventListener('abort', () => {
+    if (fetches.delete(id)) {
+      bridge.cancelFetch(id);
+      const error = new Error('aborted');
+      error.name = 'AbortError';
+      reject(error);
+    }
+  });
+  bridge.fetch(id, url);
+}));
+
+// The program's answer to one fetch, read as the map asked for it.
+function fetched(answer) {
+  const waiting = fetches.get(answer.id);
+  if (!waiting) {
+    return;
+  }
+  fetches.delete(answer.id);
+  if (answer.error !== undefined) {
+    waiting.reject(new maplibregl.AJAXError(answer.status, answer.error, waiting.url, new Blob()));
+    return;
+  }
+  try {
+    const bytes = base64Bytes(answer.body);
+    let data = bytes.buffer;
+    if (waiting.type === 'json' || waiting.type === 'string') {
+      const text = new TextDecoder().decode(bytes);
+      data = waiting.type === 'json' ? JSON.parse(text) : text;
+    }
+    waiting.resolve({ data, cacheControl: answer.cacheControl || null, expires: answer.expires || null });
+  } catch (error) {
+    waiting.reject(error);
+  }
+}
+
 // Runs one map call; an error the map reports during it fails the call like a thrown one.
 function mapCall(action) {
   captured = [];
@@ -52,12 +107,11 @@ function sourceRead(id) {
 }
 
 async function decodePng(base64) {
-  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-  return createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+  return createImageBitmap(new Blob([base64Bytes(base64)], { type: 'image/png' }));
 }
 
 function create(args) {
-  map = new maplibregl.Map({ ...args.options, container: 'map' });
+  map = new maplibregl.Map({ ...args.options, container: 'map', transformRequest: throughProgram });
   map.on('error', (event) => {
     if (captured) {
       captured.push(errorText(event.error));
@@ -136,6 +190,7 @@ async function run(command) {
 
 new QWebChannel(qt.webChannelTransport, (channel) => {
   bridge = channel.objects.mapBridge;
+  bridge.resourceFetched.connect(fetched);
   // One command after the other, in the order they were sent.
   bridge.command.connect((command) => {
     queue = queue.then(() => run(command));

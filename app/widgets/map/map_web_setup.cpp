@@ -19,10 +19,9 @@ QQuickWebEngineProfile *MapWebSetup::profileFor(MapBridge *bridge)
     if (!folder.isEmpty()) {
         profile->setStorageName(QStringLiteral("map"));
         profile->setPersistentStoragePath(QDir(folder).filePath(QStringLiteral("storage")));
-        profile->setCachePath(QDir(folder).filePath(QStringLiteral("cache")));
-        profile->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
-        profile->setHttpCacheMaximumSize(static_cast<int>(environment.cacheMaxBytes()));
     }
+    // The page loads nothing from the web itself: the program's fetcher keeps the cache.
+    profile->setHttpCacheType(QQuickWebEngineProfile::NoCache);
     profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::NoPersistentCookies);
     profile->cookieStore()->setCookieFilter(
         [](const QWebEngineCookieStore::FilterRequest &) { return false; });

@@ -9,8 +9,8 @@
 #include <QQuickWebEngineProfile>
 
 // What the web view of a map page is made with: the one web profile of every map page, which
-// keeps no cookies, caches tiles below the program's data folder up to a size and lets through
-// only the requests the map page may make; and the web channel that carries the map's bridge.
+// keeps no cookies and no HTTP cache and lets through only the requests the map page may make;
+// and the web channel that carries the map's bridge.
 class MapWebSetup : public QObject
 {
     Q_OBJECT

@@ -1,8 +1,9 @@
 'use strict';
 
 // The map style every map loads, with raster tiles drawn here, so maps work offline: a dark
-// two-tone checker with a grid line along each tile's top and left edge. The map runs in a web
-// page of the program's own origin, so both answers allow every origin, as map servers do.
+// two-tone checker with a grid line along each tile's top and left edge, plus a sprite and glyph
+// ranges for one labelled dot far out at sea. Every map answer allows every origin, as map
+// servers do, unless a test switches that off to play a server that sends no CORS headers.
 
 const { BadControlRequest, expectKeys, expectWhole } = require('../control');
 const { encodePng } = require('../png');
@@ -19,9 +20,18 @@ const COLOURS = {
 
 // A broken style that tests set up (status and raw body), until the next reset.
 let brokenStyle = null;
+// Whether map answers carry CORS headers, until the next reset.
+let sendCors = true;
 
 function reset() {
   brokenStyle = null;
+  sendCors = true;
+}
+
+const ANY_ORIGIN = { 'access-control-allow-origin': '*' };
+
+function cors() {
+  return sendCors ? ANY_ORIGIN : {};
 }
 
 let tile = null;
@@ -35,7 +45,13 @@ function tilePng() {
   return tile;
 }
 
-const ANY_ORIGIN = { 'access-control-allow-origin': '*' };
+// The sprite: one 8 px white square.
+const SPRITE_SIZE = 8;
+let sprite = null;
+function spritePng() {
+  sprite ??= encodePng(SPRITE_SIZE, SPRITE_SIZE, () => [0xff, 0xff, 0xff]);
+  return sprite;
+}
 
 const INTEGER = /^\d{1,5}$/;
 
@@ -57,7 +73,7 @@ const routes = [
     body: null,
     handle(req, ctx) {
       if (brokenStyle) {
-        return { ...brokenStyle, headers: ANY_ORIGIN };
+        return { ...brokenStyle, headers: cors() };
       }
       const style = {
         version: 8,
@@ -70,13 +86,20 @@ const routes = [
             maxzoom: MAX_ZOOM,
             attribution: 'Lumtra Testkarte',
           },
+          sea: {
+            type: 'geojson',
+            data: { type: 'Feature', geometry: { type: 'Point', coordinates: [-30, 0] }, properties: {} },
+          },
         },
+        sprite: `${ctx.baseUrl}/map-sprite/sprite`,
+        glyphs: `${ctx.baseUrl}/map-glyphs/{fontstack}/{range}.pbf`,
         layers: [
           { id: 'background', type: 'background', paint: { 'background-color': COLOURS.background } },
           { id: 'tiles', type: 'raster', source: 'tiles' },
+          { id: 'sea', type: 'symbol', source: 'sea', layout: { 'icon-image': 'square', 'text-field': 'Meer' } },
         ],
       };
-      return { status: 200, body: style, headers: ANY_ORIGIN };
+      return { status: 200, body: style, headers: cors() };
     },
   },
   {
@@ -89,8 +112,43 @@ const routes = [
       if (!tileAddress(req.params)) {
         return { status: 404, body: { error: 'Kachel nicht gefunden' } };
       }
-      const headers = { ...ANY_ORIGIN, 'content-type': 'image/png', 'cache-control': 'max-age=3600' };
+      const headers = { ...cors(), 'content-type': 'image/png', 'cache-control': 'max-age=3600' };
       return { status: 200, body: tilePng(), headers };
+    },
+  },
+  {
+    // "sprite.json" or "sprite.png", at the map's pixel ratio "sprite@2x...".
+    method: 'GET',
+    path: '/map-sprite/:file',
+    auth: 'none',
+    body: null,
+    handle(req) {
+      const match = /^sprite(@2x)?\.(json|png)$/.exec(req.params.file);
+      if (!match) {
+        return { status: 404, body: { error: 'Sprite nicht gefunden' } };
+      }
+      if (match[2] === 'png') {
+        return { status: 200, body: spritePng(), headers: { ...cors(), 'content-type': 'image/png' } };
+      }
+      const square = { x: 0, y: 0, width: SPRITE_SIZE, height: SPRITE_SIZE, pixelRatio: match[1] ? 2 : 1 };
+      return { status: 200, body: { square }, headers: cors() };
+    },
+  },
+  {
+    // A range of 256 code points of a font stack; the double's ranges hold no glyphs.
+    method: 'GET',
+    path: '/map-glyphs/:fontstack/:range',
+    auth: 'none',
+    body: null,
+    handle(req) {
+      if (!/^\d{1,5}-\d{1,5}\.pbf$/.test(req.params.range)) {
+        return { status: 404, body: { error: 'Zeichen nicht gefunden' } };
+      }
+      return {
+        status: 200,
+        body: Buffer.alloc(0),
+        headers: { ...cors(), 'content-type': 'application/x-protobuf' },
+      };
     },
   },
 ];
@@ -103,6 +161,15 @@ const control = {
       throw new BadControlRequest('"raw" must be a string');
     }
     brokenStyle = { status: expectWhole(body, 'status', 500, 100, 599), raw: body.raw ?? '{"error":"kaputt"}' };
+    return { ok: true };
+  },
+  // {"send": false}: from now on no map answer carries a CORS header.
+  'POST /__test/map-cors': ({ body }) => {
+    expectKeys(body, ['send']);
+    if (typeof body.send !== 'boolean') {
+      throw new BadControlRequest('"send" is true or false');
+    }
+    sendCors = body.send;
     return { ok: true };
   },
 };
