@@ -4,7 +4,6 @@
 #include "widgets/map_resource_fetch.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -28,12 +27,8 @@ MapEnvironment::~MapEnvironment() = default;
 
 MapResourceFetch &MapEnvironment::resources()
 {
-    if (!m_resources) {
-        const QString folder = m_config.webDataFolder;
-        m_resources = std::make_unique<MapResourceFetch>(MapResourceFetch::Config{
-            .cacheFolder = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("resources")),
-            .cacheMaxBytes = m_config.cacheMaxBytes});
-    }
+    if (!m_resources)
+        m_resources = std::make_unique<MapResourceFetch>(MapResourceFetch::Config{});
     return *m_resources;
 }
 

@@ -12,8 +12,8 @@ class MapResourceFetch;
 class UrlOpener;
 
 // What every map view of the program shares: the style, the fetcher that loads what the map pages
-// name, the folder where it and the pages' web engine keep their caches, the rule for the pages'
-// requests and the opener for their links.
+// name, the folder where the pages' web engine keeps its storage, the rule for the pages' requests
+// and the opener for their links.
 class MapEnvironment : public QObject
 {
     Q_OBJECT
@@ -21,9 +21,8 @@ public:
     struct Config
     {
         QUrl styleUrl;
-        // The fetcher's cache and the map page's web storage live below it.
+        // The map page's web storage lives below it.
         QString webDataFolder;
-        qint64 cacheMaxBytes = 64 * 1024 * 1024;
         QPointer<UrlOpener> opener;
         // Why no map can be shown here, or empty; tests that need no web page replace it.
         std::function<QString()> unavailableReason = &MapEnvironment::systemUnavailableReason;
@@ -36,7 +35,6 @@ public:
 
     QUrl styleUrl() const { return m_config.styleUrl; }
     QString webDataFolder() const { return m_config.webDataFolder; }
-    qint64 cacheMaxBytes() const { return m_config.cacheMaxBytes; }
     // Made with the first map that loads anything.
     MapResourceFetch &resources();
 

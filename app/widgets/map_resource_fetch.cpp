@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -18,7 +17,7 @@ bool isFetchable(const QUrl &url)
 
 } // namespace
 
-// Lives on the fetch thread: the network access, its cache and the replies in flight.
+// Lives on the fetch thread: the network access and the replies in flight.
 class MapResourceFetch::Worker : public QObject
 {
 public:
@@ -44,12 +43,6 @@ QNetworkAccessManager &MapResourceFetch::Worker::network()
     if (m_network)
         return *m_network;
     m_network = std::make_unique<QNetworkAccessManager>();
-    if (!m_config.cacheFolder.isEmpty()) {
-        auto *cache = new QNetworkDiskCache(m_network.get());
-        cache->setCacheDirectory(m_config.cacheFolder);
-        cache->setMaximumCacheSize(m_config.cacheMaxBytes);
-        m_network->setCache(cache);
-    }
     return *m_network;
 }
 

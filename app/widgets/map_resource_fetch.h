@@ -13,17 +13,15 @@
 
 // Fetches what a map page names (style, sources, tiles, sprites, glyphs) for the page, so the page
 // itself reaches no server and no server has to allow the page's origin. Plain GETs with no
-// cookie and no session token, each with a size and a time limit. The network access and its disk
-// cache run on a thread of their own; answers come back on the thread that asked.
+// cookie and no session token, each with a size and a time limit, and no disk cache: with one,
+// Qt 6.4 answers a 5xx with the error's body followed by the cached body. The network access runs
+// on a thread of its own; answers come back on the thread that asked.
 class MapResourceFetch : public QObject
 {
     Q_OBJECT
 public:
     struct Config
     {
-        // Answers are cached below it; none when empty.
-        QString cacheFolder;
-        qint64 cacheMaxBytes = 0;
         // A style or sprite JSON, a tile, a sprite sheet or a glyph range.
         qint64 maxBytes = 2 * 1024 * 1024;
         std::chrono::milliseconds timeout = std::chrono::seconds(10);

@@ -179,6 +179,8 @@ private:
     QImage screenshot() const { return m_main.view->grabWindow(); }
     QRectF mapRect() const;
     QVariant runScript(const QString &script);
+    // A fresh double; without CORS headers when the run asks for that.
+    void resetServer();
     // The first camera at rest that `wanted` accepts; an earlier gesture may still end first.
     MapCamera cameraWhere(QSignalSpy &spy, const std::function<bool(const MapCamera &)> &wanted);
 
@@ -186,6 +188,8 @@ private:
     TestServer m_server;
     QTemporaryDir m_data;
     NoOpener m_opener;
+    // LUMTRA_MAP_DOUBLE_CORS=off: the double plays a map server that sends no CORS headers.
+    bool m_cors = qEnvironmentVariable("LUMTRA_MAP_DOUBLE_CORS") != QLatin1String("off");
     std::unique_ptr<MapEnvironment> m_environment;
     Shown m_main;
     MapCamera m_camera;
@@ -262,11 +266,20 @@ MapCamera TestMapView::cameraWhere(QSignalSpy &spy, const std::function<bool(con
     return {};
 }
 
+void TestMapView::resetServer()
+{
+    m_server.reset();
+    if (!m_cors)
+        m_server.control("POST", QStringLiteral("/__test/map-cors"), QJsonObject{{QStringLiteral("send"), false}});
+}
+
 void TestMapView::initTestCase()
 {
     // Made here, after the test runner put its own message handler in place.
     m_log = std::make_unique<LogCapture>();
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+    resetServer();
+    qInfo().noquote() << "[MapTest] the double sends CORS headers:" << m_cors;
     QVERIFY(m_data.isValid());
     m_environment = std::make_unique<MapEnvironment>(
         MapEnvironment::Config{.styleUrl = QUrl(m_server.baseUrl() + QStringLiteral("/api/map-style")),
@@ -586,7 +599,7 @@ void TestMapView::failingStyleShowsTheNotice()
     QSignalSpy styleLoaded(broken.bridge.get(), &MapController::styleLoaded);
 
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, slow);
-    m_server.reset();
+    resetServer();
     QVERIFY2(failed[0][0].toString().contains(reason), qPrintable(failed[0][0].toString()));
     QQuickItem *notice = findItem(*broken.view, QStringLiteral("mapNotice"));
     QVERIFY(notice && notice->isVisible());
@@ -596,23 +609,26 @@ void TestMapView::failingStyleShowsTheNotice()
     QCOMPARE(styleLoaded.size(), 0);
 }
 
+// The style, tiles, sprite and glyphs came from the double, fetched by the program: the page
+// itself loaded only its own files.
 void TestMapView::requestsStayWithThePageAndTheDouble()
 {
-    QVERIFY(!m_server.requests(QStringLiteral("/api/map-style")).isEmpty());
-    int tiles = 0;
-    for (const QJsonValue &request : m_server.requests()) {
-        if (request[QStringLiteral("path")].toString().startsWith(QLatin1String("/map-tiles/")) &&
-            request[QStringLiteral("status")].toInt() == 200)
-            ++tiles;
-    }
-    QVERIFY(tiles >= 1);
+    const auto served = [this](const QString &prefix) {
+        int count = 0;
+        for (const QJsonValue &request : m_server.requests()) {
+            if (request[QStringLiteral("path")].toString().startsWith(prefix) &&
+                request[QStringLiteral("status")].toInt() == 200)
+                ++count;
+        }
+        return count;
+    };
+    QVERIFY(served(QStringLiteral("/api/map-style")) >= 1);
+    QVERIFY(served(QStringLiteral("/map-tiles/")) >= 1);
+    QVERIFY(served(QStringLiteral("/map-sprite/sprite")) >= 2);
+    QVERIFY(served(QStringLiteral("/map-glyphs/")) >= 1);
 
     const QStringList origins = m_log->linesWithTag(QStringLiteral("[Map] request origin"));
-    QVERIFY(!origins.isEmpty());
-    const QStringList expected{QStringLiteral("[Map] request origin qrc: allowed"),
-                               QStringLiteral("[Map] request origin %1 allowed").arg(m_server.baseUrl())};
-    for (const QString &line : origins)
-        QVERIFY2(expected.contains(line), qPrintable(line));
+    QCOMPARE(origins, QStringList{QStringLiteral("[Map] request origin qrc: allowed")});
 }
 
 void TestMapView::cleanupTestCase()

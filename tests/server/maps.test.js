@@ -24,14 +24,14 @@ function pngChunks(bytes) {
   return chunks;
 }
 
-test('the map style has a background, one raster source of 256 px tiles up to zoom 14 and a labelled dot from the double', async () => {
+test('the map style has a background, one raster source of 256 px tiles up to zoom 14 and a label layer from the double', async () => {
   const answer = await api('GET', '/api/map-style');
   assert.equal(answer.status, 200);
   assert.equal(answer.headers['access-control-allow-origin'], '*');
   const style = answer.json;
   assert.equal(style.version, 8);
   assert.deepEqual(style.layers.map((layer) => layer.type), ['background', 'raster', 'symbol']);
-  assert.deepEqual(Object.keys(style.sources), ['tiles', 'sea']);
+  assert.deepEqual(Object.keys(style.sources), ['tiles', 'world']);
   assert.equal(style.sprite, `${double.base}/map-sprite/sprite`);
   assert.equal(style.glyphs, `${double.base}/map-glyphs/{fontstack}/{range}.pbf`);
   const { tiles, tileSize, maxzoom, type } = style.sources.tiles;

@@ -1,8 +1,9 @@
 'use strict';
 
 // The map style every map loads, with raster tiles drawn here, so maps work offline: a dark
-// two-tone checker with a grid line along each tile's top and left edge, plus a sprite and glyph
-// ranges for one labelled dot far out at sea. Every map answer allows every origin, as map
+// two-tone checker with a grid line along each tile's top and left edge, plus a sprite and a label
+// layer over the whole world whose glyph ranges hold no glyphs, so every map loads both and
+// draws nothing of them. Every map answer allows every origin, as map
 // servers do, unless a test switches that off to play a server that sends no CORS headers.
 
 const { BadControlRequest, expectKeys, expectWhole } = require('../control');
@@ -86,9 +87,13 @@ const routes = [
             maxzoom: MAX_ZOOM,
             attribution: 'Lumtra Testkarte',
           },
-          sea: {
+          world: {
             type: 'geojson',
-            data: { type: 'Feature', geometry: { type: 'Point', coordinates: [-30, 0] }, properties: {} },
+            data: {
+              type: 'Feature',
+              geometry: { type: 'Polygon', coordinates: [[[-180, -85], [180, -85], [180, 85], [-180, 85], [-180, -85]]] },
+              properties: {},
+            },
           },
         },
         sprite: `${ctx.baseUrl}/map-sprite/sprite`,
@@ -96,7 +101,7 @@ const routes = [
         layers: [
           { id: 'background', type: 'background', paint: { 'background-color': COLOURS.background } },
           { id: 'tiles', type: 'raster', source: 'tiles' },
-          { id: 'sea', type: 'symbol', source: 'sea', layout: { 'icon-image': 'square', 'text-field': 'Meer' } },
+          { id: 'labels', type: 'symbol', source: 'world', layout: { 'text-field': 'Lumtra' } },
         ],
       };
       return { status: 200, body: style, headers: cors() };
