@@ -1,3 +1,4 @@
+#include "log_capture.h"
 #include "qml_test_setup.h"
 #include "recording_url_opener.h"
 #include "screens/places/locations_screen.h"
@@ -11,6 +12,8 @@
 #include <QQuickView>
 #include <QTest>
 #include <QtWebEngineQuick>
+
+#include <memory>
 
 namespace {
 
@@ -45,13 +48,17 @@ private slots:
     void initTestCase();
     void loadsTheVenuesPage();
     void linksLeaveThePage();
+    void windowsOpenOnlyOnAClick();
 
 private:
     TestServer m_server;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void TestWebMapPage::initTestCase()
 {
+    // Made here, after the test runner put its own message handler in place.
+    m_log = std::make_unique<LogCapture>();
     QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
 }
 
@@ -116,6 +123,49 @@ void TestWebMapPage::linksLeaveThePage()
     QCOMPARE(opener.opened, (QList<QUrl>{other, other}));
     QCOMPARE(web->property("url").toUrl(), shown);
     QCOMPARE(web->property("title").toString(), QStringLiteral("Links"));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+// A site's scripts open no browser windows on their own, neither with window.open nor with a
+// script's click on a link; the member's own click on a link that asks for a new window does.
+void TestWebMapPage::windowsOpenOnlyOnAClick()
+{
+    RecordingUrlOpener opener;
+    LocationsScreenState page(m_server.baseUrl() + QStringLiteral("/web"), true, &opener);
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(showView(view, QStringLiteral("screens/places/LocationsScreen.qml"),
+                     {{QStringLiteral("state"), QVariant::fromValue(&page)}}, {1000, 640}));
+    QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
+    QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
+    QQuickItem *web = loader->property("item").value<QQuickItem *>();
+    QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("Lumtra Web"), 60000);
+    m_log->clear();
+
+    const QString refused = QStringLiteral("[DesktopWebMapFallbackState] window without a click refused:");
+    const QString popup = QStringLiteral(
+        "setTimeout(() => { window.open('https://other.example/popup'); document.title = 'Popup'; }, 0);");
+    QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, popup)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->linesWithTag(refused).size(), 1, 30000);
+
+    // Two links over the page's top left corner that open a new window.
+    const QString links = QStringLiteral(
+        "const style = 'position:fixed;left:0;width:300px;height:40px;display:block;background:#fff';"
+        "document.body.insertAdjacentHTML('beforeend',"
+        "  `<a id=\"scripted\" target=\"_blank\" href=\"https://other.example/scripted\" style=\"${style};top:0\">s</a>`"
+        "  + `<a target=\"_blank\" href=\"https://other.example/clicked\" style=\"${style};top:60px\">c</a>`);"
+        "setTimeout(() => { document.getElementById('scripted').click(); document.title = 'Links'; }, 0);");
+    QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, links)));
+    QTRY_COMPARE(web->property("title").toString(), QStringLiteral("Links"));
+    const QPoint clickedLink(150, 80);
+    QTRY_VERIFY_WITH_TIMEOUT(qGray(view.grabWindow().pixel(clickedLink)) > 224, 30000);
+
+    // The member's click comes after the script's: the browser gets the clicked link alone.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, clickedLink);
+    QTRY_VERIFY_WITH_TIMEOUT(!opener.opened.isEmpty(), 30000);
+    QCOMPARE(opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://other.example/clicked"))});
+    // Logged once, however many windows were refused.
+    QCOMPARE(m_log->linesWithTag(refused).size(), 1);
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 
