@@ -51,7 +51,7 @@ void TestMapResourceFetch::bodyWithoutCookies()
     MapResourceFetch fetcher({});
     m_server.setNextAnswer({.path = QStringLiteral("/api/map-style"),
                             .body = QJsonObject{{QStringLiteral("version"), 8}},
-                            .headers = QJsonObject{{QStringLiteral("set-cookie"), QStringLiteral("sid=geheim")}}});
+                            .headers = QJsonObject{{QStringLiteral("set-cookie"), QStringLiteral("sid=geheim; Path=/")}}});
     const std::optional<MapResourceFetch::Answer> style = fetch(fetcher, QStringLiteral("/api/map-style"));
     QVERIFY(style);
     QVERIFY2(style->ok(), qPrintable(style->error));
