@@ -483,19 +483,20 @@ void MapBridge::reportError(const QString &message, const QString &sourceId)
 
 void MapBridge::fetch(int id, const QString &url)
 {
-    const quint64 fetchId = m_environment.resources().fetch(QUrl(url), this, [this, id](MapResourceFetch::Answer answer) {
-        m_fetches.remove(id);
-        QJsonObject result{{QStringLiteral("id"), id}};
-        if (answer.ok()) {
-            result.insert(QStringLiteral("body"), QString::fromLatin1(answer.base64Body));
-            result.insert(QStringLiteral("cacheControl"), QString::fromLatin1(answer.cacheControl));
-            result.insert(QStringLiteral("expires"), QString::fromLatin1(answer.expires));
-        } else {
-            result.insert(QStringLiteral("error"), answer.error);
-            result.insert(QStringLiteral("status"), answer.status);
-        }
-        emit resourceFetched(result);
-    });
+    const quint64 fetchId =
+        m_environment.resources().fetch(QUrl(url), this, [this, id](MapResourceFetch::Answer answer) {
+            m_fetches.remove(id);
+            QJsonObject result{{QStringLiteral("id"), id}};
+            if (answer.ok()) {
+                result.insert(QStringLiteral("body"), QString::fromLatin1(answer.base64Body));
+                result.insert(QStringLiteral("cacheControl"), QString::fromLatin1(answer.cacheControl));
+                result.insert(QStringLiteral("expires"), QString::fromLatin1(answer.expires));
+            } else {
+                result.insert(QStringLiteral("error"), answer.error);
+                result.insert(QStringLiteral("status"), answer.status);
+            }
+            emit resourceFetched(result);
+        });
     m_fetches.insert(id, fetchId);
 }
 

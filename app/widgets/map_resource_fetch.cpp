@@ -74,10 +74,11 @@ void MapResourceFetch::Worker::fetch(quint64 fetchId, const QUrl &url)
         if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
             stop(tooLarge);
     });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [stop, maxBytes, tooLarge](qint64 received, qint64) {
-        if (received > maxBytes)
-            stop(tooLarge);
-    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [stop, maxBytes, tooLarge](qint64 received, qint64) {
+                if (received > maxBytes)
+                    stop(tooLarge);
+            });
     const qint64 timeout = m_config.timeout.count();
     QTimer::singleShot(m_config.timeout, reply,
                        [stop, timeout] { stop(QStringLiteral("no answer within %1 ms").arg(timeout)); });

@@ -270,7 +270,8 @@ void TestMapView::resetServer()
 {
     m_server.reset();
     if (!m_cors)
-        m_server.control("POST", QStringLiteral("/__test/map-cors"), QJsonObject{{QStringLiteral("send"), false}});
+        m_server.control("POST", QStringLiteral("/__test/map-cors"),
+                         QJsonObject{{QStringLiteral("send"), false}});
 }
 
 void TestMapView::initTestCase()

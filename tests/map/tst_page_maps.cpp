@@ -4,8 +4,8 @@
 #include "event_page_fixture.h"
 #include "log_capture.h"
 #include "manual_timer.h"
-#include "qml_test_setup.h"
 #include "page_view_fixture.h"
+#include "qml_test_setup.h"
 #include "recording_url_opener.h"
 #include "screens/events/event_detail_screen.h"
 #include "screens/events/travel_plan_wizard.h"
@@ -143,10 +143,10 @@ void TestPageMaps::initTestCase()
     QString error;
     QVERIFY2(m_fx.start(&error), qPrintable(error));
     QVERIFY(m_data.isValid());
-    m_maps = std::make_unique<MapEnvironment>(MapEnvironment::Config{
-        .styleUrl = QUrl(m_fx.server.baseUrl() + QStringLiteral("/api/map-style")),
-        .webDataFolder = m_data.filePath(QStringLiteral("map_web")),
-        .opener = &m_opener});
+    m_maps = std::make_unique<MapEnvironment>(
+        MapEnvironment::Config{.styleUrl = QUrl(m_fx.server.baseUrl() + QStringLiteral("/api/map-style")),
+                               .webDataFolder = m_data.filePath(QStringLiteral("map_web")),
+                               .opener = &m_opener});
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
 }
 
@@ -174,8 +174,9 @@ MapBridge *TestPageMaps::showPage(const QString &page)
     if (page == QLatin1String("band")) {
         m_fx.server.setNextAnswer(
             {.path = QStringLiteral("/api/bands/stahlkappe"),
-             .body = QJsonObject{{"band", QJsonObject{{"id", 11}, {"name", "Stahlkappe"}, {"slug", "stahlkappe"}}},
-                                 {"events", QJsonArray{eventJson(101, QStringLiteral("rotz-und-wasser"))}}}});
+             .body = QJsonObject{
+                 {"band", QJsonObject{{"id", 11}, {"name", "Stahlkappe"}, {"slug", "stahlkappe"}}},
+                 {"events", QJsonArray{eventJson(101, QStringLiteral("rotz-und-wasser"))}}}});
         auto *state = new BandDetailScreenState(detail, m_fx.shell->container, QStringLiteral("stahlkappe"));
         m_page.reset(state);
         if (!QTest::qWaitFor([state] { return !state->loading(); }, slow) ||
@@ -185,12 +186,16 @@ MapBridge *TestPageMaps::showPage(const QString &page)
         return state->map();
     }
     if (page == QLatin1String("venue")) {
-        const QJsonObject venue{{"id", 7}, {"name", "Kulturbunker Ost"}, {"slug", "kulturbunker-ost"},
-                                {"lat", 52.5079},  {"lng", 13.4536}};
+        const QJsonObject venue{{"id", 7},
+                                {"name", "Kulturbunker Ost"},
+                                {"slug", "kulturbunker-ost"},
+                                {"lat", 52.5079},
+                                {"lng", 13.4536}};
         m_fx.server.setNextAnswer({.path = QStringLiteral("/api/locations/kulturbunker-ost"),
                                    .body = QJsonObject{{"location", venue}, {"events", QJsonArray()}}});
-        auto *state = new LocationDetailScreenState(detail, m_fx.shell->container, QStringLiteral("kulturbunker-ost"),
-                                                    QStringLiteral("https://maps.example"));
+        auto *state =
+            new LocationDetailScreenState(detail, m_fx.shell->container, QStringLiteral("kulturbunker-ost"),
+                                          QStringLiteral("https://maps.example"));
         m_page.reset(state);
         if (!QTest::qWaitFor([state] { return !state->loading(); }, slow) ||
             !m_fx.show(QStringLiteral("screens/places/LocationDetailScreen.qml"),
@@ -203,7 +208,8 @@ MapBridge *TestPageMaps::showPage(const QString &page)
             eventPageDependencies(*m_fx.shell, m_fx.server.baseUrl() + QStringLiteral("/site"));
         deps.urlOpener = &m_opener;
         deps.maps = m_maps.get();
-        auto *state = new EventDetailScreenState(std::move(deps), QStringLiteral("kellerasseln-release-show"));
+        auto *state =
+            new EventDetailScreenState(std::move(deps), QStringLiteral("kellerasseln-release-show"));
         m_page.reset(state);
         if (!m_fx.show(eventPage, {{QStringLiteral("page"), QVariant::fromValue(state)}}, {900, 1000}) ||
             !QTest::qWaitFor([state] { return state->travelMap()->map() != nullptr; }, slow))
@@ -220,7 +226,9 @@ MapBridge *TestPageMaps::showPage(const QString &page)
     m_previewTimer = timer.get();
     auto *state = new TravelPlanWizardState(
         {.snackBars = m_fx.shell->snackBars,
-         .geocode = [](QString) -> QCoro::Task<std::optional<MapPoint>> { co_return MapPoint{51.34, 12.38}; },
+         .geocode = [](QString) -> QCoro::Task<std::optional<MapPoint>> {
+             co_return MapPoint{51.34, 12.38};
+         },
          .previewTimer = std::move(timer),
          .mapStyleUrl = m_maps->styleUrl().toString(),
          .maps = m_maps.get()},
@@ -255,7 +263,8 @@ void TestPageMaps::mapLoadsAndDraws()
     QFETCH(QString, page);
     QFETCH(bool, cors);
 
-    m_fx.server.control("POST", QStringLiteral("/__test/map-cors"), QJsonObject{{QStringLiteral("send"), cors}});
+    m_fx.server.control("POST", QStringLiteral("/__test/map-cors"),
+                        QJsonObject{{QStringLiteral("send"), cors}});
     MapBridge *map = showPage(page);
     QVERIFY(map);
 
@@ -278,9 +287,9 @@ void TestPageMaps::mapLoadsAndDraws()
                            .adjusted(4, 4, -4, -4);
     QVERIFY(area.height() > 100);
     QImage shot;
-    QTRY_VERIFY2_WITH_TIMEOUT((shot = m_fx.view->grabWindow(), tileShare(shot, area) > 0.5),
-                              qPrintable(QStringLiteral("tiles cover %1 of the map").arg(tileShare(shot, area))),
-                              slow);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (shot = m_fx.view->grabWindow(), tileShare(shot, area) > 0.5),
+        qPrintable(QStringLiteral("tiles cover %1 of the map").arg(tileShare(shot, area))), slow);
     keepShot(*m_fx.view, QStringLiteral("page-map-") + page);
 }
 

@@ -152,8 +152,10 @@ void TestWebMapPage::windowsOpenOnlyOnAClick()
     const QString links = QStringLiteral(
         "const style = 'position:fixed;left:0;width:300px;height:40px;display:block;background:#fff';"
         "document.body.insertAdjacentHTML('beforeend',"
-        "  `<a id=\"scripted\" target=\"_blank\" href=\"https://other.example/scripted\" style=\"${style};top:0\">s</a>`"
-        "  + `<a target=\"_blank\" href=\"https://other.example/clicked\" style=\"${style};top:60px\">c</a>`);"
+        "  `<a id=\"scripted\" target=\"_blank\" href=\"https://other.example/scripted\" "
+        "style=\"${style};top:0\">s</a>`"
+        "  + `<a target=\"_blank\" href=\"https://other.example/clicked\" "
+        "style=\"${style};top:60px\">c</a>`);"
         "setTimeout(() => { document.getElementById('scripted').click(); document.title = 'Links'; }, 0);");
     QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, links)));
     QTRY_COMPARE(web->property("title").toString(), QStringLiteral("Links"));

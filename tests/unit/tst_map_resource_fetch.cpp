@@ -36,7 +36,8 @@ private:
     TestServer m_server;
 };
 
-std::optional<MapResourceFetch::Answer> TestMapResourceFetch::fetch(MapResourceFetch &fetcher, const QString &path)
+std::optional<MapResourceFetch::Answer> TestMapResourceFetch::fetch(MapResourceFetch &fetcher,
+                                                                    const QString &path)
 {
     std::optional<MapResourceFetch::Answer> answer;
     fetcher.fetch(url(path), this, [&answer](MapResourceFetch::Answer a) { answer = std::move(a); });
@@ -49,9 +50,10 @@ std::optional<MapResourceFetch::Answer> TestMapResourceFetch::fetch(MapResourceF
 void TestMapResourceFetch::bodyWithoutCookies()
 {
     MapResourceFetch fetcher({});
-    m_server.setNextAnswer({.path = QStringLiteral("/api/map-style"),
-                            .body = QJsonObject{{QStringLiteral("version"), 8}},
-                            .headers = QJsonObject{{QStringLiteral("set-cookie"), QStringLiteral("sid=geheim; Path=/")}}});
+    m_server.setNextAnswer(
+        {.path = QStringLiteral("/api/map-style"),
+         .body = QJsonObject{{QStringLiteral("version"), 8}},
+         .headers = QJsonObject{{QStringLiteral("set-cookie"), QStringLiteral("sid=geheim; Path=/")}}});
     const std::optional<MapResourceFetch::Answer> style = fetch(fetcher, QStringLiteral("/api/map-style"));
     QVERIFY(style);
     QVERIFY2(style->ok(), qPrintable(style->error));
@@ -68,7 +70,8 @@ void TestMapResourceFetch::bodyWithoutCookies()
     const QJsonArray requests = m_server.requests(tilePath);
     QCOMPARE(requests.size(), 1);
     const QJsonObject headers = requests[0][QStringLiteral("headers")].toObject();
-    QVERIFY2(!headers.contains(QStringLiteral("cookie")), qPrintable(headers[QStringLiteral("cookie")].toString()));
+    QVERIFY2(!headers.contains(QStringLiteral("cookie")),
+             qPrintable(headers[QStringLiteral("cookie")].toString()));
     QVERIFY(!headers.contains(QStringLiteral("authorization")));
 }
 
@@ -80,7 +83,8 @@ void TestMapResourceFetch::failures_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("a tile above the size limit") << tilePath << 0 << 0 << "answer larger than 100 bytes" << 200;
+    QTest::newRow("a tile above the size limit")
+        << tilePath << 0 << 0 << "answer larger than 100 bytes" << 200;
     QTest::newRow("no answer in time") << tilePath << 200 << 3000 << "no answer within 300 ms" << 0;
     QTest::newRow("not found") << QStringLiteral("/map-tiles/99/0/0.png") << 0 << 0 << "Not Found" << 404;
     QTest::newRow("server error") << QStringLiteral("/api/map-style") << 500 << 0 << "Internal Server Error"
@@ -97,7 +101,8 @@ void TestMapResourceFetch::failures()
     QFETCH(int, status);
 
     if (answerStatus != 0)
-        m_server.setNextAnswer({.path = path, .status = answerStatus, .raw = QStringLiteral("{}"), .delayMs = delayMs});
+        m_server.setNextAnswer(
+            {.path = path, .status = answerStatus, .raw = QStringLiteral("{}"), .delayMs = delayMs});
     MapResourceFetch fetcher({.maxBytes = 100, .timeout = 300ms});
     std::optional<MapResourceFetch::Answer> answer;
     if (path.isEmpty()) {
@@ -119,7 +124,8 @@ void TestMapResourceFetch::cancelledFetchAnswersNothing()
     MapResourceFetch fetcher({});
     m_server.setNextAnswer({.path = tilePath, .held = true});
     bool answered = false;
-    const quint64 held = fetcher.fetch(url(tilePath), this, [&answered](MapResourceFetch::Answer) { answered = true; });
+    const quint64 held =
+        fetcher.fetch(url(tilePath), this, [&answered](MapResourceFetch::Answer) { answered = true; });
     QTRY_COMPARE(m_server.requests(tilePath).size(), 1);
     fetcher.cancel(held);
     m_server.releaseHeld();

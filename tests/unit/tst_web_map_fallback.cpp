@@ -40,8 +40,8 @@ void TestWebMapFallback::address()
     QFETCH(QString, address);
     QCOMPARE(DesktopWebMapFallbackState::addressFor(QStringLiteral("https://web.example"), path), address);
     DesktopWebMapFallbackState state({.title = QStringLiteral("Locations"),
-                                            .path = path,
-                                            .webAppUrl = QStringLiteral("https://web.example")});
+                                      .path = path,
+                                      .webAppUrl = QStringLiteral("https://web.example")});
     QCOMPARE(state.address(), QUrl(address));
 }
 
@@ -85,9 +85,9 @@ void TestWebMapFallback::navigation()
     QFETCH(bool, toBrowser);
     RecordingUrlOpener opener;
     DesktopWebMapFallbackState state({.title = QStringLiteral("Locations"),
-                                            .path = QStringLiteral("/locations"),
-                                            .webAppUrl = QStringLiteral("https://web.example"),
-                                            .opener = &opener});
+                                      .path = QStringLiteral("/locations"),
+                                      .webAppUrl = QStringLiteral("https://web.example"),
+                                      .opener = &opener});
     QCOMPARE(state.acceptNavigation(QUrl(url), mainFrame, linkClicked), accepted);
     QCOMPARE(opener.opened, toBrowser ? QList<QUrl>{QUrl(url)} : QList<QUrl>());
 
