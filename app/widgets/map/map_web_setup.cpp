@@ -20,7 +20,7 @@ QQuickWebEngineProfile *MapWebSetup::profileFor(MapBridge *bridge)
         profile->setStorageName(QStringLiteral("map"));
         profile->setPersistentStoragePath(QDir(folder).filePath(QStringLiteral("storage")));
     }
-    // The page loads nothing from the web itself: the program's fetcher keeps the cache.
+    // The page loads nothing from the web itself: the program fetches for it, without a cache.
     profile->setHttpCacheType(QQuickWebEngineProfile::NoCache);
     profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::NoPersistentCookies);
     profile->cookieStore()->setCookieFilter(
