@@ -175,6 +175,7 @@ QCoro::Task<ApiResult<NowPlaying>> ApiClient::getNowPlaying(QUrl url, std::chron
     options.url = url;
     options.authenticated = false;
     options.deadline = limit;
+    options.maxBodyBytes = otherHostAnswerBytes;
     options.log = false;
     options.cancellation = cancellation;
     const RequestResult result = co_await m_server.send(options);

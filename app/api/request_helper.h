@@ -21,6 +21,10 @@ class QNetworkAccessManager;
 
 using namespace std::chrono_literals;
 
+// Answers from hosts other than the app server (a station's now-playing, the geocoder) are read up
+// to this size; a larger one fails the call.
+inline constexpr qint64 otherHostAnswerBytes = 2 * 1024 * 1024;
+
 struct RequestOptions
 {
     QByteArray method = "GET";

@@ -284,6 +284,12 @@ private slots:
         QTest::newRow("rejected record")
             << QJsonValue(QJsonArray{QJsonObject{{QStringLiteral("now_playing"), QStringLiteral("x")}}});
         QTest::newRow("not an object") << QJsonValue(QJsonArray{7});
+        // A record that reads well, but past the answer limit of another host.
+        QTest::newRow("past 2 MiB") << QJsonValue(QJsonObject{
+            {QStringLiteral("now_playing"),
+             QJsonObject{
+                 {QStringLiteral("song"),
+                  QJsonObject{{QStringLiteral("title"), QString(2 * 1024 * 1024, QLatin1Char('x'))}}}}}});
     }
 
     void getNowPlayingFailures()

@@ -79,6 +79,10 @@ private slots:
         QTest::newRow("infinite lat") << QStringLiteral(R"([{"lat":"1e999","lon":"12.3"}])") << false;
         QTest::newRow("lat beyond the pole") << QStringLiteral(R"([{"lat":"91","lon":"12.3"}])") << false;
         QTest::newRow("not a list") << QStringLiteral(R"({"lat":"51","lon":"12"})") << false;
+        // A point, but past the answer limit of another host.
+        QTest::newRow("past 2 MiB") << QStringLiteral(R"([{"lat":"51","lon":"12","pad":"%1"}])")
+                                           .arg(QString(2 * 1024 * 1024, QLatin1Char('x')))
+                                    << false;
         // Held until the lookup has given up on its own.
         QTest::newRow("late") << QStringLiteral(R"([{"lat":"51","lon":"12"}])") << true;
     }

@@ -76,11 +76,12 @@ QCoro::Task<std::optional<QPointF>> Geocoder::request(QString text)
                            .authenticated = false,
                            .deadline = m_settings.timeout,
                            .headers = {{"User-Agent", agent}},
+                           .maxBodyBytes = otherHostAnswerBytes,
                            .log = false};
     const RequestHelper helper(m_network, nullptr);
     const RequestResult result = co_await helper.send(options);
-    if (result.status != 200) {
-        qDebug() << "[Geocoder] lookup failed, status" << result.status;
+    if (result.status != 200 || !result.error.isEmpty()) {
+        qDebug() << "[Geocoder] lookup failed, status" << result.status << result.error;
         co_return std::nullopt;
     }
     co_return firstPoint(result.jsonBody);
