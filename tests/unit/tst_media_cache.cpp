@@ -364,6 +364,72 @@ private slots:
         QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files).size(), 2);
     }
 
+    // A file that a page shows or plays stays while it is open, however long ago it was used:
+    // the next least recently used one goes instead. Closed, it is an ordinary file again.
+    void keepsOpenFilesPastItsBudget()
+    {
+        const qint64 budget = 2500;
+        QDir().mkpath(m_dir->filePath(QStringLiteral("src")));
+        const auto store = [this](const QString &name) {
+            const QString path = m_dir->filePath(QStringLiteral("src/") + name);
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray(1000, 'x'));
+            file.close();
+            return QCoro::waitFor(m_cache->storeFromLocalFile(fileUrl(name), path));
+        };
+        const auto lastUsed = [](const std::optional<QString> &path, int hoursAgo) {
+            QFile file(*path);
+            return file.open(QIODevice::Append) &&
+                   file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo),
+                                    QFileDevice::FileModificationTime);
+        };
+        m_cache = std::make_unique<MediaFileCacheService>(m_network, cacheFolder(), budget);
+        const std::optional<QString> shown = store(QStringLiteral("shown.jpg"));
+        const std::optional<QString> older = store(QStringLiteral("older.jpg"));
+        QVERIFY(shown && older);
+        QVERIFY(lastUsed(shown, 3));
+        QVERIFY(lastUsed(older, 2));
+        m_cache->markOpen(*shown);
+        m_cache->markOpen(*shown);
+
+        QVERIFY(store(QStringLiteral("c.jpg")));
+        QVERIFY(QFile::exists(*shown));
+        QVERIFY(!QFile::exists(*older));
+
+        // Still open once.
+        m_cache->markClosed(*shown);
+        QVERIFY(store(QStringLiteral("d.jpg")));
+        QVERIFY(QFile::exists(*shown));
+
+        m_cache->markClosed(*shown);
+        QVERIFY(store(QStringLiteral("e.jpg")));
+        QVERIFY(!QFile::exists(*shown));
+        QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files).size(), 2);
+    }
+
+    // Part files that a killed program left go when the cache starts; complete files stay, and
+    // a download after the start works as ever.
+    void removesPartFilesAtStart()
+    {
+        QVERIFY(QDir().mkpath(cacheFolder()));
+        const QString complete = QDir(cacheFolder()).filePath(QStringLiteral("done.jpg"));
+        const QStringList parts{
+            QDir(cacheFolder()).filePath(QStringLiteral("a.jpg.part-00000000deadbeef")),
+            QDir(cacheFolder()).filePath(QStringLiteral(".hidden.part-0123456789abcdef"))};
+        for (const QString &path : QStringList{complete} + parts) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(100, 'x'));
+        }
+        m_cache = std::make_unique<MediaFileCacheService>(m_network, cacheFolder());
+        QVERIFY(download(fileUrl(QStringLiteral("clip.MP4"))));
+        for (const QString &path : parts)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        QVERIFY(QFile::exists(complete));
+        QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
     // Pictures and voice messages up to the small size are fetched ahead; files, videos, audio
     // files and larger media wait for a tap.
     void primesOnlySmallPicturesAndVoice_data()

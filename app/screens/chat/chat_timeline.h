@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QSet>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -246,6 +247,8 @@ private:
     QSet<QString> m_optimisticIds;
     QSet<QString> m_pendingLocalIds;
     QSet<QString> m_primingMediaUrls;
+    // Primed cache files the rows point at, open in the media cache until the page closes.
+    QStringList m_openMediaPaths;
     QList<QMetaObject::Connection> m_subscriptions;
     // The session the chat opened in: its cache writes stop once that one ended.
     quint64 m_sessionEpoch = 0;

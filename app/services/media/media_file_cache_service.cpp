@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <QtConcurrentRun>
 
@@ -34,11 +35,29 @@ bool isDownloadable(const QUrl &url)
            !url.host().isEmpty();
 }
 
+constexpr QLatin1StringView partMark(".part-");
+
 // A name of its own beside the final file, for one writer.
 QString partPathFor(const QString &finalPath)
 {
-    return finalPath +
-           QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    return finalPath + partMark +
+           QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+bool isPartFile(const QFileInfo &file)
+{
+    return file.fileName().contains(partMark);
+}
+
+// What a program killed while writing left behind; no write of this run has started yet.
+void removePartFiles(const QString &folder)
+{
+    if (!isOwnCacheFolder(folder))
+        return;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (isPartFile(file))
+            QFile::remove(file.absoluteFilePath());
+    }
 }
 
 // A reader never sees a half file, and of two writers of one URL the later simply replaces the
@@ -78,8 +97,9 @@ bool markUsed(const QString &path)
     return true;
 }
 
-// The oldest files by last use go first; part files of running writes are left alone.
-void dropLeastRecentlyUsed(const QString &folder, qint64 budgetBytes, const QString &kept)
+// The oldest files by last use go first; `kept` (open files) and part files of running writes are
+// left alone, and the next oldest goes in their place.
+void dropLeastRecentlyUsed(const QString &folder, qint64 budgetBytes, const QSet<QString> &kept)
 {
     const QFileInfoList files =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
@@ -89,7 +109,7 @@ void dropLeastRecentlyUsed(const QString &folder, qint64 budgetBytes, const QStr
     for (const QFileInfo &file : files) {
         if (total <= budgetBytes)
             break;
-        if (file.absoluteFilePath() == kept || file.fileName().contains(QLatin1StringView(".part-")))
+        if (kept.contains(file.absoluteFilePath()) || isPartFile(file))
             continue;
         if (QFile::remove(file.absoluteFilePath()))
             total -= file.size();
@@ -115,8 +135,27 @@ bool copyFile(const QString &finalPath, const QString &source)
 
 MediaFileCacheService::MediaFileCacheService(QNetworkAccessManager &network, QString folder,
                                              qint64 budgetBytes, QObject *parent)
-    : QObject(parent), m_network(network), m_folder(std::move(folder)), m_budgetBytes(budgetBytes)
+    : QObject(parent), m_network(network), m_folder(std::move(folder)), m_budgetBytes(budgetBytes),
+      m_partFilesCleared(QtConcurrent::run(removePartFiles, m_folder))
 {}
+
+void MediaFileCacheService::markOpen(const QString &path)
+{
+    ++m_openFiles[QFileInfo(path).absoluteFilePath()];
+}
+
+void MediaFileCacheService::markClosed(const QString &path)
+{
+    const auto open = m_openFiles.find(QFileInfo(path).absoluteFilePath());
+    if (open != m_openFiles.end() && --open.value() <= 0)
+        m_openFiles.erase(open);
+}
+
+QCoro::Task<> MediaFileCacheService::partFilesCleared()
+{
+    QFuture<void> clearing = m_partFilesCleared;
+    co_await clearing;
+}
 
 bool MediaFileCacheService::primesAhead(const QString &type, std::optional<qint64> fileSize)
 {
@@ -218,6 +257,10 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::fetch(QString url, qi
     if (cached)
         co_return path;
 
+    QCoro::Task<> clearing = partFilesCleared();
+    co_await clearing;
+    if (!self || (bound && !lifetime))
+        co_return std::nullopt;
     const QString partPath = partPathFor(path);
     QCoro::Task<FileDownload::Result> downloading =
         FileDownload::toFile(m_network, parsed, partPath, maxBytes, lifetime);
@@ -238,7 +281,9 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::fetch(QString url, qi
 
 QCoro::Task<> MediaFileCacheService::keepToBudget(QString kept)
 {
-    QFuture<void> trimming = QtConcurrent::run(dropLeastRecentlyUsed, m_folder, m_budgetBytes, kept);
+    QSet<QString> open(m_openFiles.keyBegin(), m_openFiles.keyEnd());
+    open.insert(QFileInfo(kept).absoluteFilePath());
+    QFuture<void> trimming = QtConcurrent::run(dropLeastRecentlyUsed, m_folder, m_budgetBytes, open);
     co_await trimming;
 }
 
@@ -249,6 +294,10 @@ QCoro::Task<std::optional<QString>> MediaFileCacheService::storeFromLocalFile(QS
         co_return std::nullopt;
     const QString path = pathForUrl(url);
     if (path.isEmpty())
+        co_return std::nullopt;
+    QCoro::Task<> clearing = partFilesCleared();
+    co_await clearing;
+    if (!self)
         co_return std::nullopt;
     QFuture<bool> storedJob = QtConcurrent::run([path, localPath] {
         if (!QFileInfo(localPath).isFile())

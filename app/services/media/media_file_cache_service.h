@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -11,9 +12,10 @@
 class QNetworkAccessManager;
 
 // Chat media as local files, so the conversation shows them without downloading again.
-// One file per media URL. A file takes its final name only when complete. The folder keeps to a
-// budget: past it the files used least recently go (a hit marks a file used, through its
-// modification time, so the order outlives a restart). Never fails: every failure answers none.
+// One file per media URL. A file takes its final name only when complete; part files that a killed
+// program left go at start. The folder keeps to a budget: past it the files used least recently go
+// (a hit marks a file used, through its modification time, so the order outlives a restart), except
+// files that are open (shown or playing) or being written. Never fails: every failure answers none.
 class MediaFileCacheService : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,11 @@ public:
     // Ends `page`'s running and waiting primes (they give none), e.g. when it closes.
     void cancelPrimes(const QObject *page);
 
+    // A page shows or plays the cache file at `path`: it stays until each `markOpen` has had its
+    // `markClosed`.
+    void markOpen(const QString &path);
+    void markClosed(const QString &path);
+
     // The cache file name of a URL: its UTF-8 bytes in URL-safe Base64 without "=" when that is
     // at most 120 characters, else the same of the URL's SHA-256; then `extensionFromUrl`.
     static QString fileNameForUrl(const QString &url);
@@ -68,6 +75,8 @@ private:
     QCoro::Task<std::optional<QString>> fetch(QString url, qint64 maxBytes, QPointer<QObject> lifetime);
     // Drops the least recently used files until the folder fits the budget again; `kept` stays.
     QCoro::Task<> keepToBudget(QString kept);
+    // Until the part files of an earlier run are gone, no write starts.
+    QCoro::Task<> partFilesCleared();
 
     QNetworkAccessManager &m_network;
     QString m_folder;
@@ -75,4 +84,7 @@ private:
     // One per page with primes: destroyed to end them.
     QHash<const QObject *, QPointer<QObject>> m_primeGroups;
     int m_runningPrimes = 0;
+    // Paths of open files, each with how many times it is open.
+    QHash<QString, int> m_openFiles;
+    QFuture<void> m_partFilesCleared;
 };
