@@ -4,6 +4,7 @@
 #include "navigation/app_locations.h"
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
+#include "navigation/unsent_texts_warning.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "providers/app_providers.h"
@@ -133,11 +134,13 @@ QCoro::Task<> DesktopShellState::runLogout()
 {
     QPointer<DesktopShellState> self(this);
     // A named local: g++ 12 mishandles temporaries inside a co_await expression.
-    ConfirmDialog dialog{.title = QStringLiteral("Abmelden?"),
-                         .text = QStringLiteral("Von diesem Computer ausloggen?"),
-                         .cancelLabel = QStringLiteral("Abbrechen"),
-                         .confirmLabel = QStringLiteral("Abmelden"),
-                         .destructive = true};
+    ConfirmDialog dialog =
+        UnsentTextsWarning::addedTo({.title = QStringLiteral("Abmelden?"),
+                                     .text = QStringLiteral("Von diesem Computer ausloggen?"),
+                                     .cancelLabel = QStringLiteral("Abbrechen"),
+                                     .confirmLabel = QStringLiteral("Abmelden"),
+                                     .destructive = true},
+                                    m_deps.queuedTexts ? m_deps.queuedTexts() : 0);
     const bool confirmed = co_await m_deps.dialogs.confirm(std::move(dialog));
     if (self && confirmed)
         co_await signOutToQrLogin();
@@ -146,12 +149,6 @@ QCoro::Task<> DesktopShellState::runLogout()
 bool DesktopShellState::sessionRefused() const
 {
     return m_deps.session && m_deps.session->sessionRefused();
-}
-
-QString DesktopShellState::unsentTextsLostText(qsizetype count)
-{
-    return count == 1 ? QStringLiteral("1 ungesendete Nachricht geht dabei verloren.")
-                      : QStringLiteral("%1 ungesendete Nachrichten gehen dabei verloren.").arg(count);
 }
 
 void DesktopShellState::signInAgain()
@@ -166,7 +163,7 @@ QCoro::Task<> DesktopShellState::runSignInAgain()
     if (unsent > 0) {
         // Nothing queued is removed without this confirmation.
         ConfirmDialog dialog{.title = QStringLiteral("Neu anmelden"),
-                             .text = unsentTextsLostText(unsent),
+                             .text = UnsentTextsWarning::line(unsent),
                              .cancelLabel = QStringLiteral("Abbrechen"),
                              .confirmLabel = QStringLiteral("Trotzdem abmelden"),
                              .destructive = true};

@@ -146,7 +146,6 @@ public:
     // The bar's "Neu anmelden": asks first when unsent texts would be lost, then signs out and
     // opens the QR sign-in.
     Q_INVOKABLE void signInAgain();
-    static QString unsentTextsLostText(qsizetype count);
     // The mini player's tap: opens the full player; nothing while it is open.
     Q_INVOKABLE void openPlayer();
     // Reads the session once the shell has been drawn and starts what needs it.

@@ -526,6 +526,7 @@ RouteDefinition profileSettingsRoute(const ProgramServices &services)
                     .cropper = services.platform().lookup<ImageCropper>().service,
                     .workFolder = services.uploads().workFolder(),
                     .version = services.platform().lookup<AppVersion>().service,
+                    .queuedTexts = [queue = services.queue] { return queue().queuedCount(); },
                 });
             }};
 }

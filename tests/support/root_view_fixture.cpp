@@ -31,7 +31,11 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
                .preferences = &preferences,
                .stores = {.initMessageCache = [] { return nothingToPurge(); },
                           .purgeMessageCache = [] { return nothingToPurge(); },
-                          .purgeOfflineQueue = [] { return nothingToPurge(); },
+                          .purgeOfflineQueue =
+                              [this] {
+                                  queuedTexts = 0;
+                                  return nothingToPurge();
+                              },
                           .purgeAvatars = [] { return nothingToPurgeHere(); }},
                .refusal = &refusal}),
       oauth({.server = server, .session = session, .provider = &providerSignIn})

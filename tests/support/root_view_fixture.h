@@ -60,11 +60,11 @@ public:
     // Without a connectivity service the network counts as present.
     ChatService chat;
     ProfileSheetHost profileSheets{{.chat = chat, .router = router, .snackBars = snackBars}};
-    // Sign-out with local stores that have nothing to purge and a provider that signs out.
+    // Sign-out with local stores that have nothing else to purge and a provider that signs out.
     LocalSession session;
     FakeProviderSignIn providerSignIn;
     OAuthService oauth;
-    // What the shell reads as the offline queue's unsent texts.
+    // What the shell reads as the offline queue's unsent texts; sign-out's purge empties it.
     qsizetype queuedTexts = 0;
     std::unique_ptr<RootViewState> root;
 };

@@ -75,7 +75,8 @@ struct Settings
             .picker = &picker,
             .cropper = withCropper ? &cropper : nullptr,
             .workFolder = workFolder,
-            .version = &version});
+            .version = &version,
+            .queuedTexts = [this] { return queuedTexts; }});
         return *page;
     }
 
@@ -130,6 +131,8 @@ struct Settings
     FakeImageCropper cropper;
     MediaWorkFolder workFolder{folder.filePath(QStringLiteral("work"))};
     FakeVersion version;
+    // What the page reads as the offline queue's unsent texts.
+    qsizetype queuedTexts = 0;
     std::unique_ptr<ProfileSettingsScreenState> page;
 };
 
@@ -176,6 +179,7 @@ private slots:
     void switchesStore_data();
     void switchesStore();
     void stationTileStoresDefault();
+    void signOut_data();
     void signOut();
     void deletionGate_data();
     void deletionGate();
@@ -451,18 +455,43 @@ void TestProfileSettings::stationTileStoresDefault()
     QTRY_COMPARE(settings.radio->selectedIndex(), 1);
 }
 
+void TestProfileSettings::signOut_data()
+{
+    QTest::addColumn<qsizetype>("queued");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("nothing queued") << qsizetype(0)
+                                    << QStringLiteral("Du wirst auf diesem Gerät ausgeloggt.");
+    QTest::newRow("one text queued") << qsizetype(1)
+                                     << QStringLiteral("Du wirst auf diesem Gerät ausgeloggt.\n"
+                                                       "1 ungesendete Nachricht geht dabei verloren.");
+}
+
 void TestProfileSettings::signOut()
 {
+    QFETCH(qsizetype, queued);
+    QFETCH(QString, question);
     Settings settings(m_server);
+    settings.queuedTexts = queued;
     ProfileSettingsScreenState &page = settings.openLoaded();
     settings.fixture.router.go(QStringLiteral("/"));
 
+    // Cancelled, nothing changes.
     page.signOut();
     DialogHost &dialogs = settings.fixture.dialogs;
     QTRY_VERIFY(dialogs.open());
     QCOMPARE(dialogs.title(), QStringLiteral("Abmelden?"));
-    QCOMPARE(dialogs.text(), QStringLiteral("Du wirst auf diesem Gerät ausgeloggt."));
+    QCOMPARE(dialogs.text(), question);
+    QCOMPARE(dialogs.cancelLabel(), QStringLiteral("Abbrechen"));
     QCOMPARE(dialogs.confirmLabel(), QStringLiteral("Abmelden"));
+    dialogs.answer(dialogs.currentId(), false);
+    QTRY_VERIFY(!dialogs.open());
+    QCoreApplication::processEvents();
+    QVERIFY(settings.fixture.auth.loggedIn());
+    QCOMPARE(settings.fixture.router.location(), QStringLiteral("/"));
+    QVERIFY(settings.requestsBesidesMe().isEmpty());
+
+    page.signOut();
+    QTRY_VERIFY(dialogs.open());
     dialogs.answer(dialogs.currentId(), true);
 
     QTRY_COMPARE(settings.fixture.router.location(), QStringLiteral("/qr-login"));

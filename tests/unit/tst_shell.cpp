@@ -71,6 +71,8 @@ private slots:
     void confirmDialogsOneAfterAnother();
     void viewLayout();
     void viewSignOutDialogClosedByEscape();
+    void viewSignOutSaysWhatIsLost_data();
+    void viewSignOutSaysWhatIsLost();
     void viewSplashSwallowsClicksUntilItFades();
     void viewPlayerOpensOnTheSelectedPage();
     void viewPlayerCloses_data();
@@ -609,6 +611,62 @@ void TestShell::viewSignOutDialogClosedByEscape()
     QTRY_VERIFY(!fixture.auth.loggedIn());
     QCOMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
     QTRY_VERIFY(findItem(view, QStringLiteral("QrLoginScreen")));
+    QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+}
+
+void TestShell::viewSignOutSaysWhatIsLost_data()
+{
+    QTest::addColumn<qsizetype>("queued");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("nothing queued") << qsizetype(0) << QStringLiteral("Von diesem Computer ausloggen?");
+    QTest::newRow("two texts queued") << qsizetype(2)
+                                      << QStringLiteral("Von diesem Computer ausloggen?\n"
+                                                        "2 ungesendete Nachrichten gehen dabei verloren.");
+}
+
+// The rail's "Abmelden" asks with the title, text and buttons it always had, and names the queued
+// texts that signing out deletes; cancelled it keeps them, confirmed the queue is emptied.
+void TestShell::viewSignOutSaysWhatIsLost()
+{
+    QFETCH(qsizetype, queued);
+    QFETCH(QString, question);
+    RootViewFixture fixture(m_server.baseUrl(), {.splash = std::chrono::milliseconds(0)});
+    fixture.signIn(QStringLiteral("test-token-alice"));
+    fixture.queuedTexts = queued;
+    fixture.router.start();
+    QQuickView view;
+    QmlWarnings warnings(*view.engine());
+    QVERIFY(fixture.show(view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QTRY_VERIFY(findItem(view, QStringLiteral("logoutButton")));
+    clickItem(view, findItem(view, QStringLiteral("logoutButton")));
+    QQuickItem *cancel = nullptr;
+    QTRY_VERIFY((cancel = findItem(view, QStringLiteral("cancelButton"))) && cancel->isVisible());
+    QCOMPARE(findItem(view, QStringLiteral("confirmTitle"))->property("text").toString(),
+             QStringLiteral("Abmelden?"));
+    QCOMPARE(findItem(view, QStringLiteral("confirmText"))->property("text").toString(), question);
+    QCOMPARE(cancel->property("text").toString(), QStringLiteral("Abbrechen"));
+    QQuickItem *confirm = findItem(view, QStringLiteral("confirmButton"));
+    QCOMPARE(confirm->property("text").toString(), QStringLiteral("Abmelden"));
+
+    QTRY_VERIFY(cancel->isEnabled());
+    clickItem(view, cancel);
+    QTRY_VERIFY(!fixture.root->dialogs()->open());
+    QCoreApplication::processEvents();
+    QVERIFY(fixture.auth.loggedIn());
+    QCOMPARE(fixture.queuedTexts, queued);
+    QCOMPARE(fixture.router.location(), QStringLiteral("/"));
+
+    // Once the dialog has gone, once more, confirmed this time.
+    QTRY_VERIFY(!confirm->isVisible());
+    clickItem(view, findItem(view, QStringLiteral("logoutButton")));
+    QTRY_VERIFY(fixture.root->dialogs()->open());
+    QTRY_VERIFY(confirm->isVisible() && confirm->isEnabled());
+    clickItem(view, confirm);
+    QTRY_VERIFY(!fixture.auth.loggedIn());
+    QCOMPARE(fixture.queuedTexts, 0);
+    QCOMPARE(fixture.router.location(), QStringLiteral("/qr-login"));
     QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
 }
 

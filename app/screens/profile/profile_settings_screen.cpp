@@ -3,6 +3,7 @@
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
+#include "navigation/unsent_texts_warning.h"
 #include "platform/app_version.h"
 #include "platform/image_cropper.h"
 #include "platform/media_picker.h"
@@ -351,10 +352,12 @@ QCoro::Task<> ProfileSettingsScreenState::signOutTask()
     QPointer<ProfileSettingsScreenState> self(this);
     OAuthService &oauth = m_deps.oauth;
     Router &router = m_deps.router;
-    const ConfirmDialog dialog{.title = QStringLiteral("Abmelden?"),
-                               .text = QStringLiteral("Du wirst auf diesem Gerät ausgeloggt."),
-                               .cancelLabel = QStringLiteral("Abbrechen"),
-                               .confirmLabel = QStringLiteral("Abmelden")};
+    const ConfirmDialog dialog =
+        UnsentTextsWarning::addedTo({.title = QStringLiteral("Abmelden?"),
+                                     .text = QStringLiteral("Du wirst auf diesem Gerät ausgeloggt."),
+                                     .cancelLabel = QStringLiteral("Abbrechen"),
+                                     .confirmLabel = QStringLiteral("Abmelden")},
+                                    m_deps.queuedTexts ? m_deps.queuedTexts() : 0);
     const bool confirmed = co_await m_deps.presenters.dialogs.confirm(dialog);
     if (!confirmed || !self)
         co_return;

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 class AppVersion;
@@ -75,6 +76,8 @@ public:
         QPointer<ImageCropper> cropper;
         MediaWorkFolder &workFolder;
         QPointer<AppVersion> version;
+        // How many texts the offline queue holds; none: it holds none.
+        std::function<qsizetype()> queuedTexts = {};
     };
 
     explicit ProfileSettingsScreenState(Dependencies dependencies, QObject *parent = nullptr);
