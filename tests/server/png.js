@@ -33,11 +33,6 @@ const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 // colourAt(x, y) gives [r, g, b] for every pixel.
 function encodePng(width, height, colourAt) {
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8; // bits per sample
-  header[9] = 2; // RGB
   const rowLength = 1 + width * 3;
   const pixels = Buffer.alloc(rowLength * height);
   for (let y = 0; y < height; y += 1) {
@@ -49,6 +44,16 @@ function encodePng(width, height, colourAt) {
       pixels[at + 2] = b;
     }
   }
+  return encodeRaw(width, height, pixels);
+}
+
+// RGB rows, each after its filter byte.
+function encodeRaw(width, height, pixels) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bits per sample
+  header[9] = 2; // RGB
   return Buffer.concat([
     SIGNATURE,
     chunk('IHDR', header),
@@ -57,4 +62,25 @@ function encodePng(width, height, colourAt) {
   ]);
 }
 
-module.exports = { encodePng, crc32 };
+// A picture of one colour, built row by row copy: fast where encodePng would call back for
+// every pixel of a huge picture.
+function encodeUniformPng(width, height, [r, g, b]) {
+  const row = encodePixelsRow(width, r, g, b);
+  const pixels = Buffer.alloc(row.length * height);
+  for (let y = 0; y < height; y += 1) {
+    row.copy(pixels, y * row.length);
+  }
+  return encodeRaw(width, height, pixels);
+}
+
+function encodePixelsRow(width, r, g, b) {
+  const row = Buffer.alloc(1 + width * 3);
+  for (let x = 0; x < width; x += 1) {
+    row[1 + x * 3] = r;
+    row[2 + x * 3] = g;
+    row[3 + x * 3] = b;
+  }
+  return row;
+}
+
+module.exports = { encodePng, encodeUniformPng, crc32 };

@@ -1,39 +1,30 @@
 #include "api/request_helper.h"
+#include "app_radio.h"
+#include "chat_rest_fixture.h"
+#include "chat_screen_fixture.h"
 #include "qml_test_setup.h"
+#include "reveal_count.h"
+#include "screens/chat/chat_screen.h"
 #include "services/media/picture_fetch.h"
+#include "services/store/database/database_worker.h"
 #include "test_server.h"
 
 #include <QFile>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <memory>
 
 #include <malloc.h>
 
 namespace {
 
-// A member's picture as the views show one: decoded at its size on screen, or, without a
-// `decodeAt` size, whole (as a viewer that zooms).
-const QByteArray pictureView = R"(
-import QtQuick
-
-Image {
-    required property url address
-    required property size decodeAt
-
-    width: 400
-    height: 300
-    source: address
-    sourceSize: decodeAt
-    fillMode: Image.PreserveAspectFit
-    asynchronous: true
-}
-)";
+const QString kalleChat = QStringLiteral("chat-kalle");
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
 qint64 statusKiB(const QByteArray &field)
@@ -48,8 +39,8 @@ qint64 statusKiB(const QByteArray &field)
     return -1;
 }
 
-// The peak resident size starts again from the present one, after the memory that earlier rows
-// freed went back to the system: reused, it would hide what a row allocates.
+// The peak resident size starts again from the present one, after the memory that earlier steps
+// freed went back to the system: reused, it would hide what a step allocates.
 bool resetPeak()
 {
     malloc_trim(0);
@@ -57,12 +48,38 @@ bool resetPeak()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+// Message `n` of the chat, from Kalle or Alice in turn: pictures of one sender in a row would
+// share one grid of four tiles.
+ChatMessage message(int n, const QString &type)
+{
+    ChatMessage message;
+    message.id = QStringLiteral("m%1").arg(n);
+    message.chatId = kalleChat;
+    message.senderId = n % 2 ? ChatRestFixture::kalleId : ChatRestFixture::aliceId;
+    message.senderName = n % 2 ? QStringLiteral("Kalle") : QStringLiteral("Alice");
+    message.type = type;
+    // 2031-01-01T00:00:00Z plus n minutes.
+    message.createdAt = UtcTime::fromMicrosecondsSinceEpoch(1'924'992'000'000'000 + n * 60'000'000LL);
+    message.createdAtFromServer = true;
+    return message;
+}
+
+ChatMessage picture(int n, const QString &url)
+{
+    ChatMessage picture = message(n, MessageType::image);
+    picture.mediaUrl = url;
+    picture.mediaWidth = 1;
+    picture.mediaHeight = 1;
+    return picture;
+}
+
 } // namespace
 
-// Pictures from outside stay within the picture limits: a body that never ends, and a small PNG
-// that decodes to 120 MiB where a view asks for it whole, give the view's error state (its
-// fallback) while the program grows by less than 100 MiB. Decoded at the size shown, the same PNG
-// and a 4000 × 3000 photo show and cost next to nothing: the decoders scale while they read.
+// Pictures from outside stay within the picture limits where a member meets them, in the chat's
+// picture tiles: small PNGs that claim 4000 × 4000 and 8000 × 8000 pixels and a body that never
+// ends. The tiles decode at the size they show (the decoders scale while they read), so the
+// pictures show and the program grows by less than 100 MiB; the endless body gives the tile's media
+// icon.
 class TestPictureLimits : public QObject
 {
     Q_OBJECT
@@ -70,74 +87,106 @@ class TestPictureLimits : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
-        QImage photo(4000, 3000, QImage::Format_RGB32);
-        for (int y = 0; y < photo.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
-            for (int x = 0; x < photo.width(); ++x)
-                line[x] = qRgb(x % 256, y % 256, (x + y) % 256);
-        }
-        QVERIFY(photo.save(m_folder.filePath(QStringLiteral("photo.jpg")), "JPEG", 80));
+        m_radio.install();
+        QVERIFY2(m_rest.start(), qPrintable(m_rest.server.errorText()));
     }
 
-    void picturesStayWithinLimits_data()
+    void init()
     {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QSize>("decodeAt");
-        QTest::addColumn<bool>("shows");
-        // The decoded size when it shows.
-        QTest::addColumn<QSize>("decoded");
-
-        const QSize shown(400, 300);
-        QTest::newRow("800 MiB body") << "/hostile/endless.png" << shown << false << QSize();
-        QTest::newRow("5600 x 5600 PNG whole") << "/hostile/huge.png" << QSize() << false << QSize();
-        QTest::newRow("5600 x 5600 PNG at the size shown")
-            << "/hostile/huge.png" << shown << true << QSize(400, 400);
-        QTest::newRow("4000 x 3000 photo") << "photo.jpg" << shown << true << shown;
+        m_rest.reset();
+        m_services = std::make_unique<ChatScreenFixture>(m_rest);
+        QVERIFY(m_services->init());
+        QVERIFY(m_services->connect());
     }
 
-    void picturesStayWithinLimits()
+    void cleanup()
     {
-        QFETCH(QString, address);
-        QFETCH(QSize, decodeAt);
-        QFETCH(bool, shows);
-        QFETCH(QSize, decoded);
-        const QUrl url = address.startsWith(QLatin1Char('/'))
-                             ? QUrl(m_server.baseUrl() + address)
-                             : QUrl::fromLocalFile(m_folder.filePath(address));
+        m_services.reset();
+        DatabaseWorker::instance().waitForIdle();
+        const QJsonArray failures = m_rest.server.contractFailures();
+        QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+    }
+
+    void chatPicturesDecodeAtTheSizeShown()
+    {
+        const QString squares = m_rest.server.baseUrl() + QStringLiteral("/hostile/square/");
+        QList<ChatMessage> messages{message(0, MessageType::text)};
+        for (int n = 1; n <= 10; ++n)
+            messages.append(picture(n, squares + QStringLiteral("4000/%1.png").arg(n)));
+        messages.append(picture(11, squares + QStringLiteral("8000/1.png")));
+        messages.append(picture(12, m_rest.server.baseUrl() + QStringLiteral("/hostile/endless.png")));
+        constexpr int tiles = 12;
 
         QQuickView view;
         QmlWarnings warnings(*view.engine());
-        QVERIFY(showQml(view, pictureView,
-                        {{QStringLiteral("address"), QUrl()}, {QStringLiteral("decodeAt"), decodeAt}},
-                        {400, 300}));
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QQuickItem *picture = view.rootObject();
+        setUpQml(*view.engine());
+        // The page once without pictures, so that what the page itself costs is not counted.
+        cache({messages.first()});
+        {
+            auto page = open();
+            QVERIFY(show(view, *page));
+            waitLoaded(*page);
+            closeView(view, std::move(page));
+        }
+
+        cache(messages);
         QVERIFY(resetPeak());
         const qint64 before = statusKiB("VmRSS");
-
-        picture->setProperty("address", url);
+        auto page = open();
+        QVERIFY(show(view, *page));
+        waitLoaded(*page);
+        const auto images = [&view] { return findItems(view.contentItem(), QStringLiteral("tileImage")); };
         // Image.Ready is 1, Image.Error 3.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            picture->property("status").toInt() == 1 || picture->property("status").toInt() == 3, 60000);
+        const auto settled = [&] {
+            const QList<QQuickItem *> shown = images();
+            return shown.size() == tiles && std::all_of(shown.cbegin(), shown.cend(), [](QQuickItem *image) {
+                       const int status = image->property("status").toInt();
+                       return status == 1 || status == 3;
+                   });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 120000);
         const qint64 grownMiB = (statusKiB("VmHWM") - before) / 1024;
-        qInfo("%s: peak RSS %lld MiB above the start", qPrintable(address), grownMiB);
-        QCOMPARE(picture->property("status").toInt(), shows ? 1 : 3);
-        QVERIFY2(grownMiB < 100, qPrintable(QString::number(grownMiB)));
-        if (shows) {
-            QCOMPARE(picture->property("implicitWidth").toReal(), decoded.width());
-            QCOMPARE(picture->property("implicitHeight").toReal(), decoded.height());
+        qInfo("12 picture tiles: peak RSS %lld MiB above the page without pictures", grownMiB);
+
+        const qreal ratio = view.effectiveDevicePixelRatio();
+        int ready = 0;
+        for (QQuickItem *image : images()) {
+            const QString source = image->property("source").toUrl().toString();
+            const bool endless = source.endsWith(QLatin1StringView("/hostile/endless.png"));
+            QCOMPARE(image->property("status").toInt(), endless ? 3 : 1);
+            QQuickItem *tile = image->parentItem();
+            QCOMPARE(findItems(tile, QStringLiteral("mediaIcon")).first()->isVisible(), endless);
+            if (endless)
+                continue;
+            ++ready;
+            QVERIFY(image->width() > 0);
+            QVERIFY2(image->property("implicitWidth").toReal() <= std::ceil(tile->width() * ratio) &&
+                         image->property("implicitHeight").toReal() <= std::ceil(tile->height() * ratio),
+                     qPrintable(QStringLiteral("%1 decoded at %2 x %3 for a tile of %4 x %5")
+                                    .arg(source)
+                                    .arg(image->property("implicitWidth").toReal())
+                                    .arg(image->property("implicitHeight").toReal())
+                                    .arg(tile->width())
+                                    .arg(tile->height())));
         }
-        QVERIFY2(warnings.warnings.isEmpty() || !shows, qPrintable(warnings.text()));
-        const QJsonArray failures = m_server.contractFailures();
-        QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+        QCOMPARE(ready, tiles - 1);
+        QVERIFY2(grownMiB <= 100, qPrintable(QString::number(grownMiB)));
+        QCOMPARE(m_rest.server.requests(QStringLiteral("/hostile/square/8000/1.png")).size(), 1);
+        closeView(view, std::move(page));
+        // The endless body is cut off, which the engine reports; nothing else may warn.
+        for (const QQmlError &warning : std::as_const(warnings.warnings)) {
+            const QString text = warning.toString();
+            QVERIFY2(text.contains(QLatin1StringView("endless.png")) ||
+                         text.endsWith(QLatin1StringView("QML Image: Operation canceled")),
+                     qPrintable(text));
+        }
     }
 
     // A body past the caller's limit ends the call before it fills the memory; a picture fetch
     // takes the picture limit.
     void bodyPastTheLimitEndsTheCall()
     {
-        const QUrl endless(m_server.baseUrl() + QStringLiteral("/hostile/endless.png"));
+        const QUrl endless(m_rest.server.baseUrl() + QStringLiteral("/hostile/endless.png"));
         QNetworkAccessManager network;
         RequestHelper requests(network, nullptr);
         const RequestResult result = QCoro::waitFor(requests.send(
@@ -152,8 +201,51 @@ private slots:
     }
 
 private:
-    TestServer m_server;
-    QTemporaryDir m_folder;
+    void cache(const QList<ChatMessage> &messages)
+    {
+        QVERIFY(QCoro::waitFor(m_services->cache->upsertMessages(messages)));
+        // A cursor after every message: the server adds nothing newer.
+        QVERIFY(QCoro::waitFor(m_services->cache->setSyncCursor(
+            kalleChat, UtcTime::fromMicrosecondsSinceEpoch(1'925'892'000'000'000).toIsoString())));
+    }
+
+    std::unique_ptr<ChatScreenState> open()
+    {
+        return ChatScreenFixture::open(
+            ChatScreenState::Inputs{
+                .chatId = kalleChat, .title = QStringLiteral("Kalle"), .chatType = QStringLiteral("direct")},
+            m_services->dependencies(),
+            [this](ChatTimeline &timeline) { m_reveals = std::make_unique<RevealCount>(timeline); });
+    }
+
+    // Tall enough for every row at once: the list makes only the rows it shows.
+    bool show(QQuickView &view, ChatScreenState &page)
+    {
+        return showView(view, QStringLiteral("screens/chat/ChatScreen.qml"),
+                        {{QStringLiteral("state"), QVariant::fromValue(&page)}}, QSize(420, 4200));
+    }
+
+    // The load ends with its second reveal request.
+    void waitLoaded(ChatScreenState &page)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_reveals->size(), 2, 20000);
+        QTRY_VERIFY(page.timeline()->listRevealed());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The view goes before its state.
+    void closeView(QQuickView &view, std::unique_ptr<ChatScreenState> page)
+    {
+        view.setSource(QUrl());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        page.reset();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    AppRadio m_radio;
+    ChatRestFixture m_rest;
+    std::unique_ptr<ChatScreenFixture> m_services;
+    std::unique_ptr<RevealCount> m_reveals;
 };
 
 QTEST_MAIN(TestPictureLimits)

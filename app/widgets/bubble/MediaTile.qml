@@ -28,7 +28,10 @@ Item {
 
         objectName: "tileImage"
         anchors.fill: parent
-        source: tile.source
+        // Decoded at the size shown: a small file can claim a picture of hundreds of MiB.
+        source: tile.width > 0 && tile.height > 0 ? tile.source : ""
+        sourceSize.width: Math.max(1, Math.ceil(tile.width * Screen.devicePixelRatio))
+        sourceSize.height: Math.max(1, Math.ceil(tile.height * Screen.devicePixelRatio))
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
     }
