@@ -15,7 +15,6 @@ Dialog {
     width: Math.min(420, parent.width - 48)
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    title: host.title
     Material.background: AppTheme.surface
 
     onClosed: dialog.host.answer(dialog.shownId, false)
@@ -28,7 +27,21 @@ Dialog {
         }
     }
 
+    // The title as plain text: the style's header reads it as AutoText.
+    header: Label {
+        objectName: "confirmTitle"
+        visible: dialog.host.title !== ""
+        textFormat: Text.PlainText
+        text: dialog.host.title
+        elide: Label.ElideRight
+        padding: 24
+        bottomPadding: 0
+        font.bold: true
+        font.pixelSize: 16
+    }
+
     contentItem: Label {
+        objectName: "confirmText"
         textFormat: Text.PlainText
         text: dialog.host.text
         wrapMode: Text.Wrap
@@ -38,16 +51,26 @@ Dialog {
 
     footer: DialogButtonBox {
         Button {
+            id: cancelButton
+
             objectName: "cancelButton"
             text: dialog.host.cancelLabel
             flat: true
+            contentItem: PlainButtonLabel {
+                control: cancelButton
+            }
             onClicked: dialog.host.answer(dialog.host.currentId, false)
         }
         Button {
+            id: confirmButton
+
             objectName: "confirmButton"
             text: dialog.host.confirmLabel
             highlighted: true
             Material.accent: dialog.host.destructive ? AppTheme.destructive : AppTheme.primary
+            contentItem: PlainButtonLabel {
+                control: confirmButton
+            }
             onClicked: dialog.host.answer(dialog.host.currentId, true)
         }
     }

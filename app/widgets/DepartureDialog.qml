@@ -44,6 +44,8 @@ Dialog {
             Repeater {
                 model: dialog.state ? dialog.state.buttons : []
                 delegate: Button {
+                    id: departure
+
                     required property var modelData
                     required property int index
 
@@ -53,6 +55,9 @@ Dialog {
                     highlighted: modelData.filled
                     enabled: dialog.state !== null && !dialog.state.busy
                     onClicked: dialog.state.choose(index)
+                    contentItem: PlainButtonLabel {
+                        control: departure
+                    }
                 }
             }
         }

@@ -51,6 +51,8 @@ EventCard {
                 spacing: 8
 
                 Button {
+                    id: primaryButton
+
                     objectName: "requestPrimaryButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -60,9 +62,14 @@ EventCard {
                     Material.background: AppTheme.primaryTint
                     Material.foreground: AppTheme.primary
                     onClicked: card.state.pressPrimary()
+                    contentItem: PlainButtonLabel {
+                        control: primaryButton
+                    }
                 }
 
                 Button {
+                    id: secondaryButton
+
                     objectName: "requestSecondaryButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -77,6 +84,9 @@ EventCard {
                         border.color: AppTheme.divider
                     }
                     onClicked: card.state.pressSecondary()
+                    contentItem: PlainButtonLabel {
+                        control: secondaryButton
+                    }
                 }
             }
 

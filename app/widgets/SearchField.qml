@@ -40,12 +40,21 @@ Rectangle {
         anchors.leftMargin: 4
         anchors.right: trailingRow.left
         anchors.verticalCenter: parent.verticalCenter
-        placeholderText: field.placeholder
         // Set here: inside a popup the style's theme does not reach the field.
         color: AppTheme.text
-        placeholderTextColor: AppTheme.hintText
         background: null
         onTextEdited: field.edited(input.text)
+
+        PlainPlaceholder {
+            x: input.leftPadding
+            y: input.topPadding
+            width: input.width - input.leftPadding - input.rightPadding
+            height: input.height - input.topPadding - input.bottomPadding
+            verticalAlignment: input.verticalAlignment
+            visible: input.length === 0 && input.preeditText === ""
+            text: field.placeholder
+            font: input.font
+        }
     }
 
     Row {

@@ -84,6 +84,8 @@ Dialog {
         }
 
         Button {
+            id: updateButton
+
             objectName: "updateButton"
             highlighted: true
             enabled: !dialog.state.downloading
@@ -110,6 +112,9 @@ Dialog {
             }
 
             leftPadding: 36
+            contentItem: PlainButtonLabel {
+                control: updateButton
+            }
         }
     }
 }

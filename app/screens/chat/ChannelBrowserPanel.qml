@@ -134,6 +134,8 @@ Item {
                     }
 
                     ToolButton {
+                        id: channelAction
+
                         objectName: row.joined ? "openChannel" : "joinChannel"
                         anchors.fill: parent
                         visible: !row.busy
@@ -144,6 +146,9 @@ Item {
                         ToolTip.visible: hovered
                         ToolTip.text: row.joined ? "Betreten" : "Beitreten"
                         onClicked: row.joined ? panel.state.open(row.channelId) : panel.state.join(row.channelId)
+                        contentItem: PlainButtonLabel {
+                            control: channelAction
+                        }
                     }
                 }
             }
@@ -178,6 +183,8 @@ Item {
             onEdited: text => panel.state.query = text
 
             ToolButton {
+                id: clearChannelSearch
+
                 objectName: "clearChannelSearch"
                 visible: panel.state.query !== ""
                 text: AppIcons.close
@@ -186,6 +193,9 @@ Item {
                 onClicked: {
                     searchField.clear();
                     panel.state.query = "";
+                }
+                contentItem: PlainButtonLabel {
+                    control: clearChannelSearch
                 }
             }
         }

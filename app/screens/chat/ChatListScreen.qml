@@ -244,12 +244,17 @@ Item {
                     onEdited: text => screen.state.setSearchText(text)
 
                     ToolButton {
+                        id: clearSearch
+
                         objectName: "clearSearch"
                         visible: screen.state.query !== ""
                         text: AppIcons.close
                         font.family: AppIcons.family
                         font.pixelSize: 22
                         onClicked: screen.state.clearSearch()
+                        contentItem: PlainButtonLabel {
+                            control: clearSearch
+                        }
                     }
 
                     BusyIndicator {
@@ -263,6 +268,8 @@ Item {
                     }
 
                     ToolButton {
+                        id: newGroupButton
+
                         objectName: "newGroupButton"
                         visible: screen.state.query === "" && !screen.state.searching && screen.state.chatReady
                         text: AppIcons.accountMultiplePlus
@@ -271,9 +278,14 @@ Item {
                         ToolTip.visible: hovered
                         ToolTip.text: "Neue Gruppe"
                         onClicked: screen.state.newGroupChat()
+                        contentItem: PlainButtonLabel {
+                            control: newGroupButton
+                        }
                     }
 
                     ToolButton {
+                        id: channelBrowserButton
+
                         objectName: "channelBrowserButton"
                         visible: screen.state.query === "" && !screen.state.searching && screen.state.chatReady
                         text: AppIcons.compass
@@ -282,6 +294,9 @@ Item {
                         ToolTip.visible: hovered
                         ToolTip.text: "Kanalbrowser"
                         onClicked: screen.state.currentPage = 1
+                        contentItem: PlainButtonLabel {
+                            control: channelBrowserButton
+                        }
                     }
                 }
 

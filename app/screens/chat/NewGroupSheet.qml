@@ -174,6 +174,8 @@ BottomSheet {
         }
 
         Button {
+            id: createGroup
+
             objectName: "createGroup"
             width: parent.width - 32
             visible: sheet.state !== null && sheet.state.pickedCount > 0
@@ -181,6 +183,9 @@ BottomSheet {
             highlighted: true
             Material.accent: AppTheme.primary
             onClicked: sheet.state.create()
+            contentItem: PlainButtonLabel {
+                control: createGroup
+            }
         }
     }
 }

@@ -317,12 +317,17 @@ Item {
             onEdited: text => screen.state.setSearchText(text)
 
             ToolButton {
+                id: clearSearch
+
                 objectName: "clearSearch"
                 visible: screen.state.query !== ""
                 text: AppIcons.close
                 font.family: AppIcons.family
                 font.pixelSize: 22
                 onClicked: screen.state.clearSearch()
+                contentItem: PlainButtonLabel {
+                    control: clearSearch
+                }
             }
 
             BusyIndicator {

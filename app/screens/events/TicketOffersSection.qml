@@ -212,6 +212,9 @@ ColumnLayout {
                 width: parent.width
                 text: choice.modelData
                 onClicked: section.offers.chooseCount(choice.index)
+                contentItem: PlainButtonLabel {
+                    control: choice
+                }
             }
         }
     }

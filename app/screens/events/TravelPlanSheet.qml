@@ -146,11 +146,19 @@ BottomSheet {
                 // Two lines at most.
                 Layout.maximumHeight: startField.topPadding + startField.bottomPadding + 2 * fontMetrics.lineSpacing + 4
                 leftPadding: 44
-                placeholderText: sheet.state.startLabel
                 wrapMode: TextEdit.Wrap
                 font.family: AppTheme.fontFamily
                 text: sheet.state.startText
                 onTextChanged: sheet.state.startText = startField.text
+
+                PlainPlaceholder {
+                    x: startField.leftPadding
+                    y: startField.topPadding
+                    width: startField.width - startField.leftPadding - startField.rightPadding
+                    visible: startField.length === 0 && startField.preeditText === ""
+                    text: sheet.state.startLabel
+                    font: startField.font
+                }
 
                 FontMetrics {
                     id: fontMetrics

@@ -71,6 +71,8 @@ Rectangle {
             }
 
             ToolButton {
+                id: chatButton
+
                 objectName: "gatheringChatButton"
                 text: AppIcons.message
                 font.family: AppIcons.family
@@ -79,6 +81,9 @@ Rectangle {
                 ToolTip.visible: hovered
                 ToolTip.text: "Session-Chat"
                 onClicked: card.openChat()
+                contentItem: PlainButtonLabel {
+                    control: chatButton
+                }
             }
 
             Label {

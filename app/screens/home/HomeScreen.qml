@@ -309,6 +309,8 @@ Rectangle {
         spacing: 4
 
         ToolButton {
+            id: contactsAction
+
             objectName: "contactsAction"
             text: AppIcons.accountMultiple
             font.family: AppIcons.family
@@ -338,9 +340,14 @@ Rectangle {
                     font.bold: true
                 }
             }
+            contentItem: PlainButtonLabel {
+                control: contactsAction
+            }
         }
 
         ToolButton {
+            id: qrAction
+
             objectName: "qrAction"
             text: AppIcons.qrcodeScan
             font.family: AppIcons.family
@@ -348,6 +355,9 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: "QR-Code / Freunde"
             onClicked: screen.state.qr.openSheet()
+            contentItem: PlainButtonLabel {
+                control: qrAction
+            }
         }
 
         ToolButton {

@@ -309,6 +309,9 @@ Rectangle {
                                     size: 16
                                     iconColor: segment.chosen ? AppTheme.onPrimary : AppTheme.mutedText
                                 }
+                                contentItem: PlainButtonLabel {
+                                    control: segment
+                                }
                             }
                         }
                     }

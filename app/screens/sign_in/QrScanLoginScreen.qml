@@ -114,10 +114,15 @@ Rectangle {
 
         footer: DialogButtonBox {
             Button {
+                id: resultButton
+
                 objectName: "scanResultButton"
                 text: screen.state.resultButton
                 highlighted: true
                 onClicked: screen.state.closeResult()
+                contentItem: PlainButtonLabel {
+                    control: resultButton
+                }
             }
         }
     }
