@@ -15,6 +15,7 @@ Dialog {
     width: Math.min(420, parent.width - 48)
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    title: dialog.host.title
     Material.background: AppTheme.surface
 
     onClosed: dialog.host.answer(dialog.shownId, false)
@@ -30,9 +31,9 @@ Dialog {
     // The title as plain text: the style's header reads it as AutoText.
     header: Label {
         objectName: "confirmTitle"
-        visible: dialog.host.title !== ""
+        visible: dialog.title !== ""
         textFormat: Text.PlainText
-        text: dialog.host.title
+        text: dialog.title
         elide: Label.ElideRight
         padding: 24
         bottomPadding: 0

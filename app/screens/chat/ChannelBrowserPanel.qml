@@ -134,20 +134,17 @@ Item {
                     }
 
                     ToolButton {
-                        id: channelAction
-
                         objectName: row.joined ? "openChannel" : "joinChannel"
                         anchors.fill: parent
                         visible: !row.busy
-                        text: row.joined ? AppIcons.message : AppIcons.accountPlus
-                        font.family: AppIcons.family
-                        font.pixelSize: 22
-                        Material.foreground: AppTheme.primary
                         ToolTip.visible: hovered
                         ToolTip.text: row.joined ? "Betreten" : "Beitreten"
                         onClicked: row.joined ? panel.state.open(row.channelId) : panel.state.join(row.channelId)
-                        contentItem: PlainButtonLabel {
-                            control: channelAction
+                        // The glyph as an icon: an id here would undo the delegate's deferred contentItem.
+                        contentItem: MdIcon {
+                            glyph: row.joined ? AppIcons.message : AppIcons.accountPlus
+                            iconColor: AppTheme.primary
+                            size: 22
                         }
                     }
                 }
