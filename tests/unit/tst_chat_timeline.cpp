@@ -28,6 +28,8 @@
 #include <QAbstractItemModelTester>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
@@ -72,6 +74,7 @@ private slots:
     void pinnedCardAnswersReachTheServer();
     void eachBubbleRowGetsItsBubble();
     void mediaPrimingIsBounded();
+    void primedMediaStayWhileThePageIsOpen();
 };
 
 void TestChatTimeline::cacheAndQueueShowBeforeTheServerAnswers()
@@ -829,6 +832,54 @@ void TestChatTimeline::mediaPrimingIsBounded()
     QTRY_VERIFY(allClosed());
     // The waiting ones went with the page.
     QCOMPARE(pictureRequests().size(), MediaFileCacheService::maxPrimesAtOnce);
+}
+
+// The pictures a page has fetched ahead stay in the cache while the page shows them, however far
+// past its budget the cache is; closed, they are ordinary files again.
+void TestChatTimeline::primedMediaStayWhileThePageIsOpen()
+{
+    QNetworkAccessManager network;
+    const QString folder = m_services->folder.filePath(QStringLiteral("chat_media_cache"));
+    MediaFileCacheService media(network, folder, 2500);
+    const QString base = m_fx.server.baseUrl();
+    QList<ChatMessage> messages;
+    for (int n = 0; n < 2; ++n) {
+        ChatMessage photo = serverMessage(QStringLiteral("p-%1").arg(n), n - 500);
+        photo.type = QStringLiteral("image");
+        photo.mediaUrl = base + QStringLiteral("/media/sized/1000/p-%1.png").arg(n);
+        messages.append(photo);
+    }
+    cacheMessages(messages);
+    ChatScreenFixture::Dependencies deps = m_services->dependencies();
+    deps.page.media = deps.timeline.media = &media;
+    auto page = ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = kalleChat,
+                                                                .title = QStringLiteral("Kalle"),
+                                                                .chatType = QStringLiteral("direct")},
+                                        std::move(deps));
+    const auto shownPaths = [&page] {
+        QStringList paths;
+        for (const ChatMessage &message : page->timeline()->messages()) {
+            if (message.localPath)
+                paths.append(*message.localPath);
+        }
+        return paths;
+    };
+    QTRY_COMPARE(shownPaths().size(), 2);
+    const QStringList shown = shownPaths();
+    QFile local(m_services->folder.filePath(QStringLiteral("sent.bin")));
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    local.write(QByteArray(1000, 'x'));
+    local.close();
+
+    QVERIFY(QCoro::waitFor(
+        media.storeFromLocalFile(base + QStringLiteral("/media/files/a.bin"), local.fileName())));
+    for (const QString &path : shown)
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+
+    page->close();
+    QVERIFY(QCoro::waitFor(
+        media.storeFromLocalFile(base + QStringLiteral("/media/files/b.bin"), local.fileName())));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestChatTimeline)

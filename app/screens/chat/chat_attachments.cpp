@@ -286,8 +286,10 @@ QCoro::Task<bool> ChatAttachmentsState::completeEntry(QString localId, UploadRes
     entry->mediaWidth = result.mediaWidth;
     entry->mediaHeight = result.mediaHeight;
     entry->mediaPreviewBase64 = result.mediaPreviewBase64;
-    if (cached)
+    if (cached) {
         entry->localPath = cached;
+        m_openMedia.open(*cached);
+    }
     m_conversation.replaceShown(*entry);
     co_return true;
 }
@@ -500,4 +502,5 @@ void ChatAttachmentsState::close()
     // Destroying the recorder ends a running recording unsent and discards it.
     m_recorder.reset();
     releaseFile(m_deps.services.uploads, std::exchange(m_recordingPath, QString()));
+    m_openMedia.closeAll();
 }

@@ -2,6 +2,7 @@
 
 #include "models/chat_message.h"
 #include "services/media/media_upload_service.h"
+#include "services/media/open_media_files.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -172,6 +173,8 @@ private:
 
     Conversation m_conversation;
     Dependencies m_deps;
+    // The cache copies of sent media that the list shows.
+    OpenMediaFiles m_openMedia{m_deps.media};
     QStringList m_pendingAttachments;
     bool m_busy = false;
     bool m_sheetOpen = false;

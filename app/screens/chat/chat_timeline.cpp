@@ -107,12 +107,9 @@ void ChatTimeline::close()
     for (const QMetaObject::Connection &subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_subscriptions.clear();
-    if (m_deps.media) {
+    if (m_deps.media)
         m_deps.media->cancelPrimes(this);
-        for (const QString &path : std::as_const(m_openMediaPaths))
-            m_deps.media->markClosed(path);
-    }
-    m_openMediaPaths.clear();
+    m_openMedia.closeAll();
 }
 
 QString ChatTimeline::chatType() const
@@ -527,11 +524,10 @@ QCoro::Task<> ChatTimeline::primeMediaUrl(QString url)
     if (!self)
         co_return;
     self->m_primingMediaUrls.remove(url);
-    if (!path || self->m_closed || !self->m_deps.media)
+    if (!path || self->m_closed)
         co_return;
     // The page shows or plays the file from now until it closes.
-    self->m_deps.media->markOpen(*path);
-    self->m_openMediaPaths.append(*path);
+    self->m_openMedia.open(*path);
     for (qsizetype row = 0; row < self->m_messages.size(); ++row) {
         const ChatMessage &message = self->m_messages.at(row);
         if (message.mediaUrl == url && !message.localPath) {

@@ -7,6 +7,7 @@
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_screen_row_model.h"
 #include "screens/chat/pinned_card_strip_model.h"
+#include "services/media/open_media_files.h"
 #include "utils/utc_time.h"
 #include "widgets/bubble/bubble_card.h"
 #include "widgets/bubble/message_bubble.h"
@@ -18,7 +19,6 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QSet>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -247,8 +247,8 @@ private:
     QSet<QString> m_optimisticIds;
     QSet<QString> m_pendingLocalIds;
     QSet<QString> m_primingMediaUrls;
-    // Primed cache files the rows point at, open in the media cache until the page closes.
-    QStringList m_openMediaPaths;
+    // Primed cache files the rows point at.
+    OpenMediaFiles m_openMedia{m_deps.media};
     QList<QMetaObject::Connection> m_subscriptions;
     // The session the chat opened in: its cache writes stop once that one ended.
     quint64 m_sessionEpoch = 0;
