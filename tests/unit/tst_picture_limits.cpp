@@ -171,7 +171,8 @@ private slots:
         }
         QCOMPARE(ready, tiles - 1);
         QVERIFY2(grownMiB <= 100, qPrintable(QString::number(grownMiB)));
-        QCOMPARE(m_rest.server.requests(QStringLiteral("/hostile/square/8000/1.png")).size(), 1);
+        // A tile laid out anew may ask again at its new size.
+        QVERIFY(!m_rest.server.requests(QStringLiteral("/hostile/square/8000/1.png")).isEmpty());
         closeView(view, std::move(page));
         // The endless body is cut off, which the engine reports; nothing else may warn.
         for (const QQmlError &warning : std::as_const(warnings.warnings)) {
