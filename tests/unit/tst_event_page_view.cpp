@@ -548,18 +548,35 @@ void TestEventPageView::wizardAnswersReachThePage_data()
     QTest::addColumn<QString>("slug");
     QTest::addColumn<QString>("opener");
     QTest::addColumn<bool>("save");
+    // The items tapped before the last step, and the step line after each tap.
+    QTest::addColumn<QStringList>("taps");
+    QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("sentTo");
+    // Members the posted body must carry.
+    QTest::addColumn<QVariantMap>("sent");
     QTest::addColumn<QString>("participants");
 
-    QTest::newRow("join") << punkImPark << "rsvpButton" << true << "/api/event-rsvp"
+    const QString next = QStringLiteral("mainButton");
+    QTest::newRow("join") << punkImPark << "rsvpButton" << true
+                          << QStringList{"mode_local", next, "offerYes", next, "counterPlus", "counterPlus",
+                                         next, next, next}
+                          << QStringList{"1/5 Verkehrsmittel wählen", "2/5 Schlafplätze anbieten?",
+                                         "2/6 Schlafplätze anbieten?", "3/6 Wie viele Schlafplätze?",
+                                         "3/6 Wie viele Schlafplätze?", "3/6 Wie viele Schlafplätze?",
+                                         "4/6 Saufcouch anbieten?", "5/6 Startpunkt / Ort", "6/6 Anreise-Tag"}
+                          << "/api/event-rsvp"
+                          << QVariantMap{{"transportMode", "local"},
+                                         {"hostSleepSpots", 3},
+                                         {"hostPartyCouchSpots", 0}}
                           << "1 Teilnehmer";
-    QTest::newRow("edit") << stahlkappe << "editTransportButton" << true
-                          << "/api/event-rsvp/101/update-transport"
+    QTest::newRow("edit") << stahlkappe << "editTransportButton" << true << QStringList{next, next}
+                          << QStringList{"2/3 Startpunkt / Ort", "3/3 Anreise-Tag"}
+                          << "/api/event-rsvp/101/update-transport" << QVariantMap{{"transportMode", "none"}}
                           << "1 Teilnehmer";
-    QTest::newRow("join dismissed") << punkImPark << "rsvpButton" << false << QString()
-                                    << "Bisher keine Zusagen";
-    QTest::newRow("edit dismissed") << stahlkappe << "editTransportButton" << false << QString()
-                                    << "1 Teilnehmer";
+    QTest::newRow("join dismissed") << punkImPark << "rsvpButton" << false << QStringList{} << QStringList{}
+                                    << QString() << QVariantMap{} << "Bisher keine Zusagen";
+    QTest::newRow("edit dismissed") << stahlkappe << "editTransportButton" << false << QStringList{}
+                                    << QStringList{} << QString() << QVariantMap{} << "1 Teilnehmer";
 }
 
 // The travel sheet as the route wires it: "Zusage speichern" joins with the plan, "Anreise
@@ -569,7 +586,10 @@ void TestEventPageView::wizardAnswersReachThePage()
     QFETCH(QString, slug);
     QFETCH(QString, opener);
     QFETCH(bool, save);
+    QFETCH(QStringList, taps);
+    QFETCH(QStringList, lines);
     QFETCH(QString, sentTo);
+    QFETCH(QVariantMap, sent);
     QFETCH(QString, participants);
 
     showInShell(slug);
@@ -599,18 +619,19 @@ void TestEventPageView::wizardAnswersReachThePage()
     }
     const QString saveText = opener == QStringLiteral("rsvpButton") ? QStringLiteral("Zusage speichern")
                                                                     : QStringLiteral("Anreise speichern");
-    QStringList lines{textOf(QStringLiteral("stepLine"))};
-    while (textOf(QStringLiteral("mainButton")) != saveText) {
-        clickItem(*m_view, item(QStringLiteral("mainButton")));
-        QTRY_VERIFY(textOf(QStringLiteral("stepLine")) != lines.last());
-        lines.append(textOf(QStringLiteral("stepLine")));
+    QStringList seen;
+    for (const QString &tap : taps) {
+        QTRY_VERIFY(item(tap) && item(tap)->isVisible());
+        clickItem(*m_view, item(tap));
+        seen.append(textOf(QStringLiteral("stepLine")));
     }
-    QCOMPARE(lines, (QStringList{QStringLiteral("1/3 Verkehrsmittel wählen"),
-                                 QStringLiteral("2/3 Startpunkt / Ort"), QStringLiteral("3/3 Anreise-Tag")}));
+    QCOMPARE(seen, lines);
+    QCOMPARE(textOf(QStringLiteral("mainButton")), saveText);
     clickItem(*m_view, item(QStringLiteral("mainButton")));
     QTRY_COMPARE(m_server.requests(sentTo).size(), 1);
     const QJsonObject body = m_server.requests(sentTo)[0].toObject()[QStringLiteral("body")].toObject();
-    QCOMPARE(body[QStringLiteral("transportMode")].toString(), QStringLiteral("none"));
+    for (auto member = sent.cbegin(); member != sent.cend(); ++member)
+        QCOMPARE(body[member.key()], QJsonValue::fromVariant(member.value()));
     QTRY_COMPARE(textOf(QStringLiteral("participantsText")), participants);
     QTRY_VERIFY(item(QStringLiteral("travelLine0")) && item(QStringLiteral("travelLine0"))->isVisible());
     QTRY_VERIFY(!planSheetSettled());

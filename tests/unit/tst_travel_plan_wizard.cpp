@@ -59,46 +59,70 @@ private slots:
         QTest::addColumn<QList<bool>>("offers");
         QTest::addColumn<QStringList>("lines");
 
-        const QString day = QStringLiteral("Anreise-Tag");
+        const QString choose = QStringLiteral("Verkehrsmittel wählen");
         const QString start = QStringLiteral("Startpunkt / Ort");
+        const QString day = QStringLiteral("Anreise-Tag");
+        const QString seats = QStringLiteral("Bietest du Sitzplätze an?");
+        const QString sleep = QStringLiteral("Schlafplätze anbieten?");
+        const QString couch = QStringLiteral("Saufcouch anbieten?");
+        // The line on opening, then after each answer and each "Weiter", in that order.
         for (const char *mode : {"none", "train", "ride_with", "need_ride", "need_sleep", "need_couch"}) {
             QTest::newRow(mode) << QString::fromLatin1(mode) << QList<bool>{}
-                                << QStringList{QStringLiteral("1/3 Verkehrsmittel wählen"), "2/3 " + start,
-                                               "3/3 " + day};
+                                << QStringList{"1/3 " + choose, "1/3 " + choose, "2/3 " + start, "3/3 " + day};
         }
         QTest::newRow("car without seats")
             << QStringLiteral("car") << QList<bool>{false}
-            << QStringList{QStringLiteral("1/4 Verkehrsmittel wählen"),
-                           QStringLiteral("2/4 Bietest du Sitzplätze an?"), "3/4 " + start, "4/4 " + day};
-        QTest::newRow("car with seats")
-            << QStringLiteral("car") << QList<bool>{true}
-            << QStringList{QStringLiteral("1/5 Verkehrsmittel wählen"),
-                           QStringLiteral("2/5 Bietest du Sitzplätze an?"),
-                           QStringLiteral("3/5 Wie viele freie Sitzplätze?"), "4/5 " + start, "5/5 " + day};
+            << QStringList{"1/3 " + choose, "1/4 " + choose, "2/4 " + seats, "2/4 " + seats, "3/4 " + start,
+                           "4/4 " + day};
+        QTest::newRow("car with seats") << QStringLiteral("car") << QList<bool>{true}
+                                        << QStringList{"1/3 " + choose,
+                                                       "1/4 " + choose,
+                                                       "2/4 " + seats,
+                                                       "2/5 " + seats,
+                                                       QStringLiteral("3/5 Wie viele freie Sitzplätze?"),
+                                                       "4/5 " + start,
+                                                       "5/5 " + day};
         QTest::newRow("local without offers")
             << QStringLiteral("local") << QList<bool>{false, false}
-            << QStringList{QStringLiteral("1/5 Verkehrsmittel wählen"),
-                           QStringLiteral("2/5 Schlafplätze anbieten?"),
-                           QStringLiteral("3/5 Saufcouch anbieten?"), "4/5 " + start, "5/5 " + day};
+            << QStringList{"1/3 " + choose, "1/5 " + choose, "2/5 " + sleep, "2/5 " + sleep,
+                           "3/5 " + couch,  "3/5 " + couch,  "4/5 " + start, "5/5 " + day};
         QTest::newRow("local with sleeping places")
             << QStringLiteral("local") << QList<bool>{true, false}
-            << QStringList{QStringLiteral("1/6 Verkehrsmittel wählen"),
-                           QStringLiteral("2/6 Schlafplätze anbieten?"),
+            << QStringList{"1/3 " + choose,
+                           "1/5 " + choose,
+                           "2/5 " + sleep,
+                           "2/6 " + sleep,
                            QStringLiteral("3/6 Wie viele Schlafplätze?"),
-                           QStringLiteral("4/6 Saufcouch anbieten?"),
+                           "4/6 " + couch,
+                           "4/6 " + couch,
+                           "5/6 " + start,
+                           "6/6 " + day};
+        QTest::newRow("local with a couch only")
+            << QStringLiteral("local") << QList<bool>{false, true}
+            << QStringList{"1/3 " + choose,
+                           "1/5 " + choose,
+                           "2/5 " + sleep,
+                           "2/5 " + sleep,
+                           "3/5 " + couch,
+                           "3/6 " + couch,
+                           QStringLiteral("4/6 Wie viele Saufcouch-Plätze?"),
                            "5/6 " + start,
                            "6/6 " + day};
         QTest::newRow("local with both") << QStringLiteral("local") << QList<bool>{true, true}
-                                         << QStringList{QStringLiteral("1/7 Verkehrsmittel wählen"),
-                                                        QStringLiteral("2/7 Schlafplätze anbieten?"),
-                                                        QStringLiteral("3/7 Wie viele Schlafplätze?"),
-                                                        QStringLiteral("4/7 Saufcouch anbieten?"),
+                                         << QStringList{"1/3 " + choose,
+                                                        "1/5 " + choose,
+                                                        "2/5 " + sleep,
+                                                        "2/6 " + sleep,
+                                                        QStringLiteral("3/6 Wie viele Schlafplätze?"),
+                                                        "4/6 " + couch,
+                                                        "4/7 " + couch,
                                                         QStringLiteral("5/7 Wie viele Saufcouch-Plätze?"),
                                                         "6/7 " + start,
                                                         "7/7 " + day};
     }
 
-    // Walks every step, answering the offers in order, with a start text every mode accepts.
+    // One pass as a member takes it: the mode, each offer answered where it is asked, "Weiter"
+    // after each step, with a start text every mode accepts. The line is read after every tap.
     void stepsFollowTheChoices()
     {
         QFETCH(QString, mode);
@@ -106,29 +130,28 @@ private slots:
         QFETCH(QStringList, lines);
 
         open();
+        QStringList seen{m_wizard->stepLine()};
         m_wizard->chooseMode(mode);
+        seen.append(m_wizard->stepLine());
         m_wizard->setStartText(QStringLiteral("Leipzig"));
-        // The first pass answers the offers; the second reads the lines the answers give.
         while (!m_wizard->lastStep()) {
-            if (m_wizard->stepKind() == QLatin1StringView("offer"))
-                m_wizard->answerOffer(offers.takeFirst());
-            QCoro::waitFor(m_wizard->advance());
-        }
-        while (m_wizard->step() > 0)
-            m_wizard->back();
-        QStringList seen;
-        while (true) {
-            seen.append(m_wizard->stepLine());
-            if (m_wizard->lastStep())
-                break;
             QCOMPARE(m_wizard->mainButtonText(), QStringLiteral("Weiter"));
             const int before = m_wizard->step();
             QCoro::waitFor(m_wizard->advance());
             QCOMPARE(m_wizard->step(), before + 1);
+            seen.append(m_wizard->stepLine());
+            if (m_wizard->stepKind() == QLatin1StringView("offer")) {
+                QVERIFY2(!offers.isEmpty(), qPrintable(m_wizard->stepLine()));
+                m_wizard->answerOffer(offers.takeFirst());
+                seen.append(m_wizard->stepLine());
+            }
         }
         QCOMPARE(seen, lines);
+        QVERIFY(offers.isEmpty());
         QCOMPARE(m_wizard->mainButtonText(), QStringLiteral("Zusage speichern"));
-        QCOMPARE(m_wizard->startStepIndex(), lines.size() - 2);
+        m_wizard->back();
+        QCOMPARE(m_wizard->stepKind(), QStringLiteral("start"));
+        QCOMPARE(m_wizard->step(), m_wizard->startStepIndex());
     }
 
     void backFromTheSeatCountAndNoShortensThePlan()
