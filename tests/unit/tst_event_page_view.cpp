@@ -557,18 +557,21 @@ void TestEventPageView::wizardAnswersReachThePage_data()
     QTest::addColumn<QString>("participants");
 
     const QString next = QStringLiteral("mainButton");
-    QTest::newRow("join") << punkImPark << "rsvpButton" << true
-                          << QStringList{"mode_local", next, "offerYes", next, "counterPlus", "counterPlus",
-                                         next, next, next}
-                          << QStringList{"1/5 Verkehrsmittel wählen", "2/5 Schlafplätze anbieten?",
-                                         "2/6 Schlafplätze anbieten?", "3/6 Wie viele Schlafplätze?",
-                                         "3/6 Wie viele Schlafplätze?", "3/6 Wie viele Schlafplätze?",
-                                         "4/6 Saufcouch anbieten?", "5/6 Startpunkt / Ort", "6/6 Anreise-Tag"}
-                          << "/api/event-rsvp"
-                          << QVariantMap{{"transportMode", "local"},
-                                         {"hostSleepSpots", 3},
-                                         {"hostPartyCouchSpots", 0}}
-                          << "1 Teilnehmer";
+    QTest::newRow("join")
+        << punkImPark << "rsvpButton" << true
+        << QStringList{"mode_local", next, "offerYes", next, "counterPlus", "counterPlus", next, next, next}
+        << QStringList{"1/5 Verkehrsmittel wählen",
+                       "2/5 Schlafplätze anbieten?",
+                       "2/6 Schlafplätze anbieten?",
+                       "3/6 Wie viele Schlafplätze?",
+                       "3/6 Wie viele Schlafplätze?",
+                       "3/6 Wie viele Schlafplätze?",
+                       "4/6 Saufcouch anbieten?",
+                       "5/6 Startpunkt / Ort",
+                       "6/6 Anreise-Tag"}
+        << "/api/event-rsvp"
+        << QVariantMap{{"transportMode", "local"}, {"hostSleepSpots", 3}, {"hostPartyCouchSpots", 0}}
+        << "1 Teilnehmer";
     QTest::newRow("edit") << stahlkappe << "editTransportButton" << true << QStringList{next, next}
                           << QStringList{"2/3 Startpunkt / Ort", "3/3 Anreise-Tag"}
                           << "/api/event-rsvp/101/update-transport" << QVariantMap{{"transportMode", "none"}}

@@ -68,12 +68,12 @@ private slots:
         // The line on opening, then after each answer and each "Weiter", in that order.
         for (const char *mode : {"none", "train", "ride_with", "need_ride", "need_sleep", "need_couch"}) {
             QTest::newRow(mode) << QString::fromLatin1(mode) << QList<bool>{}
-                                << QStringList{"1/3 " + choose, "1/3 " + choose, "2/3 " + start, "3/3 " + day};
+                                << QStringList{"1/3 " + choose, "1/3 " + choose, "2/3 " + start,
+                                               "3/3 " + day};
         }
-        QTest::newRow("car without seats")
-            << QStringLiteral("car") << QList<bool>{false}
-            << QStringList{"1/3 " + choose, "1/4 " + choose, "2/4 " + seats, "2/4 " + seats, "3/4 " + start,
-                           "4/4 " + day};
+        QTest::newRow("car without seats") << QStringLiteral("car") << QList<bool>{false}
+                                           << QStringList{"1/3 " + choose, "1/4 " + choose, "2/4 " + seats,
+                                                          "2/4 " + seats,  "3/4 " + start,  "4/4 " + day};
         QTest::newRow("car with seats") << QStringLiteral("car") << QList<bool>{true}
                                         << QStringList{"1/3 " + choose,
                                                        "1/4 " + choose,
