@@ -2,6 +2,7 @@
 
 #include "api/app_server.h"
 #include "utils/json_fields.h"
+#include "utils/ordered_json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -123,53 +124,59 @@ QCoro::Task<ApiResult<QJsonObject>> EventsApi::rsvpCount(QString eventId, QStrin
     co_return result.object();
 }
 
-QCoro::Task<ApiResult<QJsonObject>> EventsApi::rsvp(QByteArray body, std::chrono::milliseconds deadline) const
+QCoro::Task<ApiResult<RsvpAnswer>> EventsApi::rsvp(RsvpRequest request,
+                                                   std::chrono::milliseconds deadline) const
 {
     const RequestOptions options{.method = "POST",
                                  .url = m_server.url(QStringLiteral("/event-rsvp")),
-                                 .jsonText = std::move(body),
+                                 .jsonText = request.toJson(),
                                  .deadline = deadline};
     const RequestResult result = co_await m_server.send(options);
     if (result.status == 200 && result.jsonBody.isObject())
-        co_return ApiResult<QJsonObject>::success(result.jsonBody.toObject());
+        co_return ApiResult<RsvpAnswer>::success(RsvpAnswer::fromJson(result.jsonBody.toObject()));
     // The server's "error" text, else its status; an answer that is no JSON object or holds a
     // non-text "error" counts as a network failure.
     if (!result.answered || !result.jsonBody.isObject())
-        co_return ApiResult<QJsonObject>::failure(rsvpNetworkText);
+        co_return ApiResult<RsvpAnswer>::failure(rsvpNetworkText);
     const std::optional<QJsonValue> reason = reasonIn(result.jsonBody);
     if (!reason)
-        co_return ApiResult<QJsonObject>::failure(
+        co_return ApiResult<RsvpAnswer>::failure(
             QStringLiteral("Fehler beim Speichern (%1)").arg(result.status));
-    co_return ApiResult<QJsonObject>::failure(reason->isString() ? reason->toString() : rsvpNetworkText);
+    co_return ApiResult<RsvpAnswer>::failure(reason->isString() ? reason->toString() : rsvpNetworkText);
 }
 
-QCoro::Task<ApiResult<QJsonObject>> EventsApi::rsvpStatus(QString eventId, std::optional<QString> flyer,
-                                                          std::chrono::milliseconds deadline) const
+QCoro::Task<ApiResult<RsvpAnswer>> EventsApi::rsvpStatus(QString eventId, std::optional<QString> flyer,
+                                                         std::chrono::milliseconds deadline) const
 {
     QueryItems query;
     if (flyer && !flyer->isEmpty())
         query.append({QStringLiteral("flyerUrl"), *flyer});
     const RequestOptions options{.url = m_server.url(eventPath(eventId), query), .deadline = deadline};
     const RequestResult result = co_await m_server.send(options);
-    co_return objectOf200(result);
+    const ApiResult<QJsonObject> answer = objectOf200(result);
+    if (!answer.ok())
+        co_return ApiResult<RsvpAnswer>::failure(answer.error());
+    co_return ApiResult<RsvpAnswer>::success(RsvpAnswer::fromJson(answer.value()));
 }
 
-QCoro::Task<ApiResult<QJsonObject>> EventsApi::updateTransport(QString eventId, QByteArray body,
-                                                               std::chrono::milliseconds deadline) const
+QCoro::Task<ApiResult<bool>> EventsApi::updateTransport(QString eventId, RsvpTransportPayload plan,
+                                                        std::chrono::milliseconds deadline) const
 {
+    OrderedJsonMembers body{{QStringLiteral("eventDate"), plan.eventDateYmd()}};
+    body.append(plan.toJson());
     const RequestOptions options{.method = "POST",
                                  .url = m_server.url(eventPath(eventId, QStringLiteral("/update-transport"))),
-                                 .jsonText = std::move(body),
+                                 .jsonText = orderedJsonObject(body),
                                  .deadline = deadline};
     const RequestResult result = co_await m_server.send(options);
     if (result.status == 200)
-        co_return ApiResult<QJsonObject>::success(result.jsonBody.toObject());
+        co_return ApiResult<bool>::success(true);
     if (result.answered && result.jsonBody.isObject()) {
         const std::optional<QJsonValue> reason = reasonIn(result.jsonBody);
-        co_return ApiResult<QJsonObject>::failure(reason ? jsonTextForm(*reason)
-                                                         : QStringLiteral("Update fehlgeschlagen"));
+        co_return ApiResult<bool>::failure(reason ? jsonTextForm(*reason)
+                                                  : QStringLiteral("Update fehlgeschlagen"));
     }
-    co_return ApiResult<QJsonObject>::failure(QStringLiteral("Netzwerkfehler beim Aktualisieren"));
+    co_return ApiResult<bool>::failure(QStringLiteral("Netzwerkfehler beim Aktualisieren"));
 }
 
 QCoro::Task<ApiResult<QList<EventAttendee>>> EventsApi::attendees(QString eventId,
@@ -194,38 +201,42 @@ QCoro::Task<ApiResult<QList<EventAttendee>>> EventsApi::attendees(QString eventI
     co_return Result::success(std::move(attendees));
 }
 
-QCoro::Task<ApiResult<QJsonObject>> EventsApi::rideChat(QString eventId,
-                                                        std::chrono::milliseconds deadline) const
+QCoro::Task<ApiResult<std::optional<RideChat>>> EventsApi::rideChat(QString eventId, QString eventTitle,
+                                                                    std::chrono::milliseconds deadline) const
 {
     const RequestOptions options{.url = m_server.url(eventPath(eventId, QStringLiteral("/ride-chat"))),
                                  .deadline = deadline};
     const RequestResult result = co_await m_server.send(options);
-    co_return objectOf200(result);
+    const ApiResult<QJsonObject> answer = objectOf200(result);
+    if (!answer.ok())
+        co_return ApiResult<std::optional<RideChat>>::failure(answer.error());
+    co_return ApiResult<std::optional<RideChat>>::success(RideChat::fromJson(answer.value(), eventTitle));
 }
 
-QCoro::Task<ApiResult<QJsonObject>> EventsApi::requestRide(QString eventId, QByteArray body) const
+QCoro::Task<ApiResult<bool>> EventsApi::requestRide(QString eventId, TravelRequest request) const
 {
-    return travelPost(std::move(eventId), QStringLiteral("/ride-request"), std::move(body),
+    return travelPost(std::move(eventId), QStringLiteral("/ride-request"), request.toJson(),
                       {.refused = QStringLiteral("Aktion nicht möglich"),
                        .network = QStringLiteral("Netzwerkfehler bei Fahrtanfrage")});
 }
 
-QCoro::Task<ApiResult<QJsonObject>> EventsApi::requestHost(QString eventId, QByteArray body) const
+QCoro::Task<ApiResult<bool>> EventsApi::requestHost(QString eventId, TravelRequest request) const
 {
-    return travelPost(std::move(eventId), QStringLiteral("/host-request"), std::move(body),
+    return travelPost(std::move(eventId), QStringLiteral("/host-request"), request.toJson(),
                       {.refused = QStringLiteral("Aktion nicht möglich"),
                        .network = QStringLiteral("Netzwerkfehler bei Unterkunftsanfrage")});
 }
 
-QCoro::Task<ApiResult<QJsonObject>> EventsApi::removeRider(QString eventId, QByteArray body) const
+QCoro::Task<ApiResult<bool>> EventsApi::removeRider(QString eventId, QString riderUserId) const
 {
-    return travelPost(std::move(eventId), QStringLiteral("/ride-remove"), std::move(body),
+    const OrderedJsonMembers body{{QStringLiteral("riderUserId"), riderUserId}};
+    return travelPost(std::move(eventId), QStringLiteral("/ride-remove"), orderedJsonObject(body),
                       {.refused = QStringLiteral("Mitfahrer konnte nicht entfernt werden"),
                        .network = QStringLiteral("Netzwerkfehler beim Absagen des Mitfahrers")});
 }
 
-QCoro::Task<ApiResult<QJsonObject>> EventsApi::travelPost(QString eventId, QString tail, QByteArray body,
-                                                          Texts texts) const
+QCoro::Task<ApiResult<bool>> EventsApi::travelPost(QString eventId, QString tail, QByteArray body,
+                                                   Texts texts) const
 {
     const RequestOptions options{.method = "POST",
                                  .url = m_server.url(eventPath(eventId, tail)),
@@ -233,12 +244,12 @@ QCoro::Task<ApiResult<QJsonObject>> EventsApi::travelPost(QString eventId, QStri
                                  .deadline = timeout};
     const RequestResult result = co_await m_server.send(options);
     if (result.status == 200)
-        co_return ApiResult<QJsonObject>::success(result.jsonBody.toObject());
+        co_return ApiResult<bool>::success(true);
     // An answer that is no JSON object counts as a network failure.
     if (!result.answered || !result.jsonBody.isObject())
-        co_return ApiResult<QJsonObject>::failure(texts.network);
+        co_return ApiResult<bool>::failure(texts.network);
     const std::optional<QJsonValue> reason = reasonIn(result.jsonBody);
-    co_return ApiResult<QJsonObject>::failure(reason ? jsonTextForm(*reason) : texts.refused);
+    co_return ApiResult<bool>::failure(reason ? jsonTextForm(*reason) : texts.refused);
 }
 
 QCoro::Task<ApiResult<QList<RideRequestCardData>>>

@@ -5,8 +5,13 @@
 #include "api/request_helper.h"
 #include "models/event_attendee.h"
 #include "models/event_travel_status.h"
+#include "models/ride_chat.h"
 #include "models/ride_request_card_data.h"
+#include "models/rsvp_answer.h"
+#include "models/rsvp_request.h"
+#include "models/rsvp_transport_payload.h"
 #include "models/ticket_offer.h"
+#include "models/travel_request.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -47,26 +52,27 @@ public:
     // An event's attendance count as seen by `userId` (empty: anonymous); `token` may be empty.
     QCoro::Task<ApiResult<QJsonObject>> rsvpCount(QString eventId, QString userId, QString token,
                                                   std::chrono::milliseconds deadline) const;
-    // Says yes or no; `body` is the request's JSON text. The answer holds "rsvped", "chatId" and
-    // "count".
-    QCoro::Task<ApiResult<QJsonObject>> rsvp(QByteArray body, std::chrono::milliseconds deadline) const;
+    // Says yes or no.
+    QCoro::Task<ApiResult<RsvpAnswer>> rsvp(RsvpRequest request, std::chrono::milliseconds deadline) const;
     // The member's attendance as the RSVP answer gives it; fails silently.
-    QCoro::Task<ApiResult<QJsonObject>> rsvpStatus(QString eventId, std::optional<QString> flyer,
-                                                   std::chrono::milliseconds deadline) const;
-    QCoro::Task<ApiResult<QJsonObject>> updateTransport(QString eventId, QByteArray body,
-                                                        std::chrono::milliseconds deadline) const;
+    QCoro::Task<ApiResult<RsvpAnswer>> rsvpStatus(QString eventId, std::optional<QString> flyer,
+                                                  std::chrono::milliseconds deadline) const;
+    // Replaces the member's travel plan.
+    QCoro::Task<ApiResult<bool>> updateTransport(QString eventId, RsvpTransportPayload plan,
+                                                 std::chrono::milliseconds deadline) const;
     // An attendee that cannot be read fails the list, naming the field. The error is empty when
     // the server answered with something else than a list.
     QCoro::Task<ApiResult<QList<EventAttendee>>> attendees(QString eventId,
                                                            std::chrono::milliseconds deadline) const;
-    // The ride chat's answer ("chatId", "chatTitle"); fails silently.
-    QCoro::Task<ApiResult<QJsonObject>> rideChat(QString eventId, std::chrono::milliseconds deadline) const;
+    // The member's ride chat; none when the answer names no chat. Fails silently.
+    QCoro::Task<ApiResult<std::optional<RideChat>>> rideChat(QString eventId, QString eventTitle,
+                                                             std::chrono::milliseconds deadline) const;
 
-    // Asks the driver `body` names for a seat.
-    QCoro::Task<ApiResult<QJsonObject>> requestRide(QString eventId, QByteArray body) const;
-    // Asks the host `body` names for a place to sleep.
-    QCoro::Task<ApiResult<QJsonObject>> requestHost(QString eventId, QByteArray body) const;
-    QCoro::Task<ApiResult<QJsonObject>> removeRider(QString eventId, QByteArray body) const;
+    // Asks the driver the request names for a seat.
+    QCoro::Task<ApiResult<bool>> requestRide(QString eventId, TravelRequest request) const;
+    // Asks the host the request names for a place to sleep.
+    QCoro::Task<ApiResult<bool>> requestHost(QString eventId, TravelRequest request) const;
+    QCoro::Task<ApiResult<bool>> removeRider(QString eventId, QString riderUserId) const;
 
     // The open ride and bed requests addressed to the member, in the server's order; any failure
     // gives the empty list.
@@ -110,8 +116,8 @@ private:
         // Shown when no answer arrives, or one that cannot be read.
         QString network;
     };
-    QCoro::Task<ApiResult<QJsonObject>> travelPost(QString eventId, QString tail, QByteArray body,
-                                                   Texts texts) const;
+    QCoro::Task<ApiResult<bool>> travelPost(QString eventId, QString tail, QByteArray body,
+                                            Texts texts) const;
     QCoro::Task<ApiResult<bool>> cardPost(QString path, QJsonObject body, Texts texts,
                                           std::chrono::milliseconds deadline) const;
 

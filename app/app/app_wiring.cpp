@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "api/app_server.h"
+#include "api/events_api.h"
 #include "api/qr_login_api.h"
 #include "api/session_refusal.h"
 #include "app/app_context.h"
@@ -413,6 +414,9 @@ const Provider<EventRsvpCounts> rsvpCountsProvider{"rsvpCountsProvider", true, [
                                                        return std::make_unique<EventRsvpCounts>(
                                                            appServer(), platformService<Preferences>());
                                                    }};
+
+const Provider<EventsApi> eventsApiProvider{
+    "eventsApiProvider", true, [](ProviderContainer &) { return std::make_unique<EventsApi>(appServer()); }};
 
 const Provider<RadioAudioHandler> audioHandlerProvider{"audioHandlerProvider", true, {}};
 

@@ -354,7 +354,6 @@ RouteDefinition eventDetailRoute(const ProgramServices &services)
                                     const PagePresenters &presenters) -> QObject * {
                 return new EventDetailScreenState(
                     {.providers = services.providers,
-                     .server = services.server,
                      .chat = services.chat(),
                      .preferences = services.preferences,
                      .router = router,

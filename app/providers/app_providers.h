@@ -8,6 +8,7 @@
 class ApiClient;
 class AuthNotifier;
 class EventRsvpCounts;
+class EventsApi;
 class RadioAudioHandler;
 class RadioNotifier;
 class RsvpNotifier;
@@ -19,6 +20,8 @@ extern const Provider<AuthNotifier> authProvider;
 extern const Provider<RsvpNotifier> rsvpProvider;
 // The events' attendee counts; kept for the whole run.
 extern const Provider<EventRsvpCounts> rsvpCountsProvider;
+// The events area's calls on the app server; kept for the whole run.
+extern const Provider<EventsApi> eventsApiProvider;
 // The radio's audio handler; start-up hands it in, reading it before fails.
 extern const Provider<RadioAudioHandler> audioHandlerProvider;
 // The radio state and its notifier; kept for the whole run.

@@ -12,7 +12,6 @@
 EventDetailScreenState::Dependencies eventPageDependencies(RootViewFixture &shell, const QString &siteUrl)
 {
     return {.providers = shell.container,
-            .server = shell.server,
             .chat = shell.chat,
             .preferences = &shell.preferences,
             .router = shell.router,

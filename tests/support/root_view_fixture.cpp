@@ -1,5 +1,6 @@
 #include "root_view_fixture.h"
 
+#include "api/events_api.h"
 #include "app/app_context.h"
 #include "app/desktop_shell_state.h"
 #include "platform/session_keys.h"
@@ -43,6 +44,8 @@ RootViewFixture::RootViewFixture(const QString &serverBaseUrl, RootViewState::Ti
     container.overrideWith(rsvpProvider, [this](ProviderContainer &) {
         return std::make_unique<RsvpNotifier>(server, &preferences);
     });
+    container.overrideWith(eventsApiProvider,
+                           [this](ProviderContainer &) { return std::make_unique<EventsApi>(server); });
     container.overrideWith(streamerCatalogProvider, [this](ProviderContainer &) {
         return std::make_unique<AsyncValue<StreamerCatalog>>(
             [this](RequestCancellation) { return fetchStreamerCatalog(&chat, StreamerSelection::Every); });

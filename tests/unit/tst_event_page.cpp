@@ -83,6 +83,7 @@ private slots:
     void joinSendsTheDefaultPlan();
     void joinUpdatesTheAppWideSet();
     void leavingUpdatesTheCountsElsewhere();
+    void closedBeforeTheAnswerTheCountsStillFollow();
     void rsvpFailures_data();
     void rsvpFailures();
     void gateSendsToProviderSignIn_data();
@@ -375,6 +376,35 @@ void TestEventPage::leavingUpdatesTheCountsElsewhere()
     QCOMPARE(replaced.size(), 1);
     QCOMPARE(replaced.first().first().toString(), QStringLiteral("101"));
     QCOMPARE(m_fx.server.requests(rsvpPath + QStringLiteral("/101")).size(), asked);
+}
+
+// "Zusage speichern", then the page closes before the answer: the events list's and home's counts
+// and the attended set take the answer all the same.
+void TestEventPage::closedBeforeTheAnswerTheCountsStillFollow()
+{
+    ProviderContainer &providers = m_fx.shell->container;
+    const QList<EventRsvpCounts *> kept{providers.read(rsvpCountsProvider).value(),
+                                        providers.read(homeEventCountCacheProvider).value()};
+    RsvpNotifier *rsvp = providers.read(rsvpProvider).value();
+    signInToProvider();
+    openAndSettle(punkImPark);
+    for (EventRsvpCounts *counts : kept)
+        QCOMPARE(counts->counts().value(QStringLiteral("102")).toInt(), 0);
+    m_fx.server.setNextAnswer({.method = "POST",
+                               .path = rsvpPath,
+                               .body = QJsonObject{{"rsvped", true}, {"chatId", "chat-102"}, {"count", 7}},
+                               .held = true});
+
+    m_fx.page->rsvpTap();
+    QTRY_COMPARE(m_fx.server.requests(rsvpPath).size(), 1);
+    QVERIFY(m_fx.page->busy());
+    m_fx.page.reset();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
+
+    for (EventRsvpCounts *counts : kept)
+        QTRY_COMPARE(counts->counts().value(QStringLiteral("102")).toInt(), 7);
+    QVERIFY(rsvp->isAttending(QStringLiteral("102")));
 }
 
 void TestEventPage::leaveSendsAtOnceWithoutPlan()

@@ -73,7 +73,7 @@ private slots:
         m_shell->signIn(ChatRestFixture::aliceToken);
         m_shell->router.go(QStringLiteral("/events"));
         m_offers = std::make_unique<EventTicketOffersState>(EventTicketOffersState::Dependencies{
-            .server = m_shell->server,
+            .api = EventsApi(m_shell->server),
             .chat = m_shell->chat,
             .preferences = &m_shell->preferences,
             .router = m_shell->router,

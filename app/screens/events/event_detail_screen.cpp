@@ -1,7 +1,5 @@
 #include "screens/events/event_detail_screen.h"
 
-#include "api/app_server.h"
-#include "api/url_encoding.h"
 #include "navigation/app_locations.h"
 #include "navigation/route_page.h"
 #include "navigation/router.h"
@@ -10,10 +8,7 @@
 #include "platform/provider_sign_in.h"
 #include "platform/url_opener.h"
 #include "providers/app_providers.h"
-#include "providers/event_rsvp_counts.h"
-#include "providers/home_event_counts.h"
 #include "providers/provider_container.h"
-#include "providers/rsvp_notifier.h"
 #include "screens/events/event_page_values.h"
 #include "screens/events/event_share_text.h"
 #include "screens/events/event_travel_lines.h"
@@ -21,9 +16,7 @@
 #include "screens/events/travel_lines.h"
 #include "services/session/signed_in_account.h"
 #include "utils/external_link.h"
-#include "utils/json_fields.h"
 
-#include <QJsonArray>
 #include <QTimer>
 
 namespace {
@@ -31,14 +24,6 @@ namespace {
 QString dayOf(const EventDate &date)
 {
     return date.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// Any value but null or a missing one, as text.
-std::optional<QString> presentText(const QJsonValue &value)
-{
-    if (value.isNull() || value.isUndefined())
-        return std::nullopt;
-    return jsonTextForm(value);
 }
 
 // Completes when the flyer view leaves the stack; nothing waits for its result.
@@ -64,8 +49,17 @@ EventDetailScreenState::EventDetailScreenState(Dependencies dependencies, QStrin
         m_deps.askPlan = [this](std::optional<QDate> startDay, std::optional<EventAttendee>, bool) {
             return defaultPlan(startDay);
         };
-    m_travelLines = new EventTravelLinesState(*this, m_deps.server, m_deps.snackBars);
-    m_ticketOffers = new EventTicketOffersState({.server = m_deps.server,
+    m_travelLines = new EventTravelLinesState({.snackBars = m_deps.snackBars,
+                                               .attendance = [this] { return m_attendance.get(); },
+                                               .event = [this] { return m_event; },
+                                               .past = [this] { return past(); },
+                                               .me = [this] { return m_myUserId.value_or(QString()); }},
+                                              this);
+    for (auto changed : {&EventDetailScreenState::attendeesChanged,
+                         &EventDetailScreenState::attendanceChanged, &EventDetailScreenState::eventChanged})
+        connect(this, changed, m_travelLines, &EventTravelLinesState::changed);
+    // The container's api is made by a factory: its read cannot fail.
+    m_ticketOffers = new EventTicketOffersState({.api = *m_deps.providers.read(eventsApiProvider).value(),
                                                  .chat = m_deps.chat,
                                                  .preferences = m_deps.preferences,
                                                  .router = m_deps.router,
@@ -78,7 +72,7 @@ EventDetailScreenState::EventDetailScreenState(Dependencies dependencies, QStrin
     m_travelMap = new EventTravelMapState(
         *this,
         {.event = [this]() -> const std::optional<Event> & { return m_event; },
-         .attendees = [this]() -> const QList<EventAttendee> & { return m_attendees; },
+         .attendees = [this]() -> const QList<EventAttendee> & { return attendees(); },
          .setMapInteracting = [this](bool interacting) { setEventMapInteracting(interacting); }},
         {.geocode = m_deps.geocode, .maps = m_deps.maps, .pictures = PictureFetch(m_deps.network)});
     connect(this, &EventDetailScreenState::eventChanged, m_travelMap, &EventTravelMapState::rebuild);
@@ -163,7 +157,7 @@ QString EventDetailScreenState::description() const
 
 QString EventDetailScreenState::participantsText() const
 {
-    return EventPageValues::participantsText(m_participantCount);
+    return EventPageValues::participantsText(participantCount());
 }
 
 void EventDetailScreenState::openVenue()
@@ -217,29 +211,57 @@ void EventDetailScreenState::back()
 
 bool EventDetailScreenState::showEventChat() const
 {
-    return m_eventChatId && (m_attending || past());
+    return eventChatId() && (attending() || past());
+}
+
+std::optional<QString> EventDetailScreenState::eventChatId() const
+{
+    return m_attendance ? m_attendance->eventChatId() : std::nullopt;
+}
+
+std::optional<QString> EventDetailScreenState::rideChatId() const
+{
+    if (!m_attendance || !m_attendance->rideChat())
+        return std::nullopt;
+    return m_attendance->rideChat()->chatId;
+}
+
+std::optional<QString> EventDetailScreenState::rideChatTitle() const
+{
+    if (!m_attendance || !m_attendance->rideChat())
+        return std::nullopt;
+    return m_attendance->rideChat()->title;
+}
+
+const QList<EventAttendee> &EventDetailScreenState::attendees() const
+{
+    static const QList<EventAttendee> none;
+    return m_attendance ? m_attendance->attendees() : none;
 }
 
 std::optional<QString> EventDetailScreenState::eventChatLocation() const
 {
-    if (!m_eventChatId || !m_event)
+    const std::optional<QString> chatId = eventChatId();
+    if (!chatId || !m_event)
         return std::nullopt;
     AppLocations::Query query{{QLatin1StringView("title"), m_event->title},
                               {QLatin1StringView("chatType"), QStringLiteral("event")},
                               {QLatin1StringView("returnTo"), AppLocations::event(m_slug)}};
     if (const std::optional<QString> flyer = flyerUrlOf(*m_event))
         query.append({QLatin1StringView("avatarUrl"), *flyer});
-    return AppLocations::chat(*m_eventChatId, query);
+    return AppLocations::chat(*chatId, query);
 }
 
 std::optional<QString> EventDetailScreenState::rideChatLocation() const
 {
-    if (!m_rideChatId)
+    const std::optional<QString> chatId = rideChatId();
+    if (!chatId)
         return std::nullopt;
-    const QString title = m_rideChatTitle ? m_rideChatTitle->trimmed() : QStringLiteral("🚗 Fahrgemeinschaft");
-    return AppLocations::chat(*m_rideChatId, {{QLatin1StringView("title"), title},
-                                              {QLatin1StringView("chatType"), QStringLiteral("group")},
-                                              {QLatin1StringView("returnTo"), AppLocations::event(m_slug)}});
+    const std::optional<QString> chatTitle = rideChatTitle();
+    const QString title = chatTitle ? chatTitle->trimmed() : QStringLiteral("🚗 Fahrgemeinschaft");
+    return AppLocations::chat(*chatId, {{QLatin1StringView("title"), title},
+                                        {QLatin1StringView("chatType"), QStringLiteral("group")},
+                                        {QLatin1StringView("returnTo"), AppLocations::event(m_slug)}});
 }
 
 void EventDetailScreenState::openEventChat()
@@ -261,6 +283,7 @@ void EventDetailScreenState::eventHolderChanged()
     if (!m_event || m_event->id == m_loadedEventId)
         return;
     m_loadedEventId = m_event->id;
+    attendanceOf(m_event->id);
     // After the current frame, once per event id.
     QTimer::singleShot(
         0, this, [this, event = *m_event] { loadRsvpStatus(event.id, event.title, flyerUrlOf(event)); });
@@ -283,7 +306,7 @@ QCoro::Task<> EventDetailScreenState::handleRsvpTap()
         co_return;
     const Event event = *m_event;
     const std::optional<QString> flyer = flyerUrlOf(event);
-    if (m_attending) {
+    if (attending()) {
         co_await toggleRsvp(event.id, event.title, flyer, event.date, std::nullopt);
         co_return;
     }
@@ -303,7 +326,7 @@ std::optional<QDate> EventDetailScreenState::startDay() const
 
 std::optional<EventAttendee> EventDetailScreenState::myAttendee() const
 {
-    return TravelLines::find(m_attendees, m_myUserId.value_or(QString()));
+    return TravelLines::find(attendees(), m_myUserId.value_or(QString()));
 }
 
 void EventDetailScreenState::editTransportTap()
@@ -313,7 +336,7 @@ void EventDetailScreenState::editTransportTap()
 
 QCoro::Task<> EventDetailScreenState::editTransport()
 {
-    if (!m_event || m_busy)
+    if (!m_event || busy())
         co_return;
     const Event event = *m_event;
     QPointer<EventDetailScreenState> self(this);
@@ -326,40 +349,31 @@ QCoro::Task<> EventDetailScreenState::editTransport()
 QCoro::Task<> EventDetailScreenState::updateTransport(QString eventId, QString eventTitle,
                                                       std::optional<QString> flyer, RsvpTransportPayload plan)
 {
-    if (!m_deps.server.token())
+    EventAttendance *attendance = attendanceOf(eventId);
+    if (!attendance || !attendance->hasSession())
         co_return;
     QPointer<EventDetailScreenState> self(this);
-    m_busy = true;
-    emit attendanceChanged();
-    OrderedJsonMembers body{{QStringLiteral("eventDate"), plan.eventDateYmd()}};
-    body.append(plan.toJson());
-    const ApiResult<QJsonObject> result =
-        co_await m_api.updateTransport(eventId, orderedJsonObject(body), updateTransportTimeout);
+    const ApiResult<bool> result = co_await attendance->updateTransport(std::move(plan));
     if (!self)
         co_return;
-    if (result.ok()) {
-        m_deps.snackBars.show(QStringLiteral("Anreise aktualisiert"));
-        co_await loadRsvpStatus(eventId, eventTitle, flyer);
-    } else {
+    if (!result.ok()) {
         m_deps.snackBars.show(result.error(), true);
+        co_return;
     }
-    if (self) {
-        m_busy = false;
-        emit attendanceChanged();
-    }
+    m_deps.snackBars.show(QStringLiteral("Anreise aktualisiert"));
+    co_await loadRsvpStatus(eventId, eventTitle, flyer);
 }
 
 QCoro::Task<> EventDetailScreenState::loadRsvpStatus(QString eventId, QString eventTitle,
                                                      std::optional<QString> flyer)
 {
-    QPointer<EventDetailScreenState> self(this);
-    const ApiResult<QJsonObject> result = co_await m_api.rsvpStatus(eventId, flyer, loadTimeout);
-    if (!self || !result.ok())
+    EventAttendance *attendance = attendanceOf(eventId);
+    if (!attendance)
         co_return;
-    takeAttendance(eventId, result.value());
-    if (!m_attending)
-        clearRideChat();
-
+    QPointer<EventDetailScreenState> self(this);
+    const bool loaded = co_await attendance->loadStatus(flyer);
+    if (!self || !loaded)
+        co_return;
     co_await loadAttendees(eventId);
     if (!self)
         co_return;
@@ -369,40 +383,36 @@ QCoro::Task<> EventDetailScreenState::loadRsvpStatus(QString eventId, QString ev
     co_await loadRideChat(eventId, eventTitle);
 }
 
-void EventDetailScreenState::takeAttendance(const QString &eventId, const QJsonObject &answer)
+EventAttendance *EventDetailScreenState::attendanceOf(const QString &eventId)
 {
-    m_attending = JsonFields(answer).exactlyTrue({"rsvped"});
-    m_eventChatId = presentText(answer.value(QStringLiteral("chatId")));
-    m_participantCount = int(jsonWholeNumber(answer.value(QStringLiteral("count"))).value_or(0));
-    emit attendanceChanged();
-    m_deps.providers.read(rsvpProvider).value()->setRsvp(eventId, m_attending);
-    // The events list and home show the count too; they learn it without asking again.
-    for (const Provider<EventRsvpCounts> *counts : {&rsvpCountsProvider, &homeEventCountCacheProvider}) {
-        const ApiResult<EventRsvpCounts *> kept = m_deps.providers.read(*counts);
-        if (kept.ok())
-            kept.value()->put(eventId, m_participantCount);
+    if (m_attendance && m_attendance->eventId() == eventId)
+        return m_attendance.get();
+    if (m_attendance)
+        disconnect(m_attendance.get(), nullptr, this, nullptr);
+    m_attendance = m_deps.providers.watch(eventAttendanceProvider, eventId);
+    if (m_attendance) {
+        EventAttendance *attendance = m_attendance.get();
+        connect(attendance, &EventAttendance::attendanceChanged, this,
+                &EventDetailScreenState::attendanceChanged);
+        connect(attendance, &EventAttendance::rideChatChanged, this,
+                &EventDetailScreenState::rideChatChanged);
+        connect(attendance, &EventAttendance::attendeesChanged, this, [this] {
+            emit attendeesChanged();
+            m_travelMap->resolveAttendeeMapPoints();
+        });
     }
+    emit attendanceChanged();
+    emit attendeesChanged();
+    emit rideChatChanged();
+    return m_attendance.get();
 }
 
 QCoro::Task<> EventDetailScreenState::loadAttendees(QString eventId)
 {
-    QPointer<EventDetailScreenState> self(this);
     if (m_deps.preferences)
         m_myUserId = SignedInAccount(m_deps.preferences).userId();
-    if (!m_deps.server.token()) {
-        m_attendees.clear();
-        emit attendeesChanged();
-        co_return;
-    }
-    ApiResult<QList<EventAttendee>> result = co_await m_api.attendees(eventId, loadTimeout);
-    if (!self || !result.ok()) {
-        if (self && !result.error().isEmpty())
-            qDebug().noquote() << "[EventDetailScreenState] attendees failed:" << result.error();
-        co_return;
-    }
-    m_attendees = std::move(result.value());
-    emit attendeesChanged();
-    m_travelMap->resolveAttendeeMapPoints();
+    if (EventAttendance *attendance = attendanceOf(eventId))
+        co_await attendance->loadAttendees();
 }
 
 void EventDetailScreenState::setEventMapInteracting(bool interacting)
@@ -415,31 +425,8 @@ void EventDetailScreenState::setEventMapInteracting(bool interacting)
 
 QCoro::Task<> EventDetailScreenState::loadRideChat(QString eventId, QString eventTitle)
 {
-    QPointer<EventDetailScreenState> self(this);
-    if (!m_deps.server.token()) {
-        clearRideChat();
-        co_return;
-    }
-    const ApiResult<QJsonObject> result = co_await m_api.rideChat(eventId, loadTimeout);
-    if (!self)
-        co_return;
-    const std::optional<QString> chatId =
-        result.ok() ? presentText(result.value().value(QLatin1StringView("chatId"))) : std::nullopt;
-    if (!chatId) {
-        clearRideChat();
-        co_return;
-    }
-    m_rideChatId = chatId;
-    m_rideChatTitle = presentText(result.value().value(QLatin1StringView("chatTitle")))
-                          .value_or(QStringLiteral("🚗 Fahrgemeinschaft · ") + eventTitle);
-    emit rideChatChanged();
-}
-
-void EventDetailScreenState::clearRideChat()
-{
-    m_rideChatId.reset();
-    m_rideChatTitle.reset();
-    emit rideChatChanged();
+    if (EventAttendance *attendance = attendanceOf(eventId))
+        co_await attendance->loadRideChat(eventTitle);
 }
 
 QCoro::Task<> EventDetailScreenState::toggleRsvp(QString eventId, QString eventTitle,
@@ -447,44 +434,25 @@ QCoro::Task<> EventDetailScreenState::toggleRsvp(QString eventId, QString eventT
                                                  std::optional<EventDate> eventDate,
                                                  std::optional<RsvpTransportPayload> plan)
 {
+    EventAttendance *attendance = attendanceOf(eventId);
     const bool hasAccount = m_deps.providerSignIn && m_deps.providerSignIn->currentUserId().has_value();
-    if (!hasAccount || !m_deps.server.token()) {
+    if (!hasAccount || !attendance || !attendance->hasSession()) {
         // After signing in the member comes back here to say yes again; the plan is not kept.
         m_deps.router.push(QString(AppLocations::oauthLogin), AppLocations::event(m_slug));
         co_return;
     }
     QPointer<EventDetailScreenState> self(this);
-    // Both outlive the page; the attendance set is app-wide.
+    // Outlives the page; the attendance reaches the app-wide holders itself.
     SnackBarHost &snackBars = m_deps.snackBars;
-    RsvpNotifier *rsvp = m_deps.providers.read(rsvpProvider).value();
-    const EventsApi api(m_deps.server);
-    m_busy = true;
-    emit attendanceChanged();
-
-    OrderedJsonMembers body{{QStringLiteral("eventId"), eventId}, {QStringLiteral("eventTitle"), eventTitle}};
-    if (flyer)
-        body.append({QStringLiteral("flyerUrl"), *flyer});
-    if (plan)
-        body.append({QStringLiteral("eventDate"), plan->eventDateYmd()});
-    else if (eventDate)
-        body.append({QStringLiteral("eventDate"), dayOf(*eventDate)});
-    if (plan)
-        body.append(plan->toJson());
-    const ApiResult<QJsonObject> result = co_await api.rsvp(orderedJsonObject(body), rsvpTimeout);
-
-    if (result.ok()) {
-        if (!self) {
-            rsvp->setRsvp(eventId, JsonFields(result.value()).exactlyTrue({"rsvped"}));
-            co_return;
-        }
-        takeAttendance(eventId, result.value());
-        loadAttendees(eventId);
-        m_ticketOffers->load(eventId);
-    } else {
+    // A named request: g++ 12 frees a braced temporary inside a co_await twice.
+    RsvpRequest request{.eventId = eventId,
+                        .eventTitle = eventTitle,
+                        .flyerUrl = flyer,
+                        .eventDate = eventDate ? std::optional<QString>(dayOf(*eventDate)) : std::nullopt,
+                        .plan = std::move(plan)};
+    const ApiResult<RsvpAnswer> result = co_await attendance->rsvp(std::move(request));
+    if (!result.ok())
         snackBars.show(result.error(), true);
-    }
-    if (self) {
-        m_busy = false;
-        emit attendanceChanged();
-    }
+    else if (self)
+        m_ticketOffers->load(eventId);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "api/events_api.h"
 #include "models/event.h"
 #include "models/event_attendee.h"
 #include "models/rsvp_transport_payload.h"
 #include "providers/async_holder.h"
+#include "providers/event_attendance.h"
 #include "providers/events_provider.h"
 #include "providers/provider_lease.h"
 #include "screens/events/event_ticket_offers.h"
@@ -22,7 +22,6 @@
 #include <functional>
 #include <optional>
 
-class AppServer;
 class ChatService;
 class DialogHost;
 class QNetworkAccessManager;
@@ -35,8 +34,9 @@ class Router;
 class SnackBarHost;
 class UrlOpener;
 
-// One event's page: the event from its holder, the user's attendance with the event's chat, the
-// attendees and the ride chat, and the join or leave.
+// One event's page: the event from its holder and, from the event's attendance below the page,
+// the user's attendance with the event's chat, the attendees and the ride chat, and the join or
+// leave.
 class EventDetailScreenState : public QObject
 {
     Q_OBJECT
@@ -86,8 +86,8 @@ public:
 
     struct Dependencies
     {
+        // The event, its attendance and the events area's calls.
         ProviderContainer &providers;
-        const AppServer &server;
         // Opens a seller's direct chat from the ticket offers.
         ChatService &chat;
         QPointer<Preferences> preferences;
@@ -115,10 +115,6 @@ public:
         MapEnvironment *maps = nullptr;
     };
 
-    static constexpr std::chrono::milliseconds loadTimeout{8000};
-    static constexpr std::chrono::milliseconds rsvpTimeout{10000};
-    static constexpr std::chrono::milliseconds updateTransportTimeout{10000};
-
     EventDetailScreenState(Dependencies dependencies, QString slug, QObject *parent = nullptr);
 
     bool loading() const;
@@ -139,17 +135,17 @@ public:
     QString description() const;
     bool hasTicketLink() const { return m_event && m_event->ticketUrl; }
     QString participantsText() const;
-    bool attending() const { return m_attending; }
-    int participantCount() const { return m_participantCount; }
-    bool busy() const { return m_busy; }
-    std::optional<QString> eventChatId() const { return m_eventChatId; }
-    std::optional<QString> rideChatId() const { return m_rideChatId; }
-    std::optional<QString> rideChatTitle() const { return m_rideChatTitle; }
+    bool attending() const { return m_attendance && m_attendance->attending(); }
+    int participantCount() const { return m_attendance ? m_attendance->participantCount() : 0; }
+    bool busy() const { return m_attendance && m_attendance->busy(); }
+    std::optional<QString> eventChatId() const;
+    std::optional<QString> rideChatId() const;
+    std::optional<QString> rideChatTitle() const;
     std::optional<QString> myUserId() const { return m_myUserId; }
-    const QList<EventAttendee> &attendees() const { return m_attendees; }
+    const QList<EventAttendee> &attendees() const;
     bool showEventChat() const;
-    bool showRideChat() const { return m_rideChatId && m_attending; }
-    bool showEditTransport() const { return m_attending && !past(); }
+    bool showRideChat() const { return rideChatId() && attending(); }
+    bool showEditTransport() const { return attending() && !past(); }
     // The user's own entry among the attendees; none without a user id.
     std::optional<EventAttendee> myAttendee() const;
     // The conversation locations of the two chat buttons; none without the chat.
@@ -198,26 +194,19 @@ private:
     std::optional<QString> flyerUrlOf(const Event &event) const;
     QCoro::Task<std::optional<RsvpTransportPayload>> defaultPlan(std::optional<QDate> startDay) const;
     std::optional<QDate> startDay() const;
-    void takeAttendance(const QString &eventId, const QJsonObject &answer);
-    void clearRideChat();
+    // The attendance of `eventId`, watched from now on; null when it cannot be made.
+    EventAttendance *attendanceOf(const QString &eventId);
     QDate today() const { return m_deps.clock().toLocalTime().date(); }
 
     Dependencies m_deps;
-    EventsApi m_api{m_deps.server};
     QString m_slug;
     ProviderLease<EventDetailHolder> m_holder;
     AsyncHolder::Listening m_listening;
     std::optional<Event> m_event;
 
-    bool m_attending = false;
-    std::optional<QString> m_eventChatId;
-    std::optional<QString> m_rideChatId;
-    std::optional<QString> m_rideChatTitle;
+    ProviderLease<EventAttendance> m_attendance;
     std::optional<QString> m_myUserId;
-    int m_participantCount = 0;
-    bool m_busy = false;
     std::optional<QString> m_loadedEventId;
-    QList<EventAttendee> m_attendees;
     EventTravelLinesState *m_travelLines = nullptr;
     EventTicketOffersState *m_ticketOffers = nullptr;
     EventTravelMapState *m_travelMap = nullptr;

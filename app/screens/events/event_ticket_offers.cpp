@@ -191,12 +191,12 @@ void EventTicketOffersState::openCountSheet(QStringList choices, std::function<v
 QCoro::Task<> EventTicketOffersState::load(QString eventId)
 {
     QPointer<EventTicketOffersState> self(this);
-    if (!m_api.hasSession()) {
+    if (!m_deps.api.hasSession()) {
         m_offers.clear();
         emit offersChanged();
         co_return;
     }
-    ApiResult<QList<TicketOffer>> result = co_await m_api.ticketOffers(eventId);
+    ApiResult<QList<TicketOffer>> result = co_await m_deps.api.ticketOffers(eventId);
     if (!self || !result.ok())
         co_return;
     m_offers = std::move(result.value());
@@ -205,7 +205,7 @@ QCoro::Task<> EventTicketOffersState::load(QString eventId)
 
 QCoro::Task<> EventTicketOffersState::upsert(Event event, TicketOfferInput input)
 {
-    if (!m_api.hasSession()) {
+    if (!m_deps.api.hasSession()) {
         m_deps.router.push(QString(AppLocations::oauthLogin));
         co_return;
     }
@@ -217,7 +217,8 @@ QCoro::Task<> EventTicketOffersState::upsert(Event event, TicketOfferInput input
                            {QStringLiteral("priceEur"), input.pricePerTicket},
                            {QStringLiteral("ticketCount"), input.ticketCount},
                            {QStringLiteral("eventDate"), eventDate}};
-    const ApiResult<QJsonObject> result = co_await m_api.saveTicketOffer(event.id, body, m_deps.saveTimeout);
+    const ApiResult<QJsonObject> result =
+        co_await m_deps.api.saveTicketOffer(event.id, body, m_deps.saveTimeout);
     if (!self)
         co_return;
     if (result.ok()) {
@@ -250,10 +251,10 @@ void EventTicketOffersState::takeSavedOffer(const QString &eventId, const QJsonO
 
 QCoro::Task<> EventTicketOffersState::deleteOffer(Event event)
 {
-    if (!m_api.hasSession())
+    if (!m_deps.api.hasSession())
         co_return;
     QPointer<EventTicketOffersState> self(this);
-    const ApiResult<bool> result = co_await m_api.deleteTicketOffer(event.id);
+    const ApiResult<bool> result = co_await m_deps.api.deleteTicketOffer(event.id);
     if (!self)
         co_return;
     if (result.ok()) {
@@ -266,10 +267,10 @@ QCoro::Task<> EventTicketOffersState::deleteOffer(Event event)
 
 QCoro::Task<> EventTicketOffersState::markOfferSold(Event event, int soldCount)
 {
-    if (!m_api.hasSession())
+    if (!m_deps.api.hasSession())
         co_return;
     QPointer<EventTicketOffersState> self(this);
-    const ApiResult<bool> result = co_await m_api.markTicketsSold(event.id, soldCount);
+    const ApiResult<bool> result = co_await m_deps.api.markTicketsSold(event.id, soldCount);
     if (!self)
         co_return;
     if (result.ok()) {
@@ -283,7 +284,7 @@ QCoro::Task<> EventTicketOffersState::markOfferSold(Event event, int soldCount)
 
 QCoro::Task<> EventTicketOffersState::contactSeller(Event event, TicketOffer offer)
 {
-    if (!m_api.hasSession()) {
+    if (!m_deps.api.hasSession()) {
         m_deps.router.push(QString(AppLocations::oauthLogin));
         co_return;
     }
@@ -322,7 +323,7 @@ QCoro::Task<> EventTicketOffersState::askSeller(Event event, TicketOffer offer, 
         {QStringLiteral("locationName"), event.locationName.value_or(QString())},
         {QStringLiteral("locationCity"), event.locationCity.value_or(QString())},
     };
-    const ApiResult<TicketRequestAnswer> asked = co_await m_api.requestTickets(event.id, body);
+    const ApiResult<TicketRequestAnswer> asked = co_await m_deps.api.requestTickets(event.id, body);
     if (!self)
         co_return;
     if (!asked.ok()) {

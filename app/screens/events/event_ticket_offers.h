@@ -17,7 +17,6 @@
 #include <functional>
 #include <optional>
 
-class AppServer;
 class ChatService;
 class DialogHost;
 class Preferences;
@@ -48,7 +47,8 @@ class EventTicketOffersState : public QObject
 public:
     struct Dependencies
     {
-        const AppServer &server;
+        // The events area's calls.
+        EventsApi api;
         // Opens the seller's direct chat when the request's answer names none.
         ChatService &chat;
         QPointer<Preferences> preferences;
@@ -112,7 +112,6 @@ private:
     void openDirectChat(const QString &chatId, const TicketOffer &offer);
 
     Dependencies m_deps;
-    EventsApi m_api{m_deps.server};
     QList<TicketOffer> m_offers;
     QPointer<TicketOfferSheetState> m_offerSheet;
     QStringList m_countChoices;

@@ -1,9 +1,7 @@
 #include "screens/events/event_travel_lines.h"
 
 #include "navigation/snack_bar_host.h"
-#include "screens/events/event_detail_screen.h"
-#include "utils/json_fields.h"
-#include "utils/ordered_json.h"
+#include "providers/event_attendance.h"
 
 #include <QPointer>
 
@@ -23,54 +21,33 @@ QString rowIcon(RideActionType type)
     return QStringLiteral("car");
 }
 
-QJsonValue textOrNull(const std::optional<QString> &text)
-{
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-
-// A ride or host request: the target, the host kind of a host request, then the event's fields as
-// the request cards show them; the flyer as the event holds it, not the full address.
-QByteArray requestBody(const QString &targetUserId, const std::optional<QString> &hostKind,
-                       const Event &event)
-{
-    OrderedJsonMembers body{{QStringLiteral("targetUserId"), targetUserId}};
-    if (hostKind)
-        body.append({QStringLiteral("hostKind"), *hostKind});
-    body.append({{QStringLiteral("eventTitle"), event.title},
-                 {QStringLiteral("eventSlug"), textOrNull(event.slug)},
-                 {QStringLiteral("eventFlyerUrl"), textOrNull(event.flyerPath)},
-                 {QStringLiteral("eventDate"),
-                  event.date ? QJsonValue(event.date->toIsoText()) : QJsonValue(QJsonValue::Null)},
-                 {QStringLiteral("locationName"), textOrNull(event.locationName)},
-                 {QStringLiteral("locationCity"), textOrNull(event.locationCity)}});
-    return orderedJsonObject(body);
-}
-
 } // namespace
 
-EventTravelLinesState::EventTravelLinesState(EventDetailScreenState &page, const AppServer &server,
-                                             SnackBarHost &snackBars)
-    : QObject(&page), m_page(page), m_api(server), m_snackBars(snackBars)
-{
-    connect(&page, &EventDetailScreenState::attendeesChanged, this, &EventTravelLinesState::changed);
-    connect(&page, &EventDetailScreenState::attendanceChanged, this, &EventTravelLinesState::changed);
-    connect(&page, &EventDetailScreenState::eventChanged, this, &EventTravelLinesState::changed);
-}
+EventTravelLinesState::EventTravelLinesState(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies))
+{}
 
 QString EventTravelLinesState::me() const
 {
-    return m_page.myUserId().value_or(QString()).trimmed();
+    return m_deps.me().trimmed();
+}
+
+const QList<EventAttendee> &EventTravelLinesState::attendees() const
+{
+    static const QList<EventAttendee> none;
+    const EventAttendance *attendance = m_deps.attendance();
+    return attendance ? attendance->attendees() : none;
 }
 
 std::optional<EventAttendee> EventTravelLinesState::mine() const
 {
-    return m_page.myAttendee();
+    return TravelLines::find(attendees(), m_deps.me());
 }
 
 QVariantList EventTravelLinesState::lines() const
 {
     QVariantList rows;
-    for (const TravelLine &line : TravelLines::build(m_page.attendees())) {
+    for (const TravelLine &line : TravelLines::build(attendees())) {
         QVariantList avatars;
         for (const EventAttendee &member : line.members.first(std::min<qsizetype>(3, line.members.size()))) {
             avatars.append(QVariantMap{{QStringLiteral("url"), member.avatarUrl.value_or(QString())},
@@ -92,7 +69,8 @@ QString EventTravelLinesState::guestHostKind() const
 bool EventTravelLinesState::showSleepSection() const
 {
     const std::optional<EventAttendee> own = mine();
-    if (!m_page.attending() || m_page.past() || !own)
+    const EventAttendance *attendance = m_deps.attendance();
+    if (!attendance || !attendance->attending() || m_deps.past() || !own)
         return false;
     const QString mode = own->transportMode.value_or(QString());
     const QString kind = guestHostKind();
@@ -118,7 +96,7 @@ QList<EventAttendee> EventTravelLinesState::hostCandidates() const
 {
     QList<EventAttendee> candidates;
     const QString own = me();
-    for (const EventAttendee &attendee : m_page.attendees()) {
+    for (const EventAttendee &attendee : attendees()) {
         if (attendee.transportMode == QStringLiteral("local") && attendee.id != own &&
             (attendee.freeSleepSpots() >= 1 || attendee.freeCouchSpots() >= 1))
             candidates.append(attendee);
@@ -163,14 +141,14 @@ QVariantList EventTravelLinesState::sheetRows() const
 
 void EventTravelLinesState::tapLine(int index)
 {
-    const QList<TravelLine> lines = TravelLines::build(m_page.attendees());
+    const QList<TravelLine> lines = TravelLines::build(attendees());
     if (index < 0 || index >= lines.size())
         return;
     const TravelLine &line = lines.at(index);
     QList<SheetRow> rows;
     if (line.members.size() == 1) {
         const EventAttendee &attendee = line.lead();
-        for (const RideAction &action : TravelLines::actions(m_page.attendees(), me(), attendee))
+        for (const RideAction &action : TravelLines::actions(attendees(), me(), attendee))
             rows.append({action, attendee.displayName});
     } else if (!me().isEmpty() && line.lead().id == me()) {
         for (const EventAttendee &rider : line.members.mid(1)) {
@@ -223,72 +201,78 @@ void EventTravelLinesState::chooseSheetRow(int index)
 void EventTravelLinesState::requestHostFromSection(int index, const QString &kind)
 {
     const QList<EventAttendee> candidates = hostCandidates();
-    if (m_page.busy() || index < 0 || index >= candidates.size())
+    const EventAttendance *attendance = m_deps.attendance();
+    if ((attendance && attendance->busy()) || index < 0 || index >= candidates.size())
         return;
     requestHost(candidates.at(index).id, kind);
 }
 
 QCoro::Task<> EventTravelLinesState::requestRide(QString targetUserId)
 {
-    const std::optional<Event> event = m_page.event();
+    const std::optional<Event> event = m_deps.event();
+    QPointer<EventAttendance> attendance = m_deps.attendance();
     const QString key = QStringLiteral("ride ") + targetUserId;
-    if (!event || !m_api.hasSession() || m_inFlight.contains(key))
+    if (!event || !attendance || !attendance->hasSession() || m_inFlight.contains(key))
         co_return;
     QPointer<EventTravelLinesState> self(this);
     m_inFlight.insert(key);
-    const QByteArray body = requestBody(targetUserId, std::nullopt, *event);
-    const ApiResult<QJsonObject> result = co_await m_api.requestRide(event->id, body);
+    TravelRequest request{.targetUserId = targetUserId, .event = *event};
+    const ApiResult<bool> result = co_await attendance->requestRide(std::move(request));
     if (!self)
         co_return;
     m_inFlight.remove(key);
     if (!result.ok()) {
-        m_snackBars.show(result.error(), true);
+        m_deps.snackBars.show(result.error(), true);
         co_return;
     }
-    m_snackBars.show(QStringLiteral("Anfrage im Mitfahr-Chat gesendet"));
-    co_await m_page.loadAttendees(event->id);
+    m_deps.snackBars.show(QStringLiteral("Anfrage im Mitfahr-Chat gesendet"));
+    if (attendance)
+        co_await attendance->loadAttendees();
 }
 
 QCoro::Task<> EventTravelLinesState::requestHost(QString targetUserId, QString hostKind)
 {
-    const std::optional<Event> event = m_page.event();
+    const std::optional<Event> event = m_deps.event();
+    QPointer<EventAttendance> attendance = m_deps.attendance();
     const QString key = hostKind + QLatin1Char(' ') + targetUserId;
-    if (!event || !m_api.hasSession() || m_inFlight.contains(key))
+    if (!event || !attendance || !attendance->hasSession() || m_inFlight.contains(key))
         co_return;
     QPointer<EventTravelLinesState> self(this);
     m_inFlight.insert(key);
-    const QByteArray body = requestBody(targetUserId, hostKind, *event);
-    const ApiResult<QJsonObject> result = co_await m_api.requestHost(event->id, body);
+    TravelRequest request{.targetUserId = targetUserId, .hostKind = hostKind, .event = *event};
+    const ApiResult<bool> result = co_await attendance->requestHost(std::move(request));
     if (!self)
         co_return;
     m_inFlight.remove(key);
     if (!result.ok()) {
-        m_snackBars.show(result.error(), true);
+        m_deps.snackBars.show(result.error(), true);
         co_return;
     }
     const QString place =
         hostKind == QLatin1StringView("sleep") ? QStringLiteral("Schlafplatz") : QStringLiteral("Saufcouch");
-    m_snackBars.show(QStringLiteral("Anfrage für ") + place + QStringLiteral(" gesendet"));
-    co_await m_page.loadAttendees(event->id);
+    m_deps.snackBars.show(QStringLiteral("Anfrage für ") + place + QStringLiteral(" gesendet"));
+    if (attendance)
+        co_await attendance->loadAttendees();
 }
 
 QCoro::Task<> EventTravelLinesState::removeRider(QString riderUserId, QString riderName)
 {
-    const std::optional<Event> event = m_page.event();
-    if (!event || !m_api.hasSession())
+    const std::optional<Event> event = m_deps.event();
+    QPointer<EventAttendance> attendance = m_deps.attendance();
+    if (!event || !attendance || !attendance->hasSession())
         co_return;
     QPointer<EventTravelLinesState> self(this);
-    const OrderedJsonMembers body{{QStringLiteral("riderUserId"), riderUserId}};
-    const ApiResult<QJsonObject> result = co_await m_api.removeRider(event->id, orderedJsonObject(body));
+    const ApiResult<bool> result = co_await attendance->removeRider(riderUserId);
     if (!self)
         co_return;
     if (!result.ok()) {
-        m_snackBars.show(result.error(), true);
+        m_deps.snackBars.show(result.error(), true);
         co_return;
     }
-    m_snackBars.show(riderName + QStringLiteral(" wurde aus der Fahrgemeinschaft entfernt"));
-    co_await m_page.loadAttendees(event->id);
-    if (!self)
+    m_deps.snackBars.show(riderName + QStringLiteral(" wurde aus der Fahrgemeinschaft entfernt"));
+    if (!attendance)
         co_return;
-    co_await m_page.loadRideChat(event->id, event->title);
+    co_await attendance->loadAttendees();
+    if (self && attendance)
+        co_await attendance->loadRideChat(event->title);
 }

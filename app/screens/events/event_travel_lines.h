@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/events_api.h"
+#include "models/event.h"
 #include "screens/events/travel_lines.h"
 
 #include <QCoroTask>
@@ -9,15 +9,16 @@
 #include <QSet>
 #include <QVariantList>
 
-#include <chrono>
+#include <functional>
+#include <optional>
 
-class AppServer;
-class EventDetailScreenState;
+class EventAttendance;
 class SnackBarHost;
 
 // The event page's attendee lines and what the user does from them: the action sheet of a line
 // or an attendee, ride and host requests, dropping a rider, and the section of sleeping-place
-// hosts. Everything is computed from the page's attendees when asked.
+// hosts. Everything is computed from the event's attendance when asked; the page says when it
+// changed.
 class EventTravelLinesState : public QObject
 {
     Q_OBJECT
@@ -36,7 +37,19 @@ class EventTravelLinesState : public QObject
     Q_PROPERTY(QVariantList sheetRows READ sheetRows NOTIFY sheetChanged)
 
 public:
-    EventTravelLinesState(EventDetailScreenState &page, const AppServer &server, SnackBarHost &snackBars);
+    struct Dependencies
+    {
+        SnackBarHost &snackBars;
+        // The event's attendance; null until the event is known.
+        std::function<EventAttendance *()> attendance;
+        // The page's event; none while it loads or failed.
+        std::function<std::optional<Event>()> event;
+        std::function<bool()> past;
+        // The user's id; empty without one.
+        std::function<QString()> me;
+    };
+
+    EventTravelLinesState(Dependencies dependencies, QObject *parent);
 
     QVariantList lines() const;
     bool showSleepSection() const;
@@ -69,14 +82,13 @@ private:
     };
 
     QString me() const;
+    const QList<EventAttendee> &attendees() const;
     std::optional<EventAttendee> mine() const;
     QList<EventAttendee> hostCandidates() const;
     QString guestHostKind() const;
     void openSheet(QList<SheetRow> rows);
 
-    EventDetailScreenState &m_page;
-    EventsApi m_api;
-    SnackBarHost &m_snackBars;
+    Dependencies m_deps;
     QList<SheetRow> m_sheet;
     // "kind target" of the requests under way: a second tap would post a second card.
     QSet<QString> m_inFlight;
