@@ -344,24 +344,35 @@ QCoro::Task<ApiResult<QList<TicketOffer>>> EventsApi::ticketOffers(QString event
     co_return ApiResult<QList<TicketOffer>>::success(std::move(offers));
 }
 
-QCoro::Task<ApiResult<QJsonObject>> EventsApi::saveTicketOffer(QString eventId, QJsonObject body,
-                                                               std::chrono::milliseconds deadline) const
+QCoro::Task<ApiResult<std::optional<TicketOffer>>>
+EventsApi::saveTicketOffer(QString eventId, TicketOfferInput input, std::optional<QDate> eventDay,
+                           std::chrono::milliseconds deadline) const
 {
+    using Result = ApiResult<std::optional<TicketOffer>>;
+    const QJsonObject body{
+        {QStringLiteral("transferMethod"), input.transferMethod},
+        {QStringLiteral("priceEur"), input.pricePerTicket},
+        {QStringLiteral("ticketCount"), input.ticketCount},
+        {QStringLiteral("eventDate"), eventDay ? QJsonValue(eventDay->toString(QStringLiteral("yyyy-MM-dd")))
+                                               : QJsonValue(QJsonValue::Null)}};
     const RequestOptions options{
         .method = "POST", .url = m_server.url(offerPath(eventId)), .body = body, .deadline = deadline};
     const RequestResult result = co_await m_server.send(options);
-    if (result.answered && result.status == 200)
-        co_return ApiResult<QJsonObject>::success(tryDecodeJsonMap(result.body).value_or(QJsonObject()));
+    if (result.answered && result.status == 200) {
+        const QJsonValue saved =
+            tryDecodeJsonMap(result.body).value_or(QJsonObject()).value(QLatin1StringView("offer"));
+        co_return Result::success(saved.isObject() ? std::optional(TicketOffer::savedOwn(saved.toObject()))
+                                                   : std::nullopt);
+    }
     if (result.answered)
-        co_return ApiResult<QJsonObject>::failure(
+        co_return Result::failure(
             errorTextOf(result.body)
                 .value_or(QStringLiteral("Ticketangebot konnte nicht gespeichert werden (Server %1)")
                               .arg(result.status)));
     if (result.timedOut)
-        co_return ApiResult<QJsonObject>::failure(
+        co_return Result::failure(
             QStringLiteral("Server antwortet nicht rechtzeitig. Bitte erneut versuchen."));
-    co_return ApiResult<QJsonObject>::failure(
-        QStringLiteral("Netzwerkfehler beim Speichern des Ticketangebots"));
+    co_return Result::failure(QStringLiteral("Netzwerkfehler beim Speichern des Ticketangebots"));
 }
 
 QCoro::Task<ApiResult<bool>> EventsApi::deleteTicketOffer(QString eventId) const
@@ -385,11 +396,12 @@ QCoro::Task<ApiResult<bool>> EventsApi::markTicketsSold(QString eventId, int sol
                                 QStringLiteral("Netzwerkfehler beim Markieren als verkauft"));
 }
 
-QCoro::Task<ApiResult<TicketRequestAnswer>> EventsApi::requestTickets(QString eventId, QJsonObject body) const
+QCoro::Task<ApiResult<TicketRequestAnswer>> EventsApi::requestTickets(QString eventId,
+                                                                      TicketRequest ticketRequest) const
 {
     const RequestOptions request{.method = "POST",
                                  .url = m_server.url(offerPath(eventId, QStringLiteral("/request"))),
-                                 .body = body,
+                                 .body = ticketRequest.toJson(),
                                  .deadline = timeout};
     const RequestResult asked = co_await m_server.send(request);
     if (!asked.answered)

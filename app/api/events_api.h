@@ -11,6 +11,8 @@
 #include "models/rsvp_request.h"
 #include "models/rsvp_transport_payload.h"
 #include "models/ticket_offer.h"
+#include "models/ticket_offer_input.h"
+#include "models/ticket_request.h"
 #include "models/travel_request.h"
 
 #include <QByteArray>
@@ -90,14 +92,16 @@ public:
 
     // The event's ticket offers; fails silently.
     QCoro::Task<ApiResult<QList<TicketOffer>>> ticketOffers(QString eventId) const;
-    // Saves the member's offer; the answer may hold the saved "offer".
-    QCoro::Task<ApiResult<QJsonObject>> saveTicketOffer(QString eventId, QJsonObject body,
-                                                        std::chrono::milliseconds deadline) const;
+    // Saves the member's offer for the event starting on `eventDay`; the saved own offer when
+    // the answer holds one.
+    QCoro::Task<ApiResult<std::optional<TicketOffer>>>
+    saveTicketOffer(QString eventId, TicketOfferInput input, std::optional<QDate> eventDay,
+                    std::chrono::milliseconds deadline) const;
     QCoro::Task<ApiResult<bool>> deleteTicketOffer(QString eventId) const;
     QCoro::Task<ApiResult<bool>> markTicketsSold(QString eventId, int soldCount) const;
     // Asks the seller for tickets. When the answer names no chat, the caller opens the direct
     // chat with the seller (ChatService::requestDirectChat) and reads it with `ticketChatOf`.
-    QCoro::Task<ApiResult<TicketRequestAnswer>> requestTickets(QString eventId, QJsonObject body) const;
+    QCoro::Task<ApiResult<TicketRequestAnswer>> requestTickets(QString eventId, TicketRequest request) const;
     // The direct chat opened after a ticket request: a success status with a chat id under
     // "chatId" or "chat_id"; otherwise the request's failure text.
     static ApiResult<QString> ticketChatOf(const std::optional<RequestResult> &opened,

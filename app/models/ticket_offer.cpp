@@ -31,3 +31,14 @@ TicketOffer TicketOffer::fromJson(const QJsonObject &object)
     offer.isMine = offerFlag(field("is_mine"));
     return offer;
 }
+
+TicketOffer TicketOffer::savedOwn(const QJsonObject &object)
+{
+    QJsonObject own = object;
+    own.insert(QStringLiteral("display_name"), QStringLiteral("Du"));
+    own.insert(QStringLiteral("avatar_url"), QJsonValue::Null);
+    own.insert(QStringLiteral("is_mine"), true);
+    own.insert(QStringLiteral("mutual_friends_count"), 0);
+    own.insert(QStringLiteral("has_activity"), true);
+    return fromJson(own);
+}

@@ -25,6 +25,8 @@ struct TicketOffer
 
     // Numbers and flags arrive as numbers, texts or booleans alike; nothing fails.
     static TicketOffer fromJson(const QJsonObject &object);
+    // The member's own offer as the save answers it: shown as "Du", active, nothing mutual.
+    static TicketOffer savedOwn(const QJsonObject &object);
 
     bool operator==(const TicketOffer &) const = default;
 };

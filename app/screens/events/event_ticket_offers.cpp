@@ -8,11 +8,7 @@
 #include "services/chat/chat_service.h"
 #include "utils/euro_text.h"
 #include "utils/initials.h"
-#include "utils/json_fields.h"
-#include "utils/offer_numbers.h"
 #include "utils/ticket_transfer.h"
-
-#include <QJsonArray>
 
 #include <algorithm>
 
@@ -210,21 +206,15 @@ QCoro::Task<> EventTicketOffersState::upsert(Event event, TicketOfferInput input
         co_return;
     }
     QPointer<EventTicketOffersState> self(this);
-    const QJsonValue eventDate =
-        event.date ? QJsonValue(event.date->toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")))
-                   : QJsonValue(QJsonValue::Null);
-    const QJsonObject body{{QStringLiteral("transferMethod"), input.transferMethod},
-                           {QStringLiteral("priceEur"), input.pricePerTicket},
-                           {QStringLiteral("ticketCount"), input.ticketCount},
-                           {QStringLiteral("eventDate"), eventDate}};
-    const ApiResult<QJsonObject> result =
-        co_await m_deps.api.saveTicketOffer(event.id, body, m_deps.saveTimeout);
+    const std::optional<QDate> eventDay =
+        event.date ? std::optional<QDate>(event.date->toLocalTime().date()) : std::nullopt;
+    const ApiResult<std::optional<TicketOffer>> result =
+        co_await m_deps.api.saveTicketOffer(event.id, input, eventDay, m_deps.saveTimeout);
     if (!self)
         co_return;
     if (result.ok()) {
-        const QJsonValue saved = result.value().value(QLatin1StringView("offer"));
-        if (saved.isObject())
-            takeSavedOffer(event.id, saved.toObject());
+        if (result.value())
+            takeSavedOffer(event.id, *result.value());
         m_deps.snackBars.show(QStringLiteral("Ticketangebot gespeichert"), SnackBarHost::Kind::Success);
         load(event.id);
     } else {
@@ -232,20 +222,11 @@ QCoro::Task<> EventTicketOffersState::upsert(Event event, TicketOfferInput input
     }
 }
 
-void EventTicketOffersState::takeSavedOffer(const QString &eventId, const QJsonObject &saved)
+void EventTicketOffersState::takeSavedOffer(const QString &eventId, const TicketOffer &saved)
 {
-    QJsonObject own = saved;
-    const int total = offerCount(own.value(QLatin1StringView("ticket_count_total")), 1);
-    const int available = offerCount(own.value(QLatin1StringView("ticket_count_available")), 1);
-    own.insert(QStringLiteral("display_name"), QStringLiteral("Du"));
-    own.insert(QStringLiteral("avatar_url"), QJsonValue::Null);
-    own.insert(QStringLiteral("is_mine"), true);
-    own.insert(QStringLiteral("mutual_friends_count"), 0);
-    own.insert(QStringLiteral("has_activity"), true);
-    own.insert(QStringLiteral("ticket_count_sold"), total - available);
     m_offers.removeIf(
         [&eventId](const TicketOffer &offer) { return offer.isMine && offer.eventId == eventId; });
-    m_offers.append(TicketOffer::fromJson(own));
+    m_offers.append(saved);
     emit offersChanged();
 }
 
@@ -313,17 +294,9 @@ QCoro::Task<> EventTicketOffersState::askSeller(Event event, TicketOffer offer, 
     if (!self || !confirmed)
         co_return;
 
-    const QJsonObject body{
-        {QStringLiteral("sellerUserId"), offer.userId},
-        {QStringLiteral("ticketCount"), count},
-        {QStringLiteral("eventTitle"), event.title},
-        {QStringLiteral("eventSlug"), event.slug.value_or(QString())},
-        {QStringLiteral("eventFlyerUrl"), event.flyerPath.value_or(QString())},
-        {QStringLiteral("eventDate"), event.date ? event.date->toIsoText() : QString()},
-        {QStringLiteral("locationName"), event.locationName.value_or(QString())},
-        {QStringLiteral("locationCity"), event.locationCity.value_or(QString())},
-    };
-    const ApiResult<TicketRequestAnswer> asked = co_await m_deps.api.requestTickets(event.id, body);
+    TicketRequest request{.sellerUserId = offer.userId, .ticketCount = count, .event = event};
+    const ApiResult<TicketRequestAnswer> asked =
+        co_await m_deps.api.requestTickets(event.id, std::move(request));
     if (!self)
         co_return;
     if (!asked.ok()) {

@@ -107,7 +107,7 @@ signals:
 
 private:
     void openCountSheet(QStringList choices, std::function<void(int)> chosen);
-    void takeSavedOffer(const QString &eventId, const QJsonObject &saved);
+    void takeSavedOffer(const QString &eventId, const TicketOffer &saved);
     QCoro::Task<> askSeller(Event event, TicketOffer offer, int count);
     void openDirectChat(const QString &chatId, const TicketOffer &offer);
 
