@@ -1,6 +1,8 @@
 #include "api/events_api.h"
 
 #include "api/app_server.h"
+#include "models/rsvp_count.h"
+#include "models/rsvp_event_ids.h"
 #include "utils/json_fields.h"
 #include "utils/ordered_json.h"
 
@@ -96,7 +98,7 @@ bool EventsApi::hasSession() const
     return m_server.token().has_value();
 }
 
-QCoro::Task<ApiResult<QJsonObject>> EventsApi::rsvpList(QString token,
+QCoro::Task<ApiResult<QStringList>> EventsApi::rsvpList(QString token,
                                                         std::chrono::milliseconds deadline) const
 {
     RequestOptions options{.url = m_server.url(QStringLiteral("/event-rsvp-list")),
@@ -105,11 +107,18 @@ QCoro::Task<ApiResult<QJsonObject>> EventsApi::rsvpList(QString token,
                            .deadline = deadline};
     options.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
     const RequestResult result = co_await m_server.send(options);
-    co_return result.object();
+    const ApiResult<QJsonObject> answer = result.object();
+    if (!answer.ok())
+        co_return ApiResult<QStringList>::failure(answer.error());
+    const std::optional<QStringList> ids =
+        rsvpEventIdsFromJson(answer.value().value(QLatin1StringView("eventIds")));
+    if (!ids)
+        co_return ApiResult<QStringList>::failure({});
+    co_return ApiResult<QStringList>::success(*ids);
 }
 
-QCoro::Task<ApiResult<QJsonObject>> EventsApi::rsvpCount(QString eventId, QString userId, QString token,
-                                                         std::chrono::milliseconds deadline) const
+QCoro::Task<ApiResult<int>> EventsApi::rsvpCount(QString eventId, QString userId, QString token,
+                                                 std::chrono::milliseconds deadline) const
 {
     QueryItems query;
     if (!userId.isEmpty())
@@ -121,7 +130,13 @@ QCoro::Task<ApiResult<QJsonObject>> EventsApi::rsvpCount(QString eventId, QStrin
     if (!token.isEmpty())
         options.headers.append({"Authorization", "Bearer " + token.toUtf8()});
     const RequestResult result = co_await m_server.send(options);
-    co_return result.object();
+    const ApiResult<QJsonObject> answer = result.object();
+    if (!answer.ok())
+        co_return ApiResult<int>::failure(answer.error());
+    const std::optional<int> count = rsvpCountFromJson(answer.value());
+    if (!count)
+        co_return ApiResult<int>::failure({});
+    co_return ApiResult<int>::success(*count);
 }
 
 QCoro::Task<ApiResult<RsvpAnswer>> EventsApi::rsvp(RsvpRequest request,

@@ -50,10 +50,12 @@ public:
 
     // The ids of the events the member said yes to ("eventIds"), asked with `token` rather than
     // the one stored at the moment of the call.
-    QCoro::Task<ApiResult<QJsonObject>> rsvpList(QString token, std::chrono::milliseconds deadline) const;
+    // Fails silently on an answer of another shape.
+    QCoro::Task<ApiResult<QStringList>> rsvpList(QString token, std::chrono::milliseconds deadline) const;
     // An event's attendance count as seen by `userId` (empty: anonymous); `token` may be empty.
-    QCoro::Task<ApiResult<QJsonObject>> rsvpCount(QString eventId, QString userId, QString token,
-                                                  std::chrono::milliseconds deadline) const;
+    // Fails silently on a count of another shape.
+    QCoro::Task<ApiResult<int>> rsvpCount(QString eventId, QString userId, QString token,
+                                          std::chrono::milliseconds deadline) const;
     // Says yes or no.
     QCoro::Task<ApiResult<RsvpAnswer>> rsvp(RsvpRequest request, std::chrono::milliseconds deadline) const;
     // The member's attendance as the RSVP answer gives it; fails silently.

@@ -6,34 +6,6 @@
 #include "platform/session_keys.h"
 
 #include <QCoroFuture>
-#include <QJsonObject>
-
-#include <cmath>
-#include <limits>
-
-namespace {
-
-const char *const countKeys[] = {"count", "attendee_count", "attendees_count"};
-
-// The first of the count keys that holds a number, cut to a whole number; 0 when none does.
-// None when one holds anything else, or a number no count can be.
-std::optional<int> countIn(const QJsonObject &body)
-{
-    for (const char *key : countKeys) {
-        const QJsonValue value = body.value(QLatin1StringView(key));
-        if (value.isUndefined() || value.isNull())
-            continue;
-        if (!value.isDouble())
-            return std::nullopt;
-        const double number = std::trunc(value.toDouble());
-        if (!std::isfinite(number) || number < 0 || number > std::numeric_limits<int>::max())
-            return std::nullopt;
-        return static_cast<int>(number);
-    }
-    return 0;
-}
-
-} // namespace
 
 EventRsvpCounts::EventRsvpCounts(const AppServer &server, QPointer<Preferences> preferences, QObject *parent)
     : QObject(parent), m_server(server), m_preferences(std::move(preferences))
@@ -88,8 +60,6 @@ QCoro::Task<std::optional<int>> EventRsvpCounts::fetch(QString eventId) const
             ? m_preferences->getString(QString::fromLatin1(SessionKeys::userId)).value_or(QString()).trimmed()
             : QString();
     const EventsApi api(m_server);
-    const ApiResult<QJsonObject> answer = co_await api.rsvpCount(eventId, userId, token, timeout);
-    if (!answer.ok())
-        co_return std::nullopt;
-    co_return countIn(answer.value());
+    const ApiResult<int> answer = co_await api.rsvpCount(eventId, userId, token, timeout);
+    co_return answer.ok() ? std::optional<int>(answer.value()) : std::nullopt;
 }

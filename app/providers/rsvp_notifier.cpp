@@ -2,30 +2,11 @@
 
 #include "api/app_server.h"
 #include "api/events_api.h"
+#include "models/rsvp_event_ids.h"
 #include "platform/preferences.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-
-namespace {
-
-// A JSON array of texts, without repeats; nothing when any entry is not a text.
-std::optional<QStringList> idsOf(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList ids;
-    for (const QJsonValue &entry : value.toArray()) {
-        if (!entry.isString())
-            return std::nullopt;
-        if (!ids.contains(entry.toString()))
-            ids.append(entry.toString());
-    }
-    return ids;
-}
-
-} // namespace
 
 RsvpNotifier::RsvpNotifier(const AppServer &server, QPointer<Preferences> preferences, QObject *parent)
     : QObject(parent), m_server(server), m_preferences(std::move(preferences))
@@ -39,7 +20,8 @@ QCoro::Task<> RsvpNotifier::load()
         co_return;
     const std::optional<QString> stored = m_preferences->getString(storageKey);
     if (stored) {
-        if (const std::optional<QStringList> ids = idsOf(QJsonDocument::fromJson(stored->toUtf8()).array()))
+        if (const std::optional<QStringList> ids =
+                rsvpEventIdsFromJson(QJsonDocument::fromJson(stored->toUtf8()).array()))
             m_eventIds = *ids;
     }
     if (const std::optional<QString> token = m_server.token())
@@ -53,12 +35,10 @@ QCoro::Task<> RsvpNotifier::loadAll(QString token)
     QPointer<RsvpNotifier> self(this);
     // The token is the one given, not the one stored at the moment of the call.
     const EventsApi api(m_server);
-    const ApiResult<QJsonObject> answer = co_await api.rsvpList(token, timeout);
+    const ApiResult<QStringList> answer = co_await api.rsvpList(token, timeout);
     if (!self || !answer.ok())
         co_return;
-    const std::optional<QStringList> ids = idsOf(answer.value().value(QStringLiteral("eventIds")));
-    if (ids)
-        setEventIds(*ids);
+    setEventIds(answer.value());
 }
 
 void RsvpNotifier::setRsvp(const QString &eventId, bool attending)
