@@ -1,15 +1,48 @@
-# Prints "file:line: ..." for every `co_return` of a member as it stands (`co_return m_name;`,
-# `co_return m_deps.field;`): QCoro 0.8's promise takes such an lvalue by forwarding reference and
-# moves from it, emptying the member. Such a value is returned as a copy, `co_return T(m_name);`.
+# Prints "file:line: ..." for every `co_return` of a member as it stands, in any form: `m_name`,
+# `(m_name)`, `this->m_name`, `*m_token`, a member's field (`m_deps.field`, `m_client->error`), an
+# element (`m_items[0]`, `m_items.first()`), an optional's value (`m_cache.value()`), a member
+# moved (`std::move(m_name)`) or chosen by a condition (`ok ? m_name : m_other`), also over more
+# than one line. QCoro 0.8's promise takes such an lvalue by forwarding reference and moves from
+# it, emptying the member. Such a value is returned as a copy, `co_return T(m_name);`.
 # Exits 1 when it found one.
 # Usage: awk -f scripts/lint-co-return-member.awk FILE...
 
+function isMember(expression, member) {
+    member = "^\\(*\\*?(this->)?m_[A-Za-z0-9_]+((\\.|->)[A-Za-z0-9_]+|\\[[^]]*\\]|(\\.|->)(value|first|front|last|back)\\(\\))*\\)*$"
+    if (expression ~ member)
+        return 1
+    if (match(expression, /^std::move\(.*\)$/))
+        return isMember(substr(expression, 11, length(expression) - 11))
+    # Both branches of a condition are returned as they stand.
+    if (match(expression, /\?.*:/)) {
+        split(substr(expression, index(expression, "?") + 1), branches, ":")
+        return isMember(branches[1]) || isMember(branches[2])
+    }
+    return 0
+}
+
+FNR == 1 { pending = "" }
 {
     line = $0
     # Line comments hold no code.
     sub(/\/\/.*/, "", line)
-    if (match(line, /(^|[^A-Za-z0-9_])co_return[ \t]+\*?(this->)?m_[A-Za-z0-9_]+((\.|->)[A-Za-z0-9_]+)*[ \t]*;/)) {
-        printf "%s:%d: co_return moves from the member; return a copy\n", FILENAME, FNR
+    if (pending == "") {
+        start = match(line, /(^|[^A-Za-z0-9_])co_return([^A-Za-z0-9_]|$)/)
+        if (!start)
+            next
+        pending = substr(line, start + RLENGTH - 1)
+        sub(/^[^c]*co_return/, "", pending)
+        where = FNR
+    } else {
+        pending = pending " " line
+    }
+    if (index(pending, ";") == 0)
+        next
+    expression = substr(pending, 1, index(pending, ";") - 1)
+    gsub(/[ \t]+/, "", expression)
+    pending = ""
+    if (expression != "" && isMember(expression)) {
+        printf "%s:%d: co_return moves from the member; return a copy\n", FILENAME, where
         found = 1
     }
 }

@@ -45,7 +45,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
     window->engine()->setNetworkAccessManagerFactory(&NetworkImageCache::instance());
     window->engine()->addImageProvider(QString::fromLatin1(AvatarImageProvider::providerId),
                                        new AvatarImageProvider(AvatarCacheManager::cacheManager()));
-    window->engine()->addImageProvider(QString::fromLatin1(MessagePreviewProvider::providerId),
+    window->engine()->addImageProvider(QString::fromLatin1(MessagePreviews::providerId),
                                        new MessagePreviewProvider(MessagePreviews::instance()));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     StartupSequence::run({.window = window,

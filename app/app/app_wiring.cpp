@@ -63,6 +63,7 @@
 #include "utils/server_address.h"
 #include "widgets/bubble/message_previews.h"
 #include "widgets/emoji_recents.h"
+#include "widgets/web_view_memory.h"
 #include "widgets/map_environment.h"
 
 namespace {
@@ -287,7 +288,13 @@ BubbleServices BubbleServices::program(PagePresenters presenters)
             .dates = ChatDates()};
 }
 
-// Maps.
+// Maps and web pages.
+
+WebViewMemory &WebViewMemory::instance()
+{
+    static WebViewMemory memory;
+    return memory;
+}
 
 MapEnvironment &MapEnvironment::instance()
 {

@@ -542,7 +542,7 @@ DetailPageState::Dependencies detailPageDependencies(const ProgramServices &serv
 
 RouteDefinition bandDetailRoute(const ProgramServices &services)
 {
-    return {.pattern = QStringLiteral("/bands/:slug"),
+    return {.pattern = AppLocations::bandPattern,
             .kind = RouteKind::Shell,
             .view = screenView(QStringLiteral("places/BandDetailScreen.qml")),
             .inputs = slugInputs,
@@ -556,7 +556,7 @@ RouteDefinition bandDetailRoute(const ProgramServices &services)
 
 RouteDefinition locationDetailRoute(const ProgramServices &services)
 {
-    return {.pattern = QStringLiteral("/locations/:slug"),
+    return {.pattern = AppLocations::venuePattern,
             .kind = RouteKind::Shell,
             .view = screenView(QStringLiteral("places/LocationDetailScreen.qml")),
             .inputs = slugInputs,

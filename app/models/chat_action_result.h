@@ -10,6 +10,8 @@ struct ChatActionResult
     bool ok = false;
     // The HTTP status, 401 without a session token, none when no answer arrived.
     std::optional<int> statusCode;
+    // The server answered that the user may not do it (403).
+    bool forbidden = false;
     // A text for the user.
     std::optional<QString> error;
 

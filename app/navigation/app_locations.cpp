@@ -51,6 +51,16 @@ QString event(const QString &slugOrId)
     return QStringLiteral("/events/") + encodePathSegment(slugOrId);
 }
 
+QString band(const QString &slugOrId)
+{
+    return QStringLiteral("/bands/") + encodePathSegment(slugOrId);
+}
+
+QString venue(const QString &slugOrId)
+{
+    return QStringLiteral("/locations/") + encodePathSegment(slugOrId);
+}
+
 std::optional<QString> chatIdIn(const QString &location)
 {
     return secondSegment(location, QLatin1StringView("chat"));

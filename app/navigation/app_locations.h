@@ -32,6 +32,8 @@ inline constexpr QLatin1StringView qrScanLogin{"/qr-scan-login"};
 inline constexpr QLatin1StringView chatPattern{"/chat/:chatId"};
 inline constexpr QLatin1StringView chatDetailPattern{"/chat/:chatId/detail"};
 inline constexpr QLatin1StringView eventPattern{"/events/:slug"};
+inline constexpr QLatin1StringView bandPattern{"/bands/:slug"};
+inline constexpr QLatin1StringView venuePattern{"/locations/:slug"};
 
 // Query values in the order given, each percent-encoded.
 using Query = QList<std::pair<QLatin1StringView, QString>>;
@@ -43,6 +45,10 @@ QString chat(const OpenChatArgs &args);
 // "/chat/<id>/detail" with `query`.
 QString chatDetail(const QString &chatId, const Query &query);
 QString event(const QString &slugOrId);
+// "/bands/<slug or id>".
+QString band(const QString &slugOrId);
+// "/locations/<slug or id>": one venue.
+QString venue(const QString &slugOrId);
 
 // The chat id in a chat's location ("/chat/<id>" and below), decoded; none elsewhere.
 std::optional<QString> chatIdIn(const QString &location);

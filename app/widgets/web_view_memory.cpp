@@ -1,4 +1,4 @@
-#include "web_view_memory.h"
+#include "widgets/web_view_memory.h"
 
 #include <QDebug>
 
@@ -20,12 +20,6 @@ size_t heapHeldFree()
 }
 
 } // namespace
-
-WebViewMemory &WebViewMemory::instance()
-{
-    static WebViewMemory memory;
-    return memory;
-}
 
 WebViewMemory *WebViewMemory::create(QQmlEngine *, QJSEngine *)
 {

@@ -16,6 +16,7 @@ class WebViewMemory : public QObject
     QML_SINGLETON
 
 public:
+    // The program's one. Defined in app/app/app_wiring.cpp.
     static WebViewMemory &instance();
     // The same instance for QML, owned by C++.
     static WebViewMemory *create(QQmlEngine *, QJSEngine *);

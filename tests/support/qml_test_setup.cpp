@@ -38,8 +38,8 @@ void setUpQml(QQmlEngine &engine)
     static QTemporaryDir imageFolder;
     static NetworkImageCache images(imageFolder.path());
     engine.setNetworkAccessManagerFactory(&images);
-    if (!engine.imageProvider(QString::fromLatin1(MessagePreviewProvider::providerId)))
-        engine.addImageProvider(QString::fromLatin1(MessagePreviewProvider::providerId),
+    if (!engine.imageProvider(QString::fromLatin1(MessagePreviews::providerId)))
+        engine.addImageProvider(QString::fromLatin1(MessagePreviews::providerId),
                                 new MessagePreviewProvider(MessagePreviews::instance()));
 }
 

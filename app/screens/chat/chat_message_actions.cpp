@@ -256,7 +256,7 @@ QCoro::Task<> ChatMessageActionsState::confirmDelete(ChatMessage message)
         self->m_conversation.markDeleted(message.id, state);
         co_return;
     }
-    if (result.statusCode == 403 && own) {
+    if (result.forbidden && own) {
         // The server may know the user under another id than the one stored here.
         const QCoro::Task<std::optional<QJsonObject>> asked = chat.fetchMe();
         const std::optional<QJsonObject> me = co_await asked;

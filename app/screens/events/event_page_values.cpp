@@ -1,6 +1,6 @@
 #include "screens/events/event_page_values.h"
 
-#include "api/url_encoding.h"
+#include "navigation/app_locations.h"
 #include "utils/euro_text.h"
 
 #include <QLocale>
@@ -8,12 +8,12 @@
 
 namespace {
 
-// `prefix` and the first non-empty key, encoded as one segment; an empty segment matches no route.
-std::optional<QString> locationOf(const QString &prefix, std::initializer_list<std::optional<QString>> keys)
+// The location `build` makes of the first non-empty key; an empty segment matches no route.
+std::optional<QString> locationOf(QString (*build)(const QString &), std::initializer_list<std::optional<QString>> keys)
 {
     for (const std::optional<QString> &key : keys) {
         if (key && !key->isEmpty())
-            return prefix + encodePathSegment(*key);
+            return build(*key);
     }
     return std::nullopt;
 }
@@ -61,12 +61,12 @@ std::optional<QString> venueLine(const Event &event)
 
 std::optional<QString> venueLocation(const Event &event)
 {
-    return locationOf(QStringLiteral("/locations/"), {event.locationSlug, event.locationId});
+    return locationOf(&AppLocations::venue, {event.locationSlug, event.locationId});
 }
 
 std::optional<QString> bandLocation(const EventBand &band)
 {
-    return locationOf(QStringLiteral("/bands/"), {band.slug, band.id});
+    return locationOf(&AppLocations::band, {band.slug, band.id});
 }
 
 QString participantsText(int count)

@@ -1,7 +1,6 @@
 #include "screens/events/events_screen.h"
 
 #include "api/api_client.h"
-#include "api/url_encoding.h"
 #include "navigation/app_locations.h"
 #include "navigation/events_split_context.h"
 #include "navigation/router.h"
@@ -108,8 +107,7 @@ void EventsScreenState::openRow(int row)
         else
             m_deps.router.go(AppLocations::event(slugOrId));
     } else if (entry.kind == EventsListRow::Kind::Band) {
-        m_deps.router.go(QStringLiteral("/bands/") +
-                         encodePathSegment(entry.band.slug.value_or(entry.band.id)));
+        m_deps.router.go(AppLocations::band(entry.band.slug.value_or(entry.band.id)));
     }
 }
 

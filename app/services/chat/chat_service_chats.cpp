@@ -154,7 +154,7 @@ QCoro::Task<ChatActionResult> ChatService::deleteMessage(QString chatId, QString
     std::optional<QString> error = JsonFields(answer.result.jsonBody.toObject()).optionalTextForm({"error"});
     if (!error && !answer.result.body.isEmpty())
         error = QString::fromUtf8(answer.result.body);
-    co_return ChatActionResult{.ok = false, .statusCode = status, .error = error};
+    co_return ChatActionResult{.ok = false, .statusCode = status, .forbidden = status == 403, .error = error};
 }
 
 QCoro::Task<std::optional<QString>> ChatService::openDirectChat(QString targetUserId)

@@ -4,12 +4,11 @@
 
 class MessagePreviews;
 
-// Serves the kept previews of media messages blurred: "image://messagepreview/<key>". The blur
+// Serves the kept previews of media messages blurred, as MessagePreviews::providerId. The blur
 // is measured in the pixels of the box the view asks for, so the preview grows to it first.
 class MessagePreviewProvider : public QQuickImageProvider
 {
 public:
-    static constexpr const char *providerId = "messagepreview";
     static constexpr double blurSigma = 12;
 
     explicit MessagePreviewProvider(const MessagePreviews &previews);

@@ -1,7 +1,5 @@
 #include "widgets/bubble/message_previews.h"
 
-#include "widgets/bubble/message_preview_provider.h"
-
 #include <QCryptographicHash>
 #include <QMutexLocker>
 
@@ -24,7 +22,7 @@ QString MessagePreviews::sourceFor(const QString &base64)
         if (!m_texts.contains(key))
             m_texts.insert(key, new QByteArray(text), text.size());
     }
-    return QStringLiteral("image://") + QLatin1StringView(MessagePreviewProvider::providerId) +
+    return QStringLiteral("image://") + QLatin1StringView(providerId) +
            QLatin1Char('/') + key;
 }
 

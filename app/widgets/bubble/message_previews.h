@@ -12,6 +12,8 @@ class MessagePreviews
 public:
     // A real preview is about 2 KB of text; larger ones are ignored.
     static constexpr qsizetype maxTextSize = 64 * 1024;
+    // The image provider that serves them: "image://messagepreview/<key>".
+    static constexpr const char *providerId = "messagepreview";
 
     MessagePreviews();
     Q_DISABLE_COPY_MOVE(MessagePreviews)
