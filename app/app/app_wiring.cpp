@@ -63,8 +63,8 @@
 #include "utils/server_address.h"
 #include "widgets/bubble/message_previews.h"
 #include "widgets/emoji_recents.h"
-#include "widgets/web_view_memory.h"
 #include "widgets/map_environment.h"
+#include "widgets/web_view_memory.h"
 
 namespace {
 QString chatServerUrl()

@@ -9,7 +9,8 @@
 namespace {
 
 // The location `build` makes of the first non-empty key; an empty segment matches no route.
-std::optional<QString> locationOf(QString (*build)(const QString &), std::initializer_list<std::optional<QString>> keys)
+std::optional<QString> locationOf(QString (*build)(const QString &),
+                                  std::initializer_list<std::optional<QString>> keys)
 {
     for (const std::optional<QString> &key : keys) {
         if (key && !key->isEmpty())

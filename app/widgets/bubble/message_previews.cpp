@@ -22,8 +22,7 @@ QString MessagePreviews::sourceFor(const QString &base64)
         if (!m_texts.contains(key))
             m_texts.insert(key, new QByteArray(text), text.size());
     }
-    return QStringLiteral("image://") + QLatin1StringView(providerId) +
-           QLatin1Char('/') + key;
+    return QStringLiteral("image://") + QLatin1StringView(providerId) + QLatin1Char('/') + key;
 }
 
 QByteArray MessagePreviews::text(const QString &key) const
