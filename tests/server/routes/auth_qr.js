@@ -10,8 +10,9 @@ const { TEST_USER_ID } = require('../seed');
 const { accountForIdToken, registerIdToken } = require('./identity');
 
 const DEFAULT_LIFETIME_S = 300;
-// In demo mode a code is confirmed this long after its first poll, so the program reaches
-// the shell without a phone, and the QR page stays long enough to be seen.
+// In demo mode the run's first code is confirmed this long after its first poll, so the program
+// reaches the shell without a phone, and the QR page stays long enough to be seen. Later codes
+// (after a sign-out) wait for the control route: the member stays signed out.
 const DEMO_CONFIRM_MS = 8000;
 const STATUSES = ['pending', 'scanning', 'confirmed', 'expired'];
 
@@ -22,6 +23,7 @@ const memory = {
   lifetime: DEFAULT_LIFETIME_S,
   sessions: 0,
   demoTimers: [],
+  demoConfirmArmed: true,
 };
 
 function reset() {
@@ -29,6 +31,7 @@ function reset() {
   memory.latest = null;
   memory.lifetime = DEFAULT_LIFETIME_S;
   memory.sessions = 0;
+  memory.demoConfirmArmed = true;
   for (const timer of memory.demoTimers) {
     clearTimeout(timer);
   }
@@ -99,7 +102,8 @@ const routes = [
         return { status: 404, body: { error: 'Unbekannter Code' } };
       }
       entry.polls += 1;
-      if (ctx.demo && entry.polls === 1) {
+      if (ctx.demo && entry.polls === 1 && memory.demoConfirmArmed) {
+        memory.demoConfirmArmed = false;
         memory.demoTimers.push(
           setTimeout(() => {
             if (currentStatus(entry) !== 'expired' && entry.status !== 'confirmed') {
