@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <functional>
+
 // Opens web addresses in the browser and local files with their default application.
 class LUMTRA_PLATFORM_EXPORT UrlOpener : public PlatformService
 {
@@ -13,5 +15,7 @@ public:
 
     using PlatformService::PlatformService;
 
-    virtual bool openUrl(const QUrl &url) = 0;
+    // False when no opener could be started. `failed` (may be empty) runs later, from the event
+    // loop, when the opener that was started ends with an error, as when it finds no browser.
+    virtual bool openUrl(const QUrl &url, std::function<void()> failed) = 0;
 };

@@ -59,5 +59,5 @@ void DesktopWebMapFallbackState::openInBrowser(const QUrl &url) const
         qDebug().noquote() << "[DesktopWebMapFallbackState] window not opened:" << url.scheme();
         return;
     }
-    m_opener->openUrl(url);
+    m_opener->openUrl(url, {});
 }

@@ -75,5 +75,5 @@ bool MapEnvironment::openLink(const QUrl &url) const
         qDebug() << "[Map] link not opened, no URL opener";
         return false;
     }
-    return m_config.opener->openUrl(url);
+    return m_config.opener->openUrl(url, {});
 }

@@ -183,6 +183,6 @@ QCoro::Task<> UpdateDialogState::run()
     }
     if (!self)
         co_return;
-    if (!m_deps.opener || !m_deps.opener->openUrl(QUrl::fromLocalFile(path)))
+    if (!m_deps.opener || !m_deps.opener->openUrl(QUrl::fromLocalFile(path), {}))
         fail(notStarted(QStringLiteral("Die Datei konnte nicht geöffnet werden.")));
 }

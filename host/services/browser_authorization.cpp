@@ -76,9 +76,17 @@ QCoro::Task<BrowserAuthorization::Outcome> BrowserAuthorization::run(OAuthClient
                                        {QStringLiteral("code_challenge"), challengeFor(verifier)},
                                        {QStringLiteral("code_challenge_method"), QStringLiteral("S256")}}),
                            QUrl::StrictMode);
-    if (!opener->openUrl(authorization)) {
+    const QString noBrowser = QStringLiteral("no-browser: the system browser could not be opened");
+    // An opener that ends with an error opened no browser: no redirect will come.
+    const auto openerFailed = std::make_shared<bool>(false);
+    const auto stopWaiting = [openerFailed, waiting = QPointer(listener.get())] {
+        *openerFailed = true;
+        if (waiting)
+            waiting->cancel();
+    };
+    if (!opener->openUrl(authorization, stopWaiting)) {
         qDebug().noquote() << "[ProviderSignIn]" << client.name << "sign-in: no browser could be opened";
-        co_return failed(QStringLiteral("no-browser: the system browser could not be opened"));
+        co_return failed(noBrowser);
     }
     qDebug().noquote() << "[ProviderSignIn]" << client.name
                        << "sign-in: waiting in the browser, redirect to port" << redirectUri.port();
@@ -89,6 +97,10 @@ QCoro::Task<BrowserAuthorization::Outcome> BrowserAuthorization::run(OAuthClient
     if (!self)
         co_return failed(QStringLiteral("cancelled: the sign-in was shut down"));
     if (!redirect || redirect->ending != LoopbackRedirectListener::Ending::Redirected) {
+        if (*openerFailed) {
+            qDebug().noquote() << "[ProviderSignIn]" << client.name << "sign-in: the opener found no browser";
+            co_return failed(noBrowser);
+        }
         const bool timedOut = redirect && redirect->ending == LoopbackRedirectListener::Ending::TimedOut;
         qDebug().noquote() << "[ProviderSignIn]" << client.name << "sign-in"
                            << (timedOut ? "timed out without a redirect" : "cancelled");

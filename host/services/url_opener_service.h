@@ -7,6 +7,7 @@ class UrlOpenerService : public UrlOpener
     Q_OBJECT
 public:
     using UrlOpener::UrlOpener;
+    ~UrlOpenerService() override;
 
-    bool openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url, std::function<void()> failed) override;
 };

@@ -333,6 +333,9 @@ void TestDesktopSignIn::failuresLeaveNothingStored_data()
         << QStringLiteral("Konto mit anderer Methode verknüpft.");
     QTest::newRow("no browser") << "approve" << TestBrowser::Behaviour::Missing << "accept" << minutes
                                 << QStringLiteral("Kein Browser gefunden.");
+    // The opener starts but finds no browser: no waiting for a redirect that cannot come.
+    QTest::newRow("opener finds no browser") << "approve" << TestBrowser::Behaviour::OpenerFails << "accept"
+                                             << minutes << QStringLiteral("Kein Browser gefunden.");
 }
 
 void TestDesktopSignIn::failuresLeaveNothingStored()

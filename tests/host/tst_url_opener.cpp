@@ -2,11 +2,13 @@
 #include "services/url_opener_service.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The desktop's URL opener: the address goes to the desktop's handler as one argument, and
-// nothing it logs repeats the address (a sign-in address carries its state).
+// The desktop's URL opener: the address goes to the desktop's handler as one argument, a handler
+// that ends with an error is reported, and nothing it logs repeats the address (a sign-in address
+// carries its state).
 class TestUrlOpener : public QObject
 {
     Q_OBJECT
@@ -31,7 +33,7 @@ private slots:
 
         LogCapture log;
         UrlOpenerService opener;
-        QVERIFY(opener.openUrl(address));
+        QVERIFY(opener.openUrl(address, {}));
         QTRY_VERIFY(QFile::exists(record));
         QFile opened(record);
         QVERIFY(opened.open(QIODevice::ReadOnly));
@@ -41,13 +43,41 @@ private slots:
             QVERIFY2(!line.contains(QStringLiteral("state")), qPrintable(line));
     }
 
+    void aHandlerEndingWithAnErrorIsReported_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("no browser found") << QStringLiteral("exit 3") << true;
+        QTest::newRow("killed") << QStringLiteral("kill -9 $$") << true;
+        QTest::newRow("browser started") << QStringLiteral("exit 0") << false;
+    }
+    void aHandlerEndingWithAnErrorIsReported()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, failed);
+        QTemporaryDir bin;
+        QFile handler(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(handler.open(QIODevice::WriteOnly));
+        handler.write(QStringLiteral("#!/bin/sh\n%1\n").arg(script).toUtf8());
+        handler.close();
+        handler.setPermissions(handler.permissions() | QFile::ExeOwner);
+        qputenv("PATH", bin.path().toUtf8());
+
+        UrlOpenerService opener;
+        int failures = 0;
+        QVERIFY(opener.openUrl(address, [&failures] { ++failures; }));
+        // The handler has ended once the service let go of it.
+        QTRY_VERIFY(opener.findChildren<QProcess *>().isEmpty());
+        QCOMPARE(failures, failed ? 1 : 0);
+    }
+
     void noHandlerLogsNoAddress()
     {
         QTemporaryDir empty;
         qputenv("PATH", empty.path().toUtf8());
         LogCapture log;
         UrlOpenerService opener;
-        QVERIFY(!opener.openUrl(address));
+        QVERIFY(!opener.openUrl(address, {}));
         QVERIFY(!log.lines().isEmpty());
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(QStringLiteral("state")) && !line.contains(QStringLiteral("accounts")),

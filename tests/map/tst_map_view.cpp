@@ -64,7 +64,7 @@ Flickable {
 class NoOpener : public UrlOpener
 {
 public:
-    bool openUrl(const QUrl &) override { return false; }
+    bool openUrl(const QUrl &, std::function<void()>) override { return false; }
 };
 
 // Receives the result of a script run in the page.

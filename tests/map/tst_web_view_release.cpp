@@ -58,7 +58,7 @@ Item {
 class NoOpener : public UrlOpener
 {
 public:
-    bool openUrl(const QUrl &) override { return false; }
+    bool openUrl(const QUrl &, std::function<void()>) override { return false; }
 };
 
 // The web engine's helpers that should end with the last web view: renderers, the GPU process,

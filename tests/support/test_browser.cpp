@@ -4,12 +4,14 @@
 #include <QNetworkReply>
 #include <QUrlQuery>
 
-bool TestBrowser::openUrl(const QUrl &url)
+bool TestBrowser::openUrl(const QUrl &url, std::function<void()> failed)
 {
     if (behaviour == Behaviour::Missing)
         return false;
     opened.append(url);
-    if (behaviour == Behaviour::StayIdle)
+    if (behaviour == Behaviour::OpenerFails && failed)
+        QMetaObject::invokeMethod(this, std::move(failed), Qt::QueuedConnection);
+    if (behaviour == Behaviour::StayIdle || behaviour == Behaviour::OpenerFails)
         return true;
     QUrl target = url;
     if (behaviour == Behaviour::SwapChallenge) {

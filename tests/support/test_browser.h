@@ -9,16 +9,17 @@
 
 // The system browser of sign-in tests: it loads an opened address and follows its redirects as a
 // browser would, and keeps the page it ends on. It can also stay idle (the member never comes
-// back), swap the PKCE challenge on the way (so the verifier no longer matches), or be missing.
+// back), swap the PKCE challenge on the way (so the verifier no longer matches), be missing, or
+// start an opener that finds no browser and ends with an error.
 class TestBrowser : public UrlOpener
 {
     Q_OBJECT
 public:
-    enum class Behaviour { Follow, StayIdle, SwapChallenge, Missing };
+    enum class Behaviour { Follow, StayIdle, SwapChallenge, Missing, OpenerFails };
 
     using UrlOpener::UrlOpener;
 
-    bool openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url, std::function<void()> failed) override;
     // Loads an address now, whatever the behaviour.
     void load(const QUrl &url);
 

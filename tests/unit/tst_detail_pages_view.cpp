@@ -93,6 +93,7 @@ private slots:
     void venuePage_data();
     void venuePage();
     void navigationOpensTheMapsSearch();
+    void navigationWithoutBrowserSaysSo_data();
     void navigationWithoutBrowserSaysSo();
     void cardTapOpensTheEvent();
     void eventWithoutSlugOpensById();
@@ -129,6 +130,7 @@ void TestDetailPagesView::init()
 {
     m_opener.opened.clear();
     m_opener.opens = true;
+    m_opener.endsWithError = false;
     m_fx.signIn();
 }
 
@@ -352,9 +354,20 @@ void TestDetailPagesView::navigationOpensTheMapsSearch()
     QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://maps.example/?q=52.0,13.0"))});
 }
 
+void TestDetailPagesView::navigationWithoutBrowserSaysSo_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("endsWithError");
+    QTest::newRow("no opener starts") << false << false;
+    QTest::newRow("the opener finds no browser") << true << true;
+}
+
 void TestDetailPagesView::navigationWithoutBrowserSaysSo()
 {
-    m_opener.opens = false;
+    QFETCH(bool, opens);
+    QFETCH(bool, endsWithError);
+    m_opener.opens = opens;
+    m_opener.endsWithError = endsWithError;
     answerVenue(QStringLiteral("rund"), QJsonObject{{"name", "Rund"}, {"lat", 52}, {"lng", 13}},
                 QJsonArray{});
     showVenue(QStringLiteral("rund"));
@@ -362,7 +375,7 @@ void TestDetailPagesView::navigationWithoutBrowserSaysSo()
     QVERIFY(!m_fx.shell->snackBars.visible());
     clickItem(*m_fx.view, item(QStringLiteral("navigation")));
     QCOMPARE(m_opener.opened.size(), 1);
-    QCOMPARE(m_fx.shell->snackBars.text(), QStringLiteral("Kein Browser gefunden."));
+    QTRY_COMPARE(m_fx.shell->snackBars.text(), QStringLiteral("Kein Browser gefunden."));
     QVERIFY(m_fx.shell->snackBars.error());
 }
 

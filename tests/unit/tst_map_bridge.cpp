@@ -16,7 +16,7 @@ namespace {
 class RecordingOpener : public UrlOpener
 {
 public:
-    bool openUrl(const QUrl &url) override
+    bool openUrl(const QUrl &url, std::function<void()>) override
     {
         opened.append(url);
         return true;

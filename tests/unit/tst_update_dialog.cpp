@@ -37,7 +37,7 @@ public:
 class RecordingOpener : public UrlOpener
 {
 public:
-    bool openUrl(const QUrl &url) override
+    bool openUrl(const QUrl &url, std::function<void()>) override
     {
         opened.append(url);
         return answer;

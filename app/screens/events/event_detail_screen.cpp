@@ -181,7 +181,7 @@ void EventDetailScreenState::buyTickets()
     if (!m_event || !m_event->ticketUrl || !m_deps.urlOpener)
         return;
     if (const std::optional<QUrl> url = externalLinkUrl(*m_event->ticketUrl, MailLinks::Refused))
-        m_deps.urlOpener->openUrl(*url);
+        m_deps.urlOpener->openUrl(*url, {});
     else
         qDebug() << "[EventDetailScreen] ticket link is no web address";
 }

@@ -97,9 +97,13 @@ void DetailPageState::openWebLink(const std::optional<QString> &address) const
     if (!url || !m_deps.opener)
         return;
     qDebug() << "[DetailPageState] opening" << url->host();
-    if (m_deps.opener->openUrl(*url))
-        return;
-    qDebug() << "[DetailPageState] no browser could be opened";
-    if (m_deps.showNote)
-        m_deps.showNote(QStringLiteral("Kein Browser gefunden."));
+    const auto noBrowser = [self = QPointer(this)] {
+        if (!self)
+            return;
+        qDebug() << "[DetailPageState] no browser could be opened";
+        if (self->m_deps.showNote)
+            self->m_deps.showNote(QStringLiteral("Kein Browser gefunden."));
+    };
+    if (!m_deps.opener->openUrl(*url, noBrowser))
+        noBrowser();
 }

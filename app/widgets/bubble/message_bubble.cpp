@@ -218,13 +218,20 @@ void MessageBubbleState::openLink(const QString &target, const QString &text)
         if (m_deps.showUpdate)
             m_deps.showUpdate({.version = QStringLiteral("Direktlink"), .url = action.url.toString()});
         return;
-    case MessageLinkAction::Kind::OpenExternally:
-        if (!m_deps.urls || m_deps.urls->openUrl(action.url))
+    case MessageLinkAction::Kind::OpenExternally: {
+        if (!m_deps.urls)
             return;
-        qDebug() << "[MessageBubble] no browser could be opened";
-        if (m_deps.showError)
-            m_deps.showError(QStringLiteral("Kein Browser gefunden."));
+        const auto noBrowser = [self = QPointer(this)] {
+            if (!self)
+                return;
+            qDebug() << "[MessageBubble] no browser could be opened";
+            if (self->m_deps.showError)
+                self->m_deps.showError(QStringLiteral("Kein Browser gefunden."));
+        };
+        if (!m_deps.urls->openUrl(action.url, noBrowser))
+            noBrowser();
         return;
+    }
     }
 }
 
