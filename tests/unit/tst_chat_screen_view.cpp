@@ -73,6 +73,13 @@ QJsonObject messageJson(const ChatMessage &message)
             {QStringLiteral("createdAt"), message.createdAt.toIsoString()}};
 }
 
+// Key by key, as typed into the window.
+void typeInto(QQuickView &view, const QString &text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(&view, character.toLatin1());
+}
+
 QQuickItem *visibleItem(QQuickView &view, const QString &objectName)
 {
     for (QQuickItem *item : findItems(view.contentItem(), objectName)) {
@@ -246,6 +253,134 @@ Item {
             QTRY_VERIFY(!bar->isVisible());
         }
         QCOMPARE(list->property("topMargin").toInt(), 64);
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+        closeView(view, std::move(page));
+    }
+
+    // Scrolled away, the member answers (or edits) an older message through the message menu,
+    // types and sends twice: the keys go to the field, and each sent row ends in full view.
+    void writingFromTheMenuTakesTheKeysAndSendsInView_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("1280x720 Antworten") << QSize(1280, 720) << QStringLiteral("Antworten");
+        QTest::newRow("900x600 Antworten") << QSize(900, 600) << QStringLiteral("Antworten");
+        QTest::newRow("1280x720 Bearbeiten") << QSize(1280, 720) << QStringLiteral("Bearbeiten");
+        QTest::newRow("900x600 Bearbeiten") << QSize(900, 600) << QStringLiteral("Bearbeiten");
+    }
+    void writingFromTheMenuTakesTheKeysAndSendsInView()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QString, action);
+        QList<ChatMessage> messages;
+        // Rows of many heights: the list can only guess where rows it has not laid out lie.
+        for (int n = 0; n < 60; ++n) {
+            ChatMessage message = cached(QStringLiteral("m%1").arg(n), n * 60, MessageType::text,
+                                         n % 3 == 0 ? ChatRestFixture::aliceId : ChatRestFixture::kalleId);
+            if (n < 45)
+                message.body = QStringLiteral("Zeile\n").repeated(n % 4 * 4 + 2) + message.body;
+            messages.append(message);
+        }
+        cache(messages);
+        auto page = open();
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, *page, window));
+        waitLoaded(*page, 2);
+        QQuickItem *panel = findItem(view, QStringLiteral("bottomPanel"));
+        QQuickItem *list = findItem(view, QStringLiteral("messageList"));
+        const auto rowOf = [&](const QString &messageId) -> QQuickItem * {
+            for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (row->isVisible() && row->property("messageId").toString() == messageId)
+                    return row;
+            }
+            return nullptr;
+        };
+        const auto inFull = [&](const QString &messageId) {
+            QQuickItem *row = rowOf(messageId);
+            return row && row->height() > 0 &&
+                   row->mapToScene({0, row->height()}).y() <= panel->mapToScene({0, 0}).y() + 0.5 &&
+                   row->mapToScene({0, 0}).y() >= list->property("topMargin").toReal();
+        };
+        // Where a row and the list stand, for a failure's reader.
+        const auto describe = [&](const QString &messageId) {
+            QQuickItem *row = rowOf(messageId);
+            return QStringLiteral("%1: %2..%3, panel at %4, contentY %5")
+                .arg(messageId)
+                .arg(row ? row->mapToScene({0, 0}).y() : -1)
+                .arg(row ? row->mapToScene({0, row->height()}).y() : -1)
+                .arg(panel->mapToScene({0, 0}).y())
+                .arg(list->property("contentY").toReal());
+        };
+        const QString newest = page->timeline()->messages().first().id;
+        QTRY_VERIFY(inFull(newest));
+
+        // Dragged down (the list scrolls up) until the newest row is out of view; the newest own
+        // message in full view is the one written to.
+        const auto hidden = [&](const QString &messageId) {
+            QQuickItem *row = rowOf(messageId);
+            return !row || row->mapToScene({0, 0}).y() >= panel->mapToScene({0, 0}).y();
+        };
+        const QPoint top = list->mapToScene({list->width() / 2, list->height() * 0.3}).toPoint();
+        for (int turn = 0; turn < 10 && !hidden(QStringLiteral("m48")); ++turn) {
+            QTest::mousePress(&view, Qt::LeftButton, {}, top);
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(&view, top + QPoint(0, step * 20), 20);
+            QTest::mouseRelease(&view, Qt::LeftButton, {}, top + QPoint(0, 200), 20);
+            QTRY_VERIFY(!list->property("moving").toBool());
+        }
+        QVERIFY2(hidden(newest), qPrintable(describe(newest)));
+        QString older;
+        for (int n = 57; n >= 0 && older.isEmpty(); n -= 3) {
+            if (inFull(QStringLiteral("m%1").arg(n)))
+                older = QStringLiteral("m%1").arg(n);
+        }
+        QVERIFY(!older.isEmpty());
+
+        // The message menu on the older message, then the action.
+        QQuickItem *olderBubble = visibleItems(rowOf(older), QStringLiteral("bubble")).value(0);
+        QVERIFY(olderBubble);
+        QTest::mouseClick(
+            &view, Qt::RightButton, {},
+            olderBubble->mapToScene({olderBubble->width() / 2, olderBubble->height() / 2}).toPoint());
+        QTRY_VERIFY(page->actions()->hasSelection());
+        QQuickItem *choice = nullptr;
+        for (QQuickItem *button : visibleItems(view.contentItem(), QStringLiteral("selectionAction"))) {
+            if (button->property("label").toString() == action)
+                choice = button;
+        }
+        QVERIFY(choice);
+        clickItem(view, choice);
+        QTRY_VERIFY(!page->actions()->hasSelection());
+
+        // The field has the keys, the caret at its end: the space bar writes a blank.
+        QQuickItem *field = findItem(view, QStringLiteral("composerField"));
+        QTRY_COMPARE(view.activeFocusItem(), field);
+        const QString before = field->property("text").toString();
+        QCOMPARE(field->property("cursorPosition").toInt(), before.size());
+        typeInto(view, QStringLiteral(" Bis gleich"));
+        QCOMPARE(field->property("text").toString(), before + QStringLiteral(" Bis gleich"));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_VERIFY(field->property("text").toString().isEmpty());
+        const bool replying = action == QLatin1StringView("Antworten");
+        int sends = 0;
+        if (replying)
+            answerSend(++sends);
+        const QString first = replying ? QStringLiteral("server-1") : older;
+        QTRY_VERIFY2(inFull(first), qPrintable(describe(first)));
+        QTRY_VERIFY(!page->composer()->replying() && !page->composer()->editing());
+
+        // The next text too; the field keeps the keys.
+        QCOMPARE(view.activeFocusItem(), field);
+        typeInto(view, QStringLiteral("Noch was"));
+        QTest::keyClick(&view, Qt::Key_Return);
+        answerSend(++sends);
+        const QString second = QStringLiteral("server-%1").arg(sends);
+        QTRY_COMPARE(page->timeline()->messages().first().id, second);
+        QTRY_VERIFY2(inFull(second), qPrintable(describe(second)));
+        if (replying)
+            QVERIFY(inFull(first));
+        keepShot(view, QStringLiteral("chat-sent-after-%1-%2").arg(action).arg(window.width()));
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
         closeView(view, std::move(page));
     }
@@ -589,6 +724,26 @@ private:
     void push(const QString &event, const QJsonObject &payload)
     {
         QVERIFY(m_sockets->push({.event = event, .args = QJsonArray{payload}}) > 0);
+    }
+
+    // The server's answer to the app's send number `count`: the text under the server's id,
+    // the sender's copy with its local id.
+    void answerSend(int count)
+    {
+        QTRY_COMPARE(m_sockets->events(QStringLiteral("message:send")).size(), count);
+        const QJsonObject sent = m_sockets->events(QStringLiteral("message:send"))
+                                     .last()
+                                     .toObject()
+                                     .value(QStringLiteral("args"))
+                                     .toArray()
+                                     .first()
+                                     .toObject();
+        ChatMessage message = cached(QStringLiteral("server-%1").arg(count), 100'000 + count,
+                                     MessageType::text, ChatRestFixture::aliceId);
+        message.body = sent.value(QStringLiteral("body")).toString();
+        QJsonObject payload = messageJson(message);
+        payload.insert(QStringLiteral("localId"), sent.value(QStringLiteral("localId")));
+        push(QStringLiteral("message:new"), payload);
     }
 
     AppRadio m_radio;

@@ -337,6 +337,11 @@ Column {
                         function onFieldReplaced() {
                             field.takeComposerText();
                         }
+
+                        function onWritingChosen() {
+                            field.forceActiveFocus();
+                            field.cursorPosition = field.length;
+                        }
                     }
                 }
             }

@@ -169,11 +169,17 @@ Rectangle {
             }
 
             function showNewest() {
+                list.atNewest = true;
                 list.forceLayout();
                 list.positionViewAtBeginning();
-                // Laid out bottom to top, the view's beginning leaves the bottom margin out.
-                if (list.contentHeight + list.topMargin + list.bottomMargin > list.height)
-                    list.contentY = list.originY + list.contentHeight + list.bottomMargin - list.height;
+                // Laid out bottom to top, the view's beginning leaves the bottom margin out. The
+                // newest row's own place says where the end is: the list's extent is a guess from
+                // the rows it has laid out, far off after a jump from rows of other heights.
+                if (list.contentHeight + list.topMargin + list.bottomMargin <= list.height)
+                    return;
+                const newest = list.itemAtIndex(0);
+                if (newest !== null)
+                    list.contentY = newest.y + newest.height + list.bottomMargin - list.height;
             }
 
             objectName: "messageList"
@@ -236,6 +242,13 @@ Rectangle {
                 onRevisionChanged: {
                     if (row.completed)
                         row.rebuild();
+                }
+                // A new newest row (a sent text, or its return under the server's id) takes its
+                // height only after the list placed it, growing down behind the bottom panel: at
+                // the newest, the list follows.
+                onHeightChanged: {
+                    if (row.index === 0 && list.atNewest && screen.state.timeline.listRevealed)
+                        Qt.callLater(list.showNewest);
                 }
 
                 Rectangle {

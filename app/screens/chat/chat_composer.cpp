@@ -301,6 +301,7 @@ void ChatComposerState::setReply(const ChatMessage &message)
 {
     m_replyTo = message;
     emit replyChanged();
+    emit writingChosen();
 }
 
 void ChatComposerState::clearReply()
@@ -319,6 +320,7 @@ void ChatComposerState::startEdit(const ChatMessage &message)
     emit editChanged();
     clearReply();
     replaceField(message.body, int(message.body.size()));
+    emit writingChosen();
 }
 
 void ChatComposerState::cancelEdit()

@@ -151,6 +151,8 @@ signals:
     void replyChanged();
     void editChanged();
     void mentionChipsChanged();
+    // A reply or an edit was chosen: the member means to write, so the field takes the keys.
+    void writingChosen();
 
 private:
     void onTextChanged();
