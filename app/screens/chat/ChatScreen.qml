@@ -248,7 +248,7 @@ Rectangle {
                 // the newest, the list follows.
                 onHeightChanged: {
                     if (row.index === 0 && list.atNewest && screen.state.timeline.listRevealed)
-                        Qt.callLater(list.showNewest);
+                        followNewest.restart();
                 }
 
                 Rectangle {
@@ -637,6 +637,14 @@ Rectangle {
             screen.state.timeline.markRevealed();
             list.reportDistance();
         }
+    }
+
+    // Once the row's new height is laid out.
+    Timer {
+        id: followNewest
+
+        interval: 0
+        onTriggered: list.showNewest()
     }
 
     Connections {
