@@ -21,6 +21,14 @@ Rectangle {
             frame.forceActiveFocus();
     }
 
+    // The page takes the pointer's hover: the buttons of the shell beneath lose it, and their
+    // tips close.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        hoverEnabled: true
+    }
+
     DesktopTitleBar {
         id: strip
 

@@ -52,11 +52,12 @@ void RootViewState::followShell()
         return;
     }
     // The view lets go of the shell first; its state goes after it, so no binding reads a
-    // state that is already gone.
+    // state that is already gone. The view's items are deleted later themselves: the state
+    // waits one more turn of the event loop.
     DesktopShellState *old = m_shell;
     m_shell = nullptr;
     emit shellChanged();
-    old->deleteLater();
+    QMetaObject::invokeMethod(old, &QObject::deleteLater, Qt::QueuedConnection);
 }
 
 void RootViewState::handleNotifTap(const QVariantMap &data)

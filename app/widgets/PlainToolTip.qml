@@ -7,6 +7,17 @@ import QtQuick.Controls.Material
 ToolTip {
     id: tip
 
+    // Its item may leave the screen under a resting pointer (its page hidden or gone): no hover
+    // ends then, so the tip closes itself.
+    Connections {
+        target: tip.parent
+
+        function onVisibleChanged() {
+            if (!tip.parent.visible)
+                tip.close();
+        }
+    }
+
     contentItem: Text {
         text: tip.text
         textFormat: Text.PlainText

@@ -19,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +99,7 @@ class TestE2eSignIn : public QObject
 private slots:
     void initTestCase();
     void signInRestartSignOut();
+    void aRoundOfThePagesLeavesTheLogQuiet();
     void aSecondStartHandsOverToTheRunningCopy();
 
 private:
@@ -255,6 +257,51 @@ void TestE2eSignIn::signInRestartSignOut()
     QVERIFY(home.fileText(QStringLiteral("preferences.json")).contains("device_id"));
     const QJsonArray failures = m_server.contractFailures();
     QVERIFY2(failures.isEmpty(), QJsonDocument(failures).toJson().constData());
+}
+
+// Signed in, the rail's pages, a chat and the channel browser, signed out: the QML engine says
+// nothing, and no tooltip outlives the page that showed it.
+void TestE2eSignIn::aRoundOfThePagesLeavesTheLogQuiet()
+{
+    Home home;
+    ProgramRun run(isolatedEnvironment(home.dir, m_server.baseUrl()),
+                   home.probeSocket(QStringLiteral("round")));
+    QVERIFY(run.started());
+    QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[QrLogin] new code shown")), longWait);
+    m_server.control("POST", QStringLiteral("/__test/qr/answer"),
+                     QJsonObject{{QStringLiteral("status"), QStringLiteral("confirmed")},
+                                 {QStringLiteral("displayName"), QStringLiteral("Alice")}});
+    QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("rail")) && !run.find(QStringLiteral("splash")),
+                             longWait);
+
+    for (const char *page : {"destination0", "destination1", "destination2", "destination3"})
+        clickItem(run, QString::fromLatin1(page));
+    clickItem(run, QStringLiteral("chatTile"));
+    QTRY_VERIFY2_WITH_TIMEOUT(run.find(QStringLiteral("composerField")),
+                              qPrintable(run.describe({QStringLiteral("composerField")})), longWait);
+    clickItem(run, QStringLiteral("channelBrowserButton"));
+    QTRY_VERIFY2_WITH_TIMEOUT(run.find(QStringLiteral("channelRow")),
+                              qPrintable(run.describe({QStringLiteral("channelRow")})), longWait);
+
+    const int codes = codeRequests();
+    clickItem(run, QStringLiteral("logoutButton"));
+    clickItem(run, QStringLiteral("confirmButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(run.logged(QStringLiteral("[OAuthService] signOut done, prefs cleared")),
+                             longWait);
+    QTRY_COMPARE_WITH_TIMEOUT(codeRequests(), codes + 1, longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("qrSubtitle")), longWait);
+    for (const char *tip : {"Einstellungen", "Abmelden", "Zurück", "Kanalbrowser"})
+        QTRY_VERIFY2_WITH_TIMEOUT(!run.findText(QString::fromUtf8(tip)), tip, longWait);
+    closeWindow(run);
+
+    // Every warning of the QML engine names its file and line.
+    static const QRegularExpression qmlWarning(QStringLiteral(R"(\.qml:\d+|TypeError|ReferenceError)"));
+    QStringList warnings;
+    for (const QString &line : run.log().split(QLatin1Char('\n'))) {
+        if (qmlWarning.match(line).hasMatch())
+            warnings.append(line);
+    }
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 void TestE2eSignIn::aSecondStartHandsOverToTheRunningCopy()
