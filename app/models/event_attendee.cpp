@@ -1,6 +1,7 @@
 #include "models/event_attendee.h"
 
 #include "utils/json_fields.h"
+#include "utils/utc_time.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ std::optional<EventAttendee> EventAttendee::fromJson(const QJsonObject &json, QS
     attendee.guestHostKind = fields.optionalTextForm({"guest_host_kind"});
     attendee.guestHostName = fields.optionalTextForm({"guest_host_name"});
     if (const std::optional<QString> departure = fields.optionalTextForm({"planned_departure_at"}))
-        attendee.plannedDepartureAt = UtcTime::parse(*departure);
+        attendee.plannedDepartureDay = UtcTime::writtenDate(*departure);
     return fields.result(attendee, error);
 }
 

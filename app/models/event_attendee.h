@@ -1,7 +1,6 @@
 #pragma once
 
-#include "utils/utc_time.h"
-
+#include <QDate>
 #include <QJsonObject>
 #include <QPointF>
 #include <QString>
@@ -35,7 +34,9 @@ struct EventAttendee
     QStringList rideRiderNames;
     std::optional<QString> guestHostKind;
     std::optional<QString> guestHostName;
-    std::optional<UtcTime> plannedDepartureAt;
+    // The day of the planned departure as the server wrote it, in the offset it wrote; the time of
+    // day is not used.
+    std::optional<QDate> plannedDepartureDay;
 
     // Fails, naming the field, when a number or list field holds a value of another kind.
     static std::optional<EventAttendee> fromJson(const QJsonObject &json, QString *error = nullptr);

@@ -91,6 +91,14 @@ std::optional<UtcTime> UtcTime::parse(QStringView text, MissingZone missingZone,
     return UtcTime(seconds * microsPerSecond + fields->micros);
 }
 
+std::optional<QDate> UtcTime::writtenDate(QStringView text)
+{
+    const std::optional<IsoFields> fields = readIso(text);
+    if (!fields)
+        return std::nullopt;
+    return fields->date;
+}
+
 UtcTime UtcTime::fromMicrosecondsSinceEpoch(qint64 microseconds)
 {
     return UtcTime(microseconds);

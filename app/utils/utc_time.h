@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -24,6 +25,10 @@ public:
     // `zoneGiven`, when set, learns whether the text named "Z" or an offset.
     static std::optional<UtcTime> parse(QStringView text, MissingZone missingZone = MissingZone::Utc,
                                         bool *zoneGiven = nullptr);
+    // The calendar date as the text writes it, in whatever zone it names: for
+    // "2026-12-20T00:30:00+01:00" the 20th, where the instant falls on the 19th in UTC. None where
+    // parse() gives none.
+    static std::optional<QDate> writtenDate(QStringView text);
 
     static UtcTime fromMicrosecondsSinceEpoch(qint64 microseconds);
     static UtcTime fromMSecsSinceEpoch(qint64 milliseconds);

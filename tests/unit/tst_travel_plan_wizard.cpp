@@ -221,7 +221,7 @@ private slots:
         driver.pickupStationName = QStringLiteral("  Leipzig Hbf ");
         driver.pickupStationLat = 51.345;
         driver.pickupStationLng = 12.381;
-        driver.plannedDepartureAt = UtcTime::parse(u"2025-05-02T10:00:00.000Z");
+        driver.plannedDepartureDay = QDate(2025, 5, 2);
         open(driver, true);
 
         QCOMPARE(m_wizard->transportMode(), QStringLiteral("car"));
@@ -243,6 +243,49 @@ private slots:
                 R"({"transportMode":"car","plannedDepartureAt":"2025-05-02T10:00:00.000Z",)"
                 R"("carSeatsFree":9,"hostSleepSpots":0,"hostPartyCouchSpots":0,)"
                 R"("pickupStationName":"Leipzig Hbf","pickupStationLat":51.345,"pickupStationLng":12.381})"));
+    }
+
+    // The travel day is the day the server wrote, in the offset it wrote: read in UTC, a departure
+    // written in another offset near midnight would open, and be saved again, a day off.
+    void travelDayIsTheDayAsWritten_data()
+    {
+        QTest::addColumn<QString>("departure");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("sentDate");
+
+        QTest::newRow("UTC") << QStringLiteral("2026-12-20T10:00:00.000Z") << QDate(2026, 12, 20)
+                             << QStringLiteral("2026-12-20");
+        // Already the 20th here in Berlin.
+        QTest::newRow("UTC before midnight") << QStringLiteral("2026-12-19T23:30:00.000Z")
+                                             << QDate(2026, 12, 19) << QStringLiteral("2026-12-19");
+        QTest::newRow("an hour ahead, after midnight") << QStringLiteral("2026-12-20T00:30:00+01:00")
+                                                       << QDate(2026, 12, 20) << QStringLiteral("2026-12-20");
+        QTest::newRow("five hours behind, before midnight")
+            << QStringLiteral("2026-12-19T23:30:00-05:00") << QDate(2026, 12, 19)
+            << QStringLiteral("2026-12-19");
+        QTest::newRow("no offset") << QStringLiteral("2026-12-20T00:30:00") << QDate(2026, 12, 20)
+                                   << QStringLiteral("2026-12-20");
+        QTest::newRow("unreadable") << QStringLiteral("next Sunday") << eventDay
+                                    << eventDay.toString(Qt::ISODate);
+    }
+
+    void travelDayIsTheDayAsWritten()
+    {
+        QFETCH(QString, departure);
+        QFETCH(QDate, day);
+        QFETCH(QString, sentDate);
+
+        const std::optional<EventAttendee> rider =
+            EventAttendee::fromJson({{QStringLiteral("id"), QStringLiteral("u1")},
+                                     {QStringLiteral("transport_mode"), QStringLiteral("ride_with")},
+                                     {QStringLiteral("planned_departure_at"), departure}});
+        QVERIFY(rider);
+        open(rider, true);
+        QCOMPARE(m_wizard->travelDay(), day);
+        goToLastStep();
+        QCoro::waitFor(m_wizard->advance());
+        QVERIFY(m_wizard->result());
+        QCOMPARE(m_wizard->result()->eventDateYmd(), sentDate);
     }
 
     void newPlanStartsFromTheDefaults()

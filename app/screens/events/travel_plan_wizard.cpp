@@ -9,7 +9,6 @@
 
 #include <QLocale>
 #include <QPointer>
-#include <QTime>
 
 #include <cmath>
 
@@ -44,13 +43,10 @@ TravelPlanWizardState::TravelPlanWizardState(Dependencies dependencies, Opening 
             m_preview = MapPoint{point->x(), point->y()};
         m_previewText = m_startText;
     }
-    if (initial && initial->plannedDepartureAt) {
-        // The day as the server wrote it: its times are UTC.
-        m_travelDay =
-            QDateTime::fromMSecsSinceEpoch(initial->plannedDepartureAt->toMSecsSinceEpoch(), Qt::UTC).date();
-    } else {
+    if (initial && initial->plannedDepartureDay)
+        m_travelDay = *initial->plannedDepartureDay;
+    else
         m_travelDay = opening.eventDate.value_or(opening.today);
-    }
     connect(m_deps.previewTimer.get(), &OneShotTimer::timeout, this, [this] { updatePreview(); });
     connect(this, &TravelPlanWizardState::previewChanged, this, &TravelPlanWizardState::showPreviewOnMap);
     showPreviewOnMap();
