@@ -70,6 +70,8 @@ private slots:
 
     void derivedValues_data();
     void derivedValues();
+    void flyerAddress_data();
+    void flyerAddress();
     void germanDate();
     void shareText_data();
     void shareText();
@@ -177,6 +179,35 @@ void TestEventPage::derivedValues()
         QStringLiteral("https://station.example//f.png"));
     QCOMPARE(EventPageValues::stationUrl(QStringLiteral("https://station.example"), std::nullopt),
              std::nullopt);
+}
+
+void TestEventPage::flyerAddress_data()
+{
+    QTest::addColumn<QVariant>("flyerPath");
+    QTest::addColumn<QVariant>("flyerUrl");
+
+    const QString site = QStringLiteral("https://station.example");
+    QTest::newRow("path") << QVariant("/images/f.png") << QVariant(site + "/images/f.png");
+    QTest::newRow("path without slash") << QVariant("f.png") << QVariant(site + "f.png");
+    QTest::newRow("empty path") << QVariant("") << QVariant(site);
+    QTest::newRow("https address") << QVariant("https://cdn.example/f.png")
+                                   << QVariant("https://cdn.example/f.png");
+    QTest::newRow("http address") << QVariant("http://cdn.example/f.png")
+                                  << QVariant("http://cdn.example/f.png");
+    QTest::newRow("none") << QVariant() << QVariant();
+}
+
+// The one address the flyer, the header picture and the "flyerUrl" sent all take.
+void TestEventPage::flyerAddress()
+{
+    QFETCH(QVariant, flyerPath);
+    QFETCH(QVariant, flyerUrl);
+
+    const std::optional<QString> path =
+        flyerPath.isValid() ? std::optional<QString>(flyerPath.toString()) : std::nullopt;
+    const std::optional<QString> url =
+        flyerUrl.isValid() ? std::optional<QString>(flyerUrl.toString()) : std::nullopt;
+    QCOMPARE(EventPageValues::flyerUrl(QStringLiteral("https://station.example"), path), url);
 }
 
 void TestEventPage::germanDate()

@@ -291,7 +291,7 @@ void EventDetailScreenState::eventHolderChanged()
 
 std::optional<QString> EventDetailScreenState::flyerUrlOf(const Event &event) const
 {
-    return EventPageValues::stationUrl(m_deps.stationWebsiteUrl, event.flyerPath);
+    return EventPageValues::flyerUrl(m_deps.stationWebsiteUrl, event.flyerPath);
 }
 
 QCoro::Task<std::optional<RsvpTransportPayload>>

@@ -30,6 +30,13 @@ std::optional<QString> stationUrl(const QString &baseUrl, const std::optional<QS
     return baseUrl + *path;
 }
 
+std::optional<QString> flyerUrl(const QString &baseUrl, const std::optional<QString> &flyerPath)
+{
+    if (flyerPath && flyerPath->startsWith(u"http"))
+        return *flyerPath;
+    return stationUrl(baseUrl, flyerPath);
+}
+
 bool isPast(const Event &event, QDate today)
 {
     const std::optional<EventDate> &last = event.endDate ? event.endDate : event.date;

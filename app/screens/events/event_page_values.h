@@ -12,6 +12,9 @@ namespace EventPageValues {
 
 // `baseUrl` followed directly by `path`, unresolved; none without a path.
 std::optional<QString> stationUrl(const QString &baseUrl, const std::optional<QString> &path);
+// The flyer's address: a path that is already a web address (begins with "http") as it is, any
+// other as `stationUrl` joins it.
+std::optional<QString> flyerUrl(const QString &baseUrl, const std::optional<QString> &flyerPath);
 // The calendar day of the end, else of the start, lies before `today`; false without either.
 bool isPast(const Event &event, QDate today);
 // "Samstag, 3. Mai 2025".
