@@ -8,7 +8,9 @@ import Lumtra
 // on stops, given as fractions of the window's height, and opens at `startStop`; without stops
 // it is as high as its content. Dragging the handle, or the content beyond its scroll range,
 // moves it; let go, it settles on the nearest stop, or closes below the lowest. A backdrop
-// click and Escape close it too; `closed` then tells the caller once.
+// click and Escape close it too; `closed` then tells the caller once. What goes in `footer` stays
+// at the sheet's bottom while the content above it scrolls, so buttons there stay in reach in a
+// low window.
 Popup {
     id: sheet
 
@@ -22,13 +24,15 @@ Popup {
     property color handleColor: AppTheme.mutedText
     property real handleRadius: 2
     default property alias content: body.data
+    property alias footer: footerArea.data
 
     // The sheet's height as a fraction of the window's.
     property real extent: 0
     readonly property real windowHeight: parent ? parent.height : 0
     readonly property real handleHeight: 24
     readonly property real fitStop: sheet.windowHeight > 0
-                                     ? Math.min(1, (sheet.handleHeight + body.implicitHeight) / sheet.windowHeight)
+                                     ? Math.min(1, (sheet.handleHeight + body.implicitHeight + footerArea.height)
+                                                / sheet.windowHeight)
                                      : 0
     readonly property var restingStops: sheet.stops.length > 0 ? sheet.stops : [sheet.fitStop]
     // Where the current drag began and whether one runs.
@@ -153,7 +157,7 @@ Popup {
 
             objectName: "sheetContent"
             anchors.top: handleArea.bottom
-            anchors.bottom: parent.bottom
+            anchors.bottom: footerArea.top
             width: parent.width
             clip: true
             contentWidth: width
@@ -169,6 +173,13 @@ Popup {
 
                 width: scroller.width
             }
+        },
+        Column {
+            id: footerArea
+
+            objectName: "sheetFooter"
+            anchors.bottom: parent.bottom
+            width: parent.width
         }
     ]
 }

@@ -165,6 +165,7 @@ private slots:
     void wheelOverTheMapScrollsThePage();
     void wizardAnswersReachThePage_data();
     void wizardAnswersReachThePage();
+    void planSheetButtonsInALowWindow();
 
 private:
     // The shell at 1280 × 720 on the event page of `slug`, through the route table, with a
@@ -188,13 +189,17 @@ private:
         return sheet && sheet->property("opened").toBool() &&
                qFuzzyCompare(sheet->property("extent").toReal(), sheet->property("startStop").toReal());
     }
-    // The sheet's main button wholly inside the window.
+    // The sheet's main button wholly inside the window and not cut off by a scrolling area.
     bool mainButtonShown()
     {
         QQuickItem *button = item(QStringLiteral("mainButton"));
         if (!button || !button->isVisible())
             return false;
         const QRectF area = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        for (QQuickItem *outer = button->parentItem(); outer; outer = outer->parentItem()) {
+            if (outer->clip() && !outer->mapRectToScene(outer->boundingRect()).contains(area))
+                return false;
+        }
         return QRectF(0, 0, m_view->width(), m_view->height()).contains(area);
     }
 
@@ -639,6 +644,33 @@ void TestEventPageView::wizardAnswersReachThePage()
     QTRY_VERIFY(item(QStringLiteral("travelLine0")) && item(QStringLiteral("travelLine0"))->isVisible());
     QTRY_VERIFY(!planSheetSettled());
     QCOMPARE(textOf(QStringLiteral("rsvpButton")), QStringLiteral("Absagen"));
+}
+
+// In a window 600 pixels high the sheet's buttons stay in reach on every step, and the plan is
+// saved with them.
+void TestEventPageView::planSheetButtonsInALowWindow()
+{
+    showInShell(punkImPark);
+    m_view->resize(1280, 600);
+    QTRY_COMPARE(m_view->rootObject()->height(), 600.0);
+    QTRY_VERIFY(item(QStringLiteral("rsvpButton")) && item(QStringLiteral("rsvpButton"))->isEnabled());
+    scrollTo(*m_view, item(QStringLiteral("rsvpButton")));
+    clickItem(*m_view, item(QStringLiteral("rsvpButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(planSheetSettled(), 30000);
+
+    QStringList lines;
+    while (true) {
+        lines.append(textOf(QStringLiteral("stepLine")));
+        QVERIFY2(mainButtonShown(), qPrintable(lines.last()));
+        if (textOf(QStringLiteral("mainButton")) == QStringLiteral("Zusage speichern"))
+            break;
+        clickItem(*m_view, item(QStringLiteral("mainButton")));
+        QTRY_VERIFY(textOf(QStringLiteral("stepLine")) != lines.last());
+    }
+    QCOMPARE(lines.size(), 3);
+    clickItem(*m_view, item(QStringLiteral("mainButton")));
+    QTRY_COMPARE(m_server.requests(QStringLiteral("/api/event-rsvp")).size(), 1);
+    QTRY_VERIFY(!planSheetSettled());
 }
 
 QTEST_MAIN(TestEventPageView)

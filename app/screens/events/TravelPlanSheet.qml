@@ -27,8 +27,8 @@ BottomSheet {
         }
     }
 
-    // Compact rows: the eight modes and the buttons below them fit the sheet's opening height
-    // in a 720 pixel window.
+    // Compact rows: the eight modes fit the sheet's opening height in a 720 pixel window, above
+    // the buttons.
     component ChoiceRow: RadioDelegate {
         Layout.fillWidth: true
         implicitHeight: 40
@@ -279,64 +279,65 @@ BottomSheet {
                 onClicked: sheet.state.moveTravelDay(1)
             }
         }
+    }
 
-        RowLayout {
+    // Below the scrolling steps: in reach however low the window.
+    footer: RowLayout {
+        x: 20
+        width: sheet.width - 40
+        height: implicitHeight + 24
+        spacing: 12
+
+        Button {
+            objectName: "backButton"
+            visible: sheet.state.step > 0
+            text: "Zurück"
+            flat: true
+            contentItem: RowLayout {
+                spacing: 4
+
+                MdIcon {
+                    glyph: AppIcons.chevronLeft
+                    size: 18
+                    iconColor: AppTheme.text
+                }
+                Text {
+                    text: "Zurück"
+                    color: AppTheme.text
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                }
+            }
+            onClicked: sheet.state.back()
+        }
+        Item {
             Layout.fillWidth: true
-            Layout.topMargin: 8
-            Layout.bottomMargin: 16
-            spacing: 12
+        }
+        Button {
+            id: mainButton
 
-            Button {
-                objectName: "backButton"
-                visible: sheet.state.step > 0
-                text: "Zurück"
-                flat: true
-                contentItem: RowLayout {
-                    spacing: 4
+            objectName: "mainButton"
+            text: sheet.state.mainButtonText
+            Material.background: AppTheme.primary
+            Material.foreground: AppTheme.onPrimary
+            contentItem: RowLayout {
+                spacing: 6
 
-                    MdIcon {
-                        glyph: AppIcons.chevronLeft
-                        size: 18
-                        iconColor: AppTheme.text
-                    }
-                    Text {
-                        text: "Zurück"
-                        color: AppTheme.text
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
-                    }
+                Text {
+                    textFormat: Text.PlainText
+                    text: mainButton.text
+                    color: AppTheme.onPrimary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    font.bold: true
                 }
-                onClicked: sheet.state.back()
-            }
-            Item {
-                Layout.fillWidth: true
-            }
-            Button {
-                id: mainButton
-
-                objectName: "mainButton"
-                text: sheet.state.mainButtonText
-                Material.background: AppTheme.primary
-                Material.foreground: AppTheme.onPrimary
-                contentItem: RowLayout {
-                    spacing: 6
-
-                    Text {
-                        textFormat: Text.PlainText
-                        text: mainButton.text
-                        color: AppTheme.onPrimary
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
-                        font.bold: true
-                    }
-                    MdIcon {
-                        glyph: sheet.state.lastStep ? AppIcons.check : AppIcons.arrowRight
-                        size: 18
-                        iconColor: AppTheme.onPrimary
-                    }
+                MdIcon {
+                    glyph: sheet.state.lastStep ? AppIcons.check : AppIcons.arrowRight
+                    size: 18
+                    iconColor: AppTheme.onPrimary
                 }
-                onClicked: sheet.state.next()
             }
+            onClicked: sheet.state.next()
         }
     }
 }
