@@ -168,8 +168,9 @@ private slots:
         QQuickView view;
         QmlWarnings warnings(*view.engine());
         QVERIFY(show(view, bubble.get()));
-        if (view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
-            QSKIP("the software renderer keeps pictures square");
+        // The software renderer (the offscreen platform's) draws no layer effects.
+        QVERIFY2(view.rendererInterface()->graphicsApi() != QSGRendererInterface::Software,
+                 "needs an OpenGL renderer: run in an X display");
         QTRY_COMPARE(findItem(view, QStringLiteral("tileImage"))->property("status").toInt(), 1);
         QQuickItem *picture = findItem(view, QStringLiteral("bubbleImage"));
         const QRectF box(picture->mapToScene({0, 0}), picture->size());
