@@ -7,6 +7,7 @@
 #include "widgets/map_bridge.h"
 #include "widgets/map_environment.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
@@ -19,9 +20,13 @@
 
 namespace {
 
-// A 2-core machine under software OpenGL: the first page takes its time, and the helpers need a
-// few seconds to go after their last page.
+// A 2-core machine under software OpenGL: the first page takes its time.
 constexpr int slow = 60000;
+// The helpers end within 5 s of a leave; on 8 cores at a load of 13 to 22 they took 50 to 250 ms.
+constexpr int helpersEnd = 5000;
+// The heap goes back in passes 2 s apart while the engine is still freeing, two passes (3.8 to
+// 4.3 s after the leave) in those runs and at most ten.
+constexpr int heapBack = 10 * 2000 + 2000;
 
 // A stand-in for the shell's page stack: the page exists while it is open and is hidden while
 // another page lies over it, as the shell's page hosts do.
@@ -233,10 +238,18 @@ void TestWebViewRelease::visit(Scene &scene, const QString &kind)
 
 void TestWebViewRelease::leave(Scene &scene, bool closed, int leaves)
 {
+    QElapsedTimer sinceLeave;
+    sinceLeave.start();
     scene.host->setProperty(closed ? "open" : "covered", !closed);
-    QTRY_COMPARE_WITH_TIMEOUT(helpersRunning(), QStringList(), slow);
+    QTRY_COMPARE_WITH_TIMEOUT(helpersRunning(), QStringList(), helpersEnd);
+    const qint64 helpersEnded = sinceLeave.elapsed();
     QTRY_COMPARE_WITH_TIMEOUT(m_log->lines().count(QStringLiteral("[WebViewMemory] freed heap given back")),
-                              leaves, slow);
+                              leaves, heapBack);
+    qInfo().noquote() << QStringLiteral(
+                             "[WebViewRelease] leave %1: helpers ended after %2 ms, heap back after %3 ms")
+                             .arg(leaves)
+                             .arg(helpersEnded)
+                             .arg(sinceLeave.elapsed());
     QVERIFY(countOfType(processTree(), QStringLiteral("zygote")) <= 2);
 }
 
