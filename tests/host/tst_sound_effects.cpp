@@ -33,9 +33,8 @@ private slots:
     void loadsTheShippedClips()
     {
         QFETCH(QString, asset);
-        // The program's 5-s limit is for a member waiting on a click; under the sanitizers on a busy
-        // machine decoding the longest clip took more. What counts here is that it decodes.
-        MediaSoundEffectPlayer player(1min);
+        // Within the program's own limit.
+        MediaSoundEffectPlayer player;
         QCOMPARE(QCoro::waitFor(player.load(asset)), QString());
         // Loading the same clip again is immediate.
         QCOMPARE(QCoro::waitFor(player.load(asset)), QString());
