@@ -1,4 +1,5 @@
 #include "log_capture.h"
+#include "map_tiles.h"
 #include "platform/url_opener.h"
 #include "qml_test_setup.h"
 #include "test_server.h"
@@ -119,24 +120,6 @@ bool colourNear(const QImage &image, QPointF at, const QColor &colour)
         }
     }
     return false;
-}
-
-// The part of the rectangle painted in the test tiles' colours: the two checker tones, the grid
-// line and the blends between them.
-double tileShare(const QImage &image, QRect area)
-{
-    int tiles = 0;
-    int all = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 4) {
-        for (int x = area.left(); x <= area.right(); x += 4) {
-            const QColor c = image.pixelColor(x, y);
-            ++all;
-            if (c.red() >= 0x18 && c.red() <= 0x44 && c.green() >= 0x27 && c.green() <= 0x63 &&
-                c.blue() >= 0x35 && c.blue() <= 0x7d && c.blue() > c.red())
-                ++tiles;
-        }
-    }
-    return all ? double(tiles) / all : 0;
 }
 
 } // namespace

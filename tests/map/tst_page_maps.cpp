@@ -4,6 +4,7 @@
 #include "event_page_fixture.h"
 #include "log_capture.h"
 #include "manual_timer.h"
+#include "map_tiles.h"
 #include "page_view_fixture.h"
 #include "qml_test_setup.h"
 #include "recording_url_opener.h"
@@ -84,25 +85,6 @@ void scrollTo(QQuickItem *item)
         if (content)
             parent->setProperty("contentY", item->mapToItem(content, QPointF()).y());
     }
-}
-
-// The part of the map's area painted in the test tiles' colours: the two checker tones, the grid
-// line and the blends between them.
-double tileShare(const QImage &image, QRect area)
-{
-    area = area.intersected(image.rect());
-    int tiles = 0;
-    int all = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 4) {
-        for (int x = area.left(); x <= area.right(); x += 4) {
-            const QColor c = image.pixelColor(x, y);
-            ++all;
-            if (c.red() >= 0x18 && c.red() <= 0x44 && c.green() >= 0x27 && c.green() <= 0x63 &&
-                c.blue() >= 0x35 && c.blue() <= 0x7d && c.blue() > c.red())
-                ++tiles;
-        }
-    }
-    return all ? double(tiles) / all : 0;
 }
 
 } // namespace
