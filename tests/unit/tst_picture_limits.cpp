@@ -170,7 +170,11 @@ private slots:
                                     .arg(tile->height())));
         }
         QCOMPARE(ready, tiles - 1);
+#ifndef __SANITIZE_ADDRESS__
+        // The sanitizer's shadow memory and its quarantine of freed blocks grow the process by
+        // more than the pictures do; there, the decoded sizes above are the check.
         QVERIFY2(grownMiB <= 100, qPrintable(QString::number(grownMiB)));
+#endif
         // A tile laid out anew may ask again at its new size.
         QVERIFY(!m_rest.server.requests(QStringLiteral("/hostile/square/8000/1.png")).isEmpty());
         closeView(view, std::move(page));
