@@ -6,7 +6,7 @@
 const crypto = require('node:crypto');
 const proto = require('@livekit/protocol');
 const werift = require('werift');
-const { tonePackets, pictureFrames } = require('./tone');
+const { tonePackets, pictureFrames, PICTURE } = require('./tone');
 
 const {
   SignalRequest, SignalResponse, JoinResponse, ParticipantInfo, ParticipantInfo_State, ParticipantPermission,
@@ -506,8 +506,8 @@ class CallRoom {
       const camera = new PublishedTrack(
         bot,
         new TrackInfo({
-          sid: newSid('TR'), type: TrackType.VIDEO, source: TrackSource.CAMERA, name: 'camera', width: 320,
-          height: 180, mimeType: 'video/VP8',
+          sid: newSid('TR'), type: TrackType.VIDEO, source: TrackSource.CAMERA, name: 'camera',
+          width: PICTURE.width, height: PICTURE.height, mimeType: 'video/VP8',
         }),
       );
       bot.tracks.push(camera);
@@ -559,7 +559,8 @@ function loopAudio(track, packets) {
   }, 20);
 }
 
-// Sends VP8 frames at 10 fps, each split into RTP packets with the VP8 payload descriptor.
+// Sends VP8 frames at the picture's rate, each split into RTP packets with the VP8 payload
+// descriptor.
 function loopVideo(track, frames) {
   let index = 0;
   let sequenceNumber = crypto.randomInt(0, 0xffff);
@@ -576,8 +577,8 @@ function loopVideo(track, frames) {
       sequenceNumber = (sequenceNumber + 1) & 0xffff;
     }
     index = (index + 1) % frames.length;
-    timestamp = (timestamp + 9000) >>> 0;
-  }, 100);
+    timestamp = (timestamp + 90000 / PICTURE.fps) >>> 0;
+  }, 1000 / PICTURE.fps);
 }
 
 module.exports = { CallRoom, fixAnswerSdp };

@@ -71,13 +71,17 @@ function tonePackets() {
   return tonePromise;
 }
 
-// VP8 frames of a 320x180 test picture at 10 fps, two seconds long, a key frame every second.
+// The test picture: as a camera sends it.
+const PICTURE = { width: 640, height: 480, fps: 20 };
+
+// VP8 frames of the test picture, two seconds long, a key frame every second.
 function pictureFrames() {
+  const { width, height, fps } = PICTURE;
   picturePromise ??= run([
-    '-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', 'testsrc=size=320x180:rate=10:duration=2',
-    '-c:v', 'libvpx', '-b:v', '200k', '-g', '10', '-deadline', 'realtime', '-f', 'ivf', 'pipe:1',
+    '-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', `testsrc=size=${width}x${height}:rate=${fps}:duration=2`,
+    '-c:v', 'libvpx', '-b:v', '800k', '-g', `${fps}`, '-deadline', 'realtime', '-f', 'ivf', 'pipe:1',
   ]).then((ivf) => (ivf ? ivfFrames(ivf) : []));
   return picturePromise;
 }
 
-module.exports = { tonePackets, pictureFrames, OPUS_SILENCE };
+module.exports = { tonePackets, pictureFrames, PICTURE, OPUS_SILENCE };
