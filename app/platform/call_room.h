@@ -46,6 +46,10 @@ public:
 
     using QObject::QObject;
 
+    // Gets ready, ahead of a join, for a connect to `serverUrl`: whatever the connect would start
+    // first, so that the join itself is quick. Nothing is captured and no room is entered; `release`
+    // lets it go. A room with nothing to get ready does nothing.
+    virtual void prepare(const QString &serverUrl) { Q_UNUSED(serverUrl); }
     // Finishes once joined, with those already in the room present: empty, or the failure's text.
     virtual QCoro::Task<QString> connectToRoom(QString serverUrl, QString token) = 0;
     // Returns at once; `disconnected` follows, queued. (`disconnect` would hide QObject's.)

@@ -206,11 +206,35 @@ function allowConnectionsTo(serverUrl) {
   document.head.appendChild(policy);
 }
 
-const operations = {
-  connect: async (args) => {
-    allowConnectionsTo(args.url);
+// The page's one room, made by the preparing or else by the connect.
+function makeRoom() {
+  if (!room) {
     room = new LK.Room();
     listen();
+  }
+}
+
+// The first peer connection of a page sets up the browser's media stack, a good part of a first
+// connect's time; one made and dropped while the lobby shows takes that out of the join.
+async function warmUp() {
+  const connection = new RTCPeerConnection();
+  try {
+    connection.addTransceiver('audio', { direction: 'recvonly' });
+    connection.addTransceiver('video', { direction: 'recvonly' });
+    await connection.setLocalDescription(await connection.createOffer());
+  } finally {
+    connection.close();
+  }
+}
+
+const operations = {
+  prepare: async () => {
+    makeRoom();
+    await warmUp();
+  },
+  connect: async (args) => {
+    allowConnectionsTo(args.url);
+    makeRoom();
     try {
       await room.connect(args.url, args.token);
     } catch (error) {
@@ -246,7 +270,7 @@ const operations = {
 async function run(command) {
   try {
     const operation = operations[command.op];
-    if (!operation || (!room && command.op !== 'connect')) {
+    if (!operation || (!room && command.op !== 'connect' && command.op !== 'prepare')) {
       throw 'failed';
     }
     await operation(command.args);

@@ -93,14 +93,23 @@ QUrl WebCallRoom::libraryUrl(const QString &serverUrl)
     return url;
 }
 
+void WebCallRoom::prepare(const QString &serverUrl)
+{
+    if (m_released || m_state != ConnectionState::Disconnected)
+        return;
+    openPage(libraryUrl(serverUrl));
+    run(QStringLiteral("prepare"), {});
+}
+
 QCoro::Task<QString> WebCallRoom::connectToRoom(QString serverUrl, QString token)
 {
     if (m_released)
         co_return endedText;
-    openPage();
+    const QUrl server = libraryUrl(serverUrl);
+    openPage(server);
     setState(ConnectionState::Connecting);
     QVariantMap args;
-    args.insert(QStringLiteral("url"), libraryUrl(serverUrl).toString(QUrl::FullyEncoded));
+    args.insert(QStringLiteral("url"), server.toString(QUrl::FullyEncoded));
     args.insert(QStringLiteral("token"), token);
     QPointer<WebCallRoom> self(this);
     const QString failure = co_await run(QStringLiteral("connect"), args);
@@ -233,10 +242,13 @@ QCoro::Task<QString> WebCallRoom::run(QString op, QVariantMap args)
     }
 }
 
-void WebCallRoom::openPage()
+void WebCallRoom::openPage(const QUrl &libraryUrl)
 {
-    if (m_page)
+    if (m_page && m_pageServer == libraryUrl)
         return;
+    if (m_page)
+        closePage();
+    m_pageServer = libraryUrl;
     m_disconnectSent = false;
     m_profile = new QWebEngineProfile(this); // off the record: nothing is stored
     m_page = new CallWebPage(m_profile, this);

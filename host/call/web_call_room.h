@@ -13,8 +13,9 @@ class QVideoSink;
 class QWebEngineProfile;
 
 // A call room on the call library running in a web page of its own. The page, and with it the
-// web engine's renderer, exists from the connect until the room is disconnected or released. A
-// shown video track comes from the page as pictures, which go into the video sinks attached to it.
+// web engine's renderer, exists from the preparing (or the connect) until the room is disconnected
+// or released; it is opened for one call server. A shown video track comes from the page as
+// pictures, which go into the video sinks attached to it.
 class WebCallRoom : public CallRoom
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     // is known by, which ends in "/rtc".
     static QUrl libraryUrl(const QString &serverUrl);
 
+    void prepare(const QString &serverUrl) override;
     QCoro::Task<QString> connectToRoom(QString serverUrl, QString token) override;
     void disconnectFromRoom() override;
     void release() override;
@@ -51,7 +53,8 @@ private:
     // Sends one command once the page is ready and waits for its answer: empty, or the text of
     // the page's failure code.
     QCoro::Task<QString> run(QString op, QVariantMap args);
-    void openPage();
+    // Opens the page for the server at `libraryUrl`; a page open for another server goes first.
+    void openPage(const QUrl &libraryUrl);
     void closePage();
     void onReport(const QString &event, const QVariantMap &details, const QVariantMap &snapshot);
     void takeSnapshot(const QVariantMap &snapshot);
@@ -64,6 +67,8 @@ private:
     QPointer<QWebEngineProfile> m_profile;
     QPointer<QWebEnginePage> m_page;
     QPointer<CallBridge> m_bridge;
+    // The call server the open page is for.
+    QUrl m_pageServer;
     bool m_pageReady = false;
     bool m_released = false;
     bool m_disconnectSent = false;

@@ -240,10 +240,11 @@ void print(const char *label, const QList<Figures> &runs)
     }
     std::printf("%-6s connected %lld ms (first %lld), in call %lld ms (first %lld), shown %.1f fps (%dx%d), "
                 "processes %d, RSS %.1f MiB, PSS %.1f MiB, CPU %.0f %%\n",
-                label, static_cast<long long>(median(connected)), static_cast<long long>(runs.first().connectedMs),
-                static_cast<long long>(median(inCall)), static_cast<long long>(runs.first().inCallMs), median(fps),
-                runs.last().frameSize.width(), runs.last().frameSize.height(), runs.first().memory.processes,
-                double(median(rss)) / 1024.0, double(median(pss)) / 1024.0, median(cpu));
+                label, static_cast<long long>(median(connected)),
+                static_cast<long long>(runs.first().connectedMs), static_cast<long long>(median(inCall)),
+                static_cast<long long>(runs.first().inCallMs), median(fps), runs.last().frameSize.width(),
+                runs.last().frameSize.height(), runs.first().memory.processes, double(median(rss)) / 1024.0,
+                double(median(pss)) / 1024.0, median(cpu));
     std::fflush(stdout);
 }
 

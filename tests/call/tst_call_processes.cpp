@@ -29,27 +29,42 @@ int allWebEngineProcesses()
 
 } // namespace
 
-// The web engine runs only while a call does: no helper before the first call, the call page's
-// renderer goes within 5 s after each call ends. The two zygotes the engine keeps after its first
-// page are counted apart.
+// The web engine runs only while a call page is shown: no helper before the first lobby, the
+// call page's renderer, prepared while a lobby shows, goes within 5 s after the lobby closes
+// without a join and after each call ends. The two zygotes the engine keeps after its first page
+// are counted apart.
 class TestCallProcesses : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void webEngineRunsOnlyDuringCalls();
+    void webEngineRunsOnlyWhileACallPageIsShown();
 
 private:
+    void oneLobby();
     void oneCall();
 
     CallServers m_servers;
     DesktopCallClient m_client;
 };
 
+// A lobby closed without a join: its prepared room goes unused.
+void TestCallProcesses::oneLobby()
+{
+    CallRoom *room = m_client.createRoom();
+    room->prepare(m_servers.callServerUrl());
+    QTRY_COMPARE_WITH_TIMEOUT(webEngineProcesses(QStringLiteral("renderer")), 1, 30000);
+    room->release();
+    delete room;
+    QTRY_COMPARE_WITH_TIMEOUT(webEngineProcesses(QStringLiteral("renderer")), 0, 5000);
+}
+
+// A call as the lobby makes it: prepared, then joined.
 void TestCallProcesses::oneCall()
 {
     const QString token = m_servers.roomToken(chatOi, QStringLiteral("test-token-alice"));
     CallRoom *room = m_client.createRoom();
+    room->prepare(m_servers.callServerUrl());
     QCOMPARE(QCoro::waitFor(room->connectToRoom(m_servers.callServerUrl(), token)), QString());
     QCOMPARE(QCoro::waitFor(room->setMicrophoneEnabled(true)), QString());
     QCOMPARE(webEngineProcesses(QStringLiteral("renderer")), 1);
@@ -60,14 +75,16 @@ void TestCallProcesses::oneCall()
     QTRY_COMPARE_WITH_TIMEOUT(webEngineProcesses(QStringLiteral("renderer")), 0, 5000);
 }
 
-void TestCallProcesses::webEngineRunsOnlyDuringCalls()
+void TestCallProcesses::webEngineRunsOnlyWhileACallPageIsShown()
 {
     QVERIFY2(m_servers.start(), qPrintable(m_servers.errorText()));
     QCOMPARE(allWebEngineProcesses(), 0);
-    oneCall();
+    oneLobby();
     const int zygotes = webEngineProcesses(QStringLiteral("zygote"));
     QVERIFY(zygotes <= 2);
     oneCall();
+    oneCall();
+    oneLobby();
     QCOMPARE(webEngineProcesses(QStringLiteral("zygote")), zygotes);
 }
 

@@ -23,6 +23,11 @@ FakeCallRoom::FakeCallRoom(FakeCallClient &client, int number)
     : m_client(client), m_name(QStringLiteral("room%1").arg(number)), m_local(client.local)
 {}
 
+void FakeCallRoom::prepare(const QString &serverUrl)
+{
+    record(QStringLiteral("prepare %1").arg(serverUrl));
+}
+
 QCoro::Task<QString> FakeCallRoom::connectToRoom(QString serverUrl, QString token)
 {
     QPointer<FakeCallRoom> self(this);

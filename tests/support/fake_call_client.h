@@ -19,6 +19,7 @@ class FakeCallRoom : public CallRoom
 public:
     FakeCallRoom(FakeCallClient &client, int number);
 
+    void prepare(const QString &serverUrl) override;
     QCoro::Task<QString> connectToRoom(QString serverUrl, QString token) override;
     void disconnectFromRoom() override;
     void release() override;
@@ -88,7 +89,8 @@ public:
     // Present in every room when its connect finishes.
     QList<CallParticipant> present;
 
-    // "room1 connectToRoom <url> <token>", "room1 setMicrophoneEnabled true", "room1 release", ...
+    // "room1 prepare <url>", "room1 connectToRoom <url> <token>", "room1 setMicrophoneEnabled true",
+    // "room1 release", ...
     QStringList calls;
     QList<QPointer<FakeCallRoom>> rooms;
     // Connects that have given their answer.

@@ -51,6 +51,7 @@ private slots:
     void lobbyIgnoresOtherChats();
     void lobbySpinnerEndsAfterFallback();
 
+    void lobbyPreparesRoomUntilItCloses();
     void joinWithoutTokenSendsNothing();
     void joinFetchesTokenAndConnects();
     void doubleJoinSendsOneRequest();
@@ -65,6 +66,8 @@ private slots:
     void minimiseKeepsCallInCard();
     void cardHangUpEndsCall();
     void hangUpReturnsToLobby();
+    void lobbyAfterCallPreparesAgainUnlessSignedOut_data();
+    void lobbyAfterCallPreparesAgainUnlessSignedOut();
 
     void serverEndsShownCall();
     void serverEndsMinimisedCall();
@@ -206,6 +209,20 @@ void TestVoiceCall::lobbySpinnerEndsAfterFallback()
 
 // Joining.
 
+void TestVoiceCall::lobbyPreparesRoomUntilItCloses()
+{
+    VoiceCallScreenState *page = m_f.open(chatOi);
+    QVERIFY(!page->inCall());
+    QCOMPARE(m_f.calls->calls,
+             (QStringList{QStringLiteral("createRoom"), QStringLiteral("room1 prepare ") + callServer}));
+    QPointer<FakeCallRoom> prepared = m_f.calls->lastRoom();
+    page->closePage();
+    QVERIFY(!m_f.top());
+    QCOMPARE(m_f.calls->calls.mid(2), QStringList{QStringLiteral("room1 release")});
+    QTRY_VERIFY(!prepared);
+    QVERIFY(m_f.tokenRequests().isEmpty());
+}
+
 void TestVoiceCall::joinWithoutTokenSendsNothing()
 {
     m_f.rest.preferences.remove(QStringLiteral("chat_jwt"));
@@ -235,8 +252,9 @@ void TestVoiceCall::joinFetchesTokenAndConnects()
              QStringLiteral("/api/chats/chat-oi/livekit-token"));
     QCOMPARE(requests[0][QStringLiteral("headers")][QStringLiteral("authorization")].toString(),
              QStringLiteral("Bearer ") + ChatRestFixture::aliceToken);
+    // The room the lobby prepared for the call server is the one that joins.
     QCOMPARE(m_f.calls->calls,
-             (QStringList{QStringLiteral("createRoom"),
+             (QStringList{QStringLiteral("createRoom"), QStringLiteral("room1 prepare ") + callServer,
                           QStringLiteral("room1 connectToRoom %1 %2").arg(callServer, tokenFor(chatOi)),
                           QStringLiteral("room1 setMicrophoneEnabled true")}));
     QVERIFY(m_f.calls->lastRoom()->microphoneLive());
@@ -458,6 +476,38 @@ void TestVoiceCall::hangUpReturnsToLobby()
     QCOMPARE(m_f.top(), page);
 }
 
+void TestVoiceCall::lobbyAfterCallPreparesAgainUnlessSignedOut_data()
+{
+    QTest::addColumn<bool>("signOut");
+    QTest::newRow("Auflegen") << false;
+    QTest::newRow("sign-out") << true;
+}
+
+void TestVoiceCall::lobbyAfterCallPreparesAgainUnlessSignedOut()
+{
+    QFETCH(bool, signOut);
+
+    VoiceCallScreenState *page = m_f.joined(chatOi);
+    QVERIFY(page);
+    if (signOut) {
+        // As the sign-out does it: the session's keys go, then the account is signed out.
+        m_f.rest.preferences.remove(QStringLiteral("chat_jwt"));
+        m_f.auth->setLoggedIn(false);
+    } else {
+        page->hangUp();
+    }
+    QVERIFY(!page->inCall());
+    QVERIFY(m_f.calls->calls.contains(QStringLiteral("room1 release")));
+    if (signOut) {
+        QCOMPARE(m_f.calls->rooms.size(), 1);
+    } else {
+        QCOMPARE(m_f.calls->rooms.size(), 2);
+        QCOMPARE(m_f.calls->calls.last(), QStringLiteral("room2 prepare ") + callServer);
+        m_f.popTop();
+        QVERIFY(m_f.calls->calls.contains(QStringLiteral("room2 release")));
+    }
+}
+
 // Endings.
 
 void TestVoiceCall::serverEndsShownCall()
@@ -549,7 +599,7 @@ void TestVoiceCall::closingDuringJoin()
     if (duringToken)
         QTRY_COMPARE(m_f.tokenRequests().size(), 1);
     else
-        QTRY_VERIFY(m_f.calls->lastRoom());
+        QTRY_COMPARE(m_f.calls->calls.filter(QStringLiteral("room1 connectToRoom")).size(), 1);
     m_f.popTop();
     if (duringToken) {
         QCOMPARE(m_f.rest.server.releaseHeld(), 1);
@@ -561,9 +611,9 @@ void TestVoiceCall::closingDuringJoin()
     QVERIFY(!m_f.session->room());
     QVERIFY(!m_f.calls->calls.contains(QStringLiteral("room1 setMicrophoneEnabled true")));
     if (duringToken)
-        QVERIFY(!m_f.calls->calls.contains(QStringLiteral("createRoom")));
-    else
-        QVERIFY(m_f.calls->calls.contains(QStringLiteral("room1 release")));
+        QVERIFY(m_f.calls->calls.filter(QStringLiteral("connectToRoom")).isEmpty());
+    QVERIFY(m_f.calls->calls.contains(QStringLiteral("room1 release")));
+    QCOMPARE(m_f.calls->rooms.size(), 1);
 }
 
 void TestVoiceCall::signOutEndsMinimisedCall()

@@ -66,11 +66,38 @@ void VoiceCallScreenState::start()
         rebuildParticipants();
         emit callChanged();
     }
+    m_jwt = storedToken();
+    prepareRoom();
+    requestVoiceList();
+}
+
+std::optional<QString> VoiceCallScreenState::storedToken() const
+{
     const QVariant stored =
         m_deps.preferences ? m_deps.preferences->value(QString(SessionKeys::token)) : QVariant();
-    if (stored.isValid() && !stored.isNull())
-        m_jwt = stored.toString();
-    requestVoiceList();
+    if (!stored.isValid() || stored.isNull())
+        return std::nullopt;
+    return stored.toString();
+}
+
+void VoiceCallScreenState::prepareRoom()
+{
+    if (!shown() || m_inCall || m_connecting || m_preparedRoom || !m_deps.calls)
+        return;
+    // Signed out (a sign-out hangs up the shown call): no join will follow.
+    if (!m_jwt || !storedToken())
+        return;
+    m_preparedRoom = m_deps.calls->createRoom();
+    m_preparedRoom->prepare(m_deps.callServerUrl);
+}
+
+void VoiceCallScreenState::releasePreparedRoom()
+{
+    CallRoom *room = std::exchange(m_preparedRoom, nullptr);
+    if (!room)
+        return;
+    room->release();
+    room->deleteLater();
 }
 
 void VoiceCallScreenState::handleVoiceParticipants(const VoiceParticipantsEvent &update)
@@ -130,7 +157,9 @@ QCoro::Task<> VoiceCallScreenState::runJoin()
         if (!self->m_deps.calls) {
             error = PlatformRegistry::missingServiceError(QString::fromLatin1(CallClient::serviceName));
         } else {
-            room = self->m_deps.calls->createRoom();
+            room = std::exchange(self->m_preparedRoom, nullptr);
+            if (!room)
+                room = self->m_deps.calls->createRoom();
             self->m_ownsRoom = true;
             self->bindRoom(room);
         }
@@ -148,6 +177,7 @@ QCoro::Task<> VoiceCallScreenState::runJoin()
         } else if (self->m_room.data() != room) {
             self->m_connecting = false;
             emit self->callChanged();
+            self->prepareRoom();
             co_return;
         }
     }
@@ -155,6 +185,7 @@ QCoro::Task<> VoiceCallScreenState::runJoin()
         self->m_connecting = false;
         emit self->callChanged();
         self->m_deps.snackBars.show(QStringLiteral("Verbindungsfehler: ") + error, true);
+        self->prepareRoom();
         co_return;
     }
 
@@ -166,6 +197,7 @@ QCoro::Task<> VoiceCallScreenState::runJoin()
     if (self->m_room.data() != room) {
         self->m_connecting = false;
         emit self->callChanged();
+        self->prepareRoom();
         co_return;
     }
     self->m_inCall = true;
@@ -358,6 +390,7 @@ void VoiceCallScreenState::roomDisconnected()
     relayout();
     emit callChanged();
     requestVoiceList();
+    prepareRoom();
 }
 
 void VoiceCallScreenState::hangUp()
@@ -371,6 +404,7 @@ void VoiceCallScreenState::hangUp()
     relayout();
     emit callChanged();
     requestVoiceList();
+    prepareRoom();
 }
 
 void VoiceCallScreenState::close()
@@ -382,6 +416,7 @@ void VoiceCallScreenState::close()
     m_controlsTimer->stop();
     m_lobbyTimer->stop();
     releaseListener();
+    releasePreparedRoom();
     if (m_minimized)
         return;
     OngoingVoiceCallSession &session = m_deps.session;

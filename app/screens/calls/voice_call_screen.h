@@ -156,6 +156,11 @@ private:
     QCoro::Task<> runToggleCamera();
     void handleVoiceParticipants(const VoiceParticipantsEvent &update);
     void requestVoiceList();
+    // While the lobby shows, a room is made and prepared for the call server, so that a join is
+    // quick; it goes when the lobby does without a join.
+    void prepareRoom();
+    std::optional<QString> storedToken() const;
+    void releasePreparedRoom();
     void bindRoom(CallRoom *room);
     void releaseListener();
     void rebuildParticipants();
@@ -179,6 +184,8 @@ private:
     QPointer<CallRoom> m_room;
     // A room of a join not yet handed to the session; the page releases it when it goes.
     bool m_ownsRoom = false;
+    // The room the next join takes, prepared while the lobby shows.
+    QPointer<CallRoom> m_preparedRoom;
     std::unique_ptr<QObject> m_roomListener;
     bool m_inCall = false;
     bool m_connecting = false;
