@@ -22,11 +22,12 @@ public:
     {
         emit reported(event, details, snapshot);
     }
-    // One picture of a watched video track, a JPEG in base64; the page sends the next one after
-    // this returns.
-    Q_INVOKABLE void picture(const QString &trackId, const QString &jpeg)
+    // One frame of a watched video track: raw pixels in base64, laid out as `shape` says
+    // ("format", "width", "height", "layout": one {"offset", "stride"} per plane). The page sends
+    // the next one after this returns.
+    Q_INVOKABLE void picture(const QString &trackId, const QVariantMap &shape, const QString &pixels)
     {
-        emit pictureArrived(trackId, QByteArray::fromBase64(jpeg.toLatin1()));
+        emit pictureArrived(trackId, shape, QByteArray::fromBase64(pixels.toLatin1()));
     }
 
 signals:
@@ -36,5 +37,5 @@ signals:
     void ready();
     void answered(int id, const QString &failure, const QVariantMap &snapshot);
     void reported(const QString &event, const QVariantMap &details, const QVariantMap &snapshot);
-    void pictureArrived(const QString &trackId, const QByteArray &jpeg);
+    void pictureArrived(const QString &trackId, const QVariantMap &shape, const QByteArray &pixels);
 };

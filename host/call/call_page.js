@@ -67,10 +67,14 @@ function snapshot() {
 
 const report = (event, details = {}) => bridge.report(event, details, snapshot());
 
-// Video tracks the program shows, by the id of their media track. Each sends its pictures as JPEG,
-// no wider than the program draws a tile and one at a time: a picture the program has not taken
-// yet makes the next ones wait or drop.
-const widestPicture = 640;
+// Video tracks the program shows, by the id of their media track. Each sends its frames as raw
+// pixels (no encoding on either side), fitted into the largest tile the program draws
+// (640 × 640). Two may be on their way, which hides the hand-over's round trip; frames that
+// arrive while the program has not taken them are dropped.
+const largestPicture = 640;
+const picturesInFlight = 2;
+// Pixel formats the program takes as they come from the decoder; others are drawn as RGBA.
+const takenFormats = new Set(['I420', 'NV12', 'RGBA', 'RGBX', 'BGRA', 'BGRX']);
 const watched = new Map();
 
 function mediaTrack(trackId) {
@@ -86,13 +90,35 @@ function mediaTrack(trackId) {
   return null;
 }
 
-const dataOf = (blob) =>
+const base64Of = (bytes) =>
   new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(reader.result.slice(reader.result.indexOf(',') + 1));
     reader.onerror = () => reject(reader.error);
-    reader.readAsDataURL(blob);
+    reader.readAsDataURL(new Blob([bytes]));
   });
+
+// The frame's pixels with their format, size and plane layout: as decoded when it fits, else
+// scaled down (aspect kept) and drawn as RGBA.
+async function pixelsOf(frame, context) {
+  const { width, height } = frame.visibleRect;
+  const scale = Math.min(1, largestPicture / frame.displayWidth, largestPicture / frame.displayHeight);
+  const fits = scale === 1 && width <= largestPicture && height <= largestPicture;
+  // The halved chroma planes of an odd size would not line up.
+  const even = width % 2 === 0 && height % 2 === 0;
+  if (fits && even && takenFormats.has(frame.format)) {
+    const bytes = new Uint8Array(frame.allocationSize());
+    const layout = await frame.copyTo(bytes);
+    return { shape: { format: frame.format, width, height, layout }, bytes };
+  }
+  const canvas = context.canvas;
+  canvas.width = Math.max(1, Math.round(frame.displayWidth * scale));
+  canvas.height = Math.max(1, Math.round(frame.displayHeight * scale));
+  context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+  const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+  const layout = [{ offset: 0, stride: canvas.width * 4 }];
+  return { shape: { format: 'RGBA', width: canvas.width, height: canvas.height, layout }, bytes: data };
+}
 
 async function sendPictures(trackId, watch) {
   const source = room && mediaTrack(trackId);
@@ -107,28 +133,33 @@ async function sendPictures(trackId, watch) {
     reader.cancel().catch(() => {});
     track.stop();
   };
-  const canvas = new OffscreenCanvas(1, 1);
-  const context = canvas.getContext('2d');
-  let taking = false;
+  const context = new OffscreenCanvas(1, 1).getContext('2d', { willReadFrequently: true });
+  let inFlight = 0;
   try {
     while (watched.get(trackId) === watch) {
       const { value: frame, done } = await reader.read();
       if (done) {
         break;
       }
-      if (taking) {
+      if (inFlight >= picturesInFlight) {
         frame.close();
         continue;
       }
-      const scale = Math.min(1, widestPicture / frame.displayWidth);
-      canvas.width = Math.max(1, Math.round(frame.displayWidth * scale));
-      canvas.height = Math.max(1, Math.round(frame.displayHeight * scale));
-      context.drawImage(frame, 0, 0, canvas.width, canvas.height);
-      frame.close();
-      taking = true;
-      const picture = await dataOf(await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.8 }));
-      bridge.picture(trackId, picture, () => {
-        taking = false;
+      inFlight += 1;
+      let picture = null;
+      try {
+        picture = await pixelsOf(frame, context);
+      } catch {
+        // A frame that cannot be read is skipped.
+      } finally {
+        frame.close();
+      }
+      if (!picture) {
+        inFlight -= 1;
+        continue;
+      }
+      bridge.picture(trackId, picture.shape, await base64Of(picture.bytes), () => {
+        inFlight -= 1;
       });
     }
   } catch {

@@ -4,11 +4,11 @@
 #include "call_web_page.h"
 #include "utils/signal_awaiter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QImage>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
@@ -72,6 +72,78 @@ CallParticipant participantFrom(const QVariantMap &map)
             map.value(QStringLiteral("speaking")).toBool(),
             publicationsFrom(map.value(QStringLiteral("audio"))),
             publicationsFrom(map.value(QStringLiteral("video")))};
+}
+
+// The largest frame the page hands over: the largest tile drawn.
+constexpr int largestPicture = 640;
+
+struct Plane
+{
+    int bytesPerPixel;
+    // The chroma planes of the 4:2:0 formats have half the width and height.
+    bool halved;
+};
+
+struct PixelFormat
+{
+    QVideoFrameFormat::PixelFormat format;
+    QList<Plane> planes;
+};
+
+std::optional<PixelFormat> pixelFormat(const QString &name)
+{
+    using F = QVideoFrameFormat;
+    if (name == QLatin1StringView("I420"))
+        return PixelFormat{F::Format_YUV420P, {{1, false}, {1, true}, {1, true}}};
+    if (name == QLatin1StringView("NV12"))
+        return PixelFormat{F::Format_NV12, {{1, false}, {2, true}}};
+    if (name == QLatin1StringView("RGBA"))
+        return PixelFormat{F::Format_RGBA8888, {{4, false}}};
+    if (name == QLatin1StringView("RGBX"))
+        return PixelFormat{F::Format_RGBX8888, {{4, false}}};
+    if (name == QLatin1StringView("BGRA"))
+        return PixelFormat{F::Format_BGRA8888, {{4, false}}};
+    if (name == QLatin1StringView("BGRX"))
+        return PixelFormat{F::Format_BGRX8888, {{4, false}}};
+    return std::nullopt;
+}
+
+// The page's frame as a video frame; an invalid frame for any shape that does not match its
+// pixels or is larger than a tile.
+QVideoFrame frameFrom(const QVariantMap &shape, const QByteArray &pixels)
+{
+    const std::optional<PixelFormat> format = pixelFormat(shape.value(QStringLiteral("format")).toString());
+    const int width = shape.value(QStringLiteral("width")).toInt();
+    const int height = shape.value(QStringLiteral("height")).toInt();
+    const QVariantList layout = shape.value(QStringLiteral("layout")).toList();
+    if (!format || width < 1 || height < 1 || width > largestPicture || height > largestPicture ||
+        layout.size() != format->planes.size())
+        return {};
+    const bool halved = std::any_of(format->planes.begin(), format->planes.end(),
+                                    [](const Plane &plane) { return plane.halved; });
+    if (halved && (width % 2 != 0 || height % 2 != 0))
+        return {};
+    QVideoFrame frame(QVideoFrameFormat(QSize(width, height), format->format));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    bool fits = true;
+    for (int index = 0; index < layout.size() && fits; ++index) {
+        const Plane plane = format->planes.at(index);
+        const qsizetype rowBytes = qsizetype(plane.halved ? width / 2 : width) * plane.bytesPerPixel;
+        const qsizetype rows = plane.halved ? height / 2 : height;
+        const QVariantMap entry = layout.at(index).toMap();
+        const qsizetype offset = entry.value(QStringLiteral("offset")).toLongLong();
+        const qsizetype stride = entry.value(QStringLiteral("stride")).toLongLong();
+        const qsizetype line = frame.bytesPerLine(index);
+        fits = offset >= 0 && stride >= rowBytes &&
+               offset + stride * (rows - 1) + rowBytes <= pixels.size() && line >= rowBytes &&
+               line * (rows - 1) + rowBytes <= frame.mappedBytes(index);
+        for (qsizetype row = 0; fits && row < rows; ++row)
+            std::memcpy(frame.bits(index) + row * line, pixels.constData() + offset + row * stride,
+                        size_t(rowBytes));
+    }
+    frame.unmap();
+    return fits ? frame : QVideoFrame();
 }
 
 } // namespace
@@ -191,7 +263,7 @@ void WebCallRoom::setVideoWatched(const QString &trackId, bool watched)
     run(watched ? QStringLiteral("watchVideo") : QStringLiteral("unwatchVideo"), args);
 }
 
-void WebCallRoom::showPicture(const QString &trackId, const QByteArray &jpeg)
+void WebCallRoom::showPicture(const QString &trackId, const QVariantMap &shape, const QByteArray &pixels)
 {
     const auto found = m_sinks.find(trackId);
     if (found == m_sinks.end())
@@ -202,18 +274,10 @@ void WebCallRoom::showPicture(const QString &trackId, const QByteArray &jpeg)
         setVideoWatched(trackId, false);
         return;
     }
-    // Only the page's own pictures arrive here; one that does not decode is dropped.
-    const QImage picture = QImage::fromData(jpeg, "JPEG").convertToFormat(QImage::Format_RGBX8888);
-    if (picture.isNull())
+    // Only the page's own frames arrive here; one that does not match its shape is dropped.
+    const QVideoFrame frame = frameFrom(shape, pixels);
+    if (!frame.isValid())
         return;
-    QVideoFrame frame(QVideoFrameFormat(picture.size(), QVideoFrameFormat::Format_RGBX8888));
-    if (!frame.map(QVideoFrame::WriteOnly))
-        return;
-    const qsizetype rowBytes = std::min<qsizetype>(frame.bytesPerLine(0), picture.bytesPerLine());
-    for (int row = 0; row < picture.height(); ++row)
-        std::memcpy(frame.bits(0) + qsizetype(row) * frame.bytesPerLine(0), picture.constScanLine(row),
-                    size_t(rowBytes));
-    frame.unmap();
     for (const QPointer<QVideoSink> &sink : std::as_const(*found))
         sink->setVideoFrame(frame);
 }

@@ -14,8 +14,8 @@ class QWebEngineProfile;
 
 // A call room on the call library running in a web page of its own. The page, and with it the
 // web engine's renderer, exists from the preparing (or the connect) until the room is disconnected
-// or released; it is opened for one call server. A shown video track comes from the page as
-// pictures, which go into the video sinks attached to it.
+// or released; it is opened for one call server. A shown video track comes from the page as raw
+// frames, which go into the video sinks attached to it.
 class WebCallRoom : public CallRoom
 {
     Q_OBJECT
@@ -58,7 +58,7 @@ private:
     void closePage();
     void onReport(const QString &event, const QVariantMap &details, const QVariantMap &snapshot);
     void takeSnapshot(const QVariantMap &snapshot);
-    void showPicture(const QString &trackId, const QByteArray &jpeg);
+    void showPicture(const QString &trackId, const QVariantMap &shape, const QByteArray &pixels);
     // Asks the page to start or stop sending the track's pictures.
     void setVideoWatched(const QString &trackId, bool watched);
     void setState(ConnectionState state);

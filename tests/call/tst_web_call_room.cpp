@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <memory>
 
@@ -58,6 +60,8 @@ private slots:
     void mediaFlowsBothWays();
     void scriptedParticipantReachesTheEvents();
     void serverEndingTheRoomDisconnects();
+    void remoteVideoReachesTheSinkFitted_data();
+    void remoteVideoReachesTheSinkFitted();
 
 private:
     CallRoomContract contract()
@@ -193,6 +197,38 @@ void TestWebCallRoom::serverEndingTheRoomDisconnects()
     QCOMPARE(room->connectionState(), CallRoom::ConnectionState::Disconnected);
     QVERIFY(!room->localParticipant().has_value());
     QVERIFY(room->remoteParticipants().isEmpty());
+}
+
+void TestWebCallRoom::remoteVideoReachesTheSinkFitted_data()
+{
+    QTest::addColumn<QSize>("sent");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("camera") << QSize(640, 480) << QSize(640, 480);
+    // Fitted by its width alone it would stay 64 × 1600.
+    QTest::newRow("tall stream") << QSize(64, 1600) << QSize(26, 640);
+}
+
+void TestWebCallRoom::remoteVideoReachesTheSinkFitted()
+{
+    QFETCH(QSize, sent);
+    QFETCH(QSize, shown);
+    m_servers.calls.control("POST", QStringLiteral("/__call/reset"), QJsonObject{});
+    m_servers.addScriptedParticipant(chatOi, bernd, QStringLiteral("Bernd"), true, sent);
+    OwnedRoom room = joinedRoom();
+    QVERIFY(room);
+    CallParticipant copy;
+    QTRY_VERIFY_WITH_TIMEOUT(remoteNamed(*room, bernd, copy) && !copy.video.isEmpty() &&
+                                 !copy.video.first().trackId.isEmpty(),
+                             20000);
+    QVideoSink sink;
+    QList<QSize> sizes;
+    connect(&sink, &QVideoSink::videoFrameChanged, &sink,
+            [&sizes](const QVideoFrame &frame) { sizes.append(frame.size()); });
+    room->attachVideo(copy.video.first().trackId, &sink);
+    QTRY_VERIFY_WITH_TIMEOUT(sizes.size() >= 5, 20000);
+    for (const QSize &size : std::as_const(sizes))
+        QCOMPARE(size, shown);
+    room->detachVideo(copy.video.first().trackId, &sink);
 }
 
 int main(int argc, char *argv[])

@@ -49,13 +49,17 @@ QJsonObject CallServers::callState()
 }
 
 void CallServers::addScriptedParticipant(const QString &room, const QString &identity, const QString &name,
-                                         bool video)
+                                         bool video, QSize picture)
 {
-    calls.control("POST", QStringLiteral("/__call/bot"),
-                  QJsonObject{{QStringLiteral("room"), room},
-                              {QStringLiteral("identity"), identity},
-                              {QStringLiteral("name"), name},
-                              {QStringLiteral("video"), video}});
+    QJsonObject bot{{QStringLiteral("room"), room},
+                    {QStringLiteral("identity"), identity},
+                    {QStringLiteral("name"), name},
+                    {QStringLiteral("video"), video}};
+    if (picture.isValid()) {
+        bot.insert(QStringLiteral("picture"), QJsonObject{{QStringLiteral("width"), picture.width()},
+                                                          {QStringLiteral("height"), picture.height()}});
+    }
+    calls.control("POST", QStringLiteral("/__call/bot"), bot);
 }
 
 void CallServers::scriptedMute(const QString &room, const QString &identity, bool muted)

@@ -3,6 +3,7 @@
 #include "test_server.h"
 
 #include <QJsonObject>
+#include <QSize>
 #include <QString>
 
 // The app-server double and the call-server double beside it, as a test that calls for real needs
@@ -28,9 +29,10 @@ public:
 
     // The call server's rooms, their participants and tracks with the RTP that arrived.
     QJsonObject callState();
-    // The scripted participant with a tone and, when `video`, a test picture.
-    void addScriptedParticipant(const QString &room, const QString &identity, const QString &name,
-                                bool video);
+    // The scripted participant with a tone and, when `video`, a test picture (of `picture`'s size
+    // when given, else 640 × 480; 20 frames per second).
+    void addScriptedParticipant(const QString &room, const QString &identity, const QString &name, bool video,
+                                QSize picture = {});
     void scriptedMute(const QString &room, const QString &identity, bool muted);
     // The call server asks the client `identity` to mute or unmute its tracks of `kind`; how many
     // tracks it asked about.

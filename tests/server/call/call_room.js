@@ -486,11 +486,12 @@ class CallRoom {
     this.log('ended', { room: this.name });
   }
 
-  // A scripted participant without a client: it publishes a tone and, if asked, a test picture.
-  async addBot({ identity, name, video }) {
+  // A scripted participant without a client: it publishes a tone and, if asked, a test picture
+  // (of `picture`'s size, the camera's by default).
+  async addBot({ identity, name, video, picture = PICTURE }) {
     // Media first: the others see the participant only with its tracks ready to send.
     const packets = await tonePackets();
-    const frames = video ? await pictureFrames() : [];
+    const frames = video ? await pictureFrames(picture) : [];
     const bot = new Participant(this, { identity, name, socket: null });
     this.participants.push(bot);
     const audio = new PublishedTrack(
@@ -507,7 +508,7 @@ class CallRoom {
         bot,
         new TrackInfo({
           sid: newSid('TR'), type: TrackType.VIDEO, source: TrackSource.CAMERA, name: 'camera',
-          width: PICTURE.width, height: PICTURE.height, mimeType: 'video/VP8',
+          width: picture.width, height: picture.height, mimeType: 'video/VP8',
         }),
       );
       bot.tracks.push(camera);

@@ -92,7 +92,10 @@ const control = {
     events,
   }),
   'POST /__call/bot': async (body) => {
-    const bot = await roomNamed(body.room).addBot({ identity: body.identity, name: body.name ?? '', video: !!body.video });
+    const size = body.picture && { width: Number(body.picture.width), height: Number(body.picture.height) };
+    const bot = await roomNamed(body.room).addBot({
+      identity: body.identity, name: body.name ?? '', video: !!body.video, picture: size ?? undefined,
+    });
     return { sid: bot.sid };
   },
   'POST /__call/bot/mute': (body) => {

@@ -56,7 +56,7 @@ function ivfFrames(data) {
 }
 
 let tonePromise = null;
-let picturePromise = null;
+const pictures = new Map();
 
 // 20-ms Opus packets of a tone, two seconds long.
 function tonePackets() {
@@ -74,14 +74,19 @@ function tonePackets() {
 // The test picture: as a camera sends it.
 const PICTURE = { width: 640, height: 480, fps: 20 };
 
-// VP8 frames of the test picture, two seconds long, a key frame every second.
-function pictureFrames() {
-  const { width, height, fps } = PICTURE;
-  picturePromise ??= run([
-    '-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', `testsrc=size=${width}x${height}:rate=${fps}:duration=2`,
-    '-c:v', 'libvpx', '-b:v', '800k', '-g', `${fps}`, '-deadline', 'realtime', '-f', 'ivf', 'pipe:1',
-  ]).then((ivf) => (ivf ? ivfFrames(ivf) : []));
-  return picturePromise;
+// VP8 frames of the test picture in `size` (the camera's by default), two seconds long, a key
+// frame every second.
+function pictureFrames({ width, height } = PICTURE) {
+  const { fps } = PICTURE;
+  const key = `${width}x${height}`;
+  if (!pictures.has(key)) {
+    const frames = run([
+      '-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', `testsrc=size=${key}:rate=${fps}:duration=2`,
+      '-c:v', 'libvpx', '-b:v', '800k', '-g', `${fps}`, '-deadline', 'realtime', '-f', 'ivf', 'pipe:1',
+    ]);
+    pictures.set(key, frames.then((ivf) => (ivf ? ivfFrames(ivf) : [])));
+  }
+  return pictures.get(key);
 }
 
 module.exports = { tonePackets, pictureFrames, PICTURE, OPUS_SILENCE };
