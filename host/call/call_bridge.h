@@ -22,14 +22,6 @@ public:
     {
         emit reported(event, details, snapshot);
     }
-    // One frame of a watched video track: raw pixels in base64, laid out as `shape` says
-    // ("format", "width", "height", "layout": one {"offset", "stride"} per plane). The page sends
-    // the next one after this returns.
-    Q_INVOKABLE void picture(const QString &trackId, const QVariantMap &shape, const QString &pixels)
-    {
-        emit pictureArrived(trackId, shape, QByteArray::fromBase64(pixels.toLatin1()));
-    }
-
 signals:
     // To the page: {id, op, args}.
     void command(const QVariantMap &command);
@@ -37,5 +29,4 @@ signals:
     void ready();
     void answered(int id, const QString &failure, const QVariantMap &snapshot);
     void reported(const QString &event, const QVariantMap &details, const QVariantMap &snapshot);
-    void pictureArrived(const QString &trackId, const QVariantMap &shape, const QByteArray &pixels);
 };

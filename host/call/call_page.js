@@ -73,8 +73,6 @@ const report = (event, details = {}) => bridge.report(event, details, snapshot()
 // arrive while the program has not taken them are dropped.
 const largestPicture = 640;
 const picturesInFlight = 2;
-// Pixel formats the program takes as they come from the decoder; others are drawn as RGBA.
-const takenFormats = new Set(['I420', 'NV12', 'RGBA', 'RGBX', 'BGRA', 'BGRX']);
 const watched = new Map();
 
 function mediaTrack(trackId) {
@@ -90,34 +88,105 @@ function mediaTrack(trackId) {
   return null;
 }
 
-const base64Of = (bytes) =>
-  new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(reader.result.slice(reader.result.indexOf(',') + 1));
-    reader.onerror = () => reject(reader.error);
-    reader.readAsDataURL(new Blob([bytes]));
-  });
+// The program's socket for frames, opened with the first watched video; each frame sent waits
+// for its answer in `answers`.
+let pictureSocket = null;
+const answers = [];
 
-// The frame's pixels with their format, size and plane layout: as decoded when it fits, else
-// scaled down (aspect kept) and drawn as RGBA.
+function openPictureSocket(address) {
+  if (pictureSocket || !address) {
+    return;
+  }
+  pictureSocket = new WebSocket(address);
+  pictureSocket.binaryType = 'arraybuffer';
+  pictureSocket.onmessage = () => answers.shift()?.();
+  pictureSocket.onclose = () => {
+    pictureSocket = null;
+    answers.splice(0).forEach((answered) => answered());
+  };
+}
+
+// One message: the header's length (4 bytes, little-endian), the header as JSON, the pixels.
+function sendPicture(trackId, picture, answered) {
+  if (pictureSocket?.readyState !== WebSocket.OPEN) {
+    answered();
+    return;
+  }
+  const header = new TextEncoder().encode(JSON.stringify({ trackId, ...picture.shape }));
+  const message = new Uint8Array(4 + header.length + picture.bytes.length);
+  new DataView(message.buffer).setUint32(0, header.length, true);
+  message.set(header, 4);
+  message.set(picture.bytes, 4 + header.length);
+  answers.push(answered);
+  pictureSocket.send(message.buffer);
+}
+
+// The planes of each taken format: bytes per pixel, and whether the plane has half the width
+// and height (the chroma of the 4:2:0 formats).
+const planesOf = {
+  I420: [[1, false], [1, true], [1, true]],
+  NV12: [[1, false], [2, true]],
+  RGBA: [[4, false]],
+  RGBX: [[4, false]],
+  BGRA: [[4, false]],
+  BGRX: [[4, false]],
+};
+
+// Each plane scaled to `width` × `height` by picking the nearest pixel: no drawing on a canvas,
+// whose copies of camera frames the engine does not give back.
+function scaled(bytes, layout, planes, from, to) {
+  const sizes = planes.map(([size, halved]) => {
+    const width = halved ? to.width / 2 : to.width;
+    const height = halved ? to.height / 2 : to.height;
+    return { size, halved, width, height };
+  });
+  const out = new Uint8Array(sizes.reduce((sum, plane) => sum + plane.width * plane.height * plane.size, 0));
+  const outLayout = [];
+  let offset = 0;
+  sizes.forEach((plane, index) => {
+    const { size, halved, width, height } = plane;
+    const fromWidth = halved ? Math.floor(from.width / 2) : from.width;
+    const fromHeight = halved ? Math.floor(from.height / 2) : from.height;
+    const { offset: fromOffset, stride } = layout[index];
+    outLayout.push({ offset, stride: width * size });
+    for (let y = 0; y < height; y += 1) {
+      const row = fromOffset + Math.floor((y * fromHeight) / height) * stride;
+      for (let x = 0; x < width; x += 1) {
+        const at = row + Math.floor((x * fromWidth) / width) * size;
+        for (let byte = 0; byte < size; byte += 1) {
+          out[offset + byte] = bytes[at + byte];
+        }
+        offset += size;
+      }
+    }
+  });
+  return { layout: outLayout, bytes: out };
+}
+
+// The frame's pixels with their format, size and plane layout, fitted into the largest tile
+// (aspect kept). A format the program does not take is drawn as RGBA.
 async function pixelsOf(frame, context) {
   const { width, height } = frame.visibleRect;
-  const scale = Math.min(1, largestPicture / frame.displayWidth, largestPicture / frame.displayHeight);
-  const fits = scale === 1 && width <= largestPicture && height <= largestPicture;
-  // The halved chroma planes of an odd size would not line up.
-  const even = width % 2 === 0 && height % 2 === 0;
-  if (fits && even && takenFormats.has(frame.format)) {
+  const scale = Math.min(1, largestPicture / width, largestPicture / height);
+  // Even sizes: the halved chroma planes line up.
+  const to = {
+    width: Math.max(2, 2 * Math.round((width * scale) / 2)),
+    height: Math.max(2, 2 * Math.round((height * scale) / 2)),
+  };
+  const planes = planesOf[frame.format];
+  if (planes && width % 2 === 0 && height % 2 === 0) {
     const bytes = new Uint8Array(frame.allocationSize());
     const layout = await frame.copyTo(bytes);
-    return { shape: { format: frame.format, width, height, layout }, bytes };
+    const fitted = scale === 1 ? { layout, bytes } : scaled(bytes, layout, planes, { width, height }, to);
+    return { shape: { format: frame.format, ...to, layout: fitted.layout }, bytes: fitted.bytes };
   }
   const canvas = context.canvas;
-  canvas.width = Math.max(1, Math.round(frame.displayWidth * scale));
-  canvas.height = Math.max(1, Math.round(frame.displayHeight * scale));
-  context.drawImage(frame, 0, 0, canvas.width, canvas.height);
-  const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
-  const layout = [{ offset: 0, stride: canvas.width * 4 }];
-  return { shape: { format: 'RGBA', width: canvas.width, height: canvas.height, layout }, bytes: data };
+  canvas.width = to.width;
+  canvas.height = to.height;
+  context.drawImage(frame, 0, 0, to.width, to.height);
+  const { data } = context.getImageData(0, 0, to.width, to.height);
+  const layout = [{ offset: 0, stride: to.width * 4 }];
+  return { shape: { format: 'RGBA', ...to, layout }, bytes: data };
 }
 
 async function sendPictures(trackId, watch) {
@@ -158,7 +227,7 @@ async function sendPictures(trackId, watch) {
         inFlight -= 1;
         continue;
       }
-      bridge.picture(trackId, picture.shape, await base64Of(picture.bytes), () => {
+      sendPicture(trackId, picture, () => {
         inFlight -= 1;
       });
     }
@@ -287,7 +356,10 @@ const operations = {
       throw 'device';
     }
   },
-  watchVideo: async (args) => watchVideo(args.trackId),
+  watchVideo: async (args) => {
+    openPictureSocket(args.socket);
+    watchVideo(args.trackId);
+  },
   unwatchVideo: async (args) => unwatchVideo(args.trackId),
   camera: async (args) => {
     try {

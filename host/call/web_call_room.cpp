@@ -1,6 +1,7 @@
 #include "web_call_room.h"
 
 #include "call_bridge.h"
+#include "call_picture_socket.h"
 #include "call_web_page.h"
 #include "utils/signal_awaiter.h"
 
@@ -260,6 +261,8 @@ void WebCallRoom::setVideoWatched(const QString &trackId, bool watched)
         return;
     QVariantMap args;
     args.insert(QStringLiteral("trackId"), trackId);
+    if (watched && m_pictures)
+        args.insert(QStringLiteral("socket"), m_pictures->address());
     run(watched ? QStringLiteral("watchVideo") : QStringLiteral("unwatchVideo"), args);
 }
 
@@ -346,7 +349,8 @@ void WebCallRoom::openPage(const QUrl &libraryUrl)
                 emit commandAnswered(id, failure);
             });
     connect(m_bridge, &CallBridge::reported, this, &WebCallRoom::onReport);
-    connect(m_bridge, &CallBridge::pictureArrived, this, &WebCallRoom::showPicture);
+    m_pictures = new CallPictureSocket(this);
+    connect(m_pictures, &CallPictureSocket::pictureArrived, this, &WebCallRoom::showPicture);
     // A call still running at quit: the web engine wants the page gone before its profile.
     connect(qApp, &QCoreApplication::aboutToQuit, page, [page, profile = m_profile] {
         delete page;
@@ -364,6 +368,7 @@ void WebCallRoom::closePage()
     endPending();
     if (!m_page)
         return;
+    delete m_pictures.data();
     QWebEnginePage *page = m_page;
     QWebEngineProfile *profile = m_profile;
     CallBridge *bridge = m_bridge;

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 class CallBridge;
+class CallPictureSocket;
 class QWebEnginePage;
 class QVideoSink;
 class QWebEngineProfile;
@@ -15,7 +16,7 @@ class QWebEngineProfile;
 // A call room on the call library running in a web page of its own. The page, and with it the
 // web engine's renderer, exists from the preparing (or the connect) until the room is disconnected
 // or released; it is opened for one call server. A shown video track comes from the page as raw
-// frames, which go into the video sinks attached to it.
+// frames over a socket of its own, which go into the video sinks attached to it.
 class WebCallRoom : public CallRoom
 {
     Q_OBJECT
@@ -67,6 +68,8 @@ private:
     QPointer<QWebEngineProfile> m_profile;
     QPointer<QWebEnginePage> m_page;
     QPointer<CallBridge> m_bridge;
+    // Where the page's video frames arrive; opened with the page.
+    QPointer<CallPictureSocket> m_pictures;
     // The call server the open page is for.
     QUrl m_pageServer;
     bool m_pageReady = false;
