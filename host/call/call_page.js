@@ -295,14 +295,20 @@ function listen() {
     .on(E.Disconnected, () => report('disconnected'));
 }
 
-// The page talks to one call server only: its signalling socket and the HTTP check the library
-// makes after a refusal. A second policy narrows the page's own (call.html), never widens it.
-function allowConnectionsTo(serverUrl) {
+// The page talks to one call server only (its signalling socket and the HTTP check the library
+// makes after a refusal) and hands its pictures to the program over `picturesUrl`. A second
+// policy narrows the page's own (call.html), never widens it.
+function allowConnectionsTo(serverUrl, picturesUrl) {
   const { protocol, host } = new URL(serverUrl);
   const secure = protocol === 'wss:' || protocol === 'https:';
+  let sources = `${secure ? 'wss' : 'ws'}://${host} ${secure ? 'https' : 'http'}://${host}`;
+  if (picturesUrl) {
+    const pictures = new URL(picturesUrl);
+    sources += ` ${pictures.protocol}//${pictures.host}`;
+  }
   const policy = document.createElement('meta');
   policy.httpEquiv = 'Content-Security-Policy';
-  policy.content = `connect-src ${secure ? 'wss' : 'ws'}://${host} ${secure ? 'https' : 'http'}://${host}`;
+  policy.content = `connect-src ${sources}`;
   document.head.appendChild(policy);
 }
 
@@ -333,7 +339,7 @@ const operations = {
     await warmUp();
   },
   connect: async (args) => {
-    allowConnectionsTo(args.url);
+    allowConnectionsTo(args.url, args.socket);
     makeRoom();
     try {
       await room.connect(args.url, args.token);

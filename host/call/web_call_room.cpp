@@ -184,6 +184,8 @@ QCoro::Task<QString> WebCallRoom::connectToRoom(QString serverUrl, QString token
     QVariantMap args;
     args.insert(QStringLiteral("url"), server.toString(QUrl::FullyEncoded));
     args.insert(QStringLiteral("token"), token);
+    // The page's policy lets it reach the call server and, for the pictures, this program only.
+    args.insert(QStringLiteral("socket"), m_pictures->address());
     QPointer<WebCallRoom> self(this);
     const QString failure = co_await run(QStringLiteral("connect"), args);
     // A room that did not connect has no use for its page.

@@ -82,6 +82,8 @@ function pictureFrames({ width, height } = PICTURE) {
   if (!pictures.has(key)) {
     const frames = run([
       '-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', `testsrc=size=${key}:rate=${fps}:duration=2`,
+      // Grain, so that every part of the picture has detail: the pattern's bars are flat colour.
+      '-vf', 'noise=alls=24:allf=t',
       '-c:v', 'libvpx', '-b:v', '800k', '-g', `${fps}`, '-deadline', 'realtime', '-f', 'ivf', 'pipe:1',
     ]);
     pictures.set(key, frames.then((ivf) => (ivf ? ivfFrames(ivf) : [])));
