@@ -383,7 +383,6 @@ OngoingVoiceCallSession &OngoingVoiceCallSession::instance()
             [](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
                 return new VoiceCallScreenState(
                     {.chat = ChatService::instance(),
-                     .preferences = platformService<Preferences>(),
                      .callServerUrl = builtInServerAddress(BuildSettings::callServerUrl),
                      .calls = platformService<CallClient>(),
                      .session = owner,

@@ -126,7 +126,6 @@ public:
                 [this](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
                     return new VoiceCallScreenState(
                         {.chat = *m_chat,
-                         .preferences = &m_preferences,
                          .callServerUrl = m_servers.callServerUrl(),
                          .calls = &m_calls,
                          .session = owner,

@@ -44,7 +44,6 @@ void TestDesktopCallClient::joinFetchesTokenThenSaysWhy()
         .makePage =
             [&](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
                 return new VoiceCallScreenState({.chat = *chat,
-                                                 .preferences = &m_rest.preferences,
                                                  // Nothing listens on port 9.
                                                  .callServerUrl = QStringLiteral("ws://127.0.0.1:9/rtc"),
                                                  .calls = &calls,

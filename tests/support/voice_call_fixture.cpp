@@ -33,7 +33,6 @@ bool VoiceCallFixture::reset()
             [this, makeTimer](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
                 VoiceCallScreenState::Dependencies deps{
                     .chat = *chat,
-                    .preferences = &rest.preferences,
                     .callServerUrl = callServer,
                     .calls = calls.get(),
                     .session = owner,

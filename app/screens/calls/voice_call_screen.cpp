@@ -4,8 +4,6 @@
 #include "navigation/snack_bar_host.h"
 #include "platform/call_client.h"
 #include "platform/platform_registry.h"
-#include "platform/preferences.h"
-#include "platform/session_keys.h"
 #include "services/chat/chat_service.h"
 #include "utils/one_shot_timer.h"
 
@@ -66,18 +64,8 @@ void VoiceCallScreenState::start()
         rebuildParticipants();
         emit callChanged();
     }
-    m_jwt = storedToken();
     prepareRoom();
     requestVoiceList();
-}
-
-std::optional<QString> VoiceCallScreenState::storedToken() const
-{
-    const QVariant stored =
-        m_deps.preferences ? m_deps.preferences->value(QString(SessionKeys::token)) : QVariant();
-    if (!stored.isValid() || stored.isNull())
-        return std::nullopt;
-    return stored.toString();
 }
 
 void VoiceCallScreenState::prepareRoom()
@@ -85,7 +73,7 @@ void VoiceCallScreenState::prepareRoom()
     if (!shown() || m_inCall || m_connecting || m_preparedRoom || !m_deps.calls)
         return;
     // Signed out (a sign-out hangs up the shown call): no join will follow.
-    if (!m_jwt || !storedToken())
+    if (!m_deps.session.signedIn())
         return;
     m_preparedRoom = m_deps.calls->createRoom();
     m_preparedRoom->prepare(m_deps.callServerUrl);
@@ -128,7 +116,7 @@ void VoiceCallScreenState::requestVoiceList()
 
 void VoiceCallScreenState::join()
 {
-    if (m_connecting || !m_jwt)
+    if (m_connecting || !m_deps.session.signedIn())
         return;
     runJoin();
 }
@@ -145,7 +133,7 @@ QCoro::Task<> VoiceCallScreenState::runJoin()
         session.hardEndCall();
 
     const QString chatId = m_inputs.chatId;
-    const ApiResult<QString> answer = co_await session.roomToken(chatId, *m_jwt, m_deps.tokenDeadline);
+    const ApiResult<QString> answer = co_await session.roomToken(chatId, m_deps.tokenDeadline);
     if (!self || self->m_closed)
         co_return;
 

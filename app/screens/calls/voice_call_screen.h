@@ -21,7 +21,6 @@ class CallClient;
 class CallRoom;
 class ChatService;
 class OneShotTimer;
-class Preferences;
 class SnackBarHost;
 struct VoiceParticipantsEvent;
 
@@ -70,7 +69,6 @@ public:
     struct Dependencies
     {
         ChatService &chat;
-        QPointer<Preferences> preferences;
         QString callServerUrl;
         // None makes every join fail with the registry's text.
         QPointer<CallClient> calls;
@@ -159,7 +157,6 @@ private:
     // While the lobby shows, a room is made and prepared for the call server, so that a join is
     // quick; it goes when the lobby does without a join.
     void prepareRoom();
-    std::optional<QString> storedToken() const;
     void releasePreparedRoom();
     void bindRoom(CallRoom *room);
     void releaseListener();
@@ -180,7 +177,6 @@ private:
     PageInputs m_inputs;
     QList<VoiceCallParticipant> m_lobbyParticipants;
     bool m_lobbyLoading = true;
-    std::optional<QString> m_jwt;
     QPointer<CallRoom> m_room;
     // A room of a join not yet handed to the session; the page releases it when it goes.
     bool m_ownsRoom = false;

@@ -1,5 +1,6 @@
 #include "services/calls/ongoing_voice_call_session.h"
 
+#include "api/app_server.h"
 #include "api/calls_api.h"
 #include "platform/call_room.h"
 #include "services/session/desktop_auth.h"
@@ -33,12 +34,20 @@ OngoingVoiceCallSession::~OngoingVoiceCallSession()
     delete room;
 }
 
-QCoro::Task<ApiResult<QString>> OngoingVoiceCallSession::roomToken(QString chatId, QString jwt,
+bool OngoingVoiceCallSession::signedIn() const
+{
+    return m_deps.server.token().has_value();
+}
+
+QCoro::Task<ApiResult<QString>> OngoingVoiceCallSession::roomToken(QString chatId,
                                                                    std::chrono::milliseconds deadline) const
 {
+    const std::optional<QString> jwt = m_deps.server.token();
+    if (!jwt)
+        co_return ApiResult<QString>::failure(QStringLiteral("Nicht eingeloggt"));
     // A local API object: it lives as long as the call, whatever happens to the page.
     const CallsApi api(m_deps.server);
-    QCoro::Task<ApiResult<QString>> asking = api.roomToken(std::move(chatId), std::move(jwt), deadline);
+    QCoro::Task<ApiResult<QString>> asking = api.roomToken(std::move(chatId), *jwt, deadline);
     co_return co_await std::move(asking);
 }
 

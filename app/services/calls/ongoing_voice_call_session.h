@@ -66,10 +66,11 @@ public:
     // Shows the call page of a chat; every opener and the card come through here.
     void openCallPage(const QString &chatId, const QString &title, const std::optional<QString> &avatarUrl,
                       const std::optional<QString> &chatType, const QList<ChatMember> &members);
-    // The token that lets the member into `chatId`'s room, asked with `jwt` rather than the token
-    // stored at the moment of the call. The error is the text the call page shows.
-    QCoro::Task<ApiResult<QString>> roomToken(QString chatId, QString jwt,
-                                              std::chrono::milliseconds deadline) const;
+    // Whether a session token is stored: without one no room can be entered.
+    bool signedIn() const;
+    // The token that lets the member into `chatId`'s room, asked with the session's token as it is
+    // stored now. The error is the text the call page shows.
+    QCoro::Task<ApiResult<QString>> roomToken(QString chatId, std::chrono::milliseconds deadline) const;
     // The card's upper part: reopens the held call's page.
     Q_INVOKABLE void openFromCard();
     // Takes the room out, removes the card, clears the chat data, then disconnects and releases the
