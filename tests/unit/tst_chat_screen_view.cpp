@@ -322,7 +322,8 @@ Item {
             return !row || row->mapToScene({0, 0}).y() >= panel->mapToScene({0, 0}).y();
         };
         const QPoint top = list->mapToScene({list->width() / 2, list->height() * 0.3}).toPoint();
-        for (int turn = 0; turn < 10 && !hidden(QStringLiteral("m48")); ++turn) {
+        // A slow machine (the sanitizer build) makes less of each drag: more turns, as many as needed.
+        for (int turn = 0; turn < 40 && !hidden(QStringLiteral("m48")); ++turn) {
             QTest::mousePress(&view, Qt::LeftButton, {}, top);
             for (int step = 1; step <= 10; ++step)
                 QTest::mouseMove(&view, top + QPoint(0, step * 20), 20);
