@@ -321,9 +321,17 @@ Item {
             QQuickItem *row = rowOf(messageId);
             return !row || row->mapToScene({0, 0}).y() >= panel->mapToScene({0, 0}).y();
         };
+        const auto olderOwnInFull = [&] {
+            for (int n = 57; n >= 0; n -= 3) {
+                if (inFull(QStringLiteral("m%1").arg(n)))
+                    return QStringLiteral("m%1").arg(n);
+            }
+            return QString();
+        };
         const QPoint top = list->mapToScene({list->width() / 2, list->height() * 0.3}).toPoint();
-        // A slow machine (the sanitizer build) makes less of each drag: more turns, as many as needed.
-        for (int turn = 0; turn < 40 && !hidden(QStringLiteral("m48")); ++turn) {
+        // A slow machine (the sanitizer build) makes less of each drag: more turns, as many as
+        // needed, until the newest row is gone and an older own one is whole.
+        for (int turn = 0; turn < 40 && !(hidden(newest) && !olderOwnInFull().isEmpty()); ++turn) {
             QTest::mousePress(&view, Qt::LeftButton, {}, top);
             for (int step = 1; step <= 10; ++step)
                 QTest::mouseMove(&view, top + QPoint(0, step * 20), 20);
@@ -331,11 +339,7 @@ Item {
             QTRY_VERIFY(!list->property("moving").toBool());
         }
         QVERIFY2(hidden(newest), qPrintable(describe(newest)));
-        QString older;
-        for (int n = 57; n >= 0 && older.isEmpty(); n -= 3) {
-            if (inFull(QStringLiteral("m%1").arg(n)))
-                older = QStringLiteral("m%1").arg(n);
-        }
+        const QString older = olderOwnInFull();
         QVERIFY(!older.isEmpty());
 
         // The message menu on the older message, then the action.
