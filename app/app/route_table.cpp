@@ -249,13 +249,13 @@ RouteDefinition chatRoute(const ProgramServices &services)
                 const QPointer<Preferences> preferences = services.platform().lookup<Preferences>().service;
                 auto *timeline =
                     new ChatTimeline({.chatId = chatId, .chatType = chatType, .avatarUrl = avatarUrl},
-                                     {.chat = services.chat(),
-                                      .cache = services.cache(),
-                                      .queue = &services.queue(),
-                                      .prefetch = &services.prefetch(),
-                                      .media = &services.media(),
-                                      .sounds = &services.sounds(),
-                                      .preferences = preferences,
+                                     {.conversation = {.chat = services.chat(),
+                                                       .cache = services.cache(),
+                                                       .queue = &services.queue(),
+                                                       .prefetch = &services.prefetch(),
+                                                       .media = &services.media(),
+                                                       .sounds = &services.sounds(),
+                                                       .preferences = preferences},
                                       .audio = audio,
                                       .bubbles = bubbleDeps,
                                       .cards = cards});
@@ -267,7 +267,6 @@ RouteDefinition chatRoute(const ProgramServices &services)
                      .returnTo = optionalInput(inputs, QStringLiteral("returnTo")),
                      .showBack = inputs.value(QStringLiteral("showBack")).toBool()},
                     {.chat = services.chat(),
-                     .queue = &services.queue(),
                      .media = &services.media(),
                      .sounds = &services.sounds(),
                      .preferences = preferences,

@@ -30,7 +30,6 @@ bool ChatScreenFixture::init()
 ChatScreenFixture::Dependencies ChatScreenFixture::dependencies()
 {
     return {.page = {.chat = *chat,
-                     .queue = queue.get(),
                      .preferences = &rest.preferences,
                      .makeTimer =
                          [this] {
@@ -39,11 +38,11 @@ ChatScreenFixture::Dependencies ChatScreenFixture::dependencies()
                              return timer;
                          },
                      .clock = [this] { return now; }},
-            .timeline = {.chat = *chat,
-                         .cache = *cache,
-                         .queue = queue.get(),
-                         .preferences = &rest.preferences,
-                         .clock = [this] { return now; }}};
+            .timeline = {.conversation = {.chat = *chat,
+                                          .cache = *cache,
+                                          .queue = queue.get(),
+                                          .preferences = &rest.preferences,
+                                          .clock = [this] { return now; }}}};
 }
 
 std::unique_ptr<ChatScreenState>

@@ -48,8 +48,8 @@ std::unique_ptr<ChatScreenState> ConversationTest::openPage(const QString &chatI
                                                             const std::optional<QString> &title)
 {
     ChatScreenFixture::Dependencies deps = m_services->dependencies();
-    deps.timeline.prefetch = m_prefetch.get();
-    deps.page.sounds = deps.timeline.sounds = m_sounds.get();
+    deps.timeline.conversation.prefetch = m_prefetch.get();
+    deps.page.sounds = deps.timeline.conversation.sounds = m_sounds.get();
     deps.page.router = m_router;
     deps.timeline.cards = m_cardActions.get();
     deps.timeline.audio = &m_audio;

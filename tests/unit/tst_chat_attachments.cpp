@@ -135,7 +135,7 @@ void TestChatAttachments::cleanup()
 std::unique_ptr<ChatScreenState> TestChatAttachments::openPage()
 {
     ChatScreenFixture::Dependencies deps = m_services->dependencies();
-    deps.page.media = deps.timeline.media = m_mediaCache.get();
+    deps.page.media = deps.timeline.conversation.media = m_mediaCache.get();
     deps.page.attachments = {.uploads = m_uploads.get(),
                              .recorder = m_recorder.get(),
                              .snackBars = m_snackBars.get(),

@@ -133,7 +133,7 @@ void TestChatComposer::cleanup()
 std::unique_ptr<ChatScreenState> TestChatComposer::openPage()
 {
     ChatScreenFixture::Dependencies deps = m_services->dependencies();
-    deps.page.sounds = deps.timeline.sounds = m_sounds.get();
+    deps.page.sounds = deps.timeline.conversation.sounds = m_sounds.get();
     deps.page.showError = [this](const QString &text) { m_errors.append(text); };
     const qsizetype timersBefore = m_services->timers.size();
     auto page = ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = kalleChat,
@@ -168,14 +168,12 @@ std::unique_ptr<ChatComposerState> TestChatComposer::groupComposer(const QString
         .myUserId = [] { return std::optional<QString>(ChatRestFixture::aliceId); },
         .myDisplayName = [] { return QStringLiteral("Alice"); },
         .members = [members] { return members; },
-        .showSent = [this](ChatMessage message) { m_shownSent.append(std::move(message)); },
-        .markQueued = [](QString) {},
+        .send = [this](ChatMessage message) { m_shownSent.append(std::move(message)); },
         .replaceShown = [](ChatMessage) {},
         .deselect = {}};
     auto composer = std::make_unique<ChatComposerState>(
         std::move(conversation),
         ChatComposerState::Dependencies{.chat = *m_services->chat,
-                                        .queue = m_services->queue.get(),
                                         .sounds = m_sounds.get(),
                                         .preferences = &m_fx.preferences,
                                         .makeTimer = [] { return std::make_unique<ManualTimer>(); },

@@ -804,7 +804,7 @@ void TestChatTimeline::mediaPrimingIsBounded()
     cacheMessages(messages);
 
     ChatScreenFixture::Dependencies deps = m_services->dependencies();
-    deps.page.media = deps.timeline.media = &media;
+    deps.page.media = deps.timeline.conversation.media = &media;
     auto page = ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = kalleChat,
                                                                 .title = QStringLiteral("Kalle"),
                                                                 .chatType = QStringLiteral("direct")},
@@ -851,7 +851,7 @@ void TestChatTimeline::primedMediaStayWhileThePageIsOpen()
     }
     cacheMessages(messages);
     ChatScreenFixture::Dependencies deps = m_services->dependencies();
-    deps.page.media = deps.timeline.media = &media;
+    deps.page.media = deps.timeline.conversation.media = &media;
     auto page = ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = kalleChat,
                                                                 .title = QStringLiteral("Kalle"),
                                                                 .chatType = QStringLiteral("direct")},

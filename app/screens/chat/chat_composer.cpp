@@ -7,7 +7,6 @@
 #include "screens/chat/composer_mentions.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
-#include "services/store/offline_queue_service.h"
 #include "utils/event_loop_timer.h"
 #include "utils/one_shot_timer.h"
 
@@ -384,19 +383,13 @@ void ChatComposerState::sendText(const QString &text)
         message.replyBody = reply->body;
         message.replySenderName = reply->senderName;
     }
-    m_conversation.showSent(message);
+    m_conversation.send(std::move(message));
     if (m_deps.sounds) {
         if (ChatSoundService::isOnlyQuestionMarks(text))
             m_deps.sounds->playFragezeichen();
         else
             m_deps.sounds->playTyping();
     }
-    if (m_deps.chat.sendMessage(message.chatId, text, message.id, message.replyToId))
-        return;
-    // Behind the texts already waiting, never ahead of them.
-    m_conversation.markQueued(message.id);
-    if (m_deps.queue)
-        m_deps.queue->enqueue(message.id, message.chatId, text, message.replyToId);
 }
 
 QCoro::Task<> ChatComposerState::submitEdit(ChatMessage original, QString text)

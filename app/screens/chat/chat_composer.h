@@ -18,7 +18,6 @@
 
 class ChatService;
 class ChatSoundService;
-class OfflineQueueService;
 class OneShotTimer;
 class Preferences;
 
@@ -57,10 +56,9 @@ public:
         std::function<std::optional<QString>()> myUserId;
         std::function<QString()> myDisplayName;
         std::function<QList<ChatMember>()> members;
-        // A text just sent: shown first, marked as awaiting its echo, the list at the newest.
-        std::function<void(ChatMessage)> showSent;
-        // A shown text that went to the offline queue.
-        std::function<void(QString)> markQueued;
+        // A text just written: shown first, awaiting its echo, the list at the newest, and sent
+        // through the socket or else queued.
+        std::function<void(ChatMessage)> send;
         // Puts `message` in place of the shown one with its id, when there is one.
         std::function<void(ChatMessage)> replaceShown;
         // An edit, or its undoing, for the cache: id, body, edit time (ISO 8601, empty for none).
@@ -76,7 +74,6 @@ public:
     struct Dependencies
     {
         ChatService &chat;
-        QPointer<OfflineQueueService> queue;
         QPointer<ChatSoundService> sounds;
         QPointer<Preferences> preferences;
         // The draft's timer; none: the event loop's.

@@ -23,7 +23,6 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, ChatTimeline 
     writing.sendPhotos = [this](QString caption) { m_attachments->sendPendingImages(std::move(caption)); };
     m_composer = new ChatComposerState(std::move(writing),
                                        {.chat = m_deps.chat,
-                                        .queue = m_deps.queue,
                                         .sounds = m_deps.sounds,
                                         .preferences = m_deps.preferences,
                                         .makeTimer = m_deps.makeTimer,
@@ -39,8 +38,8 @@ ChatScreenState::ChatScreenState(Inputs inputs, Dependencies deps, ChatTimeline 
                                                         .myRole = m_heading.myRole,
                                                         .isSuperadmin = m_heading.isSuperadmin};
              },
-         .setMyUserId = [this](QString id) { m_timeline->setMyUserId(std::move(id)); },
-         .markDeleted = [this](QString id, QString state) { m_timeline->markDeleted(id, state); },
+         .setMyUserId = [this](QString id) { m_timeline->store()->setMyUserId(std::move(id)); },
+         .markDeleted = [this](QString id, QString state) { m_timeline->store()->markDeleted(id, state); },
          .setReply = [this](ChatMessage message) { m_composer->setReply(message); },
          .startEdit = [this](ChatMessage message) { m_composer->startEdit(message); },
          .members = [this] { return m_timeline->members(); },

@@ -23,7 +23,6 @@ class Clipboard;
 class DialogHost;
 class ChatSoundService;
 class MediaFileCacheService;
-class OfflineQueueService;
 class OneShotTimer;
 class Preferences;
 class Router;
@@ -75,7 +74,6 @@ public:
     struct Dependencies
     {
         ChatService &chat;
-        QPointer<OfflineQueueService> queue;
         QPointer<MediaFileCacheService> media;
         QPointer<ChatSoundService> sounds;
         QPointer<Preferences> preferences;

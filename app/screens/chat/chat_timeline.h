@@ -1,14 +1,10 @@
 #pragma once
 
-#include "models/chat_member.h"
-#include "models/chat_message.h"
-#include "models/chat_room.h"
 #include "screens/chat/chat_attachments.h"
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_screen_row_model.h"
 #include "screens/chat/pinned_card_strip_model.h"
-#include "services/media/open_media_files.h"
-#include "utils/utc_time.h"
+#include "services/chat/conversation_store.h"
 #include "widgets/bubble/bubble_card.h"
 #include "widgets/bubble/message_bubble.h"
 #include "widgets/media_item.h"
@@ -25,23 +21,11 @@
 
 class AudioPlayer;
 class CardActionService;
-class ChatPrefetchService;
-class ChatService;
-class ChatSoundService;
-class MediaFileCacheService;
-class MessageCacheService;
-class OfflineQueueService;
-class Preferences;
 class VoiceMessagePlayers;
-struct MessageDeletedEvent;
-struct MessageEditedEvent;
-struct ReactionEvent;
 
-// The messages of one open chat: what it shows at once (prefetched snapshot, else cache and
-// offline queue), what the server adds, the live messages, reactions, edits and deletions, the
-// older pages, own sends until their echo, the read marking, what reaches the message cache, the
-// media fetched ahead and the voice message players. The load goes on after the chat closed, but
-// then changes nothing and subscribes to nothing.
+// The rows of one open chat, as its conversation store changes: the bubbles and their voice
+// players, the gallery of the shown media, the pinned cards and when the list is revealed and
+// pages back.
 class ChatTimeline : public QObject
 {
     Q_OBJECT
@@ -57,27 +41,13 @@ class ChatTimeline : public QObject
     Q_PROPERTY(PinnedCardStripModel *pinnedCards READ pinnedCards CONSTANT)
 
 public:
-    struct Inputs
-    {
-        QString chatId;
-        // As the route gave them.
-        QString chatType = QStringLiteral("direct");
-        std::optional<QString> avatarUrl;
-    };
+    using Inputs = ConversationStore::Inputs;
 
     struct Dependencies
     {
-        ChatService &chat;
-        MessageCacheService &cache;
-        QPointer<OfflineQueueService> queue;
-        QPointer<ChatPrefetchService> prefetch;
-        QPointer<MediaFileCacheService> media;
-        QPointer<ChatSoundService> sounds;
-        QPointer<Preferences> preferences;
+        ConversationStore::Dependencies conversation;
         // The sound of the voice messages; none: nothing plays.
         QPointer<AudioPlayer> audio;
-        // "Now" for an edit without a time and for own messages; none: the system's clock.
-        std::function<UtcTime()> clock = {};
         // What the bubbles reach: links, cards, galleries, players, failures.
         MessageBubbleState::Dependencies bubbles = {};
         // The pinned cards' answers; none: they answer nothing.
@@ -96,60 +66,44 @@ public:
         std::function<void(MessageBubbleState &, const ChatMessage &)> joinBubble;
     };
 
-    static constexpr int pageSize = 100;
     // Older messages load when the oldest shown one is this near.
     static constexpr qreal pagingDistance = 900;
-    // An echo without local id replaces an optimistic message at most this many whole seconds apart.
-    static constexpr qint64 echoMatchSeconds = 180;
 
     ChatTimeline(Inputs inputs, Dependencies deps, QObject *parent = nullptr);
-    ~ChatTimeline() override;
 
     // Makes the chat the active one and starts the load without waiting.
     void open(Page page = {});
-    // Ends the timeline in its order; the destructor calls it when nobody did.
-    void close();
-    bool isClosed() const { return m_closed; }
+    // Ends the timeline and its store; the store's destructor does it when nobody did.
+    void close() { m_store->close(); }
+    bool isClosed() const { return m_store->isClosed(); }
+    ConversationStore *store() const { return m_store; }
 
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_store->loading(); }
     bool listRevealed() const { return m_listRevealed; }
     bool revealPending() const { return m_revealPending; }
-    bool hasMore() const { return m_hasMore; }
-    bool loadingMore() const { return m_loadingMore; }
+    bool hasMore() const { return m_store->hasMore(); }
+    bool loadingMore() const { return m_store->loadingMore(); }
     ChatScreenRowModel *rows() const { return m_rows; }
     PinnedCardStripModel *pinnedCards() const { return m_pinnedCards; }
-    const QString &chatId() const { return m_inputs.chatId; }
+    const QString &chatId() const { return m_store->chatId(); }
 
     // Newest first.
-    const QList<ChatMessage> &messages() const { return m_messages; }
-    const std::optional<QString> &myUserId() const { return m_myUserId; }
-    const QString &myDisplayName() const { return m_myDisplayName; }
-    // The delete repair's new own id.
-    void setMyUserId(QString id);
-    const QList<ChatMember> &members() const { return m_members; }
-    const QSet<QString> &optimisticIds() const { return m_optimisticIds; }
-    const QSet<QString> &pendingLocalIds() const { return m_pendingLocalIds; }
-    // A message of the own account made on this device: a fresh local id (UUID 4) as its id, the
-    // own name and now as its time.
-    ChatMessage newOwnMessage(const QString &type, const QString &body) const;
-    // Shows an own message at once as not yet confirmed, at the newest end of the list.
-    void showOptimistic(ChatMessage message);
-    // A shown text that went to the offline queue.
-    void markQueued(QString localId);
-    // The shown message with `id`; none once it has gone.
-    std::optional<ChatMessage> shownMessage(const QString &id) const;
-    // Replaces the shown message with the same id; nothing once it has gone.
-    void replaceShown(ChatMessage message);
-    // Takes an unconfirmed message back off the list.
-    void withdrawOptimistic(const QString &id);
-    // How the composer shows, queues and edits its texts here; the page adds what it knows.
+    const QList<ChatMessage> &messages() const { return m_store->messages(); }
+    const std::optional<QString> &myUserId() const { return m_store->myUserId(); }
+    const QList<ChatMember> &members() const { return m_store->members(); }
+    const QSet<QString> &optimisticIds() const { return m_store->optimisticIds(); }
+    const QSet<QString> &pendingLocalIds() const { return m_store->pendingLocalIds(); }
+    ChatMessage newOwnMessage(const QString &type, const QString &body) const
+    {
+        return m_store->newOwnMessage(type, body);
+    }
+    void showOptimistic(ChatMessage message) { m_store->showOptimistic(std::move(message)); }
+    std::optional<ChatMessage> shownMessage(const QString &id) const { return m_store->shownMessage(id); }
+    void replaceShown(ChatMessage message) { m_store->replaceShown(std::move(message)); }
+    // How the composer shows, sends and edits its texts here; the page adds what it knows.
     ChatComposerState::Conversation composerConversation();
     // How the attachments of the chat show and withdraw their entries here.
     ChatAttachmentsState::Conversation attachmentsConversation();
-    // An own edit, or its undoing, as the cache keeps it.
-    void storeEdited(const QString &id, const QString &body, const QString &editedAt);
-    // A deletion the server took: the cache and the shown message.
-    void markDeleted(const QString &id, const QString &state);
 
     // A gallery near its end: an older page when there is one and none is loading, then the media
     // of all messages as they then stand; none once the timeline is gone.
@@ -168,7 +122,7 @@ public:
     // content does not fill the view.
     Q_INVOKABLE void setDistanceToOldest(qreal pixels);
 
-    QCoro::Task<> loadMore();
+    QCoro::Task<> loadMore() { return m_store->loadMore(); }
 
 signals:
     void loadingChanged();
@@ -197,61 +151,19 @@ signals:
     void scrollToNewestRequested();
 
 private:
-    QCoro::Task<> runLoad();
-    void subscribe();
-    void onMessage(const ChatMessage &message);
-    void onReaction(const ReactionEvent &reaction);
-    void onMessageDeleted(const MessageDeletedEvent &deleted);
-    void onMessageEdited(const MessageEditedEvent &edit);
-    void onSent(const QString &localId);
-
-    QString chatType() const;
-    std::optional<QString> chatAvatarUrl() const;
+    // Where each change of the store reaches the rows.
+    void applyChange(const ConversationChange &change);
     void refreshRows();
-    void setMessages(QList<ChatMessage> messages);
-    void replaceAt(qsizetype row, ChatMessage message);
-    void removeAt(qsizetype row);
-    void setLoading(bool loading);
     void revealList();
-    void markRead();
     void maybeLoadMore();
-    QCoro::Task<> fetchMembers();
-    void primeMedia(const QList<ChatMessage> &messages);
-    QCoro::Task<> primeMediaUrl(QString url);
-    bool sameSession() const;
-    // Every shown message that has reached the server: optimistic and queued ones would be cached
-    // under their local ids and shown twice after the echo.
-    QList<ChatMessage> storableMessages() const;
-    ChatMessage withSenderAvatar(const ChatMessage &message) const;
-    QList<ChatMessage> withSenderAvatars(const QList<ChatMessage> &messages) const;
-    bool matchesByContent(const ChatMessage &shown, const ChatMessage &echo) const;
-    qsizetype indexOfId(const QString &id) const;
-    bool isOwn(const ChatMessage &message) const;
     std::optional<BubbleCard> pinnedCard(const QString &messageId) const;
-    void forgetLocalId(const QString &id);
 
-    Inputs m_inputs;
-    Dependencies m_deps;
+    ConversationStore *m_store = nullptr;
+    const CardActionService *m_cards = nullptr;
+    MessageBubbleState::Dependencies m_bubbles;
     Page m_page;
-    QList<ChatMessage> m_messages;
-    bool m_loading = true;
     bool m_listRevealed = false;
     bool m_revealPending = false;
-    bool m_hasMore = true;
-    bool m_loadingMore = false;
-    bool m_opened = false;
-    bool m_closed = false;
-    std::optional<QString> m_myUserId;
-    QString m_myDisplayName;
-    QList<ChatMember> m_members;
-    QSet<QString> m_optimisticIds;
-    QSet<QString> m_pendingLocalIds;
-    QSet<QString> m_primingMediaUrls;
-    // Primed cache files the rows point at.
-    OpenMediaFiles m_openMedia{m_deps.media};
-    QList<QMetaObject::Connection> m_subscriptions;
-    // The session the chat opened in: its cache writes stop once that one ended.
-    quint64 m_sessionEpoch = 0;
     std::optional<qreal> m_distanceToOldest;
     // The pictures and videos of the shown messages, as the bubbles' galleries page through them.
     QList<MediaItem> m_galleryItems;

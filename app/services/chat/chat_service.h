@@ -22,6 +22,7 @@
 #include "platform/preferences.h"
 #include "services/chat/chat_connection.h"
 #include "services/chat/chat_timing.h"
+#include "services/chat/open_conversations.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -107,6 +108,8 @@ public:
     // The last room list; the very list the last `onRooms` carried.
     const QList<ChatRoom> &rooms() const { return m_rooms; }
     void setActiveChatId(std::optional<QString> chatId) { m_activeChatId = std::move(chatId); }
+    // The chats whose open conversation stores their live messages.
+    OpenConversations &openConversations() { return m_openConversations; }
 
     // The offline queue's check, true while queued texts wait or its drain runs. A text sent
     // meanwhile would overtake them, so `sendMessage` then refuses it and the caller queues it.
@@ -280,6 +283,7 @@ private:
     std::optional<quint64> m_versionReportEpoch;
     QList<ChatRoom> m_rooms;
     std::optional<QString> m_activeChatId;
+    OpenConversations m_openConversations;
     quint64 m_sessionEpoch = 0;
     ChatConnection m_connection;
 };

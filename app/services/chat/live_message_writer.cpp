@@ -6,6 +6,10 @@
 LiveMessageWriter::LiveMessageWriter(ChatService &chat, MessageCacheService &cache, QObject *parent)
     : QObject(parent)
 {
-    connect(&chat, &ChatService::onMessage, this,
-            [&cache](const ChatMessage &message) { cache.upsertMessages({message}); });
+    // The claim is taken before a store listens and given back after it stopped, so the order in
+    // which both hear a message does not matter.
+    connect(&chat, &ChatService::onMessage, this, [&chat, &cache](const ChatMessage &message) {
+        if (!chat.openConversations().claimed(message.chatId))
+            cache.upsertMessages({message});
+    });
 }

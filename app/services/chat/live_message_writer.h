@@ -5,8 +5,9 @@
 class ChatService;
 class MessageCacheService;
 
-// Stores every live message of the session in the message cache, whichever page is open. No
-// cursor moves: a live message proves nothing about the messages before it.
+// Stores the live messages of the session in the message cache, except those of a chat whose open
+// conversation stores them itself. No cursor moves: a live message proves nothing about the
+// messages before it.
 class LiveMessageWriter : public QObject
 {
     Q_OBJECT
