@@ -12,6 +12,7 @@
 #include "platform/preferences.h"
 #include "platform/window_control.h"
 #include "services/calls/ongoing_voice_call_session.h"
+#include "services/chat/chat_list_store.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/events/event_travel_service.h"
@@ -66,6 +67,7 @@ void lumtraStartApp(QQuickView *window, PlatformRegistry *registry)
                           .chat = ChatService::instance(),
                           .queue = OfflineQueueService::instance(),
                           .cache = MessageCacheService::instance(),
+                          .chatList = ChatListStore::instance(),
                           .container = AppContext::providers(),
                           .timing = {}});
 }

@@ -39,6 +39,7 @@
 #include "providers/rsvp_notifier.h"
 #include "screens/calls/voice_call_screen.h"
 #include "services/calls/ongoing_voice_call_session.h"
+#include "services/chat/chat_list_store.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
@@ -181,6 +182,13 @@ ChatPrefetchService &ChatPrefetchService::instance()
     return *service;
 }
 
+ChatListStore &ChatListStore::instance()
+{
+    static auto *store =
+        new ChatListStore({.chat = ChatService::instance(), .cache = MessageCacheService::instance()});
+    return *store;
+}
+
 ChatSoundService &ChatSoundService::instance()
 {
     static auto *service = new ChatSoundService({
@@ -319,6 +327,7 @@ ProgramServices ProgramServices::program(ProviderContainer &providers, const App
             .cache = MessageCacheService::instance,
             .queue = OfflineQueueService::instance,
             .prefetch = ChatPrefetchService::instance,
+            .chatList = ChatListStore::instance,
             .media = MediaFileCacheService::instance,
             .sounds = ChatSoundService::instance,
             .uploads = MediaUploadService::instance,

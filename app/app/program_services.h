@@ -13,6 +13,7 @@
 
 class AppServer;
 class AvatarCacheManager;
+class ChatListStore;
 class ChatPrefetchService;
 class ChatService;
 class ChatSoundService;
@@ -48,6 +49,7 @@ struct ProgramServices
     ServiceAccess<MessageCacheService> cache;
     ServiceAccess<OfflineQueueService> queue;
     ServiceAccess<ChatPrefetchService> prefetch;
+    ServiceAccess<ChatListStore> chatList;
     ServiceAccess<MediaFileCacheService> media;
     ServiceAccess<ChatSoundService> sounds;
     ServiceAccess<MediaUploadService> uploads;

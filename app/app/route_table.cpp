@@ -44,6 +44,7 @@
 #include "screens/sign_in/qr_login_screen.h"
 #include "screens/sign_in/qr_scan_login_screen.h"
 #include "services/calls/ongoing_voice_call_session.h"
+#include "services/chat/chat_list_store.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
@@ -298,7 +299,7 @@ RouteDefinition chatDetailRoute(const ProgramServices &services)
                  .router = router,
                  .dialogs = presenters.dialogs,
                  .snackBars = presenters.snackBars,
-                 .purgeChat = [cache = services.cache](QString chatId) { return cache().purgeChat(chatId); },
+                 .chatList = services.chatList(),
                  .openCallPage = services.openCallPage,
                  .superAdminUserId = QString::fromUtf8(BuildSettings::superAdminUserId)},
                 {.chatId = inputs.value(QStringLiteral("chatId")).toString(),
@@ -306,7 +307,8 @@ RouteDefinition chatDetailRoute(const ProgramServices &services)
                  .avatarUrl = optionalInput(inputs, QStringLiteral("avatarUrl")),
                  .chatType = inputs.value(QStringLiteral("chatType")).toString(),
                  .eventId = optionalInput(inputs, QStringLiteral("eventId"))});
-        }};
+        },
+    };
 }
 
 QCoro::Task<std::optional<MapPoint>> geocodeWith(Geocoder &geocoder, QString text)

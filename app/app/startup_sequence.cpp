@@ -15,6 +15,7 @@
 #include "providers/provider_container.h"
 #include "screens/chat/chat_list_screen.h"
 #include "screens/events/events_screen.h"
+#include "services/chat/chat_list_store.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
@@ -146,12 +147,12 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
     auto *frame = new WindowFrameState(deps.windowControl, deps.window);
     ProfileSheetHost *profileSheets = &deps.profileSheets;
     auto makeShell = [&router = deps.router, &auth = deps.auth, preferences = deps.preferences,
-                      &container = deps.container, &chat = deps.chat, &cache = deps.cache,
+                      &container = deps.container, &chat = deps.chat, &chatList = deps.chatList,
                       window = deps.windowControl, profileSheets](RootViewState &root) {
-        auto makeChatList = [&chat, &cache, &router, &root, window](ChatSplitContext &split,
-                                                                    QObject *parent) {
+        auto makeChatList = [&chat, &chatList, &router, &root, window](ChatSplitContext &split,
+                                                                       QObject *parent) {
             return new ChatListScreenState({.chat = chat,
-                                            .cache = cache,
+                                            .chatList = chatList,
                                             .prefetch = ChatPrefetchService::instance(),
                                             .router = router,
                                             .dialogs = *root.dialogs(),

@@ -7,6 +7,7 @@
 
 class AppVersion;
 class AudioStreams;
+class ChatListStore;
 class ChatService;
 class ChatSoundService;
 class DesktopAuth;
@@ -53,6 +54,7 @@ public:
         ChatService &chat;
         OfflineQueueService &queue;
         MessageCacheService &cache;
+        ChatListStore &chatList;
         // The app-wide state container; start-up hands it the radio's audio handler.
         ProviderContainer &container;
         RootViewState::Timing timing;

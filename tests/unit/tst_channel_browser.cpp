@@ -2,6 +2,7 @@
 #include "navigation/dialog_host.h"
 #include "navigation/snack_bar_host.h"
 #include "screens/chat/channel_browser_panel.h"
+#include "services/chat/chat_list_store.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/message_cache_service.h"
 
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ChatService> m_chat;
     std::unique_ptr<MessageCacheService> m_cache;
+    std::unique_ptr<ChatListStore> m_chatList;
     DialogHost m_dialogs;
     SnackBarHost m_snackBars;
     QList<ChatRoom> m_rooms;
@@ -79,6 +81,8 @@ void TestChannelBrowser::init()
     m_cache = std::make_unique<MessageCacheService>(m_dir->filePath(QStringLiteral("cache.db")),
                                                     DatabaseWorker::instance());
     QVERIFY(QCoro::waitFor(m_cache->init()));
+    m_chatList =
+        std::make_unique<ChatListStore>(ChatListStore::Dependencies{.chat = *m_chat, .cache = *m_cache});
     QVERIFY(m_fx.signIn(*m_chat, ChatRestFixture::aliceToken, ChatRestFixture::aliceId));
     m_rooms = QCoro::waitFor(m_chat->fetchChats());
     QVERIFY(!m_rooms.isEmpty());
@@ -88,6 +92,7 @@ void TestChannelBrowser::init()
 
 void TestChannelBrowser::cleanup()
 {
+    m_chatList.reset();
     m_chat.reset();
     m_cache.reset();
     DatabaseWorker::instance().waitForIdle();
@@ -98,7 +103,7 @@ std::unique_ptr<ChannelBrowserPanelState> TestChannelBrowser::makeBrowser()
     QPointer<ChatService> chat(m_chat.get());
     return std::make_unique<ChannelBrowserPanelState>(ChannelBrowserPanelState::Dependencies{
         .chat = *m_chat,
-        .cache = *m_cache,
+        .chatList = *m_chatList,
         .dialogs = m_dialogs,
         .snackBars = m_snackBars,
         .findRoom = [this](const QString &chatId) -> std::optional<ChatRoom> {

@@ -2,9 +2,13 @@
 #include "root_view_fixture.h"
 #include "screens/chat/chat_detail_screen.h"
 #include "screens/chat/member_sheet.h"
+#include "services/chat/chat_list_store.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/message_cache_service.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -69,18 +73,27 @@ private:
                                                     std::optional<QString> eventId = std::nullopt,
                                                     const QString &superAdmin = ChatRestFixture::kalleId);
     bool signIn(const QString &token, const QString &userId);
+    // Whether the cache still holds the chat's room and sync cursor; leaving removes both.
+    bool cached(const QString &chatId);
 
     ChatRestFixture m_fx;
     std::unique_ptr<ChatService> m_chat;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MessageCacheService> m_cache;
+    std::unique_ptr<ChatListStore> m_chatList;
     std::unique_ptr<RootViewFixture> m_shell;
-    QStringList m_purged;
 };
 
 void TestChatDetails::init()
 {
     m_fx.reset();
-    m_purged.clear();
     m_chat = m_fx.makeService();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_cache = std::make_unique<MessageCacheService>(m_dir->filePath(QStringLiteral("cache.db")),
+                                                    DatabaseWorker::instance());
+    QVERIFY(QCoro::waitFor(m_cache->init()));
+    m_chatList =
+        std::make_unique<ChatListStore>(ChatListStore::Dependencies{.chat = *m_chat, .cache = *m_cache});
     m_shell = std::make_unique<RootViewFixture>(m_fx.server.baseUrl());
     m_shell->signIn(QStringLiteral("token"));
     m_shell->router.go(QStringLiteral("/chats"));
@@ -89,12 +102,24 @@ void TestChatDetails::init()
 void TestChatDetails::cleanup()
 {
     m_shell.reset();
+    m_chatList.reset();
     m_chat.reset();
+    m_cache.reset();
+    DatabaseWorker::instance().waitForIdle();
 }
 
 bool TestChatDetails::signIn(const QString &token, const QString &userId)
 {
     return m_fx.signIn(*m_chat, token, userId);
+}
+
+bool TestChatDetails::cached(const QString &chatId)
+{
+    const ApiResult<QList<ChatRoom>> rooms = QCoro::waitFor(m_cache->getRooms());
+    const bool room = std::any_of(rooms.value().begin(), rooms.value().end(),
+                                  [&chatId](const ChatRoom &cachedRoom) { return cachedRoom.id == chatId; });
+    const ApiResult<std::optional<QString>> cursor = QCoro::waitFor(m_cache->getSyncCursor(chatId));
+    return room && cursor.value().has_value();
 }
 
 std::unique_ptr<ChatDetailScreenState> TestChatDetails::makePage(const QString &chatId,
@@ -108,10 +133,7 @@ std::unique_ptr<ChatDetailScreenState> TestChatDetails::makePage(const QString &
                                             .router = m_shell->router,
                                             .dialogs = m_shell->dialogs,
                                             .snackBars = m_shell->snackBars,
-                                            .purgeChat = [this](QString id) -> QCoro::Task<bool> {
-                                                m_purged.append(id);
-                                                co_return true;
-                                            },
+                                            .chatList = *m_chatList,
                                             .superAdminUserId = superAdmin},
         ChatDetailScreenState::Inputs{.chatId = chatId,
                                       .title = QStringLiteral("Titel"),
@@ -387,6 +409,9 @@ void TestChatDetails::leaving()
     QFETCH(bool, left);
 
     QVERIFY(signIn(ChatRestFixture::aliceToken, ChatRestFixture::aliceId));
+    QVERIFY(QCoro::waitFor(m_cache->upsertRooms(QCoro::waitFor(m_chat->fetchChats()))));
+    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(chatId, QStringLiteral("2030-06-10T16:30:00.000Z"))));
+    QVERIFY(cached(chatId));
     auto page = makePage(chatId, chatType);
     QTRY_VERIFY(!page->loading());
     if (status != 200)
@@ -410,9 +435,9 @@ void TestChatDetails::leaving()
     QCOMPARE(m_fx.server.requests(QStringLiteral("/api/chats/%1/leave").arg(chatId)).size(), 1);
     if (left) {
         QTRY_COMPARE(m_shell->router.location(), QStringLiteral("/chats"));
-        QCOMPARE(m_purged, QStringList{chatId});
+        QVERIFY(!cached(chatId));
     } else {
-        QVERIFY(m_purged.isEmpty());
+        QVERIFY(cached(chatId));
         QCOMPARE(m_shell->router.location(), QStringLiteral("/chats"));
     }
 }

@@ -9,11 +9,15 @@
 #include "root_view_fixture.h"
 #include "screens/calls/voice_call_screen.h"
 #include "screens/chat/chat_detail_screen.h"
+#include "services/chat/chat_list_store.h"
 #include "services/radio/radio_audio_handler.h"
+#include "services/store/database/database_worker.h"
+#include "services/store/message_cache_service.h"
 #include "voice_call_fixture.h"
 
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -130,6 +134,10 @@ private:
 
     VoiceCallFixture m_f;
     std::unique_ptr<RootViewFixture> m_root;
+    // The details page leaves chats through it; no case here leaves one.
+    QTemporaryDir m_dataDir;
+    std::unique_ptr<MessageCacheService> m_cache;
+    std::unique_ptr<ChatListStore> m_chatList;
     std::unique_ptr<ApiClient> m_api;
     MemoryPreferences m_radioPreferences;
     RadioAudioHandler m_radioHandler{std::make_unique<FakeAudioStreamPlayer>(QStringLiteral("ua"))};
@@ -160,10 +168,16 @@ void TestChatDetailsView::init()
     m_root->preferences.setString(QStringLiteral("chat_user_id"), ChatRestFixture::aliceId);
     QVERIFY(QCoro::waitFor(m_root->chat.init()));
     QTRY_VERIFY(m_root->chat.isConnected());
+    m_cache = std::make_unique<MessageCacheService>(m_dataDir.filePath(QStringLiteral("cache.db")),
+                                                    DatabaseWorker::instance());
+    m_chatList =
+        std::make_unique<ChatListStore>(ChatListStore::Dependencies{.chat = *m_f.chat, .cache = *m_cache});
 }
 
 void TestChatDetailsView::cleanup()
 {
+    m_chatList.reset();
+    m_cache.reset();
     m_root.reset();
     m_f.clear();
 }
@@ -188,7 +202,7 @@ std::unique_ptr<ChatDetailScreenState> TestChatDetailsView::makePage(const QStri
                                             .router = m_root->router,
                                             .dialogs = m_root->dialogs,
                                             .snackBars = m_root->snackBars,
-                                            .purgeChat = [](QString) -> QCoro::Task<bool> { co_return true; },
+                                            .chatList = *m_chatList,
                                             .openCallPage = std::move(openCallPage),
                                             .superAdminUserId = {}},
         ChatDetailScreenState::Inputs{.chatId = chatId, .title = title, .chatType = chatType});

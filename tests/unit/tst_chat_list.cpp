@@ -6,7 +6,8 @@
 #include "network_settled.h"
 #include "root_view_fixture.h"
 #include "screens/chat/chat_list_screen.h"
-#include "screens/chat/chat_list_sync.h"
+#include "services/chat/chat_list_store.h"
+#include "services/chat/chat_list_sync.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/live_message_writer.h"
 #include "services/store/database/database_worker.h"
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<ChatService> m_chat;
     std::unique_ptr<OfflineQueueService> m_queue;
     std::unique_ptr<MessageCacheService> m_cache;
+    std::unique_ptr<ChatListStore> m_chatList;
     std::unique_ptr<ChatPrefetchService> m_prefetch;
     std::unique_ptr<ChatPrefetchService> m_quietPrefetch;
     // The program's writer of live messages, which the list's sync works beside.
@@ -144,6 +146,8 @@ void TestChatList::init()
     m_cache = std::make_unique<MessageCacheService>(m_dir->filePath(QStringLiteral("cache.db")),
                                                     DatabaseWorker::instance());
     m_liveWriter = std::make_unique<LiveMessageWriter>(*m_chat, *m_cache);
+    m_chatList =
+        std::make_unique<ChatListStore>(ChatListStore::Dependencies{.chat = *m_chat, .cache = *m_cache});
     m_prefetch = std::make_unique<ChatPrefetchService>(ChatPrefetchService::Dependencies{
         .cache = *m_cache, .queue = m_queue.get(), .chat = m_chat.get(), .preferences = &m_fx.preferences});
     m_quietPrefetch = std::make_unique<ChatPrefetchService>(ChatPrefetchService::Dependencies{
@@ -161,6 +165,7 @@ void TestChatList::cleanup()
     m_prefetch.reset();
     m_quietPrefetch.reset();
     m_liveWriter.reset();
+    m_chatList.reset();
     m_chat.reset();
     m_queue.reset();
     m_cache.reset();
@@ -171,7 +176,7 @@ std::unique_ptr<ChatListScreenState> TestChatList::makePage(bool quietPrefetch, 
 {
     return std::make_unique<ChatListScreenState>(ChatListScreenState::Dependencies{
         .chat = *m_chat,
-        .cache = *m_cache,
+        .chatList = *m_chatList,
         .prefetch = quietPrefetch ? *m_quietPrefetch : *m_prefetch,
         .router = m_shell->router,
         .dialogs = m_shell->dialogs,

@@ -7,6 +7,7 @@
 #include "qml_test_setup.h"
 #include "root_view_fixture.h"
 #include "screens/chat/chat_list_screen.h"
+#include "services/chat/chat_list_store.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/store/database/database_worker.h"
 #include "services/store/message_cache_service.h"
@@ -165,6 +166,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ChatService> m_chat;
     std::unique_ptr<MessageCacheService> m_cache;
+    std::unique_ptr<ChatListStore> m_chatList;
     std::unique_ptr<ChatPrefetchService> m_prefetch;
     std::unique_ptr<ChatSplitContext> m_split;
     std::unique_ptr<ChatListScreenState> m_page;
@@ -189,6 +191,8 @@ void TestChatListView::init()
     m_chat = m_fx.makeService();
     m_cache = std::make_unique<MessageCacheService>(m_dir->filePath(QStringLiteral("cache.db")),
                                                     DatabaseWorker::instance());
+    m_chatList =
+        std::make_unique<ChatListStore>(ChatListStore::Dependencies{.chat = *m_chat, .cache = *m_cache});
     // Without an offline queue the prefetcher asks nothing, so the double sees the page's own
     // requests only.
     m_prefetch = std::make_unique<ChatPrefetchService>(ChatPrefetchService::Dependencies{
@@ -210,6 +214,7 @@ void TestChatListView::cleanup()
     m_split.reset();
     m_shell.reset();
     m_prefetch.reset();
+    m_chatList.reset();
     m_chat.reset();
     m_cache.reset();
     DatabaseWorker::instance().waitForIdle();
@@ -229,7 +234,7 @@ void TestChatListView::start(const QJsonArray &rooms)
 
     m_page = std::make_unique<ChatListScreenState>(ChatListScreenState::Dependencies{
         .chat = *m_chat,
-        .cache = *m_cache,
+        .chatList = *m_chatList,
         .prefetch = *m_prefetch,
         .router = m_shell->router,
         .dialogs = m_shell->dialogs,

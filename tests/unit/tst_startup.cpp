@@ -13,6 +13,7 @@
 #include "platform/app_version.h"
 #include "providers/app_providers.h"
 #include "qml_test_setup.h"
+#include "services/chat/chat_list_store.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/chat_sound_service.h"
 #include "services/events/event_travel_service.h"
@@ -71,6 +72,7 @@ struct Start
     QString cachePath = dataFolder.filePath(QString::fromLatin1(MessageCacheService::fileName));
     OfflineQueueService queue{chat, nullptr, queuePath, DatabaseWorker::instance()};
     MessageCacheService cache{cachePath, DatabaseWorker::instance()};
+    ChatListStore chatList{{.chat = chat, .cache = cache}};
     FakeAudioStreams audioStreams;
     FakeMediaControls mediaControls;
     bool withAudioStreams = true;
@@ -99,6 +101,7 @@ struct Start
                 .chat = chat,
                 .queue = queue,
                 .cache = cache,
+                .chatList = chatList,
                 .container = container,
                 .timing = {.splash = std::chrono::milliseconds(0)}};
     }

@@ -2,8 +2,8 @@
 
 #include "navigation/dialog_host.h"
 #include "navigation/snack_bar_host.h"
+#include "services/chat/chat_list_store.h"
 #include "services/chat/chat_service.h"
-#include "services/store/message_cache_service.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -181,14 +181,11 @@ QCoro::Task<> ChannelBrowserPanelState::runLeave(QString channelId)
         co_return;
     m_busy.insert(channelId);
     rebuildRows();
-    // Services outlive the page; the purge and the refetch run even if it closes meanwhile.
-    MessageCacheService &cache = m_deps.cache;
+    // The forgetting and the refetch run even if the page closes meanwhile.
     const std::function<QCoro::Task<>()> refetch = m_deps.onChatsChanged;
-    const LeaveGroupResult result = co_await m_deps.chat.leaveGroupDetailed(channelId);
-    if (result.ok) {
-        co_await cache.purgeChat(channelId);
+    const LeaveGroupResult result = co_await m_deps.chatList.leave(channelId);
+    if (result.ok)
         co_await refetch();
-    }
     if (!self)
         co_return;
     qDebug().noquote() << "[ChannelBrowser] leave" << channelId << "ok =" << result.ok;

@@ -12,9 +12,9 @@
 
 #include <functional>
 
+class ChatListStore;
 class ChatService;
 class DialogHost;
-class MessageCacheService;
 class SnackBarHost;
 
 // The public channels as a tree, the chat list's second page: walking down and back up, the
@@ -36,7 +36,8 @@ public:
     struct Dependencies
     {
         ChatService &chat;
-        MessageCacheService &cache;
+        // Leaves a channel and forgets its cached copy.
+        ChatListStore &chatList;
         DialogHost &dialogs;
         SnackBarHost &snackBars;
         // The user's own room of that id in the chat list, if any.

@@ -7,6 +7,7 @@
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"
 #include "platform/preferences.h"
+#include "services/chat/chat_list_store.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/notif_prefs.h"
 #include "services/session/signed_in_account.h"
@@ -305,15 +306,12 @@ QCoro::Task<> ChatDetailScreenState::runLeave()
     const bool confirmed = co_await m_deps.dialogs.confirm(std::move(dialog));
     if (!self || !confirmed)
         co_return;
-    const LeaveGroupResult result = co_await m_deps.chat.leaveGroupDetailed(m_inputs.chatId);
+    // The store forgets a chat left even if the page closes meanwhile.
+    const LeaveGroupResult result = co_await m_deps.chatList.leave(m_inputs.chatId);
     if (!self)
         co_return;
     m_deps.snackBars.show(result.message);
-    if (!result.ok)
-        co_return;
-    if (m_deps.purgeChat)
-        co_await m_deps.purgeChat(m_inputs.chatId);
-    if (self)
+    if (result.ok)
         m_deps.router.go(AppLocations::chats);
 }
 

@@ -11,9 +11,9 @@
 #include <QQmlEngine>
 #include <QVariantList>
 
-#include <functional>
 #include <optional>
 
+class ChatListStore;
 class ChatService;
 class DialogHost;
 class Preferences;
@@ -59,8 +59,8 @@ public:
         Router &router;
         DialogHost &dialogs;
         SnackBarHost &snackBars;
-        // Removes the chat's cached room, messages and sync cursor.
-        std::function<QCoro::Task<bool>(QString chatId)> purgeChat;
+        // Leaves the chat and forgets its cached room, messages and sync cursor.
+        ChatListStore &chatList;
         // None: the header's call button does nothing.
         CallPageOpener openCallPage = {};
         // The built-in super-administrator; empty: nobody.

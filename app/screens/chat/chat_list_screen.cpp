@@ -4,10 +4,9 @@
 #include "navigation/chat_split_context.h"
 #include "navigation/router.h"
 #include "platform/window_control.h"
-#include "screens/chat/chat_list_sync.h"
+#include "services/chat/chat_list_store.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_service.h"
-#include "services/store/message_cache_service.h"
 #include "utils/coalesced_run.h"
 #include "utils/one_shot_timer.h"
 
@@ -38,9 +37,7 @@ ChatListScreenState::ChatListScreenState(Dependencies deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_searchTimer(m_deps.makeTimer())
 {
     QPointer<ChatService> chat(&m_deps.chat);
-    MessageCacheService *cache = &m_deps.cache;
     m_roomFetches = new CoalescedRun([chat] { return fetchRoomList(chat); }, this);
-    m_syncs = new CoalescedRun([chat, cache] { return syncCachedChats(chat, cache); }, this);
 
     connect(m_searchTimer.get(), &OneShotTimer::timeout, this, [this] { searchUsers(); });
     connect(&m_filtered, &QAbstractItemModel::modelReset, this, &ChatListScreenState::listChanged);
@@ -56,7 +53,7 @@ ChatListScreenState::ChatListScreenState(Dependencies deps, QObject *parent)
 
     m_browser = std::make_unique<ChannelBrowserPanelState>(ChannelBrowserPanelState::Dependencies{
         .chat = m_deps.chat,
-        .cache = m_deps.cache,
+        .chatList = m_deps.chatList,
         .dialogs = m_deps.dialogs,
         .snackBars = m_deps.snackBars,
         .findRoom = [this](const QString &chatId) { return m_rooms.findRoom(chatId); },
@@ -204,11 +201,7 @@ bool ChatListScreenState::handleBack()
 QCoro::Task<> ChatListScreenState::runInit()
 {
     QPointer<ChatListScreenState> self(this);
-    MessageCacheService &cache = m_deps.cache;
-    co_await cache.init();
-    if (!self)
-        co_return;
-    const ApiResult<QList<ChatRoom>> cached = co_await cache.getRooms();
+    const ApiResult<QList<ChatRoom>> cached = co_await m_deps.chatList.cachedRooms();
     if (!self)
         co_return;
     if (cached.ok() && !cached.value().isEmpty()) {
@@ -307,7 +300,7 @@ void ChatListScreenState::onRooms(const QList<ChatRoom> &rooms)
 {
     setRooms(rooms);
     // An empty list the server sent empties the cache as well.
-    m_deps.cache.upsertRooms(rooms);
+    m_deps.chatList.storeRooms(rooms);
     prefetchTopChats(rooms);
     requestVoiceParticipants(rooms);
 }
@@ -328,7 +321,7 @@ void ChatListScreenState::onSocketConnect()
 {
     m_roomFetches->trigger();
     requestVoiceParticipants(m_rooms.rooms());
-    m_syncs->trigger();
+    m_deps.chatList.sync();
 }
 
 void ChatListScreenState::onResumed()
@@ -338,7 +331,7 @@ void ChatListScreenState::onResumed()
     if (!m_deps.chat.isConnected())
         m_deps.chat.reconnect();
     m_roomFetches->trigger();
-    m_syncs->trigger();
+    m_deps.chatList.sync();
 }
 
 void ChatListScreenState::requestVoiceParticipants(const QList<ChatRoom> &rooms)

@@ -17,12 +17,12 @@
 #include <functional>
 #include <memory>
 
+class ChatListStore;
 class ChatPrefetchService;
 class ChatService;
 class ChatSplitContext;
 class CoalescedRun;
 class DialogHost;
-class MessageCacheService;
 class OneShotTimer;
 class Router;
 class SnackBarHost;
@@ -31,9 +31,9 @@ struct VoiceParticipantsEvent;
 
 // The list of the user's chats in the shell's left panel: cached rooms at once, the server's
 // list as it comes, the kind chips and the name filter, the user search that starts direct chats,
-// the new-group sheet and, as its second page, the channel browser. While it exists it keeps the
-// local message cache fresh: the room set, the prefetch of the first chats, and
-// after every reconnect and every return of the window a sync of every cached chat.
+// the new-group sheet and, as its second page, the channel browser. While it exists it has the
+// chat list store keep the local message cache fresh: the room set, the prefetch of the first
+// chats, and after every reconnect and every return of the window a sync of every cached chat.
 class ChatListScreenState : public QObject
 {
     Q_OBJECT
@@ -62,7 +62,8 @@ public:
     struct Dependencies
     {
         ChatService &chat;
-        MessageCacheService &cache;
+        // The cached rooms, the stored room list and the background sync.
+        ChatListStore &chatList;
         ChatPrefetchService &prefetch;
         Router &router;
         DialogHost &dialogs;
@@ -162,9 +163,8 @@ private:
     ChatRoomFilterModel m_filtered{m_rooms};
     ChatUserListModel m_searchResults;
     std::unique_ptr<OneShotTimer> m_searchTimer;
-    // Room-list fetches and background syncs the page starts: one at a time, one more queued.
+    // Room-list fetches the page starts: one at a time, one more queued.
     CoalescedRun *m_roomFetches;
-    CoalescedRun *m_syncs;
     std::unique_ptr<ChannelBrowserPanelState> m_browser;
     // Lives while the sheet is shown.
     QPointer<NewGroupSheetState> m_groupSheet;

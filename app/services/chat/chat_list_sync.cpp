@@ -1,4 +1,4 @@
-#include "screens/chat/chat_list_sync.h"
+#include "services/chat/chat_list_sync.h"
 
 #include "models/newest_server_time.h"
 #include "services/chat/chat_service.h"
@@ -40,5 +40,5 @@ QCoro::Task<> syncCachedChats(QPointer<ChatService> chat, MessageCacheService *c
         co_await cache->setSyncCursor(room.id, newest->toIsoString());
         ++synced;
     }
-    qDebug() << "[ChatListScreen] background sync stored messages of" << synced << "chats";
+    qDebug() << "[ChatListSync] background sync stored messages of" << synced << "chats";
 }
