@@ -378,8 +378,8 @@ void ChatMessageActionsState::loadReactionPrefs()
 {
     if (m_closed || !m_deps.preferences)
         return;
-    const std::optional<QuickReactions::Usage> usage = QuickReactions::readUsage(
-        m_deps.preferences->getString(QString::fromLatin1(usageKey)).value_or(QString()));
+    const std::optional<QuickReactions::Usage> usage =
+        ReactionUsage::read(m_deps.preferences->getString(QString::fromLatin1(usageKey)).value_or(QString()));
     if (!usage)
         return;
     m_usage = *usage;
@@ -393,7 +393,7 @@ void ChatMessageActionsState::recordReactionUsage(const QString &emoji)
     m_quickReactions = QuickReactions::compute(m_usage);
     emit quickReactionsChanged();
     if (m_deps.preferences)
-        m_deps.preferences->setString(QString::fromLatin1(usageKey), QuickReactions::writeUsage(m_usage));
+        m_deps.preferences->setString(QString::fromLatin1(usageKey), ReactionUsage::write(m_usage));
 }
 
 void ChatMessageActionsState::close()

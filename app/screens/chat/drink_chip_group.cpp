@@ -1,23 +1,13 @@
 #include "screens/chat/drink_chip_group.h"
 
 #include "data/drink_catalog.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "models/beer_chip_body.h"
 
 #include <map>
 
 namespace DrinkChipGroup {
 
 namespace {
-
-std::optional<QString> textOf(const QJsonObject &body, QLatin1StringView key)
-{
-    const QJsonValue value = body.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
 
 // Client id, else sender id, else the shown name; the prefixes keep an id from matching a name.
 QString personKey(const ChatMessage &message, const Chip &chip)
@@ -33,14 +23,13 @@ QString personKey(const ChatMessage &message, const Chip &chip)
 
 Chip parse(const ChatMessage &message)
 {
-    const QJsonObject body = QJsonDocument::fromJson(message.body.toUtf8()).object();
+    const BeerChipBody body = BeerChipBody::read(message.body);
     Chip chip;
-    chip.displayName = textOf(body, QLatin1StringView("displayName")).value_or(QString()).trimmed();
+    chip.displayName = body.displayName.value_or(QString()).trimmed();
     if (chip.displayName.isEmpty())
         chip.displayName = message.senderName;
-    const QString drink = textOf(body, QLatin1StringView("drink")).value_or(QStringLiteral("beer"));
-    chip.emoji = DrinkCatalog::emoji(drink, textOf(body, QLatin1StringView("drinkSubtype")));
-    chip.clientId = textOf(body, QLatin1StringView("clientId")).value_or(QString()).trimmed();
+    chip.emoji = DrinkCatalog::emoji(body.drink.value_or(QStringLiteral("beer")), body.drinkSubtype);
+    chip.clientId = body.clientId.value_or(QString()).trimmed();
     return chip;
 }
 

@@ -1,10 +1,6 @@
 #include "screens/chat/quick_reactions.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <algorithm>
-#include <cmath>
 
 namespace QuickReactions {
 
@@ -14,35 +10,6 @@ const QStringList &defaults()
                                   QStringLiteral("😂"), QStringLiteral("😮"),
                                   QStringLiteral("😢"), QStringLiteral("😡")};
     return list;
-}
-
-std::optional<Usage> readUsage(const QString &stored)
-{
-    if (stored.isEmpty())
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8());
-    if (!document.isObject())
-        return std::nullopt;
-    Usage usage;
-    const QJsonObject object = document.object();
-    for (auto entry = object.begin(); entry != object.end(); ++entry) {
-        if (entry.value().isNull())
-            continue;
-        if (!entry.value().isDouble())
-            return std::nullopt;
-        const double whole = std::trunc(entry.value().toDouble());
-        if (whole > 0)
-            usage.insert(entry.key(), whole >= double(INT_MAX) ? INT_MAX : int(whole));
-    }
-    return usage;
-}
-
-QString writeUsage(const Usage &usage)
-{
-    QJsonObject object;
-    for (auto entry = usage.begin(); entry != usage.end(); ++entry)
-        object.insert(entry.key(), entry.value());
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 QStringList compute(const Usage &usage)
