@@ -64,6 +64,28 @@ bool ChatScreenFixture::connect()
     return QTest::qWaitFor([this] { return chat->isConnected(); }, 5000);
 }
 
+bool ChatScreenFixture::logMessageWrites()
+{
+    DatabaseWorker::instance().waitForIdle();
+    SqliteDatabase raw;
+    // A replaced row is deleted and inserted again, so each write inserts once.
+    return raw.open(folder.filePath(QStringLiteral("cache.db"))) &&
+           raw.exec(QStringLiteral("CREATE TABLE message_writes (id TEXT)")) &&
+           raw.exec(QStringLiteral("CREATE TRIGGER log_message_writes AFTER INSERT ON cached_messages "
+                                   "BEGIN INSERT INTO message_writes VALUES (NEW.id); END"));
+}
+
+int ChatScreenFixture::messageWrites(const QString &id)
+{
+    DatabaseWorker::instance().waitForIdle();
+    SqliteDatabase raw;
+    if (!raw.open(folder.filePath(QStringLiteral("cache.db"))))
+        return -1;
+    SqliteStatement count = raw.prepare(QStringLiteral("SELECT count(*) FROM message_writes WHERE id = ?1"));
+    count.bindText(1, id);
+    return count.next() ? count.text(0).toInt() : -1;
+}
+
 QHash<QString, QStringList> ChatScreenFixture::cachedRows(const QString &chatId)
 {
     DatabaseWorker::instance().waitForIdle();

@@ -43,6 +43,12 @@ public:
     // The cached rows of a chat once the cache wrote what it was given: id to [body, deleted state,
     // edited at], "<null>" for a missing value.
     QHash<QString, QStringList> cachedRows(const QString &chatId);
+    // Logs every row the cache writes from now on, through a trigger in its file; false when the
+    // trigger could not be made.
+    bool logMessageWrites();
+    // How often the cache wrote the message with `id` since `logMessageWrites`, once it wrote what
+    // it was given.
+    int messageWrites(const QString &id);
 
     ChatRestFixture &rest;
     QTemporaryDir folder;

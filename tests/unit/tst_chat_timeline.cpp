@@ -15,6 +15,7 @@
 #include "screens/chat/chat_screen.h"
 #include "services/chat/chat_prefetch_service.h"
 #include "services/chat/chat_sound_service.h"
+#include "services/chat/live_message_writer.h"
 #include "services/events/card_action_service.h"
 #include "services/media/media_file_cache_service.h"
 #include "services/session/desktop_auth.h"
@@ -65,6 +66,8 @@ private slots:
     void aGalleryNearItsEndLoadsAnOlderPage();
     void anOlderPageAddsNoDuplicate();
     void aLiveMessageDuringTheFirstPageStays();
+    void aLiveMessageReachesTheCacheOnce_data();
+    void aLiveMessageReachesTheCacheOnce();
     void aSignOutDuringTheFetchLeavesNoRowOrCursor();
     void aLoadThatOutlivesItsServicesStopsThere();
     void closingClearsOnlyItsOwnActiveChat();
@@ -582,6 +585,53 @@ void TestChatTimeline::aLiveMessageDuringTheFirstPageStays()
     QVERIFY(ids.contains(QStringLiteral("m-k1")));
     // Shown from the cache before the page was asked for: the page replaces it.
     QVERIFY(!ids.contains(QStringLiteral("c-old")));
+}
+
+void TestChatTimeline::aLiveMessageReachesTheCacheOnce_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("writerFirst");
+    QTest::addColumn<QString>("chatId");
+    // The writer hears the message before or after the page, as it was made before or after it.
+    QTest::newRow("open chat, writer first") << "open" << true << kalleChat;
+    QTest::newRow("open chat, page first") << "open" << false << kalleChat;
+    QTest::newRow("another chat open") << "open" << true << QStringLiteral("chat-other");
+    QTest::newRow("closed page") << "closed" << true << kalleChat;
+    QTest::newRow("no page") << "none" << true << kalleChat;
+}
+
+void TestChatTimeline::aLiveMessageReachesTheCacheOnce()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, writerFirst);
+    QFETCH(QString, chatId);
+    connectChat();
+    QVERIFY(m_services->logMessageWrites());
+    std::unique_ptr<LiveMessageWriter> writer;
+    const auto makeWriter = [&] {
+        writer = std::make_unique<LiveMessageWriter>(*m_services->chat, *m_services->cache);
+    };
+    if (writerFirst)
+        makeWriter();
+    std::unique_ptr<ChatScreenState> shown;
+    if (page != QLatin1StringView("none")) {
+        shown = openPage();
+        waitLoaded(*shown);
+    }
+    if (page == QLatin1StringView("closed"))
+        shown->close();
+    if (!writer)
+        makeWriter();
+
+    QSignalSpy delivered(m_services->chat.get(), &ChatService::onMessage);
+    ChatMessage live = serverMessage(QStringLiteral("live"), 900'000);
+    live.chatId = chatId;
+    push(QStringLiteral("message:new"), messageJson(live));
+    QTRY_COMPARE(delivered.size(), 1);
+    if (page == QLatin1StringView("open") && chatId == kalleChat)
+        QTRY_VERIFY(idsOf(shown->timeline()->messages()).contains(QStringLiteral("live")));
+    QCOMPARE(m_services->messageWrites(QStringLiteral("live")), 1);
+    QCOMPARE(m_services->cachedRows(chatId).value(QStringLiteral("live")).value(0), live.body);
 }
 
 void TestChatTimeline::aSignOutDuringTheFetchLeavesNoRowOrCursor()
