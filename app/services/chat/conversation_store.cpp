@@ -76,7 +76,8 @@ std::optional<QString> ConversationStore::chatAvatarUrl() const
     return m_page.chatAvatarUrl ? m_page.chatAvatarUrl() : m_inputs.avatarUrl;
 }
 
-void ConversationStore::emitChange(ConversationChange::Kind kind, qsizetype first, int count, QString formerId)
+void ConversationStore::emitChange(ConversationChange::Kind kind, qsizetype first, int count,
+                                   QString formerId)
 {
     emit changed({.kind = kind, .first = int(first), .count = count, .formerId = std::move(formerId)});
 }
