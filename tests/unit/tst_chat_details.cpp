@@ -62,6 +62,7 @@ private slots:
     void notificationLevel();
     void leaving_data();
     void leaving();
+    void aChatLeftIsForgottenAfterThePageCloses();
     void mutualWithoutEndlessLoading_data();
     void mutualWithoutEndlessLoading();
     void partnerFriendRequest_data();
@@ -440,6 +441,27 @@ void TestChatDetails::leaving()
         QVERIFY(cached(chatId));
         QCOMPARE(m_shell->router.location(), QStringLiteral("/chats"));
     }
+}
+
+void TestChatDetails::aChatLeftIsForgottenAfterThePageCloses()
+{
+    const QString chatId = QStringLiteral("chat-oi");
+    QVERIFY(signIn(ChatRestFixture::aliceToken, ChatRestFixture::aliceId));
+    QVERIFY(QCoro::waitFor(m_cache->upsertRooms(QCoro::waitFor(m_chat->fetchChats()))));
+    QVERIFY(QCoro::waitFor(m_cache->setSyncCursor(chatId, QStringLiteral("2030-06-10T16:30:00.000Z"))));
+    auto page = makePage(chatId, QStringLiteral("group"));
+    QTRY_VERIFY(!page->loading());
+    const QString leave = QStringLiteral("/api/chats/%1/leave").arg(chatId);
+    m_fx.server.setNextAnswer(
+        {.method = QStringLiteral("DELETE"), .path = leave, .body = QJsonObject{{"ok", true}}, .held = true});
+    page->confirmLeave();
+    m_shell->dialogs.answer(m_shell->dialogs.currentId(), true);
+    QTRY_COMPARE(m_fx.server.requests(leave).size(), 1);
+
+    page.reset();
+    QCOMPARE(m_fx.server.releaseHeld(), 1);
+    QTRY_VERIFY(!cached(chatId));
+    QVERIFY(!m_shell->snackBars.visible());
 }
 
 void TestChatDetails::mutualWithoutEndlessLoading_data()
