@@ -45,6 +45,7 @@ public:
 
     struct Dependencies
     {
+        // What the chat's store is made with; its clock also dates the rows.
         ConversationStore::Dependencies conversation;
         // The sound of the voice messages; none: nothing plays.
         QPointer<AudioPlayer> audio;
