@@ -389,7 +389,7 @@ OngoingVoiceCallSession &OngoingVoiceCallSession::instance()
         .auth = DesktopAuth::instance(),
         .server = appServer(),
         .makePage =
-            [](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
+            [](CallPageRequest request, OngoingVoiceCallSession &owner) {
                 return new VoiceCallScreenState(
                     {.chat = ChatService::instance(),
                      .callServerUrl = builtInServerAddress(BuildSettings::callServerUrl),
@@ -398,7 +398,7 @@ OngoingVoiceCallSession &OngoingVoiceCallSession::instance()
                      .snackBars = SnackBarHost::instance(),
                      .makeTimer = [] { return std::make_unique<EventLoopTimer>(); },
                      .closePage = [] { Router::instance().pop(); }},
-                    std::move(inputs));
+                    std::move(request));
             },
         .showPage =
             [](CallPage *page) {

@@ -2,7 +2,7 @@
 
 #include "app/bubble_services.h"
 #include "models/radio_station.h"
-#include "navigation/call_page_request.h"
+#include "navigation/call_page_opener.h"
 #include "platform/platform_registry.h"
 
 #include <QNetworkAccessManager>

@@ -4,7 +4,7 @@
 #include "app/profile_sheet_host.h"
 #include "app/window_frame.h"
 #include "models/event_travel_status.h"
-#include "navigation/call_page_request.h"
+#include "navigation/call_page_opener.h"
 #include "navigation/dialog_host.h"
 #include "navigation/router.h"
 #include "navigation/snack_bar_host.h"

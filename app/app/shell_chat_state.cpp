@@ -145,7 +145,7 @@ void ShellChatState::join(const QString &chatId)
     m_deps.openCallPage({.chatId = room->id,
                          .title = roomTitle(*room),
                          .avatarUrl = room->avatarUrl,
-                         .chatType = room->type,
+                         .chatType = knownChatType(room->type),
                          .members = {}});
 }
 

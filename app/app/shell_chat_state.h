@@ -2,7 +2,7 @@
 
 #include "models/chat_room.h"
 #include "models/voice_participant.h"
-#include "navigation/call_page_request.h"
+#include "navigation/call_page_opener.h"
 
 #include <QHash>
 #include <QObject>

@@ -123,7 +123,7 @@ public:
             .auth = m_auth,
             .server = *m_appServer,
             .makePage =
-                [this](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
+                [this](CallPageRequest request, OngoingVoiceCallSession &owner) {
                     return new VoiceCallScreenState(
                         {.chat = *m_chat,
                          .callServerUrl = m_servers.callServerUrl(),
@@ -132,7 +132,7 @@ public:
                          .snackBars = m_snackBars,
                          .makeTimer = [] { return std::make_unique<EventLoopTimer>(); },
                          .closePage = [] {}},
-                        std::move(inputs));
+                        std::move(request));
                 },
             .showPage = [this](CallPage *page) { m_page.reset(static_cast<VoiceCallScreenState *>(page)); },
         });
@@ -144,7 +144,8 @@ public:
         Figures figures;
         m_servers.calls.control("POST", QStringLiteral("/__call/reset"), QJsonObject{});
         m_servers.addScriptedParticipant(chatOi, bernd, QStringLiteral("Bernd"), video);
-        m_session->openCallPage(chatOi, QStringLiteral("Oi!"), std::nullopt, QStringLiteral("group"), {});
+        m_session->openCallPage(
+            {.chatId = chatOi, .title = QStringLiteral("Oi!"), .chatType = QStringLiteral("group")});
         VoiceCallScreenState *page = m_page.get();
         page->setVideoArea(1280, 720);
         spin(lobbyMs);

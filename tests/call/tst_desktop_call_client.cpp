@@ -42,7 +42,7 @@ void TestDesktopCallClient::joinFetchesTokenThenSaysWhy()
         .auth = auth,
         .server = *m_rest.appServer,
         .makePage =
-            [&](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
+            [&](CallPageRequest request, OngoingVoiceCallSession &owner) {
                 return new VoiceCallScreenState({.chat = *chat,
                                                  // Nothing listens on port 9.
                                                  .callServerUrl = QStringLiteral("ws://127.0.0.1:9/rtc"),
@@ -51,11 +51,11 @@ void TestDesktopCallClient::joinFetchesTokenThenSaysWhy()
                                                  .snackBars = snackBars,
                                                  .makeTimer = [] { return std::make_unique<ManualTimer>(); },
                                                  .closePage = [] {}},
-                                                std::move(inputs));
+                                                std::move(request));
             },
         .showPage = [&](CallPage *page) { shown = static_cast<VoiceCallScreenState *>(page); },
     });
-    session.openCallPage(QStringLiteral("chat-oi"), QStringLiteral("Oi!"), std::nullopt, std::nullopt, {});
+    session.openCallPage({.chatId = QStringLiteral("chat-oi"), .title = QStringLiteral("Oi!")});
     std::unique_ptr<VoiceCallScreenState> page(shown.data());
 
     page->join();

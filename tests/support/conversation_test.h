@@ -4,7 +4,7 @@
 #include "chat_screen_fixture.h"
 #include "fake_audio_player.h"
 #include "fake_sound_effects.h"
-#include "navigation/call_page_request.h"
+#include "navigation/call_page_opener.h"
 #include "reveal_count.h"
 #include "screens/chat/chat_screen.h"
 #include "services/chat/chat_prefetch_service.h"

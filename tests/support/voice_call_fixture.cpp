@@ -30,7 +30,7 @@ bool VoiceCallFixture::reset()
         .auth = *auth,
         .server = *rest.appServer,
         .makePage =
-            [this, makeTimer](OngoingVoiceCallSession::PageInputs inputs, OngoingVoiceCallSession &owner) {
+            [this, makeTimer](CallPageRequest request, OngoingVoiceCallSession &owner) {
                 VoiceCallScreenState::Dependencies deps{
                     .chat = *chat,
                     .callServerUrl = callServer,
@@ -42,7 +42,7 @@ bool VoiceCallFixture::reset()
                     // As the router's pop: the page goes at once, its state later.
                     .closePage = [this] { popTop(); },
                 };
-                return new VoiceCallScreenState(std::move(deps), std::move(inputs));
+                return new VoiceCallScreenState(std::move(deps), std::move(request));
             },
         .showPage = [this](CallPage *page) { m_shown.append(static_cast<VoiceCallScreenState *>(page)); },
     });
@@ -63,7 +63,8 @@ void VoiceCallFixture::clear()
 VoiceCallScreenState *VoiceCallFixture::open(const QString &chatId, const QString &title,
                                              const QList<ChatMember> &members)
 {
-    session->openCallPage(chatId, title, std::nullopt, QStringLiteral("group"), members);
+    session->openCallPage(
+        {.chatId = chatId, .title = title, .chatType = QStringLiteral("group"), .members = members});
     return top();
 }
 

@@ -243,16 +243,20 @@ void TestChatScreen::theCallPageOpensWithTheChat_data()
     QTest::addColumn<Text>("title");
     QTest::addColumn<QString>("callTitle");
     QTest::addColumn<QString>("chatType");
+    // None: the call page does not know the type.
+    QTest::addColumn<Text>("callType");
     QTest::addColumn<bool>("members");
 
     QTest::newRow("group chat named by the route")
         << "chat-global" << Text(QStringLiteral("Kneipe")) << "Kneipe"
-        << "group" << true;
+        << "group" << Text(QStringLiteral("group")) << true;
     QTest::newRow("event chat named by the server")
         << "chat-event-101" << Text() << "Stahlkappe + Rotz & Wasser"
-        << "event" << true;
+        << "event" << Text(QStringLiteral("event")) << true;
     QTest::newRow("a chat without any name") << "chat-nobody" << Text() << "Chat"
-                                             << "direct" << false;
+                                             << "direct" << Text(QStringLiteral("direct")) << false;
+    QTest::newRow("a chat of a blank type") << "chat-nobody" << Text() << "Chat"
+                                            << "" << Text() << false;
 }
 
 void TestChatScreen::theCallPageOpensWithTheChat()
@@ -261,6 +265,7 @@ void TestChatScreen::theCallPageOpensWithTheChat()
     QFETCH(std::optional<QString>, title);
     QFETCH(QString, callTitle);
     QFETCH(QString, chatType);
+    QFETCH(std::optional<QString>, callType);
     QFETCH(bool, members);
     connectChat();
     const std::unique_ptr<ChatScreenState> page = openPage(chatId, chatType, std::nullopt, title);
@@ -274,7 +279,7 @@ void TestChatScreen::theCallPageOpensWithTheChat()
     QCOMPARE(call.chatId, chatId);
     QCOMPARE(call.title, callTitle);
     QCOMPARE(call.avatarUrl.value_or(QString()), page->chatAvatarUrl());
-    QCOMPARE(call.chatType, chatType);
+    QCOMPARE(call.chatType, callType);
     QCOMPARE(call.members.size(), page->timeline()->members().size());
     QCOMPARE(call.members.isEmpty(), !members);
 }

@@ -510,7 +510,7 @@ Item {
         const CallPageRequest &call = m_calls.first();
         QCOMPARE(call.chatId, QStringLiteral("chat-global"));
         QCOMPARE(call.title, page->headerTitle());
-        QCOMPARE(call.chatType, QStringLiteral("group"));
+        QCOMPARE(call.chatType, std::optional<QString>(QStringLiteral("group")));
         QCOMPARE(call.members.size(), page->timeline()->members().size());
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
         closeView(view, std::move(page));

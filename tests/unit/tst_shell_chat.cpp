@@ -266,7 +266,7 @@ void TestShellChat::joinHandsTheOpener()
     QCOMPARE(opened.at(0).chatId, QStringLiteral("e1"));
     QCOMPARE(opened.at(0).title, QStringLiteral("Event-Chat"));
     QCOMPARE(opened.at(0).avatarUrl, std::optional<QString>(QStringLiteral("/uploads/e1.png")));
-    QCOMPARE(opened.at(0).chatType, QStringLiteral("event"));
+    QCOMPARE(opened.at(0).chatType, std::optional<QString>(QStringLiteral("event")));
     QVERIFY(opened.at(0).members.isEmpty());
 }
 

@@ -1,5 +1,5 @@
 #include "log_capture.h"
-#include "navigation/call_page_request.h"
+#include "navigation/call_page_opener.h"
 #include "room_token.h"
 #include "voice_call_fixture.h"
 
@@ -108,21 +108,21 @@ void TestVoiceCall::openerShowsThePageOfTheRequest_data()
 {
     // Empty: none.
     QTest::addColumn<QString>("avatarUrl");
-    QTest::addColumn<QString>("chatType");
+    QTest::addColumn<std::optional<QString>>("chatType");
     QTest::addColumn<QVariant>("shownAvatar");
     QTest::addColumn<QVariant>("shownType");
     const QString avatar = QStringLiteral("https://img.example/oi.png");
-    QTest::newRow("group with avatar")
-        << avatar << QStringLiteral("group") << QVariant(avatar) << QVariant(QStringLiteral("group"));
-    QTest::newRow("direct, no avatar")
-        << QString() << QStringLiteral("direct") << QVariant() << QVariant(QStringLiteral("direct"));
-    QTest::newRow("no type") << QString() << QString() << QVariant() << QVariant();
+    QTest::newRow("group with avatar") << avatar << std::optional<QString>(QStringLiteral("group"))
+                                       << QVariant(avatar) << QVariant(QStringLiteral("group"));
+    QTest::newRow("direct, no avatar") << QString() << std::optional<QString>(QStringLiteral("direct"))
+                                       << QVariant() << QVariant(QStringLiteral("direct"));
+    QTest::newRow("no type") << QString() << std::optional<QString>() << QVariant() << QVariant();
 }
 
 void TestVoiceCall::openerShowsThePageOfTheRequest()
 {
     QFETCH(QString, avatarUrl);
-    QFETCH(QString, chatType);
+    QFETCH(std::optional<QString>, chatType);
     QFETCH(QVariant, shownAvatar);
     QFETCH(QVariant, shownType);
     const CallPageOpener open = callPageOpener(*m_f.session);

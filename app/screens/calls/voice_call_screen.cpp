@@ -27,8 +27,8 @@ QVariant optionalText(const std::optional<QString> &value)
 
 } // namespace
 
-VoiceCallScreenState::VoiceCallScreenState(Dependencies deps, PageInputs inputs, QObject *parent)
-    : CallPage(parent), m_deps(std::move(deps)), m_inputs(std::move(inputs)),
+VoiceCallScreenState::VoiceCallScreenState(Dependencies deps, CallPageRequest request, QObject *parent)
+    : CallPage(parent), m_deps(std::move(deps)), m_request(std::move(request)),
       m_lobbyTimer(m_deps.makeTimer()), m_controlsTimer(m_deps.makeTimer())
 {
     connect(m_lobbyTimer.get(), &OneShotTimer::timeout, this, [this] {
@@ -55,7 +55,7 @@ void VoiceCallScreenState::start()
     connect(&m_deps.chat, &ChatService::onVoiceParticipants, this,
             &VoiceCallScreenState::handleVoiceParticipants);
     OngoingVoiceCallSession &session = m_deps.session;
-    if (session.room() && session.chatId() == m_inputs.chatId) {
+    if (session.room() && session.chatId() == m_request.chatId) {
         session.removeCard();
         bindRoom(session.room());
         readLocalFlags();
@@ -90,7 +90,7 @@ void VoiceCallScreenState::releasePreparedRoom()
 
 void VoiceCallScreenState::handleVoiceParticipants(const VoiceParticipantsEvent &update)
 {
-    if (!shown() || update.chatId != m_inputs.chatId)
+    if (!shown() || update.chatId != m_request.chatId)
         return;
     QList<VoiceCallParticipant> list;
     for (const VoiceParticipant &entry : update.participants) {
@@ -108,7 +108,7 @@ void VoiceCallScreenState::requestVoiceList()
 {
     if (!shown())
         return;
-    m_deps.chat.requestVoiceParticipants(m_inputs.chatId);
+    m_deps.chat.requestVoiceParticipants(m_request.chatId);
     // The earliest pending check wins; a later one could only repeat it.
     if (!m_lobbyTimer->isActive())
         m_lobbyTimer->start(lobbyFallback);
@@ -129,10 +129,10 @@ QCoro::Task<> VoiceCallScreenState::runJoin()
 
     // One call at a time: another chat's held call ends before this one starts.
     OngoingVoiceCallSession &session = m_deps.session;
-    if (session.room() && session.chatId() != m_inputs.chatId)
+    if (session.room() && session.chatId() != m_request.chatId)
         session.hardEndCall();
 
-    const QString chatId = m_inputs.chatId;
+    const QString chatId = m_request.chatId;
     const ApiResult<QString> answer = co_await session.roomToken(chatId, m_deps.tokenDeadline);
     if (!self || self->m_closed)
         co_return;
@@ -193,7 +193,7 @@ QCoro::Task<> VoiceCallScreenState::runJoin()
     self->m_minimized = false;
     self->readLocalFlags();
     self->m_ownsRoom = false;
-    self->m_deps.session.hold(room, self->m_inputs);
+    self->m_deps.session.hold(room, self->m_request);
     self->rebuildParticipants();
     emit self->callChanged();
     self->requestVoiceList();
@@ -542,7 +542,7 @@ void VoiceCallScreenState::dropLostFocus()
 
 std::optional<QString> VoiceCallScreenState::memberAvatar(const QString &identity) const
 {
-    for (const ChatMember &member : m_inputs.members) {
+    for (const ChatMember &member : m_request.members) {
         if (member.id == identity)
             return member.avatarUrl;
     }
@@ -551,12 +551,12 @@ std::optional<QString> VoiceCallScreenState::memberAvatar(const QString &identit
 
 QVariant VoiceCallScreenState::avatarUrl() const
 {
-    return optionalText(m_inputs.avatarUrl);
+    return optionalText(m_request.avatarUrl);
 }
 
 QVariant VoiceCallScreenState::chatType() const
 {
-    return optionalText(m_inputs.chatType);
+    return optionalText(m_request.chatType);
 }
 
 QString VoiceCallScreenState::lobbyCountText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/call_page_request.h"
 #include "navigation/page_pop_handler.h"
 #include "screens/calls/call_layout.h"
 #include "screens/calls/call_tile_model.h"
@@ -61,8 +62,6 @@ class VoiceCallScreenState : public CallPage, public PagePopHandler
     Q_PROPERTY(QString emptyVideoText READ emptyVideoText NOTIFY layoutChanged)
 
 public:
-    using PageInputs = OngoingVoiceCallSession::PageInputs;
-
     static constexpr std::chrono::milliseconds lobbyFallback{900};
     static constexpr std::chrono::milliseconds controlsHideDelay{4000};
 
@@ -80,7 +79,7 @@ public:
         std::function<void()> closePage;
     };
 
-    VoiceCallScreenState(Dependencies deps, PageInputs inputs, QObject *parent = nullptr);
+    VoiceCallScreenState(Dependencies deps, CallPageRequest request, QObject *parent = nullptr);
     // Closing the page, if `close` has not run yet.
     ~VoiceCallScreenState() override;
 
@@ -115,7 +114,7 @@ public:
     Q_INVOKABLE void attachVideo(const QString &trackId, QObject *sink);
     Q_INVOKABLE void detachVideo(const QString &trackId, QObject *sink);
 
-    QString title() const { return m_inputs.title; }
+    QString title() const { return m_request.title; }
     QVariant avatarUrl() const;
     QVariant chatType() const;
     bool lobbyLoading() const { return m_lobbyLoading; }
@@ -174,7 +173,7 @@ private:
     bool shown() const { return !m_closed; }
 
     Dependencies m_deps;
-    PageInputs m_inputs;
+    CallPageRequest m_request;
     QList<VoiceCallParticipant> m_lobbyParticipants;
     bool m_lobbyLoading = true;
     QPointer<CallRoom> m_room;

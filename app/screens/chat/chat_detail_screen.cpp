@@ -152,7 +152,7 @@ void ChatDetailScreenState::openCall()
     m_deps.openCallPage({.chatId = m_inputs.chatId,
                          .title = m_inputs.title,
                          .avatarUrl = m_inputs.avatarUrl,
-                         .chatType = m_inputs.chatType,
+                         .chatType = knownChatType(m_inputs.chatType),
                          .members = m_members});
 }
 

@@ -2,7 +2,7 @@
 
 #include "models/chat_member.h"
 #include "models/mutual_data.h"
-#include "navigation/call_page_request.h"
+#include "navigation/call_page_opener.h"
 #include "screens/chat/member_sheet.h"
 
 #include <QCoroTask>

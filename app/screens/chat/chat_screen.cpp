@@ -205,7 +205,7 @@ CallPageRequest ChatScreenState::callPageRequest() const
     return {.chatId = m_inputs.chatId,
             .title = title,
             .avatarUrl = m_heading.avatarUrl,
-            .chatType = m_heading.type,
+            .chatType = knownChatType(m_heading.type),
             .members = m_timeline->members()};
 }
 

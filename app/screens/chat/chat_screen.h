@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/voice_participant.h"
-#include "navigation/call_page_request.h"
+#include "navigation/call_page_opener.h"
 #include "screens/chat/chat_attachments.h"
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_heading.h"

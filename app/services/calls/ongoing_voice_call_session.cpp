@@ -51,12 +51,9 @@ QCoro::Task<ApiResult<QString>> OngoingVoiceCallSession::roomToken(QString chatI
     co_return co_await std::move(asking);
 }
 
-void OngoingVoiceCallSession::openCallPage(const QString &chatId, const QString &title,
-                                           const std::optional<QString> &avatarUrl,
-                                           const std::optional<QString> &chatType,
-                                           const QList<ChatMember> &members)
+void OngoingVoiceCallSession::openCallPage(const CallPageRequest &request)
 {
-    CallPage *page = m_deps.makePage({chatId, title, avatarUrl, chatType, members}, *this);
+    CallPage *page = m_deps.makePage(request, *this);
     m_page = page;
     page->start();
     m_deps.showPage(page);
@@ -67,7 +64,11 @@ void OngoingVoiceCallSession::openFromCard()
     if (!m_room || !m_chatId)
         return;
     removeCard();
-    openCallPage(*m_chatId, m_title.value_or(QStringLiteral("Anruf")), m_avatarUrl, m_chatType, m_members);
+    openCallPage({.chatId = *m_chatId,
+                  .title = m_title.value_or(QStringLiteral("Anruf")),
+                  .avatarUrl = m_avatarUrl,
+                  .chatType = m_chatType,
+                  .members = m_members});
 }
 
 void OngoingVoiceCallSession::hardEndCall()
@@ -96,16 +97,16 @@ void OngoingVoiceCallSession::clearMeta()
     emit changed();
 }
 
-void OngoingVoiceCallSession::hold(CallRoom *room, const PageInputs &inputs)
+void OngoingVoiceCallSession::hold(CallRoom *room, const CallPageRequest &request)
 {
     if (m_room && m_room != room)
         hardEndCall();
     m_room = room;
-    m_chatId = inputs.chatId;
-    m_title = inputs.title;
-    m_avatarUrl = inputs.avatarUrl;
-    m_chatType = inputs.chatType.value_or(defaultChatType);
-    m_members = inputs.members;
+    m_chatId = request.chatId;
+    m_title = request.title;
+    m_avatarUrl = request.avatarUrl;
+    m_chatType = request.chatType.value_or(defaultChatType);
+    m_members = request.members;
     // While minimised nobody else listens: a room the server ends takes its card along.
     connect(room, &CallRoom::disconnected, this, [this] {
         if (m_cardShown)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_result.h"
+#include "models/call_page_request.h"
 #include "models/chat_member.h"
 #include "platform/call_room.h"
 #include "services/calls/call_page.h"
@@ -36,23 +37,13 @@ class OngoingVoiceCallSession : public QObject
 public:
     static inline const QString defaultChatType = QStringLiteral("group");
 
-    // The call page's inputs.
-    struct PageInputs
-    {
-        QString chatId;
-        QString title;
-        std::optional<QString> avatarUrl;
-        std::optional<QString> chatType;
-        QList<ChatMember> members;
-    };
-
     struct Dependencies
     {
         DesktopAuth &auth;
         // Where the rooms' tokens are asked for.
         const AppServer &server;
         // Makes a call page's state; the session hands itself to it.
-        std::function<CallPage *(PageInputs, OngoingVoiceCallSession &)> makePage;
+        std::function<CallPage *(CallPageRequest, OngoingVoiceCallSession &)> makePage;
         // Shows the page above the whole window; the page owns its state from then on.
         std::function<void(CallPage *)> showPage;
     };
@@ -64,8 +55,7 @@ public:
     static OngoingVoiceCallSession &instance();
 
     // Shows the call page of a chat; every opener and the card come through here.
-    void openCallPage(const QString &chatId, const QString &title, const std::optional<QString> &avatarUrl,
-                      const std::optional<QString> &chatType, const QList<ChatMember> &members);
+    void openCallPage(const CallPageRequest &request);
     // Whether a session token is stored: without one no room can be entered.
     bool signedIn() const;
     // The token that lets the member into `chatId`'s room, asked with the session's token as it is
@@ -79,7 +69,7 @@ public:
     void clearMeta();
 
     // A joined page hands over its call; the session owns the room from now on.
-    void hold(CallRoom *room, const PageInputs &inputs);
+    void hold(CallRoom *room, const CallPageRequest &request);
     // The held room ended by itself: the session lets it go and is idle.
     void dropEndedRoom();
     void showCard();
