@@ -1,5 +1,7 @@
 #include "screens/chat/chat_screen_row_model.h"
 
+#include <algorithm>
+
 namespace {
 
 ChatScreenRowModel::Kind kindOf(ChatScreenRow::Kind kind)
@@ -101,61 +103,144 @@ QHash<int, QByteArray> ChatScreenRowModel::roleNames() const
 
 void ChatScreenRowModel::setRows(QList<ChatScreenRow> rows, bool reset)
 {
-    if (reset) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        m_revisions.clear();
-        for (qsizetype i = 0; i < m_rows.size(); ++i)
-            m_revisions.append(nextRevision());
-        endResetModel();
+    if (!reset) {
+        replaceRows(0, m_rows.size(), rows);
         return;
     }
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_revisions.clear();
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_revisions.append(nextRevision());
+    endResetModel();
+}
+
+void ChatScreenRowModel::showAll(const QList<ChatMessage> &messages, const QSet<QString> &pendingIds,
+                                 bool reset)
+{
+    m_galleryItems = ChatScreenRows::galleryItems(messages);
+    m_gallery = ChatScreenRows::GalleryIndex(m_galleryItems);
+    QList<ChatScreenRow> rows = ChatScreenRows::build(messages, 0, messages.size(), pendingIds, m_gallery);
+    m_rowsComputed += rows.size();
+    setRows(std::move(rows), reset);
+}
+
+namespace {
+
+// Whether message `at` took the place of `shown`, which began a row, and leaves the other rows as
+// they are.
+bool replacesInPlace(const QList<ChatMessage> &messages, qsizetype at, const ChatMessage &shown)
+{
+    const ChatMessage &message = messages.at(at);
+    if (message.id != shown.id || !ChatScreenRows::sameShape(shown, message))
+        return false;
+    // `shown` began the first row from `at` on: with its id nowhere after `at`, it was the message there.
+    return std::none_of(messages.cbegin() + at + 1, messages.cend(),
+                        [&message](const ChatMessage &other) { return other.id == message.id; });
+}
+
+} // namespace
+
+void ChatScreenRowModel::showChange(const QList<ChatMessage> &messages, const QSet<QString> &pendingIds,
+                                    const ChatScreenRowChange &change)
+{
+    if (change.touches(messages, [](const ChatMessage &message) { return message.isMedia(); }))
+        setGalleryItems(ChatScreenRows::galleryItems(messages));
+    if (change.replaced && change.count == 1) {
+        const qsizetype at = change.first;
+        const qsizetype row = ChatScreenRows::rowCount(messages, 0, at);
+        if (row < m_rows.size() && replacesInPlace(messages, at, m_rows.at(row).message)) {
+            const QList<ChatScreenRow> rows = ChatScreenRows::build(messages, at, at + 1, pendingIds, m_gallery);
+            m_rowsComputed += rows.size();
+            replaceRows(row, 1, rows);
+            return;
+        }
+    }
+    auto [first, end] = ChatScreenRows::affectedRange(messages, change.first, change.first + change.count);
+    // Rows beginning outside [first, end) are the same before and after the change.
+    qsizetype newer = ChatScreenRows::rowCount(messages, 0, first);
+    qsizetype shown = m_rows.size() - newer - ChatScreenRows::rowCount(messages, end, messages.size());
+    if (shown < 0) {
+        // A change that does not describe the list: all rows, compared by id.
+        first = 0;
+        end = messages.size();
+        newer = 0;
+        shown = m_rows.size();
+    }
+    const QList<ChatScreenRow> rows = ChatScreenRows::build(messages, first, end, pendingIds, m_gallery);
+    m_rowsComputed += rows.size();
+    replaceRows(newer, shown, rows);
+}
+
+void ChatScreenRowModel::replaceRows(qsizetype first, qsizetype count, const QList<ChatScreenRow> &rows)
+{
     const auto sameRow = [&](qsizetype shown, qsizetype next) {
-        return m_rows.at(shown).message.id == rows.at(next).message.id;
+        return m_rows.at(first + shown).message.id == rows.at(next).message.id;
     };
     qsizetype prefix = 0;
-    while (prefix < m_rows.size() && prefix < rows.size() && sameRow(prefix, prefix))
+    while (prefix < count && prefix < rows.size() && sameRow(prefix, prefix))
         ++prefix;
     qsizetype suffix = 0;
-    while (suffix < m_rows.size() - prefix && suffix < rows.size() - prefix &&
-           sameRow(m_rows.size() - 1 - suffix, rows.size() - 1 - suffix))
+    while (suffix < count - prefix && suffix < rows.size() - prefix &&
+           sameRow(count - 1 - suffix, rows.size() - 1 - suffix))
         ++suffix;
-    const qsizetype removed = m_rows.size() - prefix - suffix;
+    const qsizetype removed = count - prefix - suffix;
     const qsizetype inserted = rows.size() - prefix - suffix;
+    const qsizetype at = first + prefix;
     if (removed > 0) {
-        beginRemoveRows({}, int(prefix), int(prefix + removed - 1));
-        m_rows.remove(prefix, removed);
-        m_revisions.remove(prefix, removed);
+        beginRemoveRows({}, int(at), int(at + removed - 1));
+        m_rows.remove(at, removed);
+        m_revisions.remove(at, removed);
         endRemoveRows();
     }
     if (inserted > 0) {
-        beginInsertRows({}, int(prefix), int(prefix + inserted - 1));
-        m_rows.insert(prefix, inserted, ChatScreenRow());
-        m_revisions.insert(prefix, inserted, 0);
-        for (qsizetype i = prefix; i < prefix + inserted; ++i) {
-            m_rows[i] = rows.at(i);
-            m_revisions[i] = nextRevision();
+        beginInsertRows({}, int(at), int(at + inserted - 1));
+        m_rows.insert(at, inserted, ChatScreenRow());
+        m_revisions.insert(at, inserted, 0);
+        for (qsizetype i = 0; i < inserted; ++i) {
+            m_rows[at + i] = rows.at(prefix + i);
+            m_revisions[at + i] = nextRevision();
         }
         endInsertRows();
     }
-    updateRange(0, prefix, rows);
-    updateRange(rows.size() - suffix, rows.size(), rows);
+    updateRows(first, rows, 0, prefix);
+    updateRows(at + inserted, rows, rows.size() - suffix, suffix);
 }
 
-void ChatScreenRowModel::updateRange(qsizetype first, qsizetype last, const QList<ChatScreenRow> &rows)
+void ChatScreenRowModel::updateRows(qsizetype first, const QList<ChatScreenRow> &rows, qsizetype from,
+                                    qsizetype count)
 {
     qsizetype runStart = -1;
-    for (qsizetype i = first; i <= last; ++i) {
-        const bool changed = i < last && m_rows.at(i) != rows.at(i);
+    for (qsizetype i = 0; i <= count; ++i) {
+        const bool changed = i < count && m_rows.at(first + i) != rows.at(from + i);
         if (changed) {
-            m_rows[i] = rows.at(i);
-            m_revisions[i] = nextRevision();
+            m_rows[first + i] = rows.at(from + i);
+            m_revisions[first + i] = nextRevision();
             if (runStart < 0)
-                runStart = i;
+                runStart = first + i;
         } else if (runStart >= 0) {
-            emit dataChanged(index(int(runStart)), index(int(i - 1)));
+            emit dataChanged(index(int(runStart)), index(int(first + i - 1)));
             runStart = -1;
         }
+    }
+}
+
+void ChatScreenRowModel::setGalleryItems(QList<MediaItem> items)
+{
+    if (items == m_galleryItems)
+        return;
+    m_galleryItems = std::move(items);
+    m_gallery = ChatScreenRows::GalleryIndex(m_galleryItems);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        ChatScreenRow &row = m_rows[i];
+        if (row.kind != ChatScreenRow::Kind::Bubble)
+            continue;
+        const int galleryIndex = m_gallery.of(row.message);
+        if (galleryIndex == row.galleryIndex)
+            continue;
+        row.galleryIndex = galleryIndex;
+        m_revisions[i] = nextRevision();
+        emit dataChanged(index(int(i)), index(int(i)));
     }
 }
 

@@ -28,11 +28,14 @@ ChatTimeline::ChatTimeline(Inputs inputs, Dependencies deps, QObject *parent)
                      emit pinnedEventRequested(card->eventTarget);
              }},
         this);
-    connect(this, &ChatTimeline::messagesReset, this, &ChatTimeline::refreshRows);
-    for (const auto changed :
-         {&ChatTimeline::messageInserted, &ChatTimeline::messageChanged, &ChatTimeline::messageRemoved})
-        connect(this, changed, this, &ChatTimeline::refreshRows);
-    connect(this, &ChatTimeline::messagesAppended, this, &ChatTimeline::refreshRows);
+    connect(this, &ChatTimeline::messagesReset, this, &ChatTimeline::showAllRows);
+    connect(this, &ChatTimeline::messageInserted, this,
+            [this](int row) { showChangedRows({.first = row, .count = 1}); });
+    connect(this, &ChatTimeline::messageChanged, this,
+            [this](int row) { showChangedRows({.first = row, .count = 1, .replaced = true}); });
+    connect(this, &ChatTimeline::messageRemoved, this, [this](int row) { showChangedRows({.first = row}); });
+    connect(this, &ChatTimeline::messagesAppended, this,
+            [this](int first, int count) { showChangedRows({.first = first, .count = count}); });
     connect(m_store, &ConversationStore::changed, this, &ChatTimeline::applyChange);
     connect(m_store, &ConversationStore::loadingChanged, this, &ChatTimeline::loadingChanged);
     connect(m_store, &ConversationStore::pagingChanged, this, &ChatTimeline::pagingChanged);
@@ -78,7 +81,8 @@ void ChatTimeline::applyChange(const ConversationChange &change)
         m_distanceToOldest.reset();
         return;
     case ConversationChange::Kind::PendingChanged:
-        refreshRows();
+        if (change.first >= 0)
+            showChangedRows({.first = change.first, .count = 1, .replaced = true});
         return;
     }
 }
@@ -179,7 +183,7 @@ MessageBubbleState *ChatTimeline::makeBubble(int row)
          .senderTappable = ConversationStore::isGroupLike(type),
          .mentionsTappable = ConversationStore::isGroupLike(type),
          .imageGroup = shown.imageGroup,
-         .galleryItems = m_galleryItems,
+         .galleryItems = m_rows->galleryItems(),
          .galleryIndex = shown.galleryIndex,
          .loadMoreGallery = [self = QPointer<ChatTimeline>(this)] { return loadMoreGalleryItems(self); },
          .voicePlayer = m_voicePlayers->player(shown.message, isMe)},
@@ -192,14 +196,30 @@ MessageBubbleState *ChatTimeline::makeBubble(int row)
     return bubble;
 }
 
-void ChatTimeline::refreshRows()
+QSet<QString> ChatTimeline::pendingRowIds() const
 {
     QSet<QString> pending = pendingLocalIds();
-    pending.unite(optimisticIds());
+    return pending.unite(optimisticIds());
+}
+
+void ChatTimeline::showAllRows()
+{
     // Until the list is shown nothing is laid out, so a whole new list costs nothing.
-    m_galleryItems = ChatScreenRows::galleryItems(messages());
-    m_rows->setRows(ChatScreenRows::build(messages(), pending, m_galleryItems), !m_listRevealed);
+    m_rows->showAll(messages(), pendingRowIds(), !m_listRevealed);
     m_pinnedCards->setCards(PinnedCards::select(messages()), myUserId().value_or(QString()));
+    emit rowsRefreshed();
+}
+
+void ChatTimeline::showChangedRows(const ChatScreenRowChange &change)
+{
+    if (!m_listRevealed) {
+        showAllRows();
+        return;
+    }
+    m_rows->showChange(messages(), pendingRowIds(), change);
+    if (change.touches(messages(),
+                       [](const ChatMessage &message) { return ChatScreenRows::isCardType(message.type); }))
+        m_pinnedCards->setCards(PinnedCards::select(messages()), myUserId().value_or(QString()));
     emit rowsRefreshed();
 }
 

@@ -142,7 +142,7 @@ signals:
     void messageRemoved(int row);
     // An older page joined at the end.
     void messagesAppended(int first, int count);
-    // The rows and pinned cards were built anew from the messages.
+    // The rows and pinned cards follow the messages again.
     void rowsRefreshed();
     // A tap on a pinned card that names an event: its slug, else its id.
     void pinnedEventRequested(const QString &eventTarget);
@@ -154,7 +154,11 @@ signals:
 private:
     // Where each change of the store reaches the rows.
     void applyChange(const ConversationChange &change);
-    void refreshRows();
+    // The rows, gallery and pinned cards of all messages.
+    void showAllRows();
+    // Only the rows `change` can alter; the pinned cards when a card is among it.
+    void showChangedRows(const ChatScreenRowChange &change);
+    QSet<QString> pendingRowIds() const;
     void revealList();
     void maybeLoadMore();
     std::optional<BubbleCard> pinnedCard(const QString &messageId) const;
@@ -166,8 +170,6 @@ private:
     bool m_listRevealed = false;
     bool m_revealPending = false;
     std::optional<qreal> m_distanceToOldest;
-    // The pictures and videos of the shown messages, as the bubbles' galleries page through them.
-    QList<MediaItem> m_galleryItems;
     ChatScreenRowModel *m_rows = nullptr;
     PinnedCardStripModel *m_pinnedCards = nullptr;
     // One per voice message, for as long as the timeline lives: leaving the chat stops them all.
