@@ -95,6 +95,8 @@ private slots:
     void theModelFollowsLoadInsertPagingAndDeletion();
     void aLiveMessageAtTheFrontOf5000RowsInsertsOneRow();
     void aDrinkGroupExpandsUntilAChipJoinsBelow();
+    void aChangeComputesOnlyTheRowsItAlters_data();
+    void aChangeComputesOnlyTheRowsItAlters();
 };
 
 void TestChatScreenRows::rowsOfAConversation_data()
@@ -367,6 +369,184 @@ void TestChatScreenRows::aDrinkGroupExpandsUntilAChipJoinsBelow()
     model.toggleDrinkGroup(model.index(0).data(ChatScreenRowModel::DrinkGroupKeyRole).toString());
     model.toggleDrinkGroup(model.index(0).data(ChatScreenRowModel::DrinkGroupKeyRole).toString());
     QCOMPARE(model.index(0).data(ChatScreenRowModel::DrinkExpandedRole).toBool(), false);
+}
+
+namespace {
+
+// One change to the messages, as the conversation announces it, and the rows it may compute.
+struct Step
+{
+    enum Kind { Insert, Replace, Remove, Append, Queue, Confirm };
+
+    Kind kind = Insert;
+    qsizetype at = 0;
+    QList<ChatMessage> messages;
+    QString pendingId;
+    qint64 computed = 0;
+
+    ChatScreenRowChange apply(QList<ChatMessage> &list, QSet<QString> &pending) const
+    {
+        const auto positionOf = [&list](const QString &id) {
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                if (list.at(i).id == id)
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        switch (kind) {
+        case Insert:
+            list.insert(at, messages.first());
+            return {.first = at, .count = 1};
+        case Replace:
+            list[at] = messages.first();
+            return {.first = at, .count = 1, .replaced = true};
+        case Remove:
+            list.removeAt(at);
+            return {.first = at};
+        case Append:
+            list.append(messages);
+            return {.first = list.size() - messages.size(), .count = messages.size()};
+        case Queue:
+            pending.insert(pendingId);
+            return {.first = positionOf(pendingId), .count = 1, .replaced = true};
+        case Confirm:
+            pending.remove(pendingId);
+            return {.first = positionOf(pendingId), .count = 1, .replaced = true};
+        }
+        return {};
+    }
+};
+
+using Steps = QList<Step>;
+
+Step inserted(qsizetype at, const ChatMessage &message, qint64 computed)
+{
+    return {.kind = Step::Insert, .at = at, .messages = {message}, .computed = computed};
+}
+
+Step replaced(qsizetype at, const ChatMessage &message, qint64 computed)
+{
+    return {.kind = Step::Replace, .at = at, .messages = {message}, .computed = computed};
+}
+
+Step removed(qsizetype at, qint64 computed)
+{
+    return {.kind = Step::Remove, .at = at, .computed = computed};
+}
+
+Step appended(const QList<ChatMessage> &page, qint64 computed)
+{
+    return {.kind = Step::Append, .messages = page, .computed = computed};
+}
+
+Step pendingFlip(Step::Kind kind, const QString &id)
+{
+    return {.kind = kind, .pendingId = id, .computed = 1};
+}
+
+ChatMessage picture(const QString &id, const QString &senderId, int day = 0, int hour = 12)
+{
+    return message(id, MessageType::image, senderId, day, hour);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
+void TestChatScreenRows::aChangeComputesOnlyTheRowsItAlters_data()
+{
+    using Messages = QList<ChatMessage>;
+    QTest::addColumn<Messages>("messages");
+    QTest::addColumn<QStringList>("pending");
+    QTest::addColumn<Steps>("steps");
+
+    const ChatMessage card = message("card", MessageType::rideRequestCard, "b");
+    QTest::newRow("live text after the sender's text of the same day")
+        << Messages{text("t2", "a"), text("t1", "a"), text("t0", "b")} << QStringList{}
+        << Steps{inserted(0, text("t3", "a"), 2), inserted(0, text("t4", "b"), 2)};
+    QTest::newRow("live text on a new day")
+        << Messages{text("t1", "a"), text("t0", "a")} << QStringList{} << Steps{inserted(0, text("t2", "a", 1), 2)};
+    QTest::newRow("a picture joins the run of its sender")
+        << Messages{picture("i2", "a"), picture("i1", "a"), text("t", "b"), picture("j", "b")} << QStringList{}
+        << Steps{inserted(0, picture("i3", "a"), 1), inserted(0, text("x", "a"), 2),
+                 inserted(0, message("v", MessageType::video, "b"), 2)};
+    QTest::newRow("a chip joins the group below")
+        << Messages{chip("c2", "a", {}), chip("c1", "b", {}), text("t", "a")} << QStringList{}
+        << Steps{inserted(0, chip("c3", "b", {}), 2), inserted(0, text("t2", "a"), 3)};
+    QTest::newRow("a card makes no row")
+        << Messages{text("t2", "a", 1), text("t1", "a", 0)} << QStringList{}
+        << Steps{inserted(0, card, 1), inserted(2, message("offer", MessageType::ticketOfferCard, "b", 1), 2),
+                 removed(0, 1)};
+    ChatMessage edited = text("t2", "b").withEdit(QStringLiteral("neu"), localTime(0, 13));
+    ReactionCounts cheers;
+    cheers.set(beer, 2);
+    QTest::newRow("an edit, a reaction and a deletion in place")
+        << Messages{text("t3", "a"), text("t2", "b"), text("t1", "a")} << QStringList{}
+        << Steps{replaced(1, edited, 1), replaced(1, edited.withDeletedState(QStringLiteral("deleted")), 1),
+                 replaced(0, text("t3", "a").withReactions(cheers, beer), 1)};
+    QTest::newRow("a picture in the middle of a run is deleted, then removed")
+        << Messages{picture("i3", "a"), picture("i2", "a"), picture("i1", "a"), text("t", "b")} << QStringList{}
+        << Steps{replaced(1, picture("i2", "a").withDeletedState(QStringLiteral("deleted")), 1), removed(1, 1),
+                 removed(0, 1)};
+    QTest::newRow("an older page joins at the end")
+        << Messages{text("t2", "a", 1), text("t1", "a", 1)} << QStringList{}
+        << Steps{appended({text("t0", "a", 0), picture("p1", "b", 0), picture("p0", "b", 0)}, 3),
+                 appended({chip("c", "b", {}), message("s", MessageType::system, "")}, 3)};
+    QTest::newRow("queued, then sent")
+        << Messages{text("local-1", "me"), text("s1", "me"), text("t", "a")} << QStringList{"local-1"}
+        << Steps{pendingFlip(Step::Confirm, "local-1"), inserted(0, text("local-2", "me"), 2),
+                 pendingFlip(Step::Queue, "local-2"), pendingFlip(Step::Confirm, "local-2")};
+    ChatMessage echo = text("s2", "me", 0, 13);
+    QTest::newRow("the echo takes the own message's place and its copy goes")
+        << Messages{text("local-2", "me", 0, 13), echo, text("t", "a")} << QStringList{"local-2"}
+        << Steps{replaced(0, echo, 2), removed(1, 2)};
+    QTest::newRow("system lines and chips between a sender's messages")
+        << Messages{text("t2", "a"), message("s", MessageType::system, ""), chip("c", "b", {}), text("t1", "a")}
+        << QStringList{} << Steps{inserted(0, text("t3", "a"), 2), removed(2, 3), removed(1, 3)};
+    QTest::newRow("a message moves to another day")
+        << Messages{text("t2", "a", 1), text("t1", "a", 1), text("t0", "a", 0)} << QStringList{}
+        << Steps{replaced(1, text("t1", "a", 0), 3)};
+}
+
+void TestChatScreenRows::aChangeComputesOnlyTheRowsItAlters()
+{
+    QFETCH(QList<ChatMessage>, messages);
+    QFETCH(QStringList, pending);
+    QFETCH(Steps, steps);
+    QSet<QString> pendingIds(pending.cbegin(), pending.cend());
+    ChatScreenRowModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.showAll(messages, pendingIds, true);
+
+    for (const Step &step : std::as_const(steps)) {
+        QHash<QString, std::pair<ChatScreenRow, QVariant>> before;
+        for (int row = 0; row < model.rowCount(); ++row)
+            before.insert(model.row(row).message.id,
+                          {model.row(row), model.index(row).data(ChatScreenRowModel::RevisionRole)});
+        const qint64 computedBefore = model.rowsComputed();
+
+        model.showChange(messages, pendingIds, step.apply(messages, pendingIds));
+
+        // Exactly what the whole list gives.
+        const QList<ChatScreenRow> expected = rowsOf(messages, pendingIds);
+        QList<ChatScreenRow> shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.append(model.row(row));
+        QCOMPARE(describe(shown), describe(expected));
+        for (qsizetype row = 0; row < expected.size(); ++row)
+            QVERIFY2(shown.at(row) == expected.at(row), qPrintable(expected.at(row).message.id));
+        QCOMPARE(model.galleryItems(), ChatScreenRows::galleryItems(messages));
+        // A row whose content stayed keeps its revision; a changed one gets a new one.
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const auto kept = before.constFind(model.row(row).message.id);
+            const QVariant revision = model.index(row).data(ChatScreenRowModel::RevisionRole);
+            if (kept != before.cend() && kept->first == model.row(row))
+                QCOMPARE(revision, kept->second);
+            else if (kept != before.cend())
+                QVERIFY(revision != kept->second);
+        }
+        QCOMPARE(model.rowsComputed() - computedBefore, step.computed);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChatScreenRows)
