@@ -464,10 +464,11 @@ void TestChatScreenRows::aChangeComputesOnlyTheRowsItAlters_data()
     QTest::newRow("live text after the sender's text of the same day")
         << Messages{text("t2", "a"), text("t1", "a"), text("t0", "b")} << QStringList{}
         << Steps{inserted(0, text("t3", "a"), 2), inserted(0, text("t4", "b"), 2)};
-    QTest::newRow("live text on a new day")
-        << Messages{text("t1", "a"), text("t0", "a")} << QStringList{} << Steps{inserted(0, text("t2", "a", 1), 2)};
+    QTest::newRow("live text on a new day") << Messages{text("t1", "a"), text("t0", "a")} << QStringList{}
+                                            << Steps{inserted(0, text("t2", "a", 1), 2)};
     QTest::newRow("a picture joins the run of its sender")
-        << Messages{picture("i2", "a"), picture("i1", "a"), text("t", "b"), picture("j", "b")} << QStringList{}
+        << Messages{picture("i2", "a"), picture("i1", "a"), text("t", "b"), picture("j", "b")}
+        << QStringList{}
         << Steps{inserted(0, picture("i3", "a"), 1), inserted(0, text("x", "a"), 2),
                  inserted(0, message("v", MessageType::video, "b"), 2)};
     QTest::newRow("a chip joins the group below")
@@ -485,9 +486,10 @@ void TestChatScreenRows::aChangeComputesOnlyTheRowsItAlters_data()
         << Steps{replaced(1, edited, 1), replaced(1, edited.withDeletedState(QStringLiteral("deleted")), 1),
                  replaced(0, text("t3", "a").withReactions(cheers, beer), 1)};
     QTest::newRow("a picture in the middle of a run is deleted, then removed")
-        << Messages{picture("i3", "a"), picture("i2", "a"), picture("i1", "a"), text("t", "b")} << QStringList{}
-        << Steps{replaced(1, picture("i2", "a").withDeletedState(QStringLiteral("deleted")), 1), removed(1, 1),
-                 removed(0, 1)};
+        << Messages{picture("i3", "a"), picture("i2", "a"), picture("i1", "a"), text("t", "b")}
+        << QStringList{}
+        << Steps{replaced(1, picture("i2", "a").withDeletedState(QStringLiteral("deleted")), 1),
+                 removed(1, 1), removed(0, 1)};
     QTest::newRow("an older page joins at the end")
         << Messages{text("t2", "a", 1), text("t1", "a", 1)} << QStringList{}
         << Steps{appended({text("t0", "a", 0), picture("p1", "b", 0), picture("p0", "b", 0)}, 3),
@@ -501,7 +503,8 @@ void TestChatScreenRows::aChangeComputesOnlyTheRowsItAlters_data()
         << Messages{text("local-2", "me", 0, 13), echo, text("t", "a")} << QStringList{"local-2"}
         << Steps{replaced(0, echo, 2), removed(1, 2)};
     QTest::newRow("system lines and chips between a sender's messages")
-        << Messages{text("t2", "a"), message("s", MessageType::system, ""), chip("c", "b", {}), text("t1", "a")}
+        << Messages{text("t2", "a"), message("s", MessageType::system, ""), chip("c", "b", {}),
+                    text("t1", "a")}
         << QStringList{} << Steps{inserted(0, text("t3", "a"), 2), removed(2, 3), removed(1, 3)};
     QTest::newRow("a message moves to another day")
         << Messages{text("t2", "a", 1), text("t1", "a", 1), text("t0", "a", 0)} << QStringList{}

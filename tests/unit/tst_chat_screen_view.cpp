@@ -676,7 +676,78 @@ Item {
         QVERIFY(playback.isNull());
     }
 
+    void aLiveMessageOrAnEditComputesOnlyItsRows()
+    {
+        QList<ChatMessage> messages;
+        for (int n = 0; n < 60; ++n)
+            messages.append(cached(QStringLiteral("m%1").arg(n), 10 + n));
+        cache(messages);
+        // With the partner's picture known, no member list arrives to rebuild the list later.
+        auto page = open(kalleChat, QStringLiteral("direct"), QStringLiteral("http://127.0.0.1:9/kalle.png"));
+        QQuickView view;
+        QmlWarnings warnings(*view.engine());
+        QVERIFY(show(view, *page));
+        waitLoaded(*page, 2);
+        const ChatScreenRowModel &rows = *page->timeline()->rows();
+        // The cache gives the newest 50.
+        QCOMPARE(rows.rowCount(), 50);
+
+        // Other shown rows keep their items and bubbles; `rebuilt` gets a new bubble.
+        const auto expectKept = [](const ShownRows &before, const ShownRows &after, const QString &rebuilt) {
+            int kept = 0;
+            for (auto row = before.cbegin(); row != before.cend(); ++row) {
+                if (!after.contains(row.key()))
+                    continue;
+                const auto &[item, bubble] = after.value(row.key());
+                QVERIFY2(row->first && item == row->first, qPrintable(row.key()));
+                QVERIFY2(bubble && (bubble == row->second) == (row.key() != rebuilt), qPrintable(row.key()));
+                ++kept;
+            }
+            QVERIFY(kept >= 5);
+        };
+
+        // A live message: its row and the former newest, now grouped with it.
+        ShownRows before = shownRows(view);
+        qint64 computed = rows.rowsComputed();
+        push(QStringLiteral("message:new"), messageJson(cached(QStringLiteral("live"), 1000)));
+        QTRY_VERIFY(shownRows(view).contains(QStringLiteral("live")));
+        QCOMPARE(rows.rowsComputed() - computed, 2);
+        QCOMPARE(rows.rowCount(), 51);
+        expectKept(before, shownRows(view), QStringLiteral("m59"));
+        if (QTest::currentTestFailed())
+            return;
+
+        // An edit: its own row only.
+        before = shownRows(view);
+        QVERIFY(before.contains(QStringLiteral("m57")));
+        computed = rows.rowsComputed();
+        push(QStringLiteral("message:edited"), {{QStringLiteral("messageId"), QStringLiteral("m57")},
+                                                {QStringLiteral("body"), QStringLiteral("neu")}});
+        QTRY_COMPARE(page->timeline()->messages().at(3).body, QStringLiteral("neu"));
+        QCOMPARE(rows.rowsComputed() - computed, 1);
+        expectKept(before, shownRows(view), QStringLiteral("m57"));
+        QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
+        closeView(view, std::move(page));
+    }
+
 private:
+    // The row items inside the list's viewport by message id, with their bubbles.
+    using ShownRows = QHash<QString, std::pair<QPointer<QQuickItem>, QPointer<QObject>>>;
+    static ShownRows shownRows(QQuickView &view)
+    {
+        QQuickItem *list = findItem(view, QStringLiteral("messageList"));
+        const QRectF viewport(0, 0, list->width(), list->height());
+        ShownRows rows;
+        for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            const QRectF area = item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
+            if (item->objectName().startsWith(QLatin1StringView("row_")) && item->isVisible() &&
+                area.intersects(viewport))
+                rows.insert(item->property("messageId").toString(),
+                            {item, item->property("bubble").value<QObject *>()});
+        }
+        return rows;
+    }
+
     void cache(const QList<ChatMessage> &messages)
     {
         QVERIFY(QCoro::waitFor(m_services->cache->upsertMessages(messages)));
@@ -686,17 +757,21 @@ private:
 
     // The page and a count of its reveal requests, from the first one on.
     std::unique_ptr<ChatScreenState> open(const QString &chatId = kalleChat,
-                                          const QString &chatType = QStringLiteral("direct"))
+                                          const QString &chatType = QStringLiteral("direct"),
+                                          const std::optional<QString> &avatarUrl = std::nullopt)
     {
         ChatScreenFixture::Dependencies deps = m_services->dependencies();
         deps.timeline.audio = &m_audio;
         deps.timeline.bubbles.urls = &m_urls;
         deps.page.openCallPage = [this](CallPageRequest request) { m_calls.append(std::move(request)); };
         deps.timeline.bubbles.dayLabel = [](const QDateTime &moment) { return ChatDates().dayLabel(moment); };
-        return ChatScreenFixture::open(
-            ChatScreenState::Inputs{.chatId = chatId, .title = QStringLiteral("Kalle"), .chatType = chatType},
-            std::move(deps),
-            [this](ChatTimeline &timeline) { m_reveals = std::make_unique<RevealCount>(timeline); });
+        return ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = chatId,
+                                                               .title = QStringLiteral("Kalle"),
+                                                               .avatarUrl = avatarUrl,
+                                                               .chatType = chatType},
+                                       std::move(deps), [this](ChatTimeline &timeline) {
+                                           m_reveals = std::make_unique<RevealCount>(timeline);
+                                       });
     }
 
     // The load ends with its last reveal request, `reveals` in all; the view answers each.

@@ -150,7 +150,8 @@ void ChatScreenRowModel::showChange(const QList<ChatMessage> &messages, const QS
         const qsizetype at = change.first;
         const qsizetype row = ChatScreenRows::rowCount(messages, 0, at);
         if (row < m_rows.size() && replacesInPlace(messages, at, m_rows.at(row).message)) {
-            const QList<ChatScreenRow> rows = ChatScreenRows::build(messages, at, at + 1, pendingIds, m_gallery);
+            const QList<ChatScreenRow> rows =
+                ChatScreenRows::build(messages, at, at + 1, pendingIds, m_gallery);
             m_rowsComputed += rows.size();
             replaceRows(row, 1, rows);
             return;

@@ -18,8 +18,7 @@ struct ChatScreenRowChange
     bool replaced = false;
 
     // Whether a message that `matches` is among the change; a removed one might be any.
-    template<typename Predicate>
-    bool touches(const QList<ChatMessage> &messages, Predicate matches) const
+    template <typename Predicate> bool touches(const QList<ChatMessage> &messages, Predicate matches) const
     {
         if (count == 0)
             return true;

@@ -232,7 +232,8 @@ std::pair<qsizetype, qsizetype> affectedRange(const QList<ChatMessage> &messages
 
 bool sameShape(const ChatMessage &a, const ChatMessage &b)
 {
-    return a.type != MessageType::beerChip && a.type == b.type && a.senderId == b.senderId && a.createdAt == b.createdAt;
+    return a.type != MessageType::beerChip && a.type == b.type && a.senderId == b.senderId &&
+           a.createdAt == b.createdAt;
 }
 
 } // namespace ChatScreenRows
