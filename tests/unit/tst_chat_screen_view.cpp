@@ -689,11 +689,16 @@ Item {
         QVERIFY(show(view, *page));
         waitLoaded(*page, 2);
         const ChatScreenRowModel &rows = *page->timeline()->rows();
-        // The cache gives the newest 50.
-        QCOMPARE(rows.rowCount(), 50);
+        // The server's older page comes once the view nears the oldest row; then nothing more
+        // changes the list.
+        page->timeline()->setDistanceToOldest(0);
+        QTRY_VERIFY(!page->timeline()->hasMore() && !page->timeline()->loadingMore());
+        // The cache's newest 50 and the server's two.
+        QCOMPARE(rows.rowCount(), 52);
 
         // Other shown rows keep their items and bubbles; `rebuilt` gets a new bubble.
-        const auto expectKept = [](const ShownRows &before, const ShownRows &after, const QString &rebuilt) {
+        const auto expectKept = [](const ShownRows &before, const ShownRows &after, const QString &rebuilt,
+                                   int atLeast) {
             int kept = 0;
             for (auto row = before.cbegin(); row != before.cend(); ++row) {
                 if (!after.contains(row.key()))
@@ -703,7 +708,7 @@ Item {
                 QVERIFY2(bubble && (bubble == row->second) == (row.key() != rebuilt), qPrintable(row.key()));
                 ++kept;
             }
-            QVERIFY(kept >= 5);
+            QVERIFY2(kept >= atLeast, qPrintable(QString::number(kept)));
         };
 
         // A live message: its row and the former newest, now grouped with it.
@@ -712,8 +717,8 @@ Item {
         push(QStringLiteral("message:new"), messageJson(cached(QStringLiteral("live"), 1000)));
         QTRY_VERIFY(shownRows(view).contains(QStringLiteral("live")));
         QCOMPARE(rows.rowsComputed() - computed, 2);
-        QCOMPARE(rows.rowCount(), 51);
-        expectKept(before, shownRows(view), QStringLiteral("m59"));
+        QCOMPARE(rows.rowCount(), 53);
+        expectKept(before, shownRows(view), QStringLiteral("m59"), 5);
         if (QTest::currentTestFailed())
             return;
 
@@ -725,7 +730,27 @@ Item {
                                                 {QStringLiteral("body"), QStringLiteral("neu")}});
         QTRY_COMPARE(page->timeline()->messages().at(3).body, QStringLiteral("neu"));
         QCOMPARE(rows.rowsComputed() - computed, 1);
-        expectKept(before, shownRows(view), QStringLiteral("m57"));
+        expectKept(before, shownRows(view), QStringLiteral("m57"), 5);
+        if (QTest::currentTestFailed())
+            return;
+
+        // A picture joining the run of the newest one: the run's row only.
+        const auto pushPicture = [this](const QString &id, qint64 seconds) {
+            QJsonObject picture = messageJson(cached(id, seconds, MessageType::image));
+            picture.insert(QStringLiteral("mediaUrl"),
+                           m_rest.server.baseUrl() + QStringLiteral("/images/%1.png").arg(id));
+            push(QStringLiteral("message:new"), picture);
+        };
+        pushPicture(QStringLiteral("p1"), 1001);
+        QTRY_VERIFY(shownRows(view).contains(QStringLiteral("p1")));
+        before = shownRows(view);
+        computed = rows.rowsComputed();
+        pushPicture(QStringLiteral("p2"), 1002);
+        QTRY_VERIFY(shownRows(view).contains(QStringLiteral("p2")));
+        QCOMPARE(rows.rowsComputed() - computed, 1);
+        QCOMPARE(rows.index(0).data(ChatScreenRowModel::ImageGroupSizeRole).toInt(), 2);
+        QVERIFY(!shownRows(view).contains(QStringLiteral("p1")));
+        expectKept(before, shownRows(view), QString(), 2);
         QVERIFY2(warnings.warnings.isEmpty(), qPrintable(warnings.text()));
         closeView(view, std::move(page));
     }
