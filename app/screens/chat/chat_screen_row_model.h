@@ -99,7 +99,7 @@ private:
     void replaceRows(qsizetype first, qsizetype count, const QList<ChatScreenRow> &rows);
     // Rows from `first` on take `count` rows of `rows` from `from` on where their content differs.
     void updateRows(qsizetype first, const QList<ChatScreenRow> &rows, qsizetype from, qsizetype count);
-    // New gallery items move the gallery index of the rows after them.
+    // Rows whose media sits elsewhere among the new items take their new gallery index.
     void setGalleryItems(QList<MediaItem> items);
 
     int nextRevision() { return ++m_lastRevision; }
