@@ -41,3 +41,8 @@ std::optional<ChatRoom> ChatRoom::fromJson(const QJsonObject &json, QString *err
     room.isGlobal = fields.exactlyTrue({"is_global"});
     return fields.result(std::move(room), error);
 }
+
+bool ChatRoom::isGroupLike(const QString &type)
+{
+    return type == QLatin1StringView("group") || type == QLatin1StringView("event");
+}

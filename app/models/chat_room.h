@@ -27,6 +27,8 @@ struct ChatRoom
     bool isGlobal = false;
 
     static std::optional<ChatRoom> fromJson(const QJsonObject &json, QString *error = nullptr);
+    // A group or event chat: members are fetched, senders and mentions lead on.
+    static bool isGroupLike(const QString &type);
 
     bool operator==(const ChatRoom &) const = default;
 };

@@ -1,6 +1,7 @@
 #include "screens/chat/chat_composer.h"
 
 #include "models/chat_message_preview.h"
+#include "models/chat_room.h"
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 #include "screens/chat/composer_highlighter.h"
@@ -15,14 +16,7 @@
 
 #include <algorithm>
 
-namespace {
-
-bool isGroupLike(const QString &chatType)
-{
-    return chatType == QLatin1StringView("group") || chatType == QLatin1StringView("event");
-}
-
-} // namespace
+namespace {} // namespace
 
 ChatComposerState::ChatComposerState(Conversation conversation, Dependencies deps, QObject *parent)
     : QObject(parent), m_conversation(std::move(conversation)), m_deps(std::move(deps)),
@@ -239,9 +233,10 @@ int ChatComposerState::selectionBase() const
 void ChatComposerState::updateMentionSuggestions()
 {
     const QList<ChatMember> members = m_conversation.members();
-    const std::optional<QString> query = isGroupLike(m_conversation.chatType()) && !members.isEmpty()
-                                             ? ComposerMentions::query(m_text, selectionBase())
-                                             : std::nullopt;
+    const std::optional<QString> query =
+        ChatRoom::isGroupLike(m_conversation.chatType()) && !members.isEmpty()
+            ? ComposerMentions::query(m_text, selectionBase())
+            : std::nullopt;
     if (!query) {
         clearMentionSuggestions();
         return;

@@ -1,12 +1,9 @@
 #include "screens/chat/message_selection_actions.h"
 
+#include "models/chat_room.h"
+
 namespace MessageSelectionActions {
 namespace {
-
-bool isGroupLike(const QString &chatType)
-{
-    return chatType == QLatin1StringView("group") || chatType == QLatin1StringView("event");
-}
 
 bool isOwn(const ChatMessage &message, const Viewer &viewer)
 {
@@ -19,7 +16,7 @@ bool canDelete(const ChatMessage &message, const Viewer &viewer)
 {
     if (isOwn(message, viewer) || viewer.isSuperadmin)
         return true;
-    if (!isGroupLike(viewer.chatType))
+    if (!ChatRoom::isGroupLike(viewer.chatType))
         return false;
     return viewer.myRole == QLatin1StringView("owner") || viewer.myRole == QLatin1StringView("moderator");
 }
@@ -29,7 +26,7 @@ QList<Action> barItems(const ChatMessage &message, const Viewer &viewer)
     QList<Action> items{Action::Reply, Action::Copy};
     if (!message.deletedState && isOwn(message, viewer))
         items.append(Action::Edit);
-    if (isGroupLike(viewer.chatType) && !message.senderId.isEmpty() && !isOwn(message, viewer))
+    if (ChatRoom::isGroupLike(viewer.chatType) && !message.senderId.isEmpty() && !isOwn(message, viewer))
         items.append(Action::PrivateReply);
     items.append(Action::Forward);
     if (canDelete(message, viewer))

@@ -24,11 +24,6 @@ bool isBlank(const std::optional<QString> &text)
 
 } // namespace
 
-bool ConversationStore::isGroupLike(const QString &chatType)
-{
-    return chatType == QLatin1StringView("group") || chatType == QLatin1StringView("event");
-}
-
 ConversationStore::ConversationStore(Inputs inputs, Dependencies deps, QObject *parent)
     : QObject(parent), m_inputs(std::move(inputs)), m_deps(std::move(deps)),
       m_sessionEpoch(m_deps.chat.sessionEpoch())

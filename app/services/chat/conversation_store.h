@@ -69,9 +69,6 @@ public:
     // An echo without local id replaces an optimistic message at most this many whole seconds apart.
     static constexpr qint64 echoMatchSeconds = 180;
 
-    // A group or event chat: its members are fetched and its senders and mentions lead on.
-    static bool isGroupLike(const QString &chatType);
-
     ConversationStore(Inputs inputs, Dependencies deps, QObject *parent = nullptr);
     ~ConversationStore() override;
 

@@ -167,7 +167,8 @@ QCoro::Task<> ConversationStore::runLoad()
     }
 
     if (open()) {
-        if (isGroupLike(inputType) || (inputType == QLatin1StringView("direct") && inputAvatarBlank))
+        if (ChatRoom::isGroupLike(inputType) ||
+            (inputType == QLatin1StringView("direct") && inputAvatarBlank))
             self->fetchMembers();
         self->subscribe();
         emit self->started();
@@ -226,7 +227,7 @@ QCoro::Task<> ConversationStore::runLoad()
         co_return;
     if (detail && open()) {
         emit self->detailLoaded(*detail);
-        if (isGroupLike(self->chatType()) && self->m_members.isEmpty())
+        if (ChatRoom::isGroupLike(self->chatType()) && self->m_members.isEmpty())
             self->fetchMembers();
     }
 

@@ -1,5 +1,6 @@
 #include "services/chat/notif_prefs.h"
 
+#include "models/chat_room.h"
 #include "platform/preferences.h"
 
 namespace {
@@ -27,11 +28,6 @@ QString publicKey(const QString &chatId)
 QString globalKey(const QString &chatId)
 {
     return QStringLiteral("notif_chat_meta_global_") + chatId;
-}
-
-bool isGroupLike(const QString &chatType)
-{
-    return chatType == QLatin1StringView("group") || chatType == QLatin1StringView("event");
 }
 
 } // namespace
@@ -173,9 +169,9 @@ NotifLevel NotifPrefs::effectiveChatLevel(const QString &chatId, const QString &
         return *chosen;
     if (isGlobal)
         return getGlobalGroup();
-    if (isPublic && isGroupLike(chatType))
+    if (isPublic && ChatRoom::isGroupLike(chatType))
         return getRegionalGroups();
-    if (isGroupLike(chatType))
+    if (ChatRoom::isGroupLike(chatType))
         return getGroups();
     return getDirect();
 }
