@@ -94,9 +94,9 @@ QString of(const QList<ChatUser> &users)
     return joined(users, [](const ChatUser &user) { return user.displayName; });
 }
 
-QString of(const std::optional<QJsonObject> &me)
+QString of(const std::optional<OwnAccount> &me)
 {
-    return me ? me->value(QStringLiteral("display_name")).toString() : none;
+    return me ? me->id : none;
 }
 
 QString of(const ApiResult<int> &result)

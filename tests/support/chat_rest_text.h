@@ -12,6 +12,7 @@
 #include "models/leave_group_result.h"
 #include "models/message_reaction_detail.h"
 #include "models/mutual_data.h"
+#include "models/own_account.h"
 #include "models/public_channel.h"
 #include "models/recent_drinker24h.h"
 #include "models/streamer_info.h"
@@ -37,7 +38,7 @@ QString of(const std::optional<QString> &text);
 QString of(const LeaveGroupResult &result);
 QString of(const QList<PublicChannel> &channels);
 QString of(const QList<ChatUser> &users);
-QString of(const std::optional<QJsonObject> &me);
+QString of(const std::optional<OwnAccount> &me);
 QString of(const ApiResult<int> &result);
 QString of(const std::optional<MutualData> &mutual);
 QString of(const std::optional<ChatUserProfile> &profile);

@@ -276,7 +276,7 @@ void TestChatRestContract::everyCallKeepsItsContract_data()
                                          .call = [](ChatService &s) { return await(s.fetchMe()); },
                                          .method = "GET",
                                          .path = "/api/me",
-                                         .result = "Alice",
+                                         .result = F::aliceId,
                                          .guard = "load",
                                          .failure = "none"};
     QTest::newRow("updateDisplayName")

@@ -11,7 +11,6 @@
 #include "theme/app_icons.h"
 #include "widgets/bubble/message_bubble.h"
 
-#include <QJsonObject>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -258,9 +257,9 @@ QCoro::Task<> ChatMessageActionsState::confirmDelete(ChatMessage message)
     }
     if (result.forbidden && own) {
         // The server may know the user under another id than the one stored here.
-        const QCoro::Task<std::optional<QJsonObject>> asked = chat.fetchMe();
-        const std::optional<QJsonObject> me = co_await asked;
-        const QString id = me ? me->value(QStringLiteral("id")).toVariant().toString() : QString();
+        const QCoro::Task<std::optional<OwnAccount>> asked = chat.fetchMe();
+        const std::optional<OwnAccount> me = co_await asked;
+        const QString id = me ? me->id : QString();
         if (!id.isEmpty() && id != viewer.myUserId.value_or(QString())) {
             SignedInAccount(preferences).setUserId(id);
             if (self && !self->m_closed)

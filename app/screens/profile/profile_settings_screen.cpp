@@ -99,18 +99,16 @@ QCoro::Task<> ProfileSettingsScreenState::load()
     setNameInput(m_displayName);
     emit changed();
 
-    QCoro::Task<std::optional<QJsonObject>> fetching = m_deps.chat.fetchMe();
-    const std::optional<QJsonObject> me = co_await fetching;
+    QCoro::Task<std::optional<OwnAccount>> fetching = m_deps.chat.fetchMe();
+    const std::optional<OwnAccount> me = co_await fetching;
     if (!self)
         co_return;
     Preferences *preferences = m_deps.preferences;
     if (me) {
-        const QJsonValue avatar = me->value(QStringLiteral("avatar_url"));
-        m_avatarUrl = avatar.isString() ? std::optional(avatar.toString()) : std::nullopt;
+        m_avatarUrl = me->avatarUrl;
         if (m_avatarUrl)
             SignedInAccount(preferences).setAvatarUrl(*m_avatarUrl);
-        const QJsonValue role = me->value(QStringLiteral("role"));
-        m_role = role.isString() ? std::optional(role.toString()) : std::nullopt;
+        m_role = me->role;
     } else {
         qDebug() << "[ProfileSettings] own account not read; keeping the stored avatar";
     }

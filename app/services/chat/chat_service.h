@@ -14,6 +14,7 @@
 #include "models/leave_group_result.h"
 #include "models/message_reaction_detail.h"
 #include "models/mutual_data.h"
+#include "models/own_account.h"
 #include "models/public_channel.h"
 #include "models/recent_drinker24h.h"
 #include "models/streamer_info.h"
@@ -165,7 +166,7 @@ public:
 
     // Users, friends, drinkers and gatherings.
     QCoro::Task<QList<ChatUser>> searchUsers(QString query);
-    QCoro::Task<std::optional<QJsonObject>> fetchMe();
+    QCoro::Task<std::optional<OwnAccount>> fetchMe();
     // The one call that reports its failure: the status on success (below 400), else a German text.
     QCoro::Task<ApiResult<int>> updateDisplayName(QString name);
     // Sends a JPEG from disk; the new avatar URL.

@@ -29,13 +29,13 @@ QCoro::Task<QList<ChatUser>> ChatService::searchUsers(QString query)
     co_return ChatRestReaders::list<ChatUser>(answer.result.jsonBody).value_or(QList<ChatUser>());
 }
 
-QCoro::Task<std::optional<QJsonObject>> ChatService::fetchMe()
+QCoro::Task<std::optional<OwnAccount>> ChatService::fetchMe()
 {
     QCoro::Task<RestAnswer> sending = sendRest({.path = QStringLiteral("/me"), .guard = TokenGuard::load});
     const RestAnswer answer = co_await sending;
     if (!answer.isOk() || !answer.result.jsonBody.isObject())
         co_return std::nullopt;
-    co_return answer.result.jsonBody.toObject();
+    co_return OwnAccount::fromJson(answer.result.jsonBody.toObject());
 }
 
 QCoro::Task<ApiResult<int>> ChatService::updateDisplayName(QString name)
