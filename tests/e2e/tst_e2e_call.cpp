@@ -25,13 +25,17 @@ constexpr int measuringWindowMs = 5000;
 // sends about fifty.
 constexpr int rtpSlack = 25;
 
-// The display around `middle` shows a picture: many colours, where an empty tile has one.
-bool pictureAt(QPoint middle)
+// The item `objectName` shows a picture: many colours around its middle, where an empty tile has
+// one. False while the item is not there.
+bool pictureIn(const ProgramRun &run, const QString &objectName)
 {
+    const std::optional<QPoint> middle = run.find(objectName);
+    if (!middle)
+        return false;
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     QSet<QRgb> colours;
-    for (int y = middle.y() - 40; y <= middle.y() + 40; y += 4) {
-        for (int x = middle.x() - 60; x <= middle.x() + 60; x += 4)
+    for (int y = middle->y() - 40; y <= middle->y() + 40; y += 4) {
+        for (int x = middle->x() - 60; x <= middle->x() + 60; x += 4)
             colours.insert(shot.pixel(x, y));
     }
     return colours.size() > 20;
@@ -253,7 +257,7 @@ void TestE2eCall::joinSpeakMuteLeaveAndCallAgain()
     // Jule comes on camera: her picture shows in a tile, and again after minimising and reopening.
     m_servers.addScriptedParticipant(room, jule, QStringLiteral("Jule"), true);
     QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("videoTile")), longWait);
-    QTRY_VERIFY_WITH_TIMEOUT(pictureAt(*run.find(QStringLiteral("videoTile"))), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(pictureIn(run, QStringLiteral("videoTile")), longWait);
     QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.find(QStringLiteral("hangUpButton")), longWait);
     keepShot(QStringLiteral("call-video"));
     clickControl(run, QStringLiteral("miniButton"));
@@ -261,7 +265,7 @@ void TestE2eCall::joinSpeakMuteLeaveAndCallAgain()
     QVERIFY(flowing(alice, QStringLiteral("audio")));
     clickItem(run, QStringLiteral("voiceCallCardTitle"));
     QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("videoTile")), longWait);
-    QTRY_VERIFY_WITH_TIMEOUT(pictureAt(*run.find(QStringLiteral("videoTile"))), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(pictureIn(run, QStringLiteral("videoTile")), longWait);
     clickControl(run, QStringLiteral("miniButton"));
     QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("voiceCallCard")), longWait);
 
@@ -299,7 +303,7 @@ void TestE2eCall::demoCallIsAnswered()
     clickItem(run, QStringLiteral("joinButton"));
     QTRY_VERIFY_WITH_TIMEOUT(wakeControls() && run.find(QStringLiteral("hangUpButton")), longWait);
     QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("videoTile")), longWait);
-    QTRY_VERIFY_WITH_TIMEOUT(pictureAt(*run.find(QStringLiteral("videoTile"))), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(pictureIn(run, QStringLiteral("videoTile")), longWait);
     QTRY_VERIFY_WITH_TIMEOUT(demo.rtpFrom(demoChat, alice, QStringLiteral("audio")) > 0, longWait);
     keepShot(QStringLiteral("call-demo"));
 

@@ -1,11 +1,12 @@
 'use strict';
 
-// The call-server double's door, its SDP repair and the demo's voice lists that follow its rooms;
-// media and signalling are covered from the program's side by the call tests under Xvfb.
+// The call-server double's door, its SDP repair, its test picture and the demo's voice lists that
+// follow its rooms; media and signalling are covered from the program's side by the call tests
+// under Xvfb.
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const path = require('node:path');
 const readline = require('node:readline');
 const WebSocket = require('./call/node_modules/ws');
@@ -14,6 +15,7 @@ const { issueRoomToken, verifyRoomToken } = require('./call_token');
 const { startDouble, useDouble } = require('./double_process');
 const { TOKENS, TEST_USER_ID } = require('./seed');
 const { fixAnswerSdp } = require('./call/call_room');
+const { pictureFrames, PICTURE } = require('./call/tone');
 
 const double = useDouble();
 
@@ -90,6 +92,57 @@ test('an answer keeps unused sections in its bundle with a port, only those the 
   assert.match(fixed, /a=group:BUNDLE 0 1\r\n/);
   assert.match(fixed, /m=video 9 UDP\r\na=mid:1/);
   assert.match(fixed, /m=video 0 UDP\r\na=mid:2/);
+});
+
+// The frames as an IVF file, decoded by ffmpeg into RGB pictures.
+function decodedPictures(frames, { width, height }) {
+  const head = Buffer.alloc(32);
+  head.write('DKIF', 0, 'latin1');
+  head.writeUInt16LE(32, 6);
+  head.write('VP80', 8, 'latin1');
+  head.writeUInt16LE(width, 12);
+  head.writeUInt16LE(height, 14);
+  head.writeUInt32LE(PICTURE.fps, 16);
+  head.writeUInt32LE(1, 20);
+  head.writeUInt32LE(frames.length, 24);
+  const parts = [head];
+  frames.forEach((frame, index) => {
+    const frameHead = Buffer.alloc(12);
+    frameHead.writeUInt32LE(frame.data.length, 0);
+    frameHead.writeUInt32LE(index, 4);
+    parts.push(frameHead, frame.data);
+  });
+  const rgb = execFileSync(
+    'ffmpeg',
+    ['-hide_banner', '-loglevel', 'error', '-f', 'ivf', '-i', 'pipe:0', '-f', 'rawvideo', '-pix_fmt', 'rgb24', 'pipe:1'],
+    { input: Buffer.concat(parts), maxBuffer: 256 * 1024 * 1024 },
+  );
+  const size = width * height * 3;
+  return Array.from({ length: rgb.length / size }, (_, index) => rgb.subarray(index * size, (index + 1) * size));
+}
+
+// The call tests see a picture in a tile by the many colours in its middle, in whichever frame is
+// on the screen then: each frame has its grain there, not only the key frames.
+test('every frame of the test picture has detail in its middle', async (t) => {
+  const frames = await pictureFrames();
+  if (frames.length === 0) {
+    t.skip('no ffmpeg: the double sends no picture');
+    return;
+  }
+  const { width, height } = PICTURE;
+  const pictures = decodedPictures(frames, PICTURE);
+  assert.equal(pictures.length, frames.length);
+  const colours = pictures.map((rgb) => {
+    const seen = new Set();
+    for (let y = height / 2 - 20; y <= height / 2 + 20; y += 2) {
+      for (let x = width / 2 - 30; x <= width / 2 + 30; x += 2) {
+        const at = (y * width + x) * 3;
+        seen.add((rgb[at] << 16) | (rgb[at + 1] << 8) | rgb[at + 2]);
+      }
+    }
+    return seen.size;
+  });
+  assert.ok(Math.min(...colours) > 100, `colours in the middle of each frame: ${colours.join(' ')}`);
 });
 
 // As scripts/run starts them: the demo app double tells who is in the call double's room and

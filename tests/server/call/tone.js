@@ -83,7 +83,9 @@ function pictureFrames({ width, height } = PICTURE) {
     const frames = run([
       '-hide_banner', '-loglevel', 'error', '-f', 'lavfi', '-i', `testsrc=size=${key}:rate=${fps}:duration=2`,
       // Grain, so that every part of the picture has detail: the pattern's bars are flat colour.
-      '-vf', 'noise=alls=24:allf=t',
+      // The same grain in every frame: grain that changes per frame is more than the bit rate
+      // carries, so only the key frames would show it.
+      '-vf', 'noise=alls=24',
       '-c:v', 'libvpx', '-b:v', '800k', '-g', `${fps}`, '-deadline', 'realtime', '-f', 'ivf', 'pipe:1',
     ]);
     pictures.set(key, frames.then((ivf) => (ivf ? ivfFrames(ivf) : [])));
