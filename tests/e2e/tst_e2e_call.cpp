@@ -25,8 +25,10 @@ constexpr int measuringWindowMs = 5000;
 // sends about fifty.
 constexpr int rtpSlack = 25;
 
-// The item `objectName` shows a picture: many colours around its middle, where an empty tile has
-// one. False while the item is not there.
+// The item `objectName` shows a picture: hundreds of colours around its middle (the test picture's
+// grain), where an empty tile has one and text a few dozen shades. The screen may still show the
+// frame before the item came, such as the empty call's text in the same place. False while the
+// item is not there.
 bool pictureIn(const ProgramRun &run, const QString &objectName)
 {
     const std::optional<QPoint> middle = run.find(objectName);
@@ -38,7 +40,7 @@ bool pictureIn(const ProgramRun &run, const QString &objectName)
         for (int x = middle->x() - 60; x <= middle->x() + 60; x += 4)
             colours.insert(shot.pixel(x, y));
     }
-    return colours.size() > 20;
+    return colours.size() > 100;
 }
 
 // The call's controls hide 4 s after the pointer last moved: a move over the page brings them back.
