@@ -13,12 +13,10 @@
 # - What the check cannot see is refused: an element whose `{` is on the next line and a literal
 #   continued with `+` on the next line.
 # Exits 1 when it found one.
-# Usage: awk -f scripts/lint-plain-text.awk FILE...
+# Usage: awk -f scripts/lint-qml-elements.awk -f scripts/lint-plain-text.awk FILE...
 
 FNR == 1 {
-    depth = 0
-    frames = 0
-    open = 0
+    startFile()
     previous = ""
     previousLine = 0
     literalLine = 0
@@ -45,41 +43,19 @@ FNR == 1 {
         report(FNR, "Binding on text (bind `text` where the format is set)")
     if (line ~ /textFormat[ \t]*:[ \t]*Text\.MarkdownText/ && FILENAME !~ /(^|\/)widgets\/bubble\//)
         report(FNR, "MarkdownText outside the message bubble")
-    n = length(line)
-    start = 1
-    for (i = 1; i <= n; i++) {
-        c = substr(line, i, 1)
-        if (c == "{") {
-            head = substr(line, start, i - start)
-            if (frames && depth == frameDepth[frames])
-                member(head, substr(raw, start, i - start))
-            depth++
-            if (match(head, /(^|[^A-Za-z0-9_.])(Text|Label|ToolTip|Button|ToolButton|ItemDelegate|MenuItem|TabButton|CheckBox|Dialog|GroupBox|Menu)[ \t]*$/)) {
-                frames++
-                kind[frames] = substr(head, RSTART, RLENGTH)
-                gsub(/^[^A-Za-z]+|[ \t]+$/, "", kind[frames])
-                frameDepth[frames] = depth
-                frameLine[frames] = FNR
-                # Texts and tooltips show a text their users set; the others may have none.
-                literal[frames] = kind[frames] !~ /^(Text|Label|ToolTip)$/
-                decided[frames] = 0
-            }
-            start = i + 1
-        } else if (c == "}" || c == ";") {
-            if (frames && depth == frameDepth[frames])
-                member(substr(line, start, i - start), substr(raw, start, i - start))
-            start = i + 1
-            if (c == "}") {
-                if (frames && depth == frameDepth[frames])
-                    closeFrame()
-                depth--
-            }
-        }
-    }
-    if (frames && depth == frameDepth[frames])
-        member(substr(line, start), substr(raw, start))
+    scan(line, raw)
 }
 END { exit found ? 1 : 0 }
+
+function opens(head) {
+    return match(head, /(^|[^A-Za-z0-9_.])(Text|Label|ToolTip|Button|ToolButton|ItemDelegate|MenuItem|TabButton|CheckBox|Dialog|GroupBox|Menu)[ \t]*$/)
+}
+
+function started() {
+    # Texts and tooltips show a text their users set; the others may have none.
+    literal[frames] = kind[frames] !~ /^(Text|Label|ToolTip)$/
+    decided[frames] = 0
+}
 
 function member(blank, text,    named) {
     # The property that holds what is shown.
@@ -140,57 +116,4 @@ function isLiteral(s,    t) {
         return 0
     rest = substr(s, RLENGTH + 1)
     return rest ~ /^[ \t]*([;}].*|\/\/.*)?$/
-}
-
-# The line with comments and string literals blanked (same length); a block comment that goes on
-# past the line end carries over to the next line (`open`).
-function blanked(s,    out, i, n, c, d, end, q) {
-    out = ""
-    n = length(s)
-    i = 1
-    while (i <= n) {
-        if (open) {
-            end = index(substr(s, i), "*/")
-            if (!end)
-                return out spaces(n - i + 1)
-            out = out spaces(end + 1)
-            i += end + 1
-            open = 0
-            continue
-        }
-        c = substr(s, i, 1)
-        d = substr(s, i + 1, 1)
-        if (c == "/" && d == "/")
-            return out spaces(n - i + 1)
-        if (c == "/" && d == "*") {
-            open = 1
-            out = out "  "
-            i += 2
-        } else if (c == "\"" || c == "'" || c == "`") {
-            q = c
-            out = out " "
-            i++
-            while (i <= n && substr(s, i, 1) != q) {
-                if (substr(s, i, 1) == "\\") {
-                    i++
-                    out = out " "
-                }
-                i++
-                out = out " "
-            }
-            out = out " "
-            i++
-        } else {
-            out = out c
-            i++
-        }
-    }
-    return out
-}
-
-function spaces(k,    out) {
-    out = ""
-    while (k-- > 0)
-        out = out " "
-    return out
 }
