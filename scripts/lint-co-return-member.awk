@@ -21,16 +21,18 @@ function isMember(expression, member) {
     return 0
 }
 
-FNR == 1 { pending = "" }
+# `where`: the line of the co_return whose expression is being read; 0 outside one.
+FNR == 1 { where = 0 }
 {
     line = $0
     # Line comments hold no code.
     sub(/\/\/.*/, "", line)
-    if (pending == "") {
+    if (!where) {
         start = match(line, /(^|[^A-Za-z0-9_])co_return([^A-Za-z0-9_]|$)/)
         if (!start)
             next
-        pending = substr(line, start + RLENGTH - 1)
+        # What follows the keyword; nothing when the line ends with it.
+        pending = substr(line, start)
         sub(/^[^c]*co_return/, "", pending)
         where = FNR
     } else {
@@ -40,10 +42,10 @@ FNR == 1 { pending = "" }
         next
     expression = substr(pending, 1, index(pending, ";") - 1)
     gsub(/[ \t]+/, "", expression)
-    pending = ""
     if (expression != "" && isMember(expression)) {
         printf "%s:%d: co_return moves from the member; return a copy\n", FILENAME, where
         found = 1
     }
+    where = 0
 }
 END { exit found ? 1 : 0 }
