@@ -91,7 +91,7 @@ FNR == 1 { path = FILENAME }
     next
 }
 /^[ \t]*#[ \t]*include[ \t]*[<"]/ {
-    if (topFolder(path) == "" || !(topFolder(path) in rank) || path !~ /^app\//)
+    if (path !~ /^app\// || !(topFolder(path) in rank))
         next
     target = $0
     sub(/^[ \t]*#[ \t]*include[ \t]*[<"]/, "", target)
