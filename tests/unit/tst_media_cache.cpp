@@ -56,6 +56,27 @@ private:
         return QCoro::waitFor(m_cache->getOrDownload(url));
     }
 
+    // Stores a local file of 1000 bytes under the file route's URL for `name`.
+    std::optional<QString> storeKilobyte(const QString &name)
+    {
+        QDir().mkpath(m_dir->filePath(QStringLiteral("src")));
+        const QString path = m_dir->filePath(QStringLiteral("src/") + name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(1000, 'x'));
+        file.close();
+        return QCoro::waitFor(m_cache->storeFromLocalFile(fileUrl(name), path));
+    }
+
+    // Makes the cache file at `path` look last used `hoursAgo` hours ago.
+    static bool lastUsed(const std::optional<QString> &path, int hoursAgo)
+    {
+        QFile file(*path);
+        return file.open(QIODevice::Append) &&
+               file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo),
+                                QFileDevice::FileModificationTime);
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorText())); }
 
@@ -322,33 +343,16 @@ private slots:
     void evictsTheLeastRecentlyUsedPastItsBudget()
     {
         const qint64 budget = 2500;
-        QDir().mkpath(m_dir->filePath(QStringLiteral("src")));
-        const auto local = [this](const QString &name) {
-            const QString path = m_dir->filePath(QStringLiteral("src/") + name);
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(QByteArray(1000, 'x'));
-            return path;
-        };
-        const auto store = [&](const QString &name) {
-            return QCoro::waitFor(m_cache->storeFromLocalFile(fileUrl(name), local(name)));
-        };
-        const auto lastUsed = [](const std::optional<QString> &path, int hoursAgo) {
-            QFile file(*path);
-            return file.open(QIODevice::Append) &&
-                   file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo),
-                                    QFileDevice::FileModificationTime);
-        };
         m_cache = std::make_unique<MediaFileCacheService>(m_network, cacheFolder(), budget);
-        const std::optional<QString> a = store(QStringLiteral("a.bin"));
-        const std::optional<QString> b = store(QStringLiteral("b.bin"));
+        const std::optional<QString> a = storeKilobyte(QStringLiteral("a.bin"));
+        const std::optional<QString> b = storeKilobyte(QStringLiteral("b.bin"));
         QVERIFY(a && b);
         QVERIFY(lastUsed(a, 2));
         QVERIFY(lastUsed(b, 1));
 
         m_cache = std::make_unique<MediaFileCacheService>(m_network, cacheFolder(), budget);
         QCOMPARE(download(fileUrl(QStringLiteral("a.bin"))), a);
-        const std::optional<QString> c = store(QStringLiteral("c.bin"));
+        const std::optional<QString> c = storeKilobyte(QStringLiteral("c.bin"));
         QVERIFY(c);
         QVERIFY(QFile::exists(*a));
         QVERIFY(!QFile::exists(*b));
@@ -369,41 +373,26 @@ private slots:
     void keepsOpenFilesPastItsBudget()
     {
         const qint64 budget = 2500;
-        QDir().mkpath(m_dir->filePath(QStringLiteral("src")));
-        const auto store = [this](const QString &name) {
-            const QString path = m_dir->filePath(QStringLiteral("src/") + name);
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(QByteArray(1000, 'x'));
-            file.close();
-            return QCoro::waitFor(m_cache->storeFromLocalFile(fileUrl(name), path));
-        };
-        const auto lastUsed = [](const std::optional<QString> &path, int hoursAgo) {
-            QFile file(*path);
-            return file.open(QIODevice::Append) &&
-                   file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo),
-                                    QFileDevice::FileModificationTime);
-        };
         m_cache = std::make_unique<MediaFileCacheService>(m_network, cacheFolder(), budget);
-        const std::optional<QString> shown = store(QStringLiteral("shown.jpg"));
-        const std::optional<QString> older = store(QStringLiteral("older.jpg"));
+        const std::optional<QString> shown = storeKilobyte(QStringLiteral("shown.jpg"));
+        const std::optional<QString> older = storeKilobyte(QStringLiteral("older.jpg"));
         QVERIFY(shown && older);
         QVERIFY(lastUsed(shown, 3));
         QVERIFY(lastUsed(older, 2));
         m_cache->markOpen(*shown);
         m_cache->markOpen(*shown);
 
-        QVERIFY(store(QStringLiteral("c.jpg")));
+        QVERIFY(storeKilobyte(QStringLiteral("c.jpg")));
         QVERIFY(QFile::exists(*shown));
         QVERIFY(!QFile::exists(*older));
 
         // Still open once.
         m_cache->markClosed(*shown);
-        QVERIFY(store(QStringLiteral("d.jpg")));
+        QVERIFY(storeKilobyte(QStringLiteral("d.jpg")));
         QVERIFY(QFile::exists(*shown));
 
         m_cache->markClosed(*shown);
-        QVERIFY(store(QStringLiteral("e.jpg")));
+        QVERIFY(storeKilobyte(QStringLiteral("e.jpg")));
         QVERIFY(!QFile::exists(*shown));
         QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files).size(), 2);
     }
