@@ -21,15 +21,9 @@ private slots:
     {
         QTemporaryDir bin;
         const QString record = bin.filePath(QStringLiteral("opened"));
-        QFile handler(bin.filePath(QStringLiteral("xdg-open")));
-        QVERIFY(handler.open(QIODevice::WriteOnly));
-        handler.write(
-            QStringLiteral("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '%1.part' && /bin/mv '%1.part' '%1'\n")
-                .arg(record)
-                .toUtf8());
-        handler.close();
-        handler.setPermissions(handler.permissions() | QFile::ExeOwner);
-        qputenv("PATH", bin.path().toUtf8());
+        QVERIFY(putHandlerOnPath(
+            bin, QStringLiteral("printf '%s|%s' \"$#\" \"$1\" > '%1.part' && /bin/mv '%1.part' '%1'")
+                     .arg(record)));
 
         LogCapture log;
         UrlOpenerService opener;
@@ -56,12 +50,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(bool, failed);
         QTemporaryDir bin;
-        QFile handler(bin.filePath(QStringLiteral("xdg-open")));
-        QVERIFY(handler.open(QIODevice::WriteOnly));
-        handler.write(QStringLiteral("#!/bin/sh\n%1\n").arg(script).toUtf8());
-        handler.close();
-        handler.setPermissions(handler.permissions() | QFile::ExeOwner);
-        qputenv("PATH", bin.path().toUtf8());
+        QVERIFY(putHandlerOnPath(bin, script));
 
         UrlOpenerService opener;
         int failures = 0;
@@ -85,6 +74,18 @@ private slots:
     }
 
 private:
+    // The only program on PATH: a desktop handler in `bin` that runs `script`.
+    static bool putHandlerOnPath(const QTemporaryDir &bin, const QString &script)
+    {
+        QFile handler(bin.filePath(QStringLiteral("xdg-open")));
+        if (!handler.open(QIODevice::WriteOnly) ||
+            handler.write(QStringLiteral("#!/bin/sh\n%1\n").arg(script).toUtf8()) < 0)
+            return false;
+        handler.close();
+        qputenv("PATH", bin.path().toUtf8());
+        return handler.setPermissions(handler.permissions() | QFile::ExeOwner);
+    }
+
     const QUrl address{
         QStringLiteral("https://accounts.example/authorize?client_id=c&state=s3cr3t&code_challenge=x")};
     QByteArray m_path;
