@@ -1,8 +1,8 @@
 #include "app/app_context.h"
 #include "app/update_checker.h"
 #include "platform/app_folders.h"
-#include "platform/url_opener.h"
 #include "qml_test_setup.h"
+#include "recording_url_opener.h"
 #include "root_view_fixture.h"
 #include "test_server.h"
 #include "widgets/update_dialog.h"
@@ -32,19 +32,6 @@ public:
     QString dataFolder() const override { return dir.path(); }
 
     QTemporaryDir dir;
-};
-
-class RecordingOpener : public UrlOpener
-{
-public:
-    bool openUrl(const QUrl &url, std::function<void()>) override
-    {
-        opened.append(url);
-        return answer;
-    }
-
-    QList<QUrl> opened;
-    bool answer = true;
 };
 
 QCoro::Task<QString> acceptAny(QString)
@@ -101,7 +88,7 @@ private:
 
     TestServer m_server;
     TemporaryFolders m_folders;
-    RecordingOpener m_opener;
+    RecordingUrlOpener m_opener;
 };
 
 void TestUpdateDialog::unknownSizeShowsConnecting()
@@ -175,7 +162,7 @@ void TestUpdateDialog::refusedPackageIsDeleted()
 void TestUpdateDialog::openedOrNot()
 {
     offer(QStringLiteral("a.apk"), QStringLiteral("first"), true, std::nullopt);
-    m_opener.answer = false;
+    m_opener.opens = false;
     auto state = dialog(
         QStringLiteral("a.apk"),
         {.network = AppContext::network(), .folders = &m_folders, .opener = &m_opener, .verify = &acceptAny});
@@ -189,7 +176,7 @@ void TestUpdateDialog::openedOrNot()
 
     // The next try overwrites the same file; once the system took it the dialog stays as it is.
     offer(QStringLiteral("a.apk"), QStringLiteral("2nd"), true, std::nullopt);
-    m_opener.answer = true;
+    m_opener.opens = true;
     state->downloadAndInstall();
     QVERIFY(state->errorText().isEmpty());
     QTRY_COMPARE(m_opener.opened.size(), 2);
