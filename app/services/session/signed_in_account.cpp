@@ -3,11 +3,6 @@
 #include "platform/preferences.h"
 #include "platform/session_keys.h"
 
-bool SignedInAccount::sessionPresent() const
-{
-    return stored(SessionKeys::token).has_value();
-}
-
 std::optional<QString> SignedInAccount::userId() const
 {
     return stored(SessionKeys::userId);

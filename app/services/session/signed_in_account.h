@@ -14,8 +14,6 @@ class SignedInAccount
 public:
     explicit SignedInAccount(Preferences *preferences) : m_preferences(preferences) {}
 
-    // A session token is stored.
-    bool sessionPresent() const;
     // The member's id on the chat server ("chat_user_id").
     std::optional<QString> userId() const;
     // The pseudonym ("beer_display_name"); empty without one.
