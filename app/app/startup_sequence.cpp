@@ -148,7 +148,7 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
     ProfileSheetHost *profileSheets = &deps.profileSheets;
     auto makeShell = [&router = deps.router, &auth = deps.auth, preferences = deps.preferences,
                       &container = deps.container, &chat = deps.chat, &chatList = deps.chatList,
-                      window = deps.windowControl, profileSheets](RootViewState &root) {
+                      &queue = deps.queue, window = deps.windowControl, profileSheets](RootViewState &root) {
         auto makeChatList = [&chat, &chatList, &router, &root, window](ChatSplitContext &split,
                                                                        QObject *parent) {
             return new ChatListScreenState({.chat = chat,
@@ -170,24 +170,23 @@ RootViewState *StartupSequence::showRootView(const Dependencies &deps)
             split->setParent(list);
             return list;
         };
-        return new DesktopShellState(
-            {.router = router,
-             .dialogs = *root.dialogs(),
-             .snackBars = *root.snackBars(),
-             .auth = auth,
-             .preferences = preferences,
-             .container = container,
-             .chat = chat,
-             .oauth = OAuthService::instance(),
-             .makeChatList = makeChatList,
-             .openCallPage = root.callPageOpener(),
-             .showProfileSheet =
-                 [profileSheets](ProfileSheetRequest request) {
-                     profileSheets->showUserProfileSheet(std::move(request));
-                 },
-             .makeEventsList = makeEventsList,
-             .session = &LocalSession::instance(),
-             .queuedTexts = [] { return OfflineQueueService::instance().queuedCount(); }});
+        return new DesktopShellState({.router = router,
+                                      .dialogs = *root.dialogs(),
+                                      .snackBars = *root.snackBars(),
+                                      .auth = auth,
+                                      .preferences = preferences,
+                                      .container = container,
+                                      .chat = chat,
+                                      .oauth = OAuthService::instance(),
+                                      .makeChatList = makeChatList,
+                                      .openCallPage = root.callPageOpener(),
+                                      .showProfileSheet =
+                                          [profileSheets](ProfileSheetRequest request) {
+                                              profileSheets->showUserProfileSheet(std::move(request));
+                                          },
+                                      .makeEventsList = makeEventsList,
+                                      .session = &LocalSession::instance(),
+                                      .queuedTexts = [&queue] { return queue.queuedCount(); }});
     };
     auto *root = new RootViewState({.router = deps.router,
                                     .windowFrame = *frame,
