@@ -12,8 +12,11 @@
 
 namespace {
 
-// A header longer than this is no header of the page's.
-constexpr quint32 largestHeader = 4096;
+// The largest message the page sends: a frame of the largest size at 4 bytes a pixel, its header
+// and the header's length. Anything larger closes the socket before it is buffered whole.
+constexpr quint64 largestMessage =
+    4 + CallPictureSocket::largestHeader +
+    quint64(CallPictureSocket::largestSide) * CallPictureSocket::largestSide * 4;
 
 QString randomSecret()
 {
@@ -55,6 +58,8 @@ void CallPictureSocket::takeConnection()
             continue;
         }
         socket->setParent(this);
+        socket->setMaxAllowedIncomingMessageSize(largestMessage);
+        socket->setMaxAllowedIncomingFrameSize(largestMessage);
         m_page = socket;
         connect(socket, &QWebSocket::binaryMessageReceived, this, &CallPictureSocket::takeMessage);
         connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);

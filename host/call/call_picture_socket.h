@@ -17,6 +17,11 @@ class CallPictureSocket : public QObject
 {
     Q_OBJECT
 public:
+    // The largest frame the page hands over, in pixels a side: the largest tile drawn.
+    static constexpr int largestSide = 640;
+    // A header longer than this is no header of the page's.
+    static constexpr quint32 largestHeader = 4096;
+
     explicit CallPictureSocket(QObject *parent = nullptr);
     ~CallPictureSocket() override;
 

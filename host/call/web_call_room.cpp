@@ -75,9 +75,6 @@ CallParticipant participantFrom(const QVariantMap &map)
             publicationsFrom(map.value(QStringLiteral("video")))};
 }
 
-// The largest frame the page hands over: the largest tile drawn.
-constexpr int largestPicture = 640;
-
 struct Plane
 {
     int bytesPerPixel;
@@ -117,8 +114,8 @@ QVideoFrame frameFrom(const QVariantMap &shape, const QByteArray &pixels)
     const int width = shape.value(QStringLiteral("width")).toInt();
     const int height = shape.value(QStringLiteral("height")).toInt();
     const QVariantList layout = shape.value(QStringLiteral("layout")).toList();
-    if (!format || width < 1 || height < 1 || width > largestPicture || height > largestPicture ||
-        layout.size() != format->planes.size())
+    if (!format || width < 1 || height < 1 || width > CallPictureSocket::largestSide ||
+        height > CallPictureSocket::largestSide || layout.size() != format->planes.size())
         return {};
     const bool halved = std::any_of(format->planes.begin(), format->planes.end(),
                                     [](const Plane &plane) { return plane.halved; });
