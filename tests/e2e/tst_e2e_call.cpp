@@ -65,6 +65,25 @@ bool writeFile(const QString &path, const QByteArray &contents)
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
 }
 
+// The program's environment, with Chromium's fake microphone and camera.
+QProcessEnvironment callEnvironment(const QTemporaryDir &home, const QString &serverUrl)
+{
+    QProcessEnvironment environment = isolatedEnvironment(home, serverUrl);
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                       QStringLiteral("--use-fake-device-for-media-stream"));
+    return environment;
+}
+
+// The call page of the chat `title`: from the chat list, the chat's call button.
+void openChatCall(const ProgramRun &run, const QString &title)
+{
+    clickItem(run, QStringLiteral("chatIcon"));
+    QTRY_VERIFY_WITH_TIMEOUT(run.findText(title), longWait);
+    const QPoint chatRow = *run.findText(title);
+    click(chatRow.x(), chatRow.y());
+    clickItem(run, QStringLiteral("headerCall"));
+}
+
 } // namespace
 
 // `lumtra` in a call for real: from the chat's call button through the lobby into a room of the
@@ -147,18 +166,12 @@ void TestE2eCall::joinSpeakMuteLeaveAndCallAgain()
                                             {QStringLiteral("name"), QStringLiteral("Kalle")}}}}});
     m_servers.addScriptedParticipant(room, kalle, QStringLiteral("Kalle"), false);
 
-    QProcessEnvironment environment = isolatedEnvironment(m_home, m_servers.app.baseUrl());
-    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       QStringLiteral("--use-fake-device-for-media-stream"));
-    ProgramRun run(environment, m_home.filePath(QStringLiteral("probe")));
+    ProgramRun run(callEnvironment(m_home, m_servers.app.baseUrl()),
+                   m_home.filePath(QStringLiteral("probe")));
     QVERIFY(run.started());
 
-    // The chat, from the chat list, and its call button: the lobby with Kalle.
-    clickItem(run, QStringLiteral("chatIcon"));
-    QTRY_VERIFY_WITH_TIMEOUT(run.findText(QStringLiteral("Oi! Ruhrpott")), longWait);
-    const QPoint chatRow = *run.findText(QStringLiteral("Oi! Ruhrpott"));
-    click(chatRow.x(), chatRow.y());
-    clickItem(run, QStringLiteral("headerCall"));
+    // The chat's call page: the lobby with Kalle.
+    openChatCall(run, QStringLiteral("Oi! Ruhrpott"));
     QTRY_VERIFY_WITH_TIMEOUT(run.findText(QStringLiteral("1 Person im Anruf")), longWait);
 
     // Joined: Alice's voice reaches the call server, Kalle's is subscribed, and his speaking shows.
@@ -286,20 +299,13 @@ void TestE2eCall::demoCallIsAnswered()
     CallServers demo;
     QVERIFY2(demo.start(CallServers::Mode::Demo), qPrintable(demo.errorText()));
     QTemporaryDir home;
-    QProcessEnvironment environment = isolatedEnvironment(home, demo.app.baseUrl());
-    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       QStringLiteral("--use-fake-device-for-media-stream"));
-    ProgramRun run(environment, home.filePath(QStringLiteral("probe")));
+    ProgramRun run(callEnvironment(home, demo.app.baseUrl()), home.filePath(QStringLiteral("probe")));
     QVERIFY(run.started());
     // The demo double confirms the QR code by itself.
     QTRY_VERIFY_WITH_TIMEOUT(run.find(QStringLiteral("rail")) && !run.find(QStringLiteral("splash")),
                              longWait);
 
-    clickItem(run, QStringLiteral("chatIcon"));
-    QTRY_VERIFY_WITH_TIMEOUT(run.findText(QStringLiteral("Bubble-Schau")), longWait);
-    const QPoint chatRow = *run.findText(QStringLiteral("Bubble-Schau"));
-    click(chatRow.x(), chatRow.y());
-    clickItem(run, QStringLiteral("headerCall"));
+    openChatCall(run, QStringLiteral("Bubble-Schau"));
     QTRY_VERIFY_WITH_TIMEOUT(run.findText(QStringLiteral("Kein aktiver Anruf")), longWait);
 
     clickItem(run, QStringLiteral("joinButton"));
