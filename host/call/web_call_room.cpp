@@ -2,17 +2,14 @@
 
 #include "call_bridge.h"
 #include "call_picture_socket.h"
+#include "call_video_frame.h"
 #include "call_web_page.h"
 #include "utils/signal_awaiter.h"
-
-#include <algorithm>
-#include <cstring>
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
 #include <QVideoFrame>
-#include <QVideoFrameFormat>
 #include <QVideoSink>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -73,75 +70,6 @@ CallParticipant participantFrom(const QVariantMap &map)
             map.value(QStringLiteral("speaking")).toBool(),
             publicationsFrom(map.value(QStringLiteral("audio"))),
             publicationsFrom(map.value(QStringLiteral("video")))};
-}
-
-struct Plane
-{
-    int bytesPerPixel;
-    // The chroma planes of the 4:2:0 formats have half the width and height.
-    bool halved;
-};
-
-struct PixelFormat
-{
-    QVideoFrameFormat::PixelFormat format;
-    QList<Plane> planes;
-};
-
-std::optional<PixelFormat> pixelFormat(const QString &name)
-{
-    using F = QVideoFrameFormat;
-    if (name == QLatin1StringView("I420"))
-        return PixelFormat{F::Format_YUV420P, {{1, false}, {1, true}, {1, true}}};
-    if (name == QLatin1StringView("NV12"))
-        return PixelFormat{F::Format_NV12, {{1, false}, {2, true}}};
-    if (name == QLatin1StringView("RGBA"))
-        return PixelFormat{F::Format_RGBA8888, {{4, false}}};
-    if (name == QLatin1StringView("RGBX"))
-        return PixelFormat{F::Format_RGBX8888, {{4, false}}};
-    if (name == QLatin1StringView("BGRA"))
-        return PixelFormat{F::Format_BGRA8888, {{4, false}}};
-    if (name == QLatin1StringView("BGRX"))
-        return PixelFormat{F::Format_BGRX8888, {{4, false}}};
-    return std::nullopt;
-}
-
-// The page's frame as a video frame; an invalid frame for any shape that does not match its
-// pixels or is larger than a tile.
-QVideoFrame frameFrom(const QVariantMap &shape, const QByteArray &pixels)
-{
-    const std::optional<PixelFormat> format = pixelFormat(shape.value(QStringLiteral("format")).toString());
-    const int width = shape.value(QStringLiteral("width")).toInt();
-    const int height = shape.value(QStringLiteral("height")).toInt();
-    const QVariantList layout = shape.value(QStringLiteral("layout")).toList();
-    if (!format || width < 1 || height < 1 || width > CallPictureSocket::largestSide ||
-        height > CallPictureSocket::largestSide || layout.size() != format->planes.size())
-        return {};
-    const bool halved = std::any_of(format->planes.begin(), format->planes.end(),
-                                    [](const Plane &plane) { return plane.halved; });
-    if (halved && (width % 2 != 0 || height % 2 != 0))
-        return {};
-    QVideoFrame frame(QVideoFrameFormat(QSize(width, height), format->format));
-    if (!frame.map(QVideoFrame::WriteOnly))
-        return {};
-    bool fits = true;
-    for (int index = 0; index < layout.size() && fits; ++index) {
-        const Plane plane = format->planes.at(index);
-        const qsizetype rowBytes = qsizetype(plane.halved ? width / 2 : width) * plane.bytesPerPixel;
-        const qsizetype rows = plane.halved ? height / 2 : height;
-        const QVariantMap entry = layout.at(index).toMap();
-        const qsizetype offset = entry.value(QStringLiteral("offset")).toLongLong();
-        const qsizetype stride = entry.value(QStringLiteral("stride")).toLongLong();
-        const qsizetype line = frame.bytesPerLine(index);
-        fits = offset >= 0 && stride >= rowBytes &&
-               offset + stride * (rows - 1) + rowBytes <= pixels.size() && line >= rowBytes &&
-               line * (rows - 1) + rowBytes <= frame.mappedBytes(index);
-        for (qsizetype row = 0; fits && row < rows; ++row)
-            std::memcpy(frame.bits(index) + row * line, pixels.constData() + offset + row * stride,
-                        size_t(rowBytes));
-    }
-    frame.unmap();
-    return fits ? frame : QVideoFrame();
 }
 
 } // namespace
@@ -277,7 +205,7 @@ void WebCallRoom::showPicture(const QString &trackId, const QVariantMap &shape, 
         return;
     }
     // Only the page's own frames arrive here; one that does not match its shape is dropped.
-    const QVideoFrame frame = frameFrom(shape, pixels);
+    const QVideoFrame frame = videoFrameFrom(shape, pixels);
     if (!frame.isValid())
         return;
     for (const QPointer<QVideoSink> &sink : std::as_const(*found))
