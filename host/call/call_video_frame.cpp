@@ -69,7 +69,8 @@ QVideoFrame videoFrameFrom(const QVariantMap &shape, const QByteArray &pixels)
         const qsizetype offset = entry.value(QStringLiteral("offset")).toLongLong();
         const qsizetype stride = entry.value(QStringLiteral("stride")).toLongLong();
         const qsizetype line = frame.bytesPerLine(index);
-        fits = offset >= 0 && stride >= rowBytes &&
+        // Offset and stride within the pixels first: their product with the rows cannot overflow then.
+        fits = offset >= 0 && offset <= pixels.size() && stride >= rowBytes && stride <= pixels.size() &&
                offset + stride * (rows - 1) + rowBytes <= pixels.size() && line >= rowBytes &&
                line * (rows - 1) + rowBytes <= frame.mappedBytes(index);
         for (qsizetype row = 0; fits && row < rows; ++row)
