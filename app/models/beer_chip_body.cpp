@@ -1,25 +1,15 @@
 #include "models/beer_chip_body.h"
 
+#include "utils/json_fields.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-
-namespace {
-
-std::optional<QString> textOf(const QJsonObject &body, QLatin1StringView key)
-{
-    const QJsonValue value = body.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-} // namespace
 
 BeerChipBody BeerChipBody::read(const QString &body)
 {
     const QJsonObject object = QJsonDocument::fromJson(body.toUtf8()).object();
-    return {.displayName = textOf(object, QLatin1StringView("displayName")),
-            .drink = textOf(object, QLatin1StringView("drink")),
-            .drinkSubtype = textOf(object, QLatin1StringView("drinkSubtype")),
-            .clientId = textOf(object, QLatin1StringView("clientId"))};
+    return {.displayName = jsonString(object.value(QLatin1StringView("displayName"))),
+            .drink = jsonString(object.value(QLatin1StringView("drink"))),
+            .drinkSubtype = jsonString(object.value(QLatin1StringView("drinkSubtype"))),
+            .clientId = jsonString(object.value(QLatin1StringView("clientId")))};
 }
