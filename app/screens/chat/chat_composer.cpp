@@ -16,8 +16,6 @@
 
 #include <algorithm>
 
-namespace {} // namespace
-
 ChatComposerState::ChatComposerState(Conversation conversation, Dependencies deps, QObject *parent)
     : QObject(parent), m_conversation(std::move(conversation)), m_deps(std::move(deps)),
       m_sessionEpoch(m_deps.chat.sessionEpoch()),
