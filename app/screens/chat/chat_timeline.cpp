@@ -28,14 +28,6 @@ ChatTimeline::ChatTimeline(Inputs inputs, Dependencies deps, QObject *parent)
                      emit pinnedEventRequested(card->eventTarget);
              }},
         this);
-    connect(this, &ChatTimeline::messagesReset, this, &ChatTimeline::showAllRows);
-    connect(this, &ChatTimeline::messageInserted, this,
-            [this](int row) { showChangedRows({.first = row, .count = 1}); });
-    connect(this, &ChatTimeline::messageChanged, this,
-            [this](int row) { showChangedRows({.first = row, .count = 1, .replaced = true}); });
-    connect(this, &ChatTimeline::messageRemoved, this, [this](int row) { showChangedRows({.first = row}); });
-    connect(this, &ChatTimeline::messagesAppended, this,
-            [this](int first, int count) { showChangedRows({.first = first, .count = count}); });
     connect(m_store, &ConversationStore::changed, this, &ChatTimeline::applyChange);
     connect(m_store, &ConversationStore::loadingChanged, this, &ChatTimeline::loadingChanged);
     connect(m_store, &ConversationStore::pagingChanged, this, &ChatTimeline::pagingChanged);
@@ -56,9 +48,10 @@ void ChatTimeline::applyChange(const ConversationChange &change)
 {
     switch (change.kind) {
     case ConversationChange::Kind::Reset:
-        emit messagesReset();
+        showAllRows();
         return;
     case ConversationChange::Kind::Inserted:
+        showChangedRows({.first = change.first, .count = 1});
         emit messageInserted(change.first);
         return;
     case ConversationChange::Kind::Changed: {
@@ -67,16 +60,16 @@ void ChatTimeline::applyChange(const ConversationChange &change)
             m_voicePlayers->rename(change.formerId, after.id);
         if (after.deletedState)
             m_voicePlayers->silence(after.id);
-        emit messageChanged(change.first);
+        showChangedRows({.first = change.first, .count = 1, .replaced = true});
         return;
     }
     case ConversationChange::Kind::Removed:
         if (!shownMessage(change.formerId))
             m_voicePlayers->silence(change.formerId);
-        emit messageRemoved(change.first);
+        showChangedRows({.first = change.first});
         return;
     case ConversationChange::Kind::Appended:
-        emit messagesAppended(change.first, change.count);
+        showChangedRows({.first = change.first, .count = change.count});
         // Measured again by the view once the rows are laid out.
         m_distanceToOldest.reset();
         return;

@@ -135,13 +135,8 @@ signals:
     void started();
     // The server's details of the chat, before the list settles.
     void detailLoaded(const ChatRoom &detail);
-    // The list changed as a whole.
-    void messagesReset();
+    // A message joined the list at `row`, its row already shown.
     void messageInserted(int row);
-    void messageChanged(int row);
-    void messageRemoved(int row);
-    // An older page joined at the end.
-    void messagesAppended(int first, int count);
     // The rows and pinned cards follow the messages again.
     void rowsRefreshed();
     // A tap on a pinned card that names an event: its slug, else its id.
