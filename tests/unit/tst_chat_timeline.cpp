@@ -288,9 +288,10 @@ void TestChatTimeline::aVoicePlayerFollowsItsMessage()
     connectChat();
     std::unique_ptr<ChatScreenState> page = openPage();
     waitLoaded(*page);
-    ChatMessage sent = page->timeline()->newOwnMessage(MessageType::voice, QStringLiteral("[0.2,0.9]"));
+    ChatMessage sent =
+        page->timeline()->store()->newOwnMessage(MessageType::voice, QStringLiteral("[0.2,0.9]"));
     sent.mediaUrl = m_fx.server.baseUrl() + QStringLiteral("/media/files/voice.m4a");
-    page->timeline()->showOptimistic(sent);
+    page->timeline()->store()->showOptimistic(sent);
     // The newest row is the voice message; without a QML engine the caller owns each bubble.
     const auto newestPlayer = [&page] {
         const std::unique_ptr<MessageBubbleState> bubble(page->timeline()->makeBubble(0));
@@ -350,7 +351,7 @@ void TestChatTimeline::aVoicePlayerPlaysTheCopyDownloadedBeforeItsFirstPlay()
     ChatMessage downloaded = page->timeline()->messages().first();
     const QString copy = m_services->folder.filePath(QStringLiteral("voice.m4a"));
     downloaded.localPath = copy;
-    page->timeline()->replaceShown(downloaded);
+    page->timeline()->store()->replaceShown(downloaded);
     const std::unique_ptr<MessageBubbleState> shownAfter(page->timeline()->makeBubble(0));
     QCOMPARE(shownAfter->voicePlayer(), shownBefore->voicePlayer());
     QCoro::waitFor(shownAfter->voicePlayer()->toggleAsync());

@@ -94,13 +94,7 @@ public:
     const QList<ChatMember> &members() const { return m_store->members(); }
     const QSet<QString> &optimisticIds() const { return m_store->optimisticIds(); }
     const QSet<QString> &pendingLocalIds() const { return m_store->pendingLocalIds(); }
-    ChatMessage newOwnMessage(const QString &type, const QString &body) const
-    {
-        return m_store->newOwnMessage(type, body);
-    }
-    void showOptimistic(ChatMessage message) { m_store->showOptimistic(std::move(message)); }
     std::optional<ChatMessage> shownMessage(const QString &id) const { return m_store->shownMessage(id); }
-    void replaceShown(ChatMessage message) { m_store->replaceShown(std::move(message)); }
     // How the composer shows, sends and edits its texts here; the page adds what it knows.
     ChatComposerState::Conversation composerConversation();
     // How the attachments of the chat show and withdraw their entries here.
