@@ -78,7 +78,21 @@ private slots:
     void eachBubbleRowGetsItsBubble();
     void mediaPrimingIsBounded();
     void primedMediaStayWhileThePageIsOpen();
+
+private:
+    // Kalle's chat, its media fetched through `media`.
+    std::unique_ptr<ChatScreenState> openWithMedia(MediaFileCacheService &media);
 };
+
+std::unique_ptr<ChatScreenState> TestChatTimeline::openWithMedia(MediaFileCacheService &media)
+{
+    ChatScreenFixture::Dependencies deps = m_services->dependencies();
+    deps.page.media = deps.timeline.conversation.media = &media;
+    return ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = kalleChat,
+                                                           .title = QStringLiteral("Kalle"),
+                                                           .chatType = QStringLiteral("direct")},
+                                   std::move(deps));
+}
 
 void TestChatTimeline::cacheAndQueueShowBeforeTheServerAnswers()
 {
@@ -854,12 +868,7 @@ void TestChatTimeline::mediaPrimingIsBounded()
     }
     cacheMessages(messages);
 
-    ChatScreenFixture::Dependencies deps = m_services->dependencies();
-    deps.page.media = deps.timeline.conversation.media = &media;
-    auto page = ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = kalleChat,
-                                                                .title = QStringLiteral("Kalle"),
-                                                                .chatType = QStringLiteral("direct")},
-                                        std::move(deps));
+    const std::unique_ptr<ChatScreenState> page = openWithMedia(media);
     const auto pictureRequests = [this, &pictures] {
         QJsonArray requests;
         for (const QString &path : std::as_const(pictures)) {
@@ -901,12 +910,7 @@ void TestChatTimeline::primedMediaStayWhileThePageIsOpen()
         messages.append(photo);
     }
     cacheMessages(messages);
-    ChatScreenFixture::Dependencies deps = m_services->dependencies();
-    deps.page.media = deps.timeline.conversation.media = &media;
-    auto page = ChatScreenFixture::open(ChatScreenState::Inputs{.chatId = kalleChat,
-                                                                .title = QStringLiteral("Kalle"),
-                                                                .chatType = QStringLiteral("direct")},
-                                        std::move(deps));
+    const std::unique_ptr<ChatScreenState> page = openWithMedia(media);
     const auto shownPaths = [&page] {
         QStringList paths;
         for (const ChatMessage &message : page->timeline()->messages()) {
