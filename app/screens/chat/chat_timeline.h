@@ -86,7 +86,6 @@ public:
     bool loadingMore() const { return m_store->loadingMore(); }
     ChatScreenRowModel *rows() const { return m_rows; }
     PinnedCardStripModel *pinnedCards() const { return m_pinnedCards; }
-    const QString &chatId() const { return m_store->chatId(); }
 
     // Newest first.
     const QList<ChatMessage> &messages() const { return m_store->messages(); }
