@@ -1,6 +1,7 @@
 #include "widgets/map_environment.h"
 
 #include "platform/url_opener.h"
+#include "utils/web_url.h"
 #include "widgets/map_resource_fetch.h"
 
 #include <QDebug>
@@ -12,12 +13,6 @@ namespace {
 const QString pageFolder = QStringLiteral("/map/");
 // Qt's own copy of the web channel's page side.
 const QString channelScript = QStringLiteral("/qtwebchannel/qwebchannel.js");
-
-bool isWebAddress(const QUrl &url)
-{
-    return url.isValid() &&
-           (url.scheme() == QLatin1StringView("http") || url.scheme() == QLatin1StringView("https"));
-}
 } // namespace
 
 MapEnvironment::MapEnvironment(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
@@ -67,7 +62,7 @@ bool MapEnvironment::allowsNavigation(const QUrl &url)
 
 bool MapEnvironment::openLink(const QUrl &url) const
 {
-    if (!isWebAddress(url)) {
+    if (!webUrl(url.toString(QUrl::FullyEncoded))) {
         qDebug().noquote() << "[Map] link not opened, not http(s):" << url.scheme();
         return false;
     }

@@ -1,21 +1,13 @@
 #include "widgets/map_resource_fetch.h"
 
+#include "utils/web_url.h"
+
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
 #include <memory>
-
-namespace {
-
-bool isFetchable(const QUrl &url)
-{
-    return url.isValid() &&
-           (url.scheme() == QLatin1StringView("http") || url.scheme() == QLatin1StringView("https"));
-}
-
-} // namespace
 
 // Lives on the fetch thread: the network access and the replies in flight.
 class MapResourceFetch::Worker : public QObject
@@ -48,7 +40,7 @@ QNetworkAccessManager &MapResourceFetch::Worker::network()
 
 void MapResourceFetch::Worker::fetch(quint64 fetchId, const QUrl &url)
 {
-    if (!isFetchable(url)) {
+    if (!webUrl(url.toString(QUrl::FullyEncoded))) {
         answer(fetchId, {.error = QStringLiteral("not a web address")});
         return;
     }
