@@ -37,6 +37,25 @@ bool linkDrawnAt(QQuickWindow &window, QPoint point)
     return qGray(window.grabWindow().pixel(point)) > 224;
 }
 
+// Shows the venues page of `page` in `view` and hands back its web view once the web app's page
+// has loaded; null when it does not.
+QQuickItem *showWebPage(QQuickView &view, LocationsScreenState &page)
+{
+    if (!showView(view, QStringLiteral("screens/places/LocationsScreen.qml"),
+                  {{QStringLiteral("state"), QVariant::fromValue(&page)}}, {1000, 640}))
+        return nullptr;
+    QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
+    QQuickItem *web = nullptr;
+    const bool loaded =
+        loader && QTest::qWaitFor(
+                      [&] {
+                          web = loader->property("item").value<QQuickItem *>();
+                          return web && web->property("title").toString() == QLatin1String("Lumtra Web");
+                      },
+                      60000);
+    return loaded ? web : nullptr;
+}
+
 } // namespace
 
 // The venues page with a real web engine: it loads the web app's venues page from the test double.
@@ -67,13 +86,8 @@ void TestWebMapPage::loadsTheVenuesPage()
     LocationsScreenState page(m_server.baseUrl() + QStringLiteral("/web"), true);
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/places/LocationsScreen.qml"),
-                     {{QStringLiteral("state"), QVariant::fromValue(&page)}}, {1000, 640}));
-    QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
-    QVERIFY(loader);
-    QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
-    QQuickItem *web = loader->property("item").value<QQuickItem *>();
-    QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("Lumtra Web"), 60000);
+    QQuickItem *web = showWebPage(view, page);
+    QVERIFY(web);
     QCOMPARE(web->property("url").toUrl().fragment(), QStringLiteral("/locations"));
     QCOMPARE(m_server.requests(QStringLiteral("/web/")).size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(pageDrawn(view), 30000);
@@ -91,12 +105,8 @@ void TestWebMapPage::linksLeaveThePage()
     LocationsScreenState page(m_server.baseUrl() + QStringLiteral("/web"), true, &opener);
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/places/LocationsScreen.qml"),
-                     {{QStringLiteral("state"), QVariant::fromValue(&page)}}, {1000, 640}));
-    QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
-    QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
-    QQuickItem *web = loader->property("item").value<QQuickItem *>();
-    QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("Lumtra Web"), 60000);
+    QQuickItem *web = showWebPage(view, page);
+    QVERIFY(web);
     const QUrl shown = web->property("url").toUrl();
 
     // Two links over the page's top left corner.
@@ -134,12 +144,8 @@ void TestWebMapPage::windowsOpenOnlyOnAClick()
     LocationsScreenState page(m_server.baseUrl() + QStringLiteral("/web"), true, &opener);
     QQuickView view;
     QmlWarnings warnings(*view.engine());
-    QVERIFY(showView(view, QStringLiteral("screens/places/LocationsScreen.qml"),
-                     {{QStringLiteral("state"), QVariant::fromValue(&page)}}, {1000, 640}));
-    QQuickItem *loader = findItem(view, QStringLiteral("webMapPage"));
-    QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
-    QQuickItem *web = loader->property("item").value<QQuickItem *>();
-    QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("Lumtra Web"), 60000);
+    QQuickItem *web = showWebPage(view, page);
+    QVERIFY(web);
     m_log->clear();
 
     const QString refused = QStringLiteral("[DesktopWebMapFallbackState] window without a click refused:");
@@ -160,7 +166,7 @@ void TestWebMapPage::windowsOpenOnlyOnAClick()
     QVERIFY(QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, links)));
     QTRY_COMPARE(web->property("title").toString(), QStringLiteral("Links"));
     const QPoint clickedLink(150, 80);
-    QTRY_VERIFY_WITH_TIMEOUT(qGray(view.grabWindow().pixel(clickedLink)) > 224, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(linkDrawnAt(view, clickedLink), 30000);
 
     // The member's click comes after the script's: the browser gets the clicked link alone.
     QTest::mouseClick(&view, Qt::LeftButton, {}, clickedLink);
