@@ -87,6 +87,16 @@ void scrollTo(QQuickItem *item)
     }
 }
 
+// Shows a band's or venue's page once it has loaded and hands back its map; null when it does not
+// load or show.
+template <typename Page> MapBridge *shownPlaceMap(PageViewFixture &fx, Page *state, const QString &view)
+{
+    if (!QTest::qWaitFor([state] { return !state->loading(); }, slow) ||
+        !fx.show(view, {{QStringLiteral("state"), QVariant::fromValue(state)}}, {420, 1000}))
+        return nullptr;
+    return state->map();
+}
+
 } // namespace
 
 // The map of each page that has one, in a virtual X display with Mesa's software OpenGL, against
@@ -114,7 +124,6 @@ private:
     QTemporaryDir m_data;
     std::unique_ptr<MapEnvironment> m_maps;
     std::unique_ptr<QObject> m_page;
-    ManualTimer *m_previewTimer = nullptr;
 };
 
 void TestPageMaps::initTestCase()
@@ -161,11 +170,7 @@ MapBridge *TestPageMaps::showPage(const QString &page)
                  {"events", QJsonArray{eventJson(101, QStringLiteral("rotz-und-wasser"))}}}});
         auto *state = new BandDetailScreenState(detail, m_fx.shell->container, QStringLiteral("stahlkappe"));
         m_page.reset(state);
-        if (!QTest::qWaitFor([state] { return !state->loading(); }, slow) ||
-            !m_fx.show(QStringLiteral("screens/places/BandDetailScreen.qml"),
-                       {{QStringLiteral("state"), QVariant::fromValue(state)}}, {420, 1000}))
-            return nullptr;
-        return state->map();
+        return shownPlaceMap(m_fx, state, QStringLiteral("screens/places/BandDetailScreen.qml"));
     }
     if (page == QLatin1String("venue")) {
         const QJsonObject venue{{"id", 7},
@@ -179,11 +184,7 @@ MapBridge *TestPageMaps::showPage(const QString &page)
             new LocationDetailScreenState(detail, m_fx.shell->container, QStringLiteral("kulturbunker-ost"),
                                           QStringLiteral("https://maps.example"));
         m_page.reset(state);
-        if (!QTest::qWaitFor([state] { return !state->loading(); }, slow) ||
-            !m_fx.show(QStringLiteral("screens/places/LocationDetailScreen.qml"),
-                       {{QStringLiteral("state"), QVariant::fromValue(state)}}, {420, 1000}))
-            return nullptr;
-        return state->map();
+        return shownPlaceMap(m_fx, state, QStringLiteral("screens/places/LocationDetailScreen.qml"));
     }
     if (page == QLatin1String("event")) {
         EventDetailScreenState::Dependencies deps =
@@ -205,7 +206,7 @@ MapBridge *TestPageMaps::showPage(const QString &page)
     }
     // The travel plan wizard on its start step, with a place typed in.
     auto timer = std::make_unique<ManualTimer>();
-    m_previewTimer = timer.get();
+    ManualTimer *previewTimer = timer.get();
     auto *state = new TravelPlanWizardState(
         {.snackBars = m_fx.shell->snackBars,
          .geocode = [](QString) -> QCoro::Task<std::optional<MapPoint>> {
@@ -223,7 +224,7 @@ MapBridge *TestPageMaps::showPage(const QString &page)
     if (!QTest::qWaitFor([state] { return state->stepKind() == QLatin1String("start"); }, slow))
         return nullptr;
     state->setStartText(QStringLiteral("Leipzig"));
-    m_previewTimer->advance(350ms);
+    previewTimer->advance(350ms);
     if (!QTest::qWaitFor([state] { return state->previewMap() != nullptr; }, slow))
         return nullptr;
     return state->previewMap();
