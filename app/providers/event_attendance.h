@@ -62,7 +62,6 @@ public:
     QCoro::Task<> loadAttendees();
     // Without a session or on any failure the ride chat is cleared.
     QCoro::Task<> loadRideChat(QString eventTitle);
-    void clearRideChat();
 
     // Joins with the request's plan or leaves without one; the answer's attendance is taken and
     // the attendees reloaded. The failure's error is the text to show.
@@ -83,6 +82,7 @@ private:
     static void report(const Dependencies &deps, const QString &eventId, const RsvpAnswer &answer);
     void take(const RsvpAnswer &answer);
     void setBusy(bool busy);
+    void clearRideChat();
 
     Dependencies m_deps;
     QString m_eventId;
