@@ -1,5 +1,6 @@
 #include "map_page_stub.h"
 #include "platform/url_opener.h"
+#include "test_server.h"
 #include "widgets/map_bridge.h"
 #include "widgets/map_environment.h"
 
@@ -76,6 +77,7 @@ private slots:
     void releaseEndsWaitingCalls();
     void closedPageEndsWaitingCallsAndReopens();
     void destroyedBridgeEndsWaitingCalls();
+    void pageFetchesAnswerUnderTheirIds();
     void reportsBecomeSignals();
     void noMapOnThisSystem();
     void navigation_data();
@@ -458,6 +460,37 @@ void TestMapBridge::closedPageEndsWaitingCallsAndReopens()
                  .toArray()
                  .size(),
              1);
+}
+
+// What the page asks the program to fetch comes back under the page's id, a failure with its
+// status; what a closed page asked for never comes back, not even to the next page.
+void TestMapBridge::pageFetchesAnswerUnderTheirIds()
+{
+    TestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    const QString tile = QStringLiteral("/map-tiles/3/4/2.png");
+    const auto bridge = makeBridge();
+    QSignalSpy fetched(bridge.get(), &MapBridge::resourceFetched);
+
+    server.setNextAnswer({.path = tile, .held = true});
+    bridge->fetch(1, server.baseUrl() + tile);
+    QTRY_COMPARE(server.requests(tile).size(), 1);
+    bridge->reportPageClosed();
+    QCOMPARE(server.releaseHeld(), 1);
+
+    // One after the other: the closed page's answer, had it not been dropped, would come first.
+    bridge->fetch(1, server.baseUrl() + QStringLiteral("/api/map-style"));
+    QTRY_COMPARE(fetched.size(), 1);
+    bridge->fetch(2, server.baseUrl() + QStringLiteral("/map-tiles/99/0/0.png"));
+    QTRY_COMPARE(fetched.size(), 2);
+    const QJsonObject style = fetched[0][0].toJsonObject();
+    QCOMPARE(style[QStringLiteral("id")].toInt(), 1);
+    const QByteArray styleBody = QByteArray::fromBase64(style[QStringLiteral("body")].toString().toLatin1());
+    QCOMPARE(QJsonDocument::fromJson(styleBody)[QStringLiteral("version")].toInt(), 8);
+    const QJsonObject missing = fetched[1][0].toJsonObject();
+    QCOMPARE(missing[QStringLiteral("id")].toInt(), 2);
+    QCOMPARE(missing[QStringLiteral("status")].toInt(), 404);
+    QVERIFY(!missing.contains(QStringLiteral("body")));
 }
 
 void TestMapBridge::destroyedBridgeEndsWaitingCalls()
