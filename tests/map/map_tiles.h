@@ -1,7 +1,10 @@
 #pragma once
 
+#include "test_server.h"
+
 #include <QColor>
 #include <QImage>
+#include <QJsonArray>
 #include <QRect>
 
 // The part of the map's area painted in the test tiles' colours: the two checker tones, the grid
@@ -21,4 +24,16 @@ inline double tileShare(const QImage &image, QRect area)
         }
     }
     return all ? double(tiles) / all : 0;
+}
+
+// How many of the double's map answers under `prefix` (tiles, sprite, glyphs) went out with 200.
+inline int servedMapAnswers(TestServer &server, const QString &prefix)
+{
+    int count = 0;
+    for (const QJsonValue &request : server.requests()) {
+        if (request[QStringLiteral("path")].toString().startsWith(prefix) &&
+            request[QStringLiteral("status")].toInt() == 200)
+            ++count;
+    }
+    return count;
 }

@@ -597,19 +597,10 @@ void TestMapView::failingStyleShowsTheNotice()
 // itself loaded only its own files.
 void TestMapView::requestsStayWithThePageAndTheDouble()
 {
-    const auto served = [this](const QString &prefix) {
-        int count = 0;
-        for (const QJsonValue &request : m_server.requests()) {
-            if (request[QStringLiteral("path")].toString().startsWith(prefix) &&
-                request[QStringLiteral("status")].toInt() == 200)
-                ++count;
-        }
-        return count;
-    };
-    QVERIFY(served(QStringLiteral("/api/map-style")) >= 1);
-    QVERIFY(served(QStringLiteral("/map-tiles/")) >= 1);
-    QVERIFY(served(QStringLiteral("/map-sprite/sprite")) >= 2);
-    QVERIFY(served(QStringLiteral("/map-glyphs/")) >= 1);
+    QVERIFY(servedMapAnswers(m_server, QStringLiteral("/api/map-style")) >= 1);
+    QVERIFY(servedMapAnswers(m_server, QStringLiteral("/map-tiles/")) >= 1);
+    QVERIFY(servedMapAnswers(m_server, QStringLiteral("/map-sprite/sprite")) >= 2);
+    QVERIFY(servedMapAnswers(m_server, QStringLiteral("/map-glyphs/")) >= 1);
 
     const QStringList origins = m_log->linesWithTag(QStringLiteral("[Map] request origin"));
     QCOMPARE(origins, QStringList{QStringLiteral("[Map] request origin qrc: allowed")});

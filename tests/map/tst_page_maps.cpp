@@ -254,13 +254,7 @@ void TestPageMaps::mapLoadsAndDraws()
     // The map page reports its style; the bridge logs it once it is ready for the page's layers.
     QTRY_COMPARE_WITH_TIMEOUT(m_log->linesWithTag(QStringLiteral("[Map] style loaded")).size(), 1, slow);
     QVERIFY2(map->failure().isEmpty(), qPrintable(map->failure()));
-    int tiles = 0;
-    for (const QJsonValue &request : m_fx.server.requests()) {
-        if (request[QStringLiteral("path")].toString().startsWith(QLatin1String("/map-tiles/")) &&
-            request[QStringLiteral("status")].toInt() == 200)
-            ++tiles;
-    }
-    QVERIFY(tiles >= 1);
+    QVERIFY(servedMapAnswers(m_fx.server, QStringLiteral("/map-tiles/")) >= 1);
 
     // The map is not blank: most of what shows of it is tiles (markers and pills cover some).
     QQuickItem *surface = findItem(*m_fx.view, QStringLiteral("mapPage"));
