@@ -132,6 +132,8 @@ private slots:
         m_shell->signIn(ChatRestFixture::aliceToken);
         m_shell->preferences.setString(QStringLiteral("chat_user_id"), ChatRestFixture::aliceId);
         m_opener.opened.clear();
+        m_opener.opens = true;
+        m_opener.endsWithError = false;
     }
 
     void cleanup()
@@ -154,6 +156,7 @@ private slots:
     void participantsBox();
     void tapsOpenTheirLocation_data();
     void tapsOpenTheirLocation();
+    void ticketLinkOpensTheBrowser_data();
     void ticketLinkOpensTheBrowser();
     void attendeeMarkupIsText();
     void failedLoadShowsTheError();
@@ -334,14 +337,34 @@ void TestEventPageView::tapsOpenTheirLocation()
     QTRY_VERIFY2(m_shell->router.location().startsWith(location), qPrintable(m_shell->router.location()));
 }
 
+void TestEventPageView::ticketLinkOpensTheBrowser_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("endsWithError");
+    QTest::newRow("a browser opens") << true << false;
+    QTest::newRow("no opener starts") << false << false;
+    QTest::newRow("the opener finds no browser") << true << true;
+}
+
+// The link goes to the browser; when none opens, the page says so.
 void TestEventPageView::ticketLinkOpensTheBrowser()
 {
+    QFETCH(bool, opens);
+    QFETCH(bool, endsWithError);
+    m_opener.opens = opens;
+    m_opener.endsWithError = endsWithError;
     show(punkImPark);
     QQuickItem *button = item(QStringLiteral("ticketLinkButton"));
     QTRY_VERIFY(button->isVisible());
     scrollTo(*m_view, button);
     clickItem(*m_view, button);
     QCOMPARE(m_opener.opened, (QList<QUrl>{QUrl(QStringLiteral("https://tickets.example/punk-im-park"))}));
+    if (opens && !endsWithError) {
+        QVERIFY(!m_shell->snackBars.visible());
+        return;
+    }
+    QTRY_COMPARE(m_shell->snackBars.text(), QStringLiteral("Kein Browser gefunden."));
+    QVERIFY(m_shell->snackBars.error());
 }
 
 // An attendee's name that looks like HTML is shown as it is in the travel lines; its picture is

@@ -180,10 +180,17 @@ void EventDetailScreenState::buyTickets()
 {
     if (!m_event || !m_event->ticketUrl || !m_deps.urlOpener)
         return;
-    if (const std::optional<QUrl> url = externalLinkUrl(*m_event->ticketUrl, MailLinks::Refused))
-        m_deps.urlOpener->openUrl(*url, {});
-    else
+    const std::optional<QUrl> url = externalLinkUrl(*m_event->ticketUrl, MailLinks::Refused);
+    if (!url) {
         qDebug() << "[EventDetailScreen] ticket link is no web address";
+        return;
+    }
+    const auto noBrowser = [self = QPointer(this)] {
+        if (self)
+            self->m_deps.snackBars.show(QStringLiteral("Kein Browser gefunden."), true);
+    };
+    if (!m_deps.urlOpener->openUrl(*url, noBrowser))
+        noBrowser();
 }
 
 void EventDetailScreenState::openFlyer()
